@@ -1,0 +1,28 @@
+# Compiler launcher, warnings, sanitizers and the project-wide Qt strictness switches.
+
+find_program(VELLORA_CCACHE ccache)
+if(VELLORA_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${VELLORA_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER "${VELLORA_CCACHE}")
+endif()
+
+add_library(vellora_compile_options INTERFACE)
+target_compile_options(vellora_compile_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(vellora_compile_options INTERFACE
+    QT_NO_CAST_TO_ASCII
+    QT_NO_FOREACH
+    QT_USE_QSTRINGBUILDER
+    QT_NO_CONTEXTLESS_CONNECT
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(VELLORA_WARNINGS_AS_ERRORS)
+    target_compile_options(vellora_compile_options INTERFACE -Werror)
+endif()
+
+if(VELLORA_SANITIZE)
+    set(vellora_sanitizers -fsanitize=address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    target_compile_options(vellora_compile_options INTERFACE ${vellora_sanitizers})
+    target_link_options(vellora_compile_options INTERFACE ${vellora_sanitizers})
+endif()

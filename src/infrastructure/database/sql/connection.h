@@ -1,0 +1,187 @@
+#pragma once
+
+#include "infrastructure/database/sql/statement.h"
+#include "infrastructure/database/sql/table_write.h"
+
+#include <QString>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+struct sqlite3;
+
+namespace vellora::sql {
+
+class StatementCache;
+
+// Receives the tables each committed write touched. Shared by every connection of one database;
+// implementations must accept calls from any thread.
+class ChangeSink
+{
+public:
+    virtual ~ChangeSink() = default;
+    virtual void publish(const TableWrites& writes) = 0;
+};
+
+struct ConnectionOptions
+{
+    // Milliseconds a statement waits for another connection's lock before it fails.
+    int busyTimeoutMs = 5000;
+    bool createIfMissing = true;
+};
+
+// One SQLite connection, used by one thread. Opened with defensive mode on and untrusted schema,
+// because a library file can come from an imported backup.
+class Connection
+{
+public:
+    explicit Connection(const QString& path, const ConnectionOptions& options = {},
+                        std::shared_ptr<ChangeSink> changeSink = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // A prepared statement for one SQL statement, from this connection's cache.
+    Statement prepare(const QString& sql);
+
+    // Runs one statement with its arguments bound to ?1..?n and records the tables it writes.
+    // Returns the number of rows it changed.
+    template <typename... Args>
+    int execute(const QString& sql, const TableWrites& writes, const Args&... args)
+    {
+        {
+            Statement statement = prepare(sql);
+            statement.bindAll(args...);
+            statement.run();
+        }
+        recordWrites(writes);
+        return changes();
+    }
+
+    // Runs several statements without arguments (schema scripts, pragmas that answer with a row).
+    void executeScript(const QString& sql, const TableWrites& writes = {});
+
+    // Maps every row of a query through `map(const Statement&)`.
+    template <typename Map, typename... Args>
+    auto select(const QString& sql, Map&& map, const Args&... args)
+        -> std::vector<std::invoke_result_t<Map&, const Statement&>>
+    {
+        std::vector<std::invoke_result_t<Map&, const Statement&>> rows;
+        Statement statement = prepare(sql);
+        statement.bindAll(args...);
+        while (statement.step())
+            rows.push_back(map(std::as_const(statement)));
+        return rows;
+    }
+
+    // The first row of a query, mapped, or nothing when it has none.
+    template <typename Map, typename... Args>
+    auto selectFirst(const QString& sql, Map&& map, const Args&... args)
+        -> std::optional<std::invoke_result_t<Map&, const Statement&>>
+    {
+        Statement statement = prepare(sql);
+        statement.bindAll(args...);
+        if (!statement.step())
+            return std::nullopt;
+        return map(std::as_const(statement));
+    }
+
+    // The first column of the first row, or nothing when the query has no row.
+    template <typename T, typename... Args>
+    std::optional<T> selectValue(const QString& sql, const Args&... args)
+    {
+        return selectFirst(
+            sql, [](const Statement& row) { return row.get<T>(0); }, args...);
+    }
+
+    std::int64_t lastInsertRowId() const;
+    int changes() const;
+
+    // Runs `body` in a transaction: the outermost call begins one, a nested call makes a
+    // savepoint. An exception rolls back only the innermost level and propagates. After the
+    // outermost commit the tables written inside are published once; after a rollback, never.
+    template <typename Body>
+    auto transaction(Body&& body) -> std::invoke_result_t<Body&>
+    {
+        begin();
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
+                body();
+                commit();
+            } else {
+                auto result = body();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    bool inTransaction() const { return !m_levels.empty(); }
+    // For operations named …InCurrentTransaction: fails unless the caller opened a transaction.
+    void requireTransaction(const char* operation) const;
+
+    // Records tables written by the current statement: held until the transaction commits, or
+    // published at once outside a transaction.
+    void recordWrites(const TableWrites& writes);
+
+    // The low-level transaction steps behind transaction() and Transaction.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
+    sqlite3* handle() const { return m_connection.get(); }
+
+private:
+    struct Closer
+    {
+        void operator()(sqlite3* connection) const noexcept;
+    };
+
+    void configure(const ConnectionOptions& options);
+    void requireOwningThread() const;
+
+    QString m_path;
+    std::unique_ptr<sqlite3, Closer> m_connection;
+    std::unique_ptr<StatementCache> m_statements;
+    std::shared_ptr<ChangeSink> m_changeSink;
+    std::vector<TableWrites> m_levels; // writes per open transaction level
+    QThread* m_thread = nullptr;
+};
+
+// A transaction as an object: rolls back in its destructor unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection)
+        : m_connection(connection)
+    {
+        m_connection.begin();
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_connection.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit()
+    {
+        m_connection.commit();
+        m_done = true;
+    }
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+} // namespace vellora::sql

@@ -1,0 +1,158 @@
+#include "infrastructure/database/sql/database.h"
+
+#include "infrastructure/database/sql/sql_error.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vellora::sql {
+
+// Forwards writes from any thread to the database's thread. The database detaches it when it is
+// destroyed, so a worker that outlives it publishes into nothing.
+class Database::Sink final : public ChangeSink
+{
+public:
+    explicit Sink(Database* database)
+        : m_database(database)
+    {
+    }
+
+    void publish(const TableWrites& writes) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_database == nullptr)
+            return;
+        Database* database = m_database;
+        QMetaObject::invokeMethod(
+            database, [database, writes] { database->deliver(writes); }, Qt::QueuedConnection);
+    }
+
+    void detach()
+    {
+        std::lock_guard lock(m_mutex);
+        m_database = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    Database* m_database = nullptr;
+};
+
+Database::Database(DatabaseOptions options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_sink(std::make_shared<Sink>(this))
+{
+}
+
+Database::~Database()
+{
+    m_sink->detach();
+    // The opening worker touches m_options; it must be done before they go away.
+    if (m_open.isStarted())
+        m_open.waitForFinished();
+    close();
+}
+
+QFuture<void> Database::open()
+{
+    std::call_once(m_openStarted, [this] {
+        m_open = QtConcurrent::run([this] {
+            try {
+                runOpen();
+            } catch (...) {
+                m_openError = std::current_exception();
+            }
+        });
+    });
+    return m_open;
+}
+
+bool Database::isOpen() const
+{
+    return m_open.isFinished() && !m_openError;
+}
+
+void Database::waitForOpen()
+{
+    open().waitForFinished();
+    if (m_openError)
+        std::rethrow_exception(m_openError);
+}
+
+void Database::runOpen()
+{
+    if (m_options.prepareFile)
+        m_options.prepareFile(m_options.path);
+
+    // The opening connection publishes nothing: bringing the schema up to date is no change
+    // that a watcher could have seen before.
+    Connection connection(m_options.path, m_options.connection);
+    if (m_options.configureConnection)
+        m_options.configureConnection(connection);
+
+    const SchemaSteps& schema = m_options.schema;
+    OpeningDetails details;
+    details.versionBefore =
+        connection.selectValue<int>(QStringLiteral("PRAGMA user_version")).value_or(0);
+    details.versionNow = schema.version;
+
+    if (details.versionBefore == 0) {
+        if (schema.onCreate)
+            schema.onCreate(connection);
+    } else if (details.versionBefore != schema.version) {
+        if (schema.onUpgrade)
+            schema.onUpgrade(connection, details.versionBefore, schema.version);
+    }
+    if (schema.beforeOpen)
+        schema.beforeOpen(connection, details);
+    if (details.versionBefore != schema.version) {
+        connection.executeScript(
+            QStringLiteral("PRAGMA user_version = %1;").arg(schema.version));
+    }
+}
+
+std::unique_ptr<Connection> Database::makeConnection()
+{
+    if (m_closed)
+        throw std::logic_error("the database is closed");
+    waitForOpen();
+    auto connection = std::make_unique<Connection>(m_options.path, m_options.connection, m_sink);
+    if (m_options.configureConnection)
+        m_options.configureConnection(*connection);
+    return connection;
+}
+
+Connection& Database::connection()
+{
+    if (QThread::currentThread() != thread())
+        throw std::logic_error("Database::connection() belongs to the database's own thread; "
+                               "workers use openWorkerConnection()");
+    if (!m_connection)
+        m_connection = makeConnection();
+    return *m_connection;
+}
+
+std::unique_ptr<Connection> Database::openWorkerConnection()
+{
+    return makeConnection();
+}
+
+void Database::close()
+{
+    m_closed = true;
+    m_connection.reset();
+}
+
+void Database::deliver(const TableWrites& writes)
+{
+    const QSet<QString> tables = propagatedTables(writes, m_options.writePropagation);
+    if (!tables.isEmpty())
+        emit tablesChanged(tables);
+}
+
+} // namespace vellora::sql
+
+#include "moc_database.cpp"

@@ -1,0 +1,304 @@
+#include "infrastructure/database/sql/statement.h"
+
+#include "infrastructure/database/sql/sql_error.h"
+#include "infrastructure/database/sql/statement_cache.h"
+
+#include <sqlite3.h>
+
+namespace vellora::sql {
+
+namespace detail {
+
+void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept
+{
+    sqlite3_finalize(statement);
+}
+
+} // namespace detail
+
+Statement::Statement(detail::StatementHandle handle, StatementCache* cache, QString sql)
+    : m_handle(std::move(handle))
+    , m_cache(cache)
+    , m_sql(std::move(sql))
+{
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : m_handle(std::move(other.m_handle))
+    , m_cache(std::exchange(other.m_cache, nullptr))
+    , m_sql(std::move(other.m_sql))
+    , m_stepped(other.m_stepped)
+{
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        Statement discarded(std::move(*this));
+        m_handle = std::move(other.m_handle);
+        m_cache = std::exchange(other.m_cache, nullptr);
+        m_sql = std::move(other.m_sql);
+        m_stepped = other.m_stepped;
+    }
+    return *this;
+}
+
+Statement::~Statement()
+{
+    if (!m_handle)
+        return;
+    sqlite3_reset(m_handle.get());
+    sqlite3_clear_bindings(m_handle.get());
+    if (m_cache != nullptr)
+        m_cache->giveBack(m_sql, std::move(m_handle));
+}
+
+void Statement::prepareForBinding()
+{
+    if (m_stepped) {
+        sqlite3_reset(m_handle.get());
+        m_stepped = false;
+    }
+}
+
+void Statement::checkBind(int resultCode, int position) const
+{
+    if (resultCode != SQLITE_OK) {
+        throw SqlError(resultCode,
+                       QStringLiteral("cannot bind parameter %1: %2")
+                           .arg(position)
+                           .arg(QString::fromUtf8(sqlite3_errstr(resultCode))),
+                       sql());
+    }
+}
+
+Statement& Statement::bind(int position, std::nullopt_t)
+{
+    prepareForBinding();
+    checkBind(sqlite3_bind_null(m_handle.get(), position), position);
+    return *this;
+}
+
+Statement& Statement::bind(int position, std::nullptr_t)
+{
+    return bind(position, std::nullopt);
+}
+
+Statement& Statement::bind(int position, bool value)
+{
+    return bindInt64(position, value ? 1 : 0);
+}
+
+Statement& Statement::bindInt64(int position, std::int64_t value)
+{
+    prepareForBinding();
+    checkBind(sqlite3_bind_int64(m_handle.get(), position, value), position);
+    return *this;
+}
+
+Statement& Statement::bind(int position, double value)
+{
+    prepareForBinding();
+    checkBind(sqlite3_bind_double(m_handle.get(), position, value), position);
+    return *this;
+}
+
+Statement& Statement::bind(int position, const QString& text)
+{
+    return bind(position, QStringView(text));
+}
+
+Statement& Statement::bind(int position, QStringView text)
+{
+    prepareForBinding();
+    // utf16() of an empty view may be null; an empty text must still bind as '' and not NULL.
+    static const char16_t empty[] = u"";
+    const void* data = text.isEmpty() ? static_cast<const void*>(empty) : text.utf16();
+    checkBind(sqlite3_bind_text16(m_handle.get(), position, data,
+                                  static_cast<int>(text.size() * sizeof(char16_t)),
+                                  SQLITE_TRANSIENT),
+              position);
+    return *this;
+}
+
+Statement& Statement::bind(int position, const QByteArray& blob)
+{
+    prepareForBinding();
+    // A zero-length blob is still a blob, not NULL.
+    const int resultCode = blob.isEmpty()
+                               ? sqlite3_bind_zeroblob(m_handle.get(), position, 0)
+                               : sqlite3_bind_blob(m_handle.get(), position, blob.constData(),
+                                                   static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    checkBind(resultCode, position);
+    return *this;
+}
+
+Statement& Statement::bind(int position, const SqlValue& value)
+{
+    return std::visit(
+        [this, position](const auto& alternative) -> Statement& {
+            using T = std::decay_t<decltype(alternative)>;
+            if constexpr (std::same_as<T, std::monostate>)
+                return bind(position, std::nullopt);
+            else
+                return bind(position, alternative);
+        },
+        value);
+}
+
+bool Statement::step()
+{
+    m_stepped = true;
+    const int resultCode = sqlite3_step(m_handle.get());
+    if (resultCode == SQLITE_ROW)
+        return true;
+    if (resultCode == SQLITE_DONE)
+        return false;
+    fail(resultCode);
+}
+
+void Statement::run()
+{
+    if (step()) {
+        reset();
+        throw SqlError(SQLITE_MISUSE, QStringLiteral("statement returned rows; read them with step()"),
+                       sql());
+    }
+    reset();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_handle.get());
+    m_stepped = false;
+}
+
+void Statement::fail(int resultCode) const
+{
+    sqlite3* connection = sqlite3_db_handle(m_handle.get());
+    const int extended = sqlite3_extended_errcode(connection);
+    QString message = QString::fromUtf8(sqlite3_errmsg(connection));
+    if (message.isEmpty())
+        message = QString::fromUtf8(sqlite3_errstr(resultCode));
+    sqlite3_reset(m_handle.get());
+    throw SqlError(extended != 0 ? extended : resultCode, message, sql());
+}
+
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_handle.get(), column) == SQLITE_NULL;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_handle.get());
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_handle.get(), column));
+}
+
+void Statement::requireNotNull(int column) const
+{
+    if (isNull(column)) {
+        throw SqlError(SQLITE_MISMATCH,
+                       QStringLiteral("unexpected NULL in column %1").arg(columnName(column)), sql());
+    }
+}
+
+std::int64_t Statement::int64(int column) const
+{
+    requireNotNull(column);
+    return sqlite3_column_int64(m_handle.get(), column);
+}
+
+double Statement::real(int column) const
+{
+    requireNotNull(column);
+    return sqlite3_column_double(m_handle.get(), column);
+}
+
+QString Statement::text(int column) const
+{
+    requireNotNull(column);
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_handle.get(), column));
+    const int bytes = sqlite3_column_bytes16(m_handle.get(), column);
+    return QString::fromUtf16(data, bytes / static_cast<int>(sizeof(char16_t)));
+}
+
+QByteArray Statement::blob(int column) const
+{
+    requireNotNull(column);
+    const void* data = sqlite3_column_blob(m_handle.get(), column);
+    const int bytes = sqlite3_column_bytes(m_handle.get(), column);
+    return QByteArray(static_cast<const char*>(data), bytes);
+}
+
+SqlValue Statement::value(int column) const
+{
+    switch (sqlite3_column_type(m_handle.get(), column)) {
+    case SQLITE_INTEGER:
+        return int64(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_TEXT:
+        return text(column);
+    case SQLITE_BLOB:
+        return blob(column);
+    default:
+        return std::monostate{};
+    }
+}
+
+QString Statement::sql() const
+{
+    return m_sql;
+}
+
+StatementCache::StatementCache(sqlite3* connection)
+    : m_connection(connection)
+{
+}
+
+Statement StatementCache::take(const QString& sql)
+{
+    auto idle = m_idle.find(sql);
+    if (idle != m_idle.end() && !idle->second.empty()) {
+        detail::StatementHandle handle = std::move(idle->second.back());
+        idle->second.pop_back();
+        return Statement(std::move(handle), this, sql);
+    }
+    sqlite3_stmt* raw = nullptr;
+    const void* tail = nullptr;
+    const int resultCode =
+        sqlite3_prepare16_v3(m_connection, sql.utf16(), static_cast<int>(sql.size() * 2),
+                             SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    detail::StatementHandle handle(raw);
+    if (resultCode != SQLITE_OK)
+        throw SqlError(sqlite3_extended_errcode(m_connection),
+                       QString::fromUtf8(sqlite3_errmsg(m_connection)), sql);
+    if (!handle)
+        throw SqlError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
+    // A second statement in the text would be silently ignored; scripts go through executeScript.
+    const auto consumed = static_cast<const char16_t*>(tail) - reinterpret_cast<const char16_t*>(sql.utf16());
+    if (!QStringView(sql).sliced(consumed).trimmed().isEmpty())
+        throw SqlError(SQLITE_MISUSE, QStringLiteral("more than one statement in one prepare"), sql);
+    return Statement(std::move(handle), this, sql);
+}
+
+void StatementCache::giveBack(const QString& sql, detail::StatementHandle handle) noexcept
+{
+    try {
+        m_idle[sql].push_back(std::move(handle));
+    } catch (...) {
+        // Out of memory: the statement is finalised instead of cached.
+    }
+}
+
+void StatementCache::clear() noexcept
+{
+    m_idle.clear();
+}
+
+} // namespace vellora::sql

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "../../src/pch/core_pch.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
