@@ -1,0 +1,130 @@
+#include "core/utils/time_utils.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <array>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+constexpr qint64 maxTimeMs = 8'640'000'000'000'000;
+constexpr qint64 msPerMinute = 60'000;
+constexpr qint64 msPerHour = 3'600'000;
+constexpr qint64 msPerDay = 86'400'000;
+
+QDateTime localDateTimeOf(qint64 timeMs)
+{
+    if (timeMs < -maxTimeMs || timeMs > maxTimeMs)
+        throw std::invalid_argument("time is outside the range of a date-time: " +
+                                    std::to_string(timeMs));
+    return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime);
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString dateKey(const QDate& date)
+{
+    return QString::number(date.year()) + u'-' + twoDigits(date.month()) + u'-' +
+           twoDigits(date.day());
+}
+
+QString clockTime(const QTime& time)
+{
+    return twoDigits(time.hour()) + u':' + twoDigits(time.minute());
+}
+
+} // namespace
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString formatTimestamp(qint64 timeMs)
+{
+    const QDateTime local = localDateTimeOf(timeMs);
+    return dateKey(local.date()) + u' ' + clockTime(local.time());
+}
+
+QString calendarDayKey(qint64 timeMs)
+{
+    return dateKey(localDateTimeOf(timeMs).date());
+}
+
+QString formatRelativeTime(qint64 timeMs)
+{
+    return formatRelativeTime(timeMs, nowMs());
+}
+
+QString formatRelativeTime(qint64 timeMs, qint64 currentMs)
+{
+    localDateTimeOf(timeMs);
+    const qint64 age = currentMs - timeMs;
+    const qint64 minutes = age / msPerMinute;
+    const qint64 hours = age / msPerHour;
+    const qint64 days = age / msPerDay;
+    if (minutes < 1)
+        return u"just now"_s;
+    if (hours < 1)
+        return QString::number(minutes) + u'm';
+    if (days < 1)
+        return QString::number(hours) + u'h';
+    if (days <= 6)
+        return QString::number(days) + u'd';
+    return QString::number(days / 7) + u'w';
+}
+
+QString formatConversationSavedAt(qint64 timeMs)
+{
+    return formatConversationSavedAt(timeMs, nowMs());
+}
+
+QString formatConversationSavedAt(qint64 timeMs, qint64 currentMs)
+{
+    localDateTimeOf(timeMs);
+    const qint64 age = currentMs - timeMs;
+    const qint64 minutes = age / msPerMinute;
+    if (minutes < 1)
+        return u"just now"_s;
+    if (age / msPerHour >= 1)
+        return formatCompactTimestamp(timeMs,
+                                      QDateTime::fromMSecsSinceEpoch(currentMs, Qt::LocalTime));
+    return QString::number(minutes) + u"m ago"_s;
+}
+
+QString formatCompactTimestamp(qint64 timeMs, std::optional<QDateTime> now)
+{
+    static constexpr std::array<QStringView, 7> weekdays{u"Mon", u"Tue", u"Wed", u"Thu",
+                                                         u"Fri", u"Sat", u"Sun"};
+    static constexpr std::array<QStringView, 12> months{u"Jan", u"Feb", u"Mar", u"Apr",
+                                                        u"May", u"Jun", u"Jul", u"Aug",
+                                                        u"Sep", u"Oct", u"Nov", u"Dec"};
+
+    const QDateTime time = localDateTimeOf(timeMs);
+    const QDateTime current = now ? now->toLocalTime() : QDateTime::currentDateTime();
+    const QDate timeDate = time.date();
+    const QDate currentDate = current.date();
+    // Calendar days, not 24-hour spans: across a daylight-saving change two local midnights are
+    // 23 or 25 hours apart, and counting spans would put a day on the wrong side of a boundary.
+    const qint64 days = timeDate.daysTo(currentDate);
+    if (days <= 0)
+        return clockTime(time.time());
+    if (days == 1)
+        return u"Yesterday"_s;
+    if (days <= 6)
+        return weekdays[static_cast<size_t>(timeDate.dayOfWeek() - 1)].toString();
+    QString label = months[static_cast<size_t>(timeDate.month() - 1)].toString() + u' ' +
+                    QString::number(timeDate.day());
+    if (timeDate.year() != currentDate.year())
+        label += u", "_s + QString::number(timeDate.year());
+    return label;
+}
+
+} // namespace vellora
