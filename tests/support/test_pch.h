@@ -3,7 +3,6 @@
 #include "../../src/pch/core_pch.h"
 
 #include <QCoreApplication>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>

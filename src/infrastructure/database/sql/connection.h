@@ -51,7 +51,7 @@ public:
 
     // Runs one statement with its arguments bound to ?1..?n and records the tables it writes.
     // Returns the number of rows it changed.
-    template <typename... Args>
+    template<typename... Args>
     int execute(const QString& sql, const TableWrites& writes, const Args&... args)
     {
         {
@@ -67,7 +67,7 @@ public:
     void executeScript(const QString& sql, const TableWrites& writes = {});
 
     // Maps every row of a query through `map(const Statement&)`.
-    template <typename Map, typename... Args>
+    template<typename Map, typename... Args>
     auto select(const QString& sql, Map&& map, const Args&... args)
         -> std::vector<std::invoke_result_t<Map&, const Statement&>>
     {
@@ -80,7 +80,7 @@ public:
     }
 
     // The first row of a query, mapped, or nothing when it has none.
-    template <typename Map, typename... Args>
+    template<typename Map, typename... Args>
     auto selectFirst(const QString& sql, Map&& map, const Args&... args)
         -> std::optional<std::invoke_result_t<Map&, const Statement&>>
     {
@@ -92,7 +92,7 @@ public:
     }
 
     // The first column of the first row, or nothing when the query has no row.
-    template <typename T, typename... Args>
+    template<typename T, typename... Args>
     std::optional<T> selectValue(const QString& sql, const Args&... args)
     {
         return selectFirst(
@@ -105,7 +105,7 @@ public:
     // Runs `body` in a transaction: the outermost call begins one, a nested call makes a
     // savepoint. An exception rolls back only the innermost level and propagates. After the
     // outermost commit the tables written inside are published once; after a rollback, never.
-    template <typename Body>
+    template<typename Body>
     auto transaction(Body&& body) -> std::invoke_result_t<Body&>
     {
         begin();

@@ -3,9 +3,8 @@
 #include "infrastructure/database/sql/sql_error.h"
 
 #include <QMetaObject>
-#include <QPointer>
+#include <QPromise>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vellora::sql {
 
@@ -16,8 +15,7 @@ class Database::Sink final : public ChangeSink
 public:
     explicit Sink(Database* database)
         : m_database(database)
-    {
-    }
+    {}
 
     void publish(const TableWrites& writes) override
     {
@@ -44,28 +42,35 @@ Database::Database(DatabaseOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_sink(std::make_shared<Sink>(this))
-{
-}
+{}
 
 Database::~Database()
 {
     m_sink->detach();
     // The opening worker touches m_options; it must be done before they go away.
-    if (m_open.isStarted())
-        m_open.waitForFinished();
+    if (m_openThread)
+        m_openThread->wait();
     close();
 }
 
 QFuture<void> Database::open()
 {
+    // A thread of its own rather than the global pool: a pool task that has not started yet is
+    // run inline by the first waitForFinished(), which would put the open on the caller's thread.
     std::call_once(m_openStarted, [this] {
-        m_open = QtConcurrent::run([this] {
+        QPromise<void> promise;
+        m_open = promise.future();
+        promise.start();
+        m_openThread.reset(QThread::create([this, promise = std::move(promise)]() mutable {
             try {
                 runOpen();
             } catch (...) {
                 m_openError = std::current_exception();
             }
-        });
+            promise.finish();
+        }));
+        m_openThread->setObjectName(QStringLiteral("database-open"));
+        m_openThread->start();
     });
     return m_open;
 }
@@ -109,8 +114,7 @@ void Database::runOpen()
     if (schema.beforeOpen)
         schema.beforeOpen(connection, details);
     if (details.versionBefore != schema.version) {
-        connection.executeScript(
-            QStringLiteral("PRAGMA user_version = %1;").arg(schema.version));
+        connection.executeScript(QStringLiteral("PRAGMA user_version = %1;").arg(schema.version));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -78,7 +79,7 @@ public:
     void close();
 
     // Shorthands on connection().
-    template <typename Body>
+    template<typename Body>
     auto transaction(Body&& body)
     {
         return connection().transaction(std::forward<Body>(body));
@@ -99,6 +100,7 @@ private:
     DatabaseOptions m_options;
     std::shared_ptr<Sink> m_sink;
     std::once_flag m_openStarted;
+    std::unique_ptr<QThread> m_openThread;
     QFuture<void> m_open;
     std::exception_ptr m_openError;
     std::unique_ptr<Connection> m_connection;

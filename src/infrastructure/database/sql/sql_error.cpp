@@ -17,7 +17,6 @@ SqlError::SqlError(int resultCode, const QString& message, const QString& statem
     , m_resultCode(resultCode)
     , m_message(message)
     , m_statement(statement)
-{
-}
+{}
 
 } // namespace vellora::sql

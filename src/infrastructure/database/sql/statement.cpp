@@ -20,16 +20,14 @@ Statement::Statement(detail::StatementHandle handle, StatementCache* cache, QStr
     : m_handle(std::move(handle))
     , m_cache(cache)
     , m_sql(std::move(sql))
-{
-}
+{}
 
 Statement::Statement(Statement&& other) noexcept
     : m_handle(std::move(other.m_handle))
     , m_cache(std::exchange(other.m_cache, nullptr))
     , m_sql(std::move(other.m_sql))
     , m_stepped(other.m_stepped)
-{
-}
+{}
 
 Statement& Statement::operator=(Statement&& other) noexcept
 {
@@ -161,8 +159,8 @@ void Statement::run()
 {
     if (step()) {
         reset();
-        throw SqlError(SQLITE_MISUSE, QStringLiteral("statement returned rows; read them with step()"),
-                       sql());
+        throw SqlError(SQLITE_MISUSE,
+                       QStringLiteral("statement returned rows; read them with step()"), sql());
     }
     reset();
 }
@@ -203,7 +201,8 @@ void Statement::requireNotNull(int column) const
 {
     if (isNull(column)) {
         throw SqlError(SQLITE_MISMATCH,
-                       QStringLiteral("unexpected NULL in column %1").arg(columnName(column)), sql());
+                       QStringLiteral("unexpected NULL in column %1").arg(columnName(column)),
+                       sql());
     }
 }
 
@@ -258,8 +257,7 @@ QString Statement::sql() const
 
 StatementCache::StatementCache(sqlite3* connection)
     : m_connection(connection)
-{
-}
+{}
 
 Statement StatementCache::take(const QString& sql)
 {
@@ -281,9 +279,11 @@ Statement StatementCache::take(const QString& sql)
     if (!handle)
         throw SqlError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
     // A second statement in the text would be silently ignored; scripts go through executeScript.
-    const auto consumed = static_cast<const char16_t*>(tail) - reinterpret_cast<const char16_t*>(sql.utf16());
+    const auto consumed =
+        static_cast<const char16_t*>(tail) - reinterpret_cast<const char16_t*>(sql.utf16());
     if (!QStringView(sql).sliced(consumed).trimmed().isEmpty())
-        throw SqlError(SQLITE_MISUSE, QStringLiteral("more than one statement in one prepare"), sql);
+        throw SqlError(SQLITE_MISUSE, QStringLiteral("more than one statement in one prepare"),
+                       sql);
     return Statement(std::move(handle), this, sql);
 }
 

@@ -25,16 +25,16 @@ struct StatementFinalizer
 };
 using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
-template <typename T>
+template<typename T>
 struct IsOptional : std::false_type
 {};
-template <typename T>
+template<typename T>
 struct IsOptional<std::optional<T>> : std::true_type
 {};
 
 } // namespace detail
 
-template <typename T>
+template<typename T>
 concept SqlInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char>;
 
 // One prepared statement, move-only. Values are always bound (1-based positions), never spliced
@@ -54,7 +54,7 @@ public:
     Statement& bind(int position, std::nullopt_t);
     Statement& bind(int position, std::nullptr_t);
     Statement& bind(int position, bool value);
-    template <SqlInteger T>
+    template<SqlInteger T>
     Statement& bind(int position, T value)
     {
         return bindInt64(position, static_cast<std::int64_t>(value));
@@ -62,17 +62,20 @@ public:
     Statement& bind(int position, double value);
     Statement& bind(int position, const QString& text);
     Statement& bind(int position, QStringView text);
-    Statement& bind(int position, const char16_t* text) { return bind(position, QStringView(text)); }
+    Statement& bind(int position, const char16_t* text)
+    {
+        return bind(position, QStringView(text));
+    }
     Statement& bind(int position, const QByteArray& blob);
     Statement& bind(int position, const SqlValue& value);
-    template <typename T>
+    template<typename T>
     Statement& bind(int position, const std::optional<T>& value)
     {
         return value ? bind(position, *value) : bind(position, std::nullopt);
     }
 
     // Binds the arguments to positions 1..n.
-    template <typename... Args>
+    template<typename... Args>
     Statement& bindAll(const Args&... args)
     {
         int position = 0;
@@ -98,7 +101,7 @@ public:
     QByteArray blob(int column) const;
     SqlValue value(int column) const;
 
-    template <typename T>
+    template<typename T>
     T get(int column) const
     {
         if constexpr (detail::IsOptional<T>::value) {

@@ -19,8 +19,8 @@ QSet<QString> propagatedTables(const TableWrites& writes, const QList<WritePropa
             const bool kindMatches =
                 current.kind == UpdateKind::Unknown || current.kind == rule.kind;
             if (rule.source == current.table && kindMatches)
-                add(TableWrite{rule.target, current.kind == UpdateKind::Unknown ? rule.kind
-                                                                                : current.kind});
+                add(TableWrite{rule.target,
+                               current.kind == UpdateKind::Unknown ? rule.kind : current.kind});
         }
     }
 

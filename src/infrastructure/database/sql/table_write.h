@@ -24,10 +24,22 @@ struct TableWrite
     friend bool operator==(const TableWrite&, const TableWrite&) = default;
 };
 
-inline TableWrite insertedInto(const QString& table) { return {table, UpdateKind::Insert}; }
-inline TableWrite updatedIn(const QString& table) { return {table, UpdateKind::Update}; }
-inline TableWrite deletedFrom(const QString& table) { return {table, UpdateKind::Delete}; }
-inline TableWrite wroteTo(const QString& table) { return {table, UpdateKind::Unknown}; }
+inline TableWrite insertedInto(const QString& table)
+{
+    return {table, UpdateKind::Insert};
+}
+inline TableWrite updatedIn(const QString& table)
+{
+    return {table, UpdateKind::Update};
+}
+inline TableWrite deletedFrom(const QString& table)
+{
+    return {table, UpdateKind::Delete};
+}
+inline TableWrite wroteTo(const QString& table)
+{
+    return {table, UpdateKind::Unknown};
+}
 
 using TableWrites = QList<TableWrite>;
 

@@ -45,7 +45,7 @@ private:
 // A query plus the tables it reads. It runs once when made, re-runs after every commit that
 // wrote one of those tables (a burst of commits re-runs it once), and emits resultChanged()
 // only when the result differs from the previous one.
-template <typename T>
+template<typename T>
 class WatchedQuery final : public WatchedQueryBase
 {
 public:

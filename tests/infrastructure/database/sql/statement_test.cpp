@@ -1,0 +1,154 @@
+#include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/sql/sql_error.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::sql {
+namespace {
+
+class StatementTest : public ::testing::Test
+{
+protected:
+    test::TempDir dir;
+    Connection db{dir.filePath(u"test.sqlite"_s)};
+
+    void SetUp() override
+    {
+        db.executeScript(u"CREATE TABLE t (id INTEGER PRIMARY KEY, v ANY) STRICT;"_s);
+    }
+
+    SqlValue roundTrip(const SqlValue& value)
+    {
+        db.execute(u"DELETE FROM t"_s, {});
+        db.execute(u"INSERT INTO t (id, v) VALUES (1, ?)"_s, {}, value);
+        return *db.selectValue<SqlValue>(u"SELECT v FROM t WHERE id = 1"_s);
+    }
+};
+
+TEST_F(StatementTest, ValuesComeBackWithTheirTypes)
+{
+    const std::vector<SqlValue> cases = {
+        std::monostate{},
+        SqlValue(std::int64_t{0}),
+        SqlValue(std::int64_t{-9'007'199'254'740'993}),
+        SqlValue(2.5),
+        SqlValue(u""_s),
+        SqlValue(u"plain"_s),
+        SqlValue(u"Ünïcødé \U0001F600 and a \0 NUL"_s),
+        SqlValue(QByteArray()),
+        SqlValue(QByteArray("\x00\x01\xff", 3)),
+    };
+    for (const SqlValue& value : cases)
+        EXPECT_EQ(roundTrip(value), value) << "case index " << value.index();
+}
+
+TEST_F(StatementTest, EmptyTextAndEmptyBlobAreNotNull)
+{
+    EXPECT_FALSE(isNull(roundTrip(u""_s)));
+    EXPECT_FALSE(isNull(roundTrip(QByteArray())));
+    EXPECT_TRUE(isNull(roundTrip(std::monostate{})));
+}
+
+TEST_F(StatementTest, TypedReadsAndOptionals)
+{
+    db.execute(u"INSERT INTO t (id, v) VALUES (?, ?), (?, ?)"_s, {}, 1, true, 2, std::nullopt);
+
+    EXPECT_EQ(db.selectValue<bool>(u"SELECT v FROM t WHERE id = 1"_s), true);
+    EXPECT_EQ(db.selectValue<std::optional<QString>>(u"SELECT v FROM t WHERE id = ?"_s, 2),
+              std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(db.selectValue<int>(u"SELECT v FROM t WHERE id = 99"_s), std::nullopt);
+
+    std::optional<qint64> absent;
+    db.execute(u"UPDATE t SET v = ? WHERE id = 1"_s, {}, absent);
+    EXPECT_TRUE(db.selectValue<SqlValue>(u"SELECT v FROM t WHERE id = 1"_s)->index() == 0);
+}
+
+TEST_F(StatementTest, NullReadIntoNonOptionalTypeNamesTheColumn)
+{
+    db.execute(u"INSERT INTO t (id, v) VALUES (1, NULL)"_s, {});
+    try {
+        db.selectValue<QString>(u"SELECT v AS note FROM t"_s);
+        FAIL() << "expected an error";
+    } catch (const SqlError& error) {
+        EXPECT_TRUE(error.sqliteMessage().contains(u"note"_s)) << error.what();
+    }
+}
+
+TEST_F(StatementTest, ErrorsCarryTheStatementButNeverTheBoundValues)
+{
+    db.execute(u"INSERT INTO t (id, v) VALUES (1, 'x')"_s, {});
+    const QString secret = u"hunter2-secret-token"_s;
+    try {
+        db.execute(u"INSERT INTO t (id, v) VALUES (?, ?)"_s, {}, 1, secret);
+        FAIL() << "expected a constraint error";
+    } catch (const SqlError& error) {
+        EXPECT_EQ(error.resultCode(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        EXPECT_TRUE(error.statement().contains(u"INSERT INTO t"_s));
+        EXPECT_TRUE(error.sqliteMessage().contains(u"UNIQUE constraint failed"_s));
+        EXPECT_FALSE(QString::fromUtf8(error.what()).contains(secret));
+    }
+}
+
+TEST_F(StatementTest, MisuseIsRefused)
+{
+    // One prepare takes one statement; a second one would silently be dropped.
+    EXPECT_THROW(db.prepare(u"DELETE FROM t; DROP TABLE t;"_s), SqlError);
+    // execute() is for writes; a query's rows would be lost.
+    EXPECT_THROW(db.execute(u"SELECT 1"_s, {}), SqlError);
+    EXPECT_THROW(db.prepare(u"SELEC nonsense"_s), SqlError);
+    // A trailing semicolon and blanks are fine.
+    EXPECT_NO_THROW(db.prepare(u"SELECT 1;  \n"_s));
+}
+
+TEST_F(StatementTest, CachedStatementIsReusedAndSafeToNest)
+{
+    db.execute(u"INSERT INTO t (id, v) VALUES (1, 10), (2, 20), (3, 30)"_s, {});
+    const QString sql = u"SELECT id FROM t WHERE id >= ? ORDER BY id"_s;
+
+    // The same query runs inside its own row loop: the inner use must get its own statement.
+    std::vector<std::pair<qint64, std::size_t>> seen;
+    Statement outer = db.prepare(sql);
+    outer.bind(1, 2);
+    while (outer.step()) {
+        const auto inner = db.select(
+            sql, [](const Statement& row) { return row.int64(0); }, 1);
+        seen.emplace_back(outer.int64(0), inner.size());
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<qint64, std::size_t>>{{2, 3}, {3, 3}}));
+
+    // Re-binding a stepped statement restarts it.
+    outer.bind(1, 3);
+    ASSERT_TRUE(outer.step());
+    EXPECT_EQ(outer.int64(0), 3);
+}
+
+TEST_F(StatementTest, ConnectionIsHardenedAgainstHostileFiles)
+{
+    int defensive = -1;
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    EXPECT_EQ(defensive, 1);
+    EXPECT_EQ(db.selectValue<int>(u"PRAGMA trusted_schema"_s), 0);
+}
+
+TEST_F(StatementTest, ConnectionRefusesOtherThreads)
+{
+    std::exception_ptr failure;
+    std::thread other([&] {
+        try {
+            db.prepare(u"SELECT 1"_s);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    other.join();
+    EXPECT_THROW(std::rethrow_exception(failure), std::logic_error);
+}
+
+} // namespace
+} // namespace vellora::sql
