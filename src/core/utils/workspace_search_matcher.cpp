@@ -1,0 +1,288 @@
+#include "core/utils/workspace_search_matcher.h"
+
+#include "core/utils/literal_text_search.h"
+#include "core/utils/regex_text_search.h"
+#include "core/utils/text_normalizer.h"
+#include "core/utils/text_trim.h"
+
+#include <QChar>
+#include <QSet>
+#include <QStringView>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+bool isSearchTokenCodePoint(char32_t codePoint)
+{
+    return codePoint == U'_' || QChar::isLetterOrNumber(codePoint);
+}
+
+QString comparableTokenText(const QString& token, bool caseSensitive)
+{
+    return caseSensitive ? token : TextNormalizer::toLowerFull(token);
+}
+
+// Calls found(range) for every place where the chunk matches the field, in ascending order,
+// until found returns false.
+template<typename Found>
+void scanChunkMatches(const WorkspaceSearchableField& field, const WorkspaceSearchChunk& chunk,
+                      bool caseSensitive, bool wholeWord, Found found)
+{
+    if (chunk.text.isEmpty())
+        return;
+    if (chunk.tokens.isEmpty()) {
+        for (const TextRange& range :
+             LiteralTextSearch::findAll(field.text, chunk.text, caseSensitive)) {
+            if (!found(range))
+                return;
+        }
+        return;
+    }
+    const qsizetype k = chunk.tokens.size();
+    const qsizetype m = field.tokens.size();
+    if (m < k)
+        return;
+
+    QStringList chunkTokens;
+    chunkTokens.reserve(k);
+    for (const QString& token : chunk.tokens)
+        chunkTokens.append(comparableTokenText(token, caseSensitive));
+    // Field tokens are compared lazily and each one at most once per call.
+    std::vector<std::optional<QString>> fieldTokens(static_cast<size_t>(m));
+    const auto fieldToken = [&](qsizetype index) -> const QString& {
+        std::optional<QString>& slot = fieldTokens[static_cast<size_t>(index)];
+        if (!slot)
+            slot = comparableTokenText(field.tokens[index].text, caseSensitive);
+        return *slot;
+    };
+
+    for (qsizetype i = 0; i <= m - k; ++i) {
+        bool matched = true;
+        for (qsizetype j = 0; j < k && matched; ++j) {
+            const QString& have = fieldToken(i + j);
+            const QString& want = chunkTokens[j];
+            matched = (j < k - 1 || wholeWord) ? have == want : have.startsWith(want);
+        }
+        if (!matched)
+            continue;
+        const WorkspaceSearchTokenSpan& last = field.tokens[i + k - 1];
+        // A prefix match covers only the typed prefix; it never reaches past its token, even
+        // where lower-casing changed a length.
+        const qsizetype end =
+            wholeWord ? last.end : std::min(last.start + chunk.tokens.last().size(), last.end);
+        if (!found(TextRange{field.tokens[i].start, end}))
+            return;
+    }
+}
+
+std::optional<TextRange> firstChunkMatch(const WorkspaceSearchableField& field,
+                                         const WorkspaceSearchChunk& chunk, bool caseSensitive,
+                                         bool wholeWord)
+{
+    std::optional<TextRange> first;
+    scanChunkMatches(field, chunk, caseSensitive, wholeWord, [&](TextRange range) {
+        first = range;
+        return false;
+    });
+    return first;
+}
+
+bool containsSearchToken(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (isSearchTokenCodePoint(codePoint))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+WorkspaceSearchableField WorkspaceSearchableField::fromText(const QString& text)
+{
+    return {text, WorkspaceSearchMatcher::tokenize(text)};
+}
+
+QList<WorkspaceSearchTokenSpan> WorkspaceSearchMatcher::tokenize(const QString& text)
+{
+    QList<WorkspaceSearchTokenSpan> tokens;
+    qsizetype tokenStart = -1;
+    qsizetype i = 0;
+    while (i <= text.size()) {
+        char32_t codePoint = 0;
+        qsizetype width = 1;
+        bool inToken = false;
+        if (i < text.size()) {
+            codePoint = text[i].unicode();
+            if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() &&
+                QChar::isLowSurrogate(text[i + 1].unicode())) {
+                codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                width = 2;
+            }
+            inToken = !QChar::isSurrogate(codePoint) && isSearchTokenCodePoint(codePoint);
+        }
+        if (inToken && tokenStart < 0)
+            tokenStart = i;
+        if (!inToken && tokenStart >= 0) {
+            tokens.append({text.sliced(tokenStart, i - tokenStart), tokenStart, i});
+            tokenStart = -1;
+        }
+        i += width;
+    }
+    return tokens;
+}
+
+QList<WorkspaceSearchChunk> WorkspaceSearchMatcher::searchChunks(const QString& query)
+{
+    const QString comparable = TextNormalizer::normalizeComparableText(query);
+    QList<WorkspaceSearchChunk> chunks;
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= comparable.size(); ++i) {
+        if (i < comparable.size() && !TextNormalizer::isRunWhitespace(comparable[i].unicode()))
+            continue;
+        const QString piece =
+            trimmedText(QStringView(comparable).sliced(pieceStart, i - pieceStart));
+        pieceStart = i + 1;
+        if (piece.isEmpty())
+            continue;
+        WorkspaceSearchChunk chunk{piece, {}};
+        for (const WorkspaceSearchTokenSpan& token : tokenize(piece))
+            chunk.tokens.append(token.text);
+        chunks.append(std::move(chunk));
+    }
+    return chunks;
+}
+
+bool WorkspaceSearchMatcher::usesTokenMatching(const QString& query)
+{
+    return containsSearchToken(TextNormalizer::normalizeComparableText(query));
+}
+
+bool WorkspaceSearchMatcher::hasQuotedTokenQuery(const QString& query)
+{
+    const QString comparable = TextNormalizer::normalizeComparableText(query);
+    return comparable.contains(u'"') && containsSearchToken(comparable);
+}
+
+qsizetype WorkspaceSearchMatcher::indexOfText(const QString& text, const QString& query,
+                                              bool caseSensitive)
+{
+    // As with any substring search, the empty query is found at the very start.
+    if (query.isEmpty())
+        return 0;
+    return LiteralTextSearch::indexOf(text, query, caseSensitive);
+}
+
+std::optional<TextRange>
+WorkspaceSearchMatcher::findChunkMatch(const WorkspaceSearchableField& field,
+                                       const WorkspaceSearchChunk& chunk, bool caseSensitive,
+                                       bool wholeWord)
+{
+    return firstChunkMatch(field, chunk, caseSensitive, wholeWord);
+}
+
+std::optional<TextRange>
+WorkspaceSearchMatcher::findBestFieldMatch(const WorkspaceSearchableField& field,
+                                           const QList<WorkspaceSearchChunk>& chunks,
+                                           bool caseSensitive, bool wholeWord)
+{
+    std::optional<TextRange> best;
+    for (const WorkspaceSearchChunk& chunk : chunks) {
+        const std::optional<TextRange> first =
+            firstChunkMatch(field, chunk, caseSensitive, wholeWord);
+        if (first && (!best || first->start < best->start))
+            best = first;
+    }
+    return best;
+}
+
+bool WorkspaceSearchMatcher::matchesAllChunks(const QList<WorkspaceSearchableField>& fields,
+                                              const QList<WorkspaceSearchChunk>& chunks,
+                                              bool caseSensitive, bool wholeWord)
+{
+    return std::all_of(chunks.cbegin(), chunks.cend(), [&](const WorkspaceSearchChunk& chunk) {
+        return std::any_of(
+            fields.cbegin(), fields.cend(), [&](const WorkspaceSearchableField& field) {
+                return firstChunkMatch(field, chunk, caseSensitive, wholeWord).has_value();
+            });
+    });
+}
+
+QList<TextRange> WorkspaceSearchMatcher::findAllMatches(const QString& text,
+                                                        const WorkspaceSearchMatchOptions& options,
+                                                        const QString& query)
+{
+    const QString q = TextNormalizer::normalizeSearchText(query);
+    if (q.isEmpty() || text.isEmpty())
+        return {};
+    if (hasQuotedTokenQuery(q))
+        return {};
+    if (options.isRegexMode)
+        return RegexTextSearch::findAll(text, q, options.isCaseSensitive)
+            .value_or(QList<TextRange>{});
+    if (!usesTokenMatching(q))
+        return LiteralTextSearch::findAll(text, q, options.isCaseSensitive);
+
+    const WorkspaceSearchableField field = WorkspaceSearchableField::fromText(text);
+    QList<TextRange> ranges;
+    QSet<std::pair<qsizetype, qsizetype>> seen;
+    for (const WorkspaceSearchChunk& chunk : searchChunks(q)) {
+        scanChunkMatches(field, chunk, options.isCaseSensitive, options.isWholeWord,
+                         [&](TextRange range) {
+                             if (!seen.contains({range.start, range.end})) {
+                                 seen.insert({range.start, range.end});
+                                 ranges.append(range);
+                             }
+                             return true;
+                         });
+    }
+    std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    return ranges;
+}
+
+WorkspaceSearchMarkedText WorkspaceSearchMatcher::parseMarkedText(const QString& text)
+{
+    static const QString openTag = u"<mark>"_s;
+    static const QString closeTag = u"</mark>"_s;
+    if (!text.contains(openTag) && !text.contains(closeTag))
+        return {text, {}};
+
+    WorkspaceSearchMarkedText marked;
+    marked.text.reserve(text.size());
+    std::optional<qsizetype> openStart;
+    const QStringView view(text);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QStringView rest = view.sliced(i);
+        if (rest.startsWith(openTag)) {
+            if (!openStart)
+                openStart = marked.text.size();
+            i += openTag.size();
+        } else if (rest.startsWith(closeTag)) {
+            if (openStart && *openStart < marked.text.size())
+                marked.ranges.append({*openStart, marked.text.size()});
+            openStart.reset();
+            i += closeTag.size();
+        } else {
+            marked.text.append(text[i]);
+            ++i;
+        }
+    }
+    if (openStart && *openStart < marked.text.size())
+        marked.ranges.append({*openStart, marked.text.size()});
+    return marked;
+}
+
+} // namespace vellora
