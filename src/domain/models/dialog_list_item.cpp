@@ -1,0 +1,16 @@
+#include "domain/models/dialog_list_item.h"
+
+#include "core/utils/text_trim.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+QStringList DialogListItem::splitTagNames(const QString& joinedTagNames)
+{
+    QStringList names = joinedTagNames.split(u"||"_s);
+    names.removeIf([](const QString& piece) { return trimmedText(piece).isEmpty(); });
+    return names;
+}
+
+} // namespace vellora
