@@ -26,6 +26,7 @@ Statement::Statement(Statement&& other) noexcept
     : m_handle(std::move(other.m_handle))
     , m_cache(std::exchange(other.m_cache, nullptr))
     , m_sql(std::move(other.m_sql))
+    , m_boundTexts(std::move(other.m_boundTexts))
     , m_stepped(other.m_stepped)
 {}
 
@@ -36,6 +37,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         m_handle = std::move(other.m_handle);
         m_cache = std::exchange(other.m_cache, nullptr);
         m_sql = std::move(other.m_sql);
+        m_boundTexts = std::move(other.m_boundTexts);
         m_stepped = other.m_stepped;
     }
     return *this;
@@ -47,6 +49,7 @@ Statement::~Statement()
         return;
     sqlite3_reset(m_handle.get());
     sqlite3_clear_bindings(m_handle.get());
+    m_boundTexts.clear();
     if (m_cache != nullptr)
         m_cache->giveBack(m_sql, std::move(m_handle));
 }
@@ -109,12 +112,17 @@ Statement& Statement::bind(int position, const QString& text)
 Statement& Statement::bind(int position, QStringView text)
 {
     prepareForBinding();
-    // utf16() of an empty view may be null; an empty text must still bind as '' and not NULL.
-    static const char16_t empty[] = u"";
-    const void* data = text.isEmpty() ? static_cast<const void*>(empty) : text.utf16();
-    checkBind(sqlite3_bind_text16(m_handle.get(), position, data,
-                                  static_cast<int>(text.size() * sizeof(char16_t)),
-                                  SQLITE_TRANSIENT),
+    if (position < 1)
+        checkBind(SQLITE_RANGE, position);
+    const auto slot = static_cast<std::size_t>(position - 1);
+    if (m_boundTexts.size() <= slot)
+        m_boundTexts.resize(slot + 1);
+    QByteArray& utf8 = m_boundTexts[slot];
+    utf8 = text.toUtf8();
+    // An empty text must still bind as '' and not as NULL, so never hand SQLite a null pointer.
+    checkBind(sqlite3_bind_text64(m_handle.get(), position, utf8.isNull() ? "" : utf8.constData(),
+                                  static_cast<sqlite3_uint64>(utf8.size()), SQLITE_STATIC,
+                                  SQLITE_UTF8),
               position);
     return *this;
 }
@@ -221,9 +229,9 @@ double Statement::real(int column) const
 QString Statement::text(int column) const
 {
     requireNotNull(column);
-    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(m_handle.get(), column));
-    const int bytes = sqlite3_column_bytes16(m_handle.get(), column);
-    return QString::fromUtf16(data, bytes / static_cast<int>(sizeof(char16_t)));
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_handle.get(), column));
+    const int bytes = sqlite3_column_bytes(m_handle.get(), column);
+    return QString::fromUtf8(data, bytes);
 }
 
 QByteArray Statement::blob(int column) const

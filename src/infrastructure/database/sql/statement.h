@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -137,6 +138,9 @@ private:
     detail::StatementHandle m_handle;
     StatementCache* m_cache = nullptr;
     QString m_sql;
+    // UTF-8 copies of bound texts, alive until the next binding or reset: SQLite reads them in
+    // place instead of copying them a second time.
+    std::vector<QByteArray> m_boundTexts;
     bool m_stepped = false;
 };
 
