@@ -10,3 +10,9 @@ set(VELLORA_UPDATE_CHECK_INTERVAL_SECONDS "86400" CACHE STRING "Seconds between 
 set(VELLORA_UPDATE_CHECK_ENABLED ON CACHE BOOL "Whether the release check runs")
 set(VELLORA_LEGACY_DATABASE_HEXKEY "" CACHE STRING
     "64 hex digits that decrypt databases written by older versions; empty disables the conversion")
+# The key goes into a key pragma of the converter; anything but 64 hex digits is a broken build.
+string(LENGTH "${VELLORA_LEGACY_DATABASE_HEXKEY}" vellora_legacy_key_length)
+if(NOT vellora_legacy_key_length EQUAL 0 AND (NOT vellora_legacy_key_length EQUAL 64
+        OR NOT VELLORA_LEGACY_DATABASE_HEXKEY MATCHES "^[0-9A-Fa-f]+$"))
+    message(FATAL_ERROR "VELLORA_LEGACY_DATABASE_HEXKEY must be empty or exactly 64 hexadecimal digits")
+endif()
