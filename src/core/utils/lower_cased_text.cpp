@@ -18,16 +18,23 @@ LowerCasedText::LowerCasedText(const QString& original)
     // each lower-case unit came from.
     m_text.clear();
     m_text.reserve(original.size() + 8);
+    m_sourceStart.reserve(static_cast<size_t>(original.size()) + 8);
+    m_sourceEnd.reserve(static_cast<size_t>(original.size()) + 8);
     qsizetype i = 0;
     while (i < original.size()) {
         const bool pair = QChar::isHighSurrogate(original[i].unicode()) &&
                           i + 1 < original.size() &&
                           QChar::isLowSurrogate(original[i + 1].unicode());
         const qsizetype width = pair ? 2 : 1;
-        const QString lowered =
-            TextNormalizer::toLowerFull(QStringView(original).sliced(i, width).toString());
-        m_text.append(lowered);
-        for (qsizetype k = 0; k < lowered.size(); ++k) {
+        const char16_t unit = original[i].unicode();
+        if (unit < 0x80) {
+            // ASCII lowers to one unit; no call needed for the bulk of most texts.
+            m_text.append(QChar(unit >= u'A' && unit <= u'Z' ? unit + 0x20 : unit));
+        } else {
+            m_text.append(
+                TextNormalizer::toLowerFull(QStringView(original).sliced(i, width).toString()));
+        }
+        while (qsizetype(m_sourceStart.size()) < m_text.size()) {
             m_sourceStart.push_back(i);
             m_sourceEnd.push_back(i + width);
         }
