@@ -1,0 +1,244 @@
+#pragma once
+
+#include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/sql/table_write.h"
+#include "infrastructure/database/table/table_definition.h"
+#include "infrastructure/database/table/table_sql.h"
+
+#include <QHashFunctions>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vellora::table {
+
+// The operations every table offers, over the definition that `Derived::definition()` returns.
+// Statements run on the connection the caller passes (the owner thread's or a worker's) and
+// declare the table they write, so watchers hear about every change.
+//
+// `where` texts are the program's own SQL after WHERE (an ORDER BY may follow); outside values
+// are always bound through plain "?" placeholders, numbered after the values the statement
+// writes itself.
+template<typename Derived, typename Row, typename Companion>
+class Table
+{
+public:
+    using RowType = Row;
+    using CompanionType = Companion;
+    using Definition = TableDefinition<Row, Companion>;
+
+    static const TableSchema& schema() { return Derived::definition().schema; }
+    static const QString& tableName() { return schema().name; }
+
+    // Builds a row from a result row whose columns are named like the table's (with `prefix`
+    // and "." in front when given). Throws RowMappingException for a missing column, and the
+    // column's read error for a NULL in a NOT NULL column or an unknown enumeration name.
+    static Row map(const sql::Statement& result, const QString& prefix = {})
+    {
+        const auto& columns = Derived::definition().columns;
+        const QString keyPrefix = prefix.isEmpty() ? QString() : QString(prefix + u'.');
+        Row row;
+        for (const auto& column : columns) {
+            const QString key = keyPrefix + column.info.name;
+            const int index = indexOf(result, key);
+            if (index < 0) {
+                throw RowMappingException(
+                    QStringLiteral("The column %1 is missing from a row of %2")
+                        .arg(key, tableName()));
+            }
+            column.read(row, result, index);
+        }
+        return row;
+    }
+
+    static ColumnValues toColumns(const Row& row)
+    {
+        ColumnValues values;
+        for (const auto& column : Derived::definition().columns) {
+            sql::SqlValue value = column.rowValue(row);
+            if (!sql::isNull(value))
+                values.emplace_back(column.info.name, std::move(value));
+        }
+        return values;
+    }
+
+    static ColumnValues toColumns(const Companion& companion)
+    {
+        return presentColumns(schema(), presentValues(companion));
+    }
+
+    static QString toString(const Row& row)
+    {
+        QStringList fields;
+        for (const auto& column : Derived::definition().columns)
+            fields.append(column.info.field + u": " + column.rowText(row));
+        return textForm(schema().rowClass, fields);
+    }
+
+    static QString toString(const Companion& companion)
+    {
+        QStringList fields;
+        for (const auto& column : Derived::definition().columns)
+            fields.append(column.info.field + u": " + column.companionText(companion));
+        fields.append(companion.rowid ? QStringLiteral("rowid: Value(%1)").arg(*companion.rowid)
+                                      : QStringLiteral("rowid: Value.absent()"));
+        return textForm(schema().companionClass, fields);
+    }
+
+    static size_t hash(const Row& row, size_t seed)
+    {
+        for (const auto& column : Derived::definition().columns)
+            seed = hashSqlValue(column.rowValue(row), seed);
+        return seed;
+    }
+
+    // Fails with InvalidDataException when `companion` cannot be inserted (`inserting`) or
+    // written as an update.
+    static void validateIntegrity(const Companion& companion, bool inserting = false)
+    {
+        table::validateIntegrity(schema(), presentValues(companion), inserting,
+                                 [&companion] { return toString(companion); });
+    }
+
+    // Inserts the present members; absent ones take their SQL defaults. Returns the rowid.
+    static std::int64_t insert(sql::Connection& connection, const Companion& companion,
+                               InsertMode mode = InsertMode::Insert)
+    {
+        validateIntegrity(companion, true);
+        const ColumnValues values = toColumns(companion);
+        sql::TableWrites writes{sql::insertedInto(tableName())};
+        // A replaced row is deleted first, with its cascades.
+        if (mode == InsertMode::InsertOrReplace)
+            writes.append(sql::deletedFrom(tableName()));
+        run(connection, insertStatement(schema(), values, mode), writes, values);
+        return connection.lastInsertRowId();
+    }
+
+    // Inserts, or, when a row with the same primary key exists, overwrites that row's columns
+    // that `companion` holds (the absent ones keep their stored values).
+    static void insertOnConflictUpdate(sql::Connection& connection, const Companion& companion)
+    {
+        validateIntegrity(companion, true);
+        const ColumnValues values = toColumns(companion);
+        QStringList updated;
+        for (const auto& [name, value] : values)
+            updated.append(name);
+        run(connection, upsertStatement(schema(), values, schema().keys.primaryKey, updated, {}),
+            upsertWrites(), values);
+    }
+
+    // Inserts `companion`, or, when a row with the same `conflictTarget` (default: the primary
+    // key) exists, writes the present members of `onConflict` into it.
+    static void upsert(sql::Connection& connection, const Companion& companion,
+                       const Companion& onConflict, const QStringList& conflictTarget = {})
+    {
+        validateIntegrity(companion, true);
+        validateIntegrity(onConflict, false);
+        const ColumnValues values = toColumns(companion);
+        const ColumnValues updates = toColumns(onConflict);
+        const QStringList target =
+            conflictTarget.isEmpty() ? schema().keys.primaryKey : conflictTarget;
+        ColumnValues bound = values;
+        bound.insert(bound.end(), updates.begin(), updates.end());
+        run(connection, upsertStatement(schema(), values, target, {}, updates), upsertWrites(),
+            bound);
+    }
+
+    // Writes the present members of `changes` into the rows matching `where`; returns the
+    // number of rows changed (0 without running anything when no member is present).
+    template<typename... Args>
+    static int update(sql::Connection& connection, const Companion& changes, const QString& where,
+                      const Args&... args)
+    {
+        validateIntegrity(changes, false);
+        const ColumnValues values = toColumns(changes);
+        if (values.empty())
+            return 0;
+        return run(connection, updateStatement(schema(), values, where),
+                   {sql::updatedIn(tableName())}, values, args...);
+    }
+
+    // The rows matching `where` (every row when it is empty).
+    template<typename... Args>
+    static std::vector<Row> select(sql::Connection& connection, const QString& where = {},
+                                   const Args&... args)
+    {
+        return connection.select(selectStatement(schema(), where), &mapInOrder, args...);
+    }
+
+    template<typename... Args>
+    static std::optional<Row> selectFirst(sql::Connection& connection, const QString& where,
+                                          const Args&... args)
+    {
+        return connection.selectFirst(selectStatement(schema(), where), &mapInOrder, args...);
+    }
+
+    // Deletes the rows matching `where`; returns how many went.
+    template<typename... Args>
+    static int deleteWhere(sql::Connection& connection, const QString& where, const Args&... args)
+    {
+        return connection.execute(deleteStatement(schema(), where), {sql::deletedFrom(tableName())},
+                                  args...);
+    }
+
+    static int deleteAll(sql::Connection& connection)
+    {
+        return connection.execute(deleteStatement(schema(), {}), {sql::deletedFrom(tableName())});
+    }
+
+private:
+    static PresentValues presentValues(const Companion& companion)
+    {
+        PresentValues values;
+        values.reserve(Derived::definition().columns.size());
+        for (const auto& column : Derived::definition().columns)
+            values.push_back(column.companionValue(companion));
+        return values;
+    }
+
+    // Rows of selectStatement(): the columns in declared order.
+    static Row mapInOrder(const sql::Statement& result)
+    {
+        Row row;
+        int index = 0;
+        for (const auto& column : Derived::definition().columns)
+            column.read(row, result, index++);
+        return row;
+    }
+
+    static int indexOf(const sql::Statement& result, const QString& name)
+    {
+        const int count = result.columnCount();
+        for (int i = 0; i < count; ++i) {
+            if (result.columnName(i) == name)
+                return i;
+        }
+        return -1;
+    }
+
+    static sql::TableWrites upsertWrites()
+    {
+        return {sql::insertedInto(tableName()), sql::updatedIn(tableName())};
+    }
+
+    template<typename... Args>
+    static int run(sql::Connection& connection, const QString& sqlText,
+                   const sql::TableWrites& writes, const ColumnValues& values, const Args&... args)
+    {
+        {
+            sql::Statement statement = connection.prepare(sqlText);
+            int position = 0;
+            for (const auto& [name, value] : values)
+                statement.bind(++position, value);
+            (statement.bind(++position, args), ...);
+            statement.run();
+        }
+        connection.recordWrites(writes);
+        return connection.changes();
+    }
+};
+
+} // namespace vellora::table
