@@ -1,14 +1,333 @@
 #include "infrastructure/database/app_database_migrations.h"
 
+#include "core/dialog_status.h"
+#include "core/utils/time_utils.h"
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/table/table_schema.h"
 
 namespace vellora {
+namespace {
 
-void upgradeAppDatabase(sql::Connection& connection, int from, int to)
+using sql::Connection;
+
+const QString conversationsTable = QStringLiteral("conversations");
+const QString dialogsTable = QStringLiteral("dialogs");
+const QString attachmentsTable = QStringLiteral("attachments");
+const QString projectsTable = QStringLiteral("projects");
+const QString pendingMutationsTable = QStringLiteral("pending_mutations");
+const QString localCountersTable = QStringLiteral("sync_local_counters");
+const QString outboxCounterName = QStringLiteral("pending_mutations_local_enqueue_seq");
+
+bool tableExists(Connection& connection, const QString& table)
 {
-    (void)connection;
-    (void)from;
-    (void)to;
+    return connection
+               .selectValue<qint64>(QStringLiteral("SELECT count(*) AS count FROM sqlite_master "
+                                                   "WHERE type = 'table' AND name = ?1;"),
+                                    table)
+               .value_or(0) > 0;
+}
+
+bool tableHasColumn(Connection& connection, const QString& table, const QString& column)
+{
+    // Table names here are the program's own; the pragma takes no parameter.
+    const std::vector<QString> columns =
+        connection.select(QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(");"),
+                          [](const sql::Statement& row) { return row.get<QString>(1); });
+    return std::find(columns.cbegin(), columns.cend(), column) != columns.cend();
+}
+
+void addColumnIfMissing(Connection& connection, const QString& table, const QString& column)
+{
+    if (tableHasColumn(connection, table, column))
+        return;
+    connection.executeScript(QStringLiteral("ALTER TABLE ") + table +
+                             QStringLiteral(" ADD COLUMN ") + columnDefinition(table, column) +
+                             u';');
+}
+
+void addColumnsIfMissing(Connection& connection, const QString& table, const QStringList& columns)
+{
+    for (const QString& column : columns)
+        addColumnIfMissing(connection, table, column);
+}
+
+void createTableIfMissing(Connection& connection, const QString& table)
+{
+    if (!tableExists(connection, table))
+        connection.executeScript(createTableStatement(table));
+}
+
+void runAll(Connection& connection, const QStringList& statements)
+{
+    for (const QString& statement : statements)
+        connection.executeScript(statement);
+}
+
+// Each sync index only where what it indexes exists in the file.
+void createSyncIndexes(Connection& connection)
+{
+    for (const SyncIndex& index : syncIndexes()) {
+        if (!tableExists(connection, index.requiredTable))
+            continue;
+        if (!index.requiredColumn.isEmpty() &&
+            !tableHasColumn(connection, index.requiredTable, index.requiredColumn)) {
+            continue;
+        }
+        connection.executeScript(index.statement);
+    }
+}
+
+// A task takes the status of its most advanced prompt, the most recently updated among equals.
+void backfillStatus(Connection& connection)
+{
+    if (!tableExists(connection, dialogsTable)) {
+        connection.executeScript(
+            QStringLiteral("UPDATE conversations SET status = COALESCE(status, 'OPEN');"));
+        return;
+    }
+    const auto rank = [](const QString& status, int value) {
+        return QStringLiteral(" WHEN '%1' THEN %2").arg(status).arg(value);
+    };
+    const QString rankOfStatus = QStringLiteral("CASE d.status") + rank(DialogStatus::draft, 2) +
+                                 rank(DialogStatus::open, 1) + rank(DialogStatus::executing, 0) +
+                                 rank(DialogStatus::done, 3) + rank(DialogStatus::rejected, 4) +
+                                 QStringLiteral(" ELSE 1 END");
+    connection.executeScript(
+        QStringLiteral("UPDATE conversations SET status = COALESCE("
+                       "(SELECT d.status FROM dialogs d WHERE d.conversation_id = conversations.id"
+                       " ORDER BY ") +
+        rankOfStatus + QStringLiteral(" ASC, d.updated_at DESC LIMIT 1), status, 'OPEN');"));
+}
+
+void backfillSummary(Connection& connection)
+{
+    const QString derivedTitle =
+        QStringLiteral("derived_title = CASE WHEN title IS NOT NULL AND title <> '' THEN title"
+                       " ELSE 'Untitled conversation' END");
+    if (!tableExists(connection, dialogsTable)) {
+        connection.executeScript(QStringLiteral("UPDATE conversations SET ") + derivedTitle +
+                                 QStringLiteral(", preview_text = '', dialog_count = 0,"
+                                                " open_dialog_count = 0;"));
+        return;
+    }
+    const QString attachmentNames =
+        tableExists(connection, attachmentsTable)
+            ? QStringLiteral("COALESCE((SELECT substr(group_concat(a.original_filename, ', '),"
+                             " 1, 160) FROM attachments a WHERE a.dialog_id = d.id), '')")
+            : QStringLiteral("''");
+    connection.executeScript(
+        QStringLiteral("UPDATE conversations SET ") + derivedTitle +
+        QStringLiteral(", preview_text = COALESCE((SELECT CASE"
+                       " WHEN substr(trim(d.draft_text), 1, 160) <> ''"
+                       " THEN substr(trim(d.draft_text), 1, 160) ELSE ") +
+        attachmentNames +
+        QStringLiteral(" END FROM dialogs d WHERE d.conversation_id = conversations.id"
+                       " ORDER BY d.updated_at DESC LIMIT 1), ''),"
+                       " dialog_count = (SELECT count(*) FROM dialogs d"
+                       " WHERE d.conversation_id = conversations.id),"
+                       " open_dialog_count = (SELECT count(*) FROM dialogs d"
+                       " WHERE d.conversation_id = conversations.id AND d.status = 'OPEN');"));
+}
+
+void backfillCompletionTime(Connection& connection)
+{
+    const QString latestPromptCompletion =
+        tableExists(connection, dialogsTable)
+            ? QStringLiteral(
+                  "(SELECT max(COALESCE(d.completed_at, d.updated_at)) FROM dialogs d"
+                  " WHERE d.conversation_id = conversations.id AND d.status = 'DONE'"
+                  " AND NOT EXISTS (SELECT 1 FROM dialogs o"
+                  " WHERE o.conversation_id = conversations.id AND o.status <> 'DONE')), ")
+            : QString();
+    connection.executeScript(
+        QStringLiteral("UPDATE conversations SET completed_at = CASE WHEN status = 'DONE'"
+                       " THEN COALESCE(") +
+        latestPromptCompletion + QStringLiteral("last_activity_at, updated_at) ELSE NULL END;"));
+}
+
+// The outbox counter must not lie below any number the outbox already handed out.
+void initialiseOutboxCounter(Connection& connection)
+{
+    if (!tableExists(connection, pendingMutationsTable) ||
+        !tableExists(connection, localCountersTable)) {
+        return;
+    }
+    const qint64 now = nowMs();
+    const qint64 maxSeq =
+        connection
+            .selectValue<qint64>(QStringLiteral("SELECT COALESCE(max(local_enqueue_seq), 0) AS "
+                                                "max_seq FROM pending_mutations;"))
+            .value_or(0);
+    const std::optional<qint64> issued = connection.selectValue<qint64>(
+        QStringLiteral("SELECT last_issued_value FROM sync_local_counters "
+                       "WHERE counter_name = ?1 LIMIT 1;"),
+        outboxCounterName);
+    if (!issued) {
+        connection.execute(QStringLiteral("INSERT INTO sync_local_counters "
+                                          "(counter_name, last_issued_value, updated_at) "
+                                          "VALUES (?1, ?2, ?3);"),
+                           {}, outboxCounterName, maxSeq, now);
+    } else if (*issued < maxSeq) {
+        connection.execute(QStringLiteral("UPDATE sync_local_counters SET last_issued_value = ?2,"
+                                          " updated_at = ?3 WHERE counter_name = ?1;"),
+                           {}, outboxCounterName, maxSeq, now);
+    }
+}
+
+// Gives `projects` its current definition and keeps its rows. Foreign keys stay unenforced while
+// the table is briefly gone; the legacy rename keeps the references of the task table pointing
+// at "projects" instead of following the temporary name.
+void rebuildProjects(Connection& connection)
+{
+    const bool foreignKeys =
+        connection.selectValue<int>(QStringLiteral("PRAGMA foreign_keys;")).value_or(0) != 0;
+    const bool legacyAlterTable =
+        connection.selectValue<int>(QStringLiteral("PRAGMA legacy_alter_table;")).value_or(0) != 0;
+    if (foreignKeys)
+        connection.executeScript(QStringLiteral("PRAGMA foreign_keys = OFF;"));
+
+    const table::TableSchema& schema = registryTableSchema(projectsTable);
+    const QString copyTable = QStringLiteral("tmp_for_copy_") + projectsTable;
+    QStringList columnNames;
+    for (const table::ColumnInfo& column : schema.columns)
+        columnNames.append(column.name);
+    const QString columns = columnNames.join(QStringLiteral(", "));
+    // Both settings belong to the connection, not to the transaction: put back what was found
+    // whether or not the rebuild went through.
+    const auto restoreSettings = [&] {
+        if (!legacyAlterTable)
+            connection.executeScript(QStringLiteral("PRAGMA legacy_alter_table = 0;"));
+        if (foreignKeys)
+            connection.executeScript(QStringLiteral("PRAGMA foreign_keys = ON;"));
+    };
+    try {
+        connection.transaction([&] {
+            connection.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + copyTable + u';');
+            connection.executeScript(schema.createStatementAs(copyTable, false));
+            connection.executeScript(QStringLiteral("INSERT INTO ") + copyTable +
+                                     QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") +
+                                     columns + QStringLiteral(" FROM projects;"));
+            connection.executeScript(QStringLiteral("DROP TABLE projects;"));
+            if (!legacyAlterTable)
+                connection.executeScript(QStringLiteral("PRAGMA legacy_alter_table = 1;"));
+            connection.executeScript(QStringLiteral("ALTER TABLE ") + copyTable +
+                                     QStringLiteral(" RENAME TO projects;"));
+            if (!legacyAlterTable)
+                connection.executeScript(QStringLiteral("PRAGMA legacy_alter_table = 0;"));
+            // From the program's own statement: the file can come from an imported backup, so
+            // SQL text read out of it is not run again.
+            connection.executeScript(projectsSingleDefaultIndexStatement());
+        });
+    } catch (...) {
+        try {
+            restoreSettings();
+        } catch (...) {
+            // The rebuild's own error is the one to report.
+        }
+        throw;
+    }
+    restoreSettings();
+}
+
+// Steps never create a table an older schema lacked unless it is a sync table; whatever else is
+// missing (content tables, their indexes, the full-text tables) would leave every later query on
+// it failing, so it is created here, at its current definition.
+void createMissingSchemaObjects(Connection& connection)
+{
+    runAll(connection, createTableStatements());
+    runAll(connection, contentIndexStatements());
+    createSyncIndexes(connection);
+    runAll(connection, fullTextTableStatements());
+}
+
+} // namespace
+
+void upgradeAppDatabase(Connection& connection, int from, int to)
+{
+    if (from > to) {
+        throw NewerDatabaseVersionError(
+            QStringLiteral("The local database was written by a newer version of Vellora "
+                           "(schema version %1; this version reads up to %2) and cannot be "
+                           "opened.")
+                .arg(from)
+                .arg(to)
+                .toStdString());
+    }
+
+    if (from < 2) {
+        addColumnIfMissing(connection, conversationsTable, QStringLiteral("status"));
+        backfillStatus(connection);
+    }
+    if (from < 3)
+        addColumnIfMissing(connection, conversationsTable, QStringLiteral("task_notes"));
+    if (from < 4)
+        addColumnIfMissing(connection, conversationsTable, QStringLiteral("priority"));
+    if (from < 5 && tableExists(connection, QStringLiteral("snippets"))) {
+        addColumnsIfMissing(
+            connection, QStringLiteral("snippets"),
+            {QStringLiteral("include_in_new_prompts"), QStringLiteral("include_order")});
+    }
+    if (from < 6 && tableExists(connection, attachmentsTable))
+        addColumnIfMissing(connection, attachmentsTable, QStringLiteral("source_type"));
+    if (from < 7 && tableExists(connection, conversationsTable)) {
+        addColumnsIfMissing(connection, conversationsTable,
+                            {QStringLiteral("derived_title"), QStringLiteral("preview_text"),
+                             QStringLiteral("dialog_count"), QStringLiteral("open_dialog_count")});
+        backfillSummary(connection);
+    }
+    if (from < 8 && tableExists(connection, conversationsTable)) {
+        addColumnIfMissing(connection, conversationsTable, QStringLiteral("completed_at"));
+        backfillCompletionTime(connection);
+    }
+    if (from < 9) {
+        for (const char* table :
+             {"pending_mutations", "sync_state", "entity_sync_meta", "acknowledged_delete_barriers",
+              "attachment_local_cache", "attachment_transfer_jobs", "conflict_staging",
+              "conflict_fork_jobs"}) {
+            createTableIfMissing(connection, QString::fromLatin1(table));
+        }
+        createSyncIndexes(connection);
+    }
+    if (from < 10) {
+        createTableIfMissing(connection, localCountersTable);
+        initialiseOutboxCounter(connection);
+        createSyncIndexes(connection);
+    }
+    if (from < 11)
+        createTableIfMissing(connection, QStringLiteral("library_sync_binding"));
+    if (from < 12) {
+        if (tableExists(connection, conversationsTable)) {
+            addColumnsIfMissing(connection, conversationsTable,
+                                {QStringLiteral("conflict_group_id"),
+                                 QStringLiteral("conflict_origin_conversation_id"),
+                                 QStringLiteral("conflict_source_device_id"),
+                                 QStringLiteral("conflict_source_device_name"),
+                                 QStringLiteral("conflict_created_at"),
+                                 QStringLiteral("conflict_reason")});
+        }
+        createTableIfMissing(connection, QStringLiteral("conflict_fork_jobs"));
+        createSyncIndexes(connection);
+    }
+    if (from < 13) {
+        const QString syncState = QStringLiteral("sync_state");
+        if (tableExists(connection, syncState))
+            addColumnIfMissing(connection, syncState, QStringLiteral("sync_generation_id"));
+        else
+            createTableIfMissing(connection, syncState);
+    }
+    if (from < 14) {
+        createTableIfMissing(connection, QStringLiteral("acknowledged_delete_barriers"));
+        createSyncIndexes(connection);
+    }
+    if (from < 15)
+        createTableIfMissing(connection, QStringLiteral("local_library_operation_locks"));
+    if (from < 16) {
+        rebuildProjects(connection);
+        createTableIfMissing(connection, QStringLiteral("attachment_cleanup_jobs"));
+        createSyncIndexes(connection);
+    }
+    createMissingSchemaObjects(connection);
 }
 
 } // namespace vellora

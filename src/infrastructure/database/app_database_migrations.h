@@ -1,14 +1,24 @@
 #pragma once
 
+#include <stdexcept>
+
 namespace vellora::sql {
 class Connection;
 }
 
 namespace vellora {
 
+// A library file written by a newer version of the program. It is left as it was.
+class NewerDatabaseVersionError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The on-upgrade step of the library database: brings a file written by an older version of the
-// program to the current schema in place, keeping every row. Throws, before changing anything,
-// for a file written by a newer version.
+// program to the current schema in place, keeping every row. Each step is guarded and safe to
+// run again, so an upgrade that failed half-way is finished by the next open. Throws
+// NewerDatabaseVersionError, before changing anything, when `from` is above `to`.
 void upgradeAppDatabase(sql::Connection& connection, int from, int to);
 
 } // namespace vellora
