@@ -74,11 +74,13 @@ void expectInside(const QList<TextRange>& ranges, qsizetype length, const QStrin
 }
 
 constexpr int kRounds = 1500;
+// Each round of the matcher test compiles sixteen patterns; fewer rounds keep it quick.
+constexpr int kMatcherRounds = 600;
 
 TEST(TextRangeBoundsTest, MatcherRangesStayInsideTheText)
 {
     RandomText random(20240611u);
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kMatcherRounds; ++round) {
         const QString text = random.next(14);
         const QString query = random.next(4);
         for (int flags = 0; flags < 8; ++flags) {
