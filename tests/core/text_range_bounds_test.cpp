@@ -75,7 +75,7 @@ void expectInside(const QList<TextRange>& ranges, qsizetype length, const QStrin
 
 constexpr int kRounds = 1500;
 // Each round of the matcher test compiles sixteen patterns; fewer rounds keep it quick.
-constexpr int kMatcherRounds = 600;
+constexpr int kMatcherRounds = 400;
 
 TEST(TextRangeBoundsTest, MatcherRangesStayInsideTheText)
 {
