@@ -293,6 +293,29 @@ TEST_F(TableFamilyTest, UnknownEnumNameFailsTheRowReadNamingTheText)
               u"retryScheduled"_s);
 }
 
+TEST_F(TableFamilyTest, EveryEnumValueIsStoredByNameAndReadBack)
+{
+    qint64 sequence = 0;
+    for (const SyncEntityType type : allSyncEntityTypes) {
+        for (const PendingMutationStatus status : allPendingMutationStatuses) {
+            ++sequence;
+            PendingMutationsCompanion entry = PendingMutationsCompanion::insert(
+                QString::number(sequence), type, u"e"_s, PendingMutationOperation::update, u"{}"_s,
+                sequence, 1, 1);
+            entry.status = status;
+            PendingMutationsTable::insert(db(), entry);
+            const PendingMutation row = *PendingMutationsTable::selectFirst(
+                db(), u"client_mutation_id = ?"_s, QString::number(sequence));
+            EXPECT_EQ(row.entityType, type);
+            EXPECT_EQ(row.status, status);
+            EXPECT_EQ(db().selectValue<QString>(
+                          u"SELECT status FROM pending_mutations WHERE client_mutation_id = ?"_s,
+                          QString::number(sequence)),
+                      toStorageName(status));
+        }
+    }
+}
+
 // --- generic statements ----------------------------------------------------------------------
 
 TEST_F(TableFamilyTest, UpdateWritesOnlyThePresentMembersOfTheMatchingRows)
