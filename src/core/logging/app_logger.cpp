@@ -90,20 +90,23 @@ void AppLogger::log(AppLogLevel level, const QString& message, const QString& ca
         for (const auto& [key, value] : details)
             entry.details.emplace_back(key, value.sanitized());
 
-        const std::lock_guard lock(m_mutex);
-        if (!m_initialized && m_sinks.empty()) {
-            // The error goes out as given: this path is for development before start-up ends.
-            entry.error = std::move(failure);
-            printToDebugOutput(entry);
-            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_initialized || !m_sinks.empty()) {
+                if (level < m_configuration.minimumLevel)
+                    return;
+                if (failure)
+                    entry.error = failure->sanitized();
+                // Under the lock so that concurrent callers queue their lines in one order.
+                for (const auto& sink : m_sinks)
+                    sink->write(entry);
+                return;
+            }
         }
-        if (level < m_configuration.minimumLevel)
-            return;
-        if (failure)
-            entry.error = failure->sanitized();
-        // Under the lock so that concurrent callers queue their lines in one order.
-        for (const auto& sink : m_sinks)
-            sink->write(entry);
+        // Not set up yet: the line goes to the debug output, outside the lock, with the error
+        // as given.
+        entry.error = std::move(failure);
+        printToDebugOutput(entry);
     } catch (...) {
         // Logging never fails its caller.
     }

@@ -16,11 +16,16 @@ constexpr qint64 msPerMinute = 60'000;
 constexpr qint64 msPerHour = 3'600'000;
 constexpr qint64 msPerDay = 86'400'000;
 
-QDateTime localDateTimeOf(qint64 timeMs)
+void requireTimeInRange(qint64 timeMs)
 {
     if (timeMs < -maxTimeMs || timeMs > maxTimeMs)
         throw std::invalid_argument("time is outside the range of a date-time: " +
                                     std::to_string(timeMs));
+}
+
+QDateTime localDateTimeOf(qint64 timeMs)
+{
+    requireTimeInRange(timeMs);
     return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime);
 }
 
@@ -65,7 +70,7 @@ QString formatRelativeTime(qint64 timeMs)
 
 QString formatRelativeTime(qint64 timeMs, qint64 currentMs)
 {
-    localDateTimeOf(timeMs);
+    requireTimeInRange(timeMs);
     const qint64 age = currentMs - timeMs;
     const qint64 minutes = age / msPerMinute;
     const qint64 hours = age / msPerHour;
@@ -88,7 +93,7 @@ QString formatConversationSavedAt(qint64 timeMs)
 
 QString formatConversationSavedAt(qint64 timeMs, qint64 currentMs)
 {
-    localDateTimeOf(timeMs);
+    requireTimeInRange(timeMs);
     const qint64 age = currentMs - timeMs;
     const qint64 minutes = age / msPerMinute;
     if (minutes < 1)
