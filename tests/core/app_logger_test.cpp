@@ -191,7 +191,7 @@ TEST_F(AppLoggerTest, CloseReturnsToTheDebugOutput)
     logger.close().waitForFinished();
     EXPECT_FALSE(logger.isInitialized());
 
-    logger.error(u"after close"_s, u"app"_s, {}, LogValue(QString(450, u'x')));
+    logger.error(u"after close"_s, u"app"_s, {}, QString(450, u'x'));
     const QStringList lines = printed();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u"after close error="_s + QString(450, u'x')));
@@ -228,7 +228,7 @@ TEST_F(AppLoggerTest, LoggingNeverThrowsIntoTheCaller)
     logger.initialize().waitForFinished();
     EXPECT_NO_THROW(logger.info(u"a"_s, u"app"_s));
     EXPECT_NO_THROW(logger.warning(u"b"_s, u"app"_s, {{u"k"_s, 1}}, LogValue(u"e"_s)));
-    EXPECT_NO_THROW(logger.error(u"c"_s, u"app"_s, {}, std::nullopt, u"trace"_s));
+    EXPECT_NO_THROW(logger.error(u"c"_s, u"app"_s, {}, std::runtime_error("boom"), u"trace"_s));
     // A later initialisation starts over even though the old sink cannot be closed.
     EXPECT_NO_THROW(logger.initialize().waitForFinished());
     EXPECT_TRUE(logger.isInitialized());
