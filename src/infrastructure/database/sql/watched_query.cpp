@@ -1,5 +1,7 @@
 #include "infrastructure/database/sql/watched_query.h"
 
+#include "core/logging/app_logger.h"
+
 #include <QMetaObject>
 
 namespace vellora::sql {
@@ -18,7 +20,14 @@ void WatchedQueryBase::refresh()
     try {
         changed = runQuery();
     } catch (const std::exception& error) {
-        emit failed(QString::fromUtf8(error.what()));
+        // A view keeps showing the last good result; the failure must not vanish unseen.
+        const QString message = QString::fromUtf8(error.what());
+        QStringList tables = m_tables.values();
+        tables.sort();
+        AppLogger::instance().warning(QStringLiteral("watched query failed"),
+                                      QStringLiteral("storage"),
+                                      {{QStringLiteral("tables"), tables}}, message);
+        emit failed(message);
         return;
     }
     if (changed)
