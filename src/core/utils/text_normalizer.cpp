@@ -7,20 +7,16 @@
 using namespace Qt::StringLiterals;
 
 namespace vellora {
-namespace {
-
-QString trimTextNormalizerWhitespace(QStringView text)
+QString TextNormalizer::trim(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && TextNormalizer::isTrimWhitespace(text[begin].unicode()))
+    while (begin < end && isTrimWhitespace(text[begin].unicode()))
         ++begin;
-    while (end > begin && TextNormalizer::isTrimWhitespace(text[end - 1].unicode()))
+    while (end > begin && isTrimWhitespace(text[end - 1].unicode()))
         --end;
     return text.sliced(begin, end - begin).toString();
 }
-
-} // namespace
 
 bool TextNormalizer::isTrimWhitespace(char16_t unit)
 {
@@ -61,7 +57,7 @@ QString TextNormalizer::normalizeSearchText(const QString& text)
 {
     QString unified = text;
     unified.replace(u"\r\n"_s, u"\n"_s);
-    return trimTextNormalizerWhitespace(unified);
+    return trim(unified);
 }
 
 QString TextNormalizer::normalizeComparableText(const QString& text)
@@ -80,7 +76,7 @@ QString TextNormalizer::normalizeComparableText(const QString& text)
             inRun = false;
         }
     }
-    return trimTextNormalizerWhitespace(collapsed);
+    return trim(collapsed);
 }
 
 QString TextNormalizer::normalizeTagName(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace vellora {
 
@@ -22,6 +23,8 @@ public:
     // std::invalid_argument when maxLength is below 3 and the text would need cutting.
     static QString previewText(const QString& text, int maxLength = 160);
 
+    // Removes trim white space at both ends and nothing else (inner line breaks stay).
+    static QString trim(QStringView text);
     // The white space removed at both ends by every trim.
     static bool isTrimWhitespace(char16_t unit);
     // The white space collapsed inside comparable text: ECMAScript's \s, which lacks U+0085.

@@ -3,7 +3,6 @@
 #include "core/utils/literal_text_search.h"
 #include "core/utils/regex_text_search.h"
 #include "core/utils/text_normalizer.h"
-#include "core/utils/text_trim.h"
 
 #include <QChar>
 #include <QSet>
@@ -151,7 +150,7 @@ QList<WorkspaceSearchChunk> WorkspaceSearchMatcher::searchChunks(const QString& 
         if (i < comparable.size() && !TextNormalizer::isRunWhitespace(comparable[i].unicode()))
             continue;
         const QString piece =
-            trimmedText(QStringView(comparable).sliced(pieceStart, i - pieceStart));
+            TextNormalizer::trim(QStringView(comparable).sliced(pieceStart, i - pieceStart));
         pieceStart = i + 1;
         if (piece.isEmpty())
             continue;

@@ -1,6 +1,6 @@
 #include "domain/models/conversation_list_order_record.h"
 
-#include "core/utils/text_trim.h"
+#include "core/utils/text_normalizer.h"
 #include "domain/models/record_hash.h"
 
 using namespace Qt::StringLiterals;
@@ -12,7 +12,7 @@ std::optional<QString> ConversationListOrderRecord::conflictCopyLabel() const
     if (!conflictGroupId && !conflictOriginConversationId)
         return std::nullopt;
     const QString device =
-        conflictSourceDeviceName ? trimmedText(*conflictSourceDeviceName) : QString();
+        conflictSourceDeviceName ? TextNormalizer::trim(*conflictSourceDeviceName) : QString();
     if (device.isEmpty())
         return u"Conflict copy"_s;
     return QString(u"Conflict copy from "_s + device);

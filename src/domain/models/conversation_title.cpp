@@ -1,6 +1,6 @@
 #include "domain/models/conversation_title.h"
 
-#include "core/utils/text_trim.h"
+#include "core/utils/text_normalizer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +19,7 @@ QString ConversationTitle::derived(const std::optional<QString>& storedTitle)
 
 QString ConversationTitle::explicitOrFallback(const std::optional<QString>& storedTitle)
 {
-    const QString trimmed = storedTitle ? trimmedText(*storedTitle) : QString();
+    const QString trimmed = storedTitle ? TextNormalizer::trim(*storedTitle) : QString();
     return trimmed.isEmpty() ? untitled() : trimmed;
 }
 

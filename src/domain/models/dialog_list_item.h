@@ -1,5 +1,7 @@
 #pragma once
 
+#include "infrastructure/database/tables/dialogs_table.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,7 @@ namespace vellora {
 // One prompt of the selected task's timeline with what the timeline shows beside it.
 struct DialogListItem
 {
+    Dialog dialog;
     // Ordered by name in SQLite's NOCASE collation.
     QStringList tagNames;
     // The text of the highest saved version; empty when none is saved.
