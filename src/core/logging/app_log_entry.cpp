@@ -5,6 +5,13 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
+QString padded(long long value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
 QString trimmedEnd(const QString& text)
 {
     qsizetype end = text.size();
@@ -12,13 +19,6 @@ QString trimmedEnd(const QString& text)
         --end;
     return text.left(end);
 }
-
-QString padded(long long value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-
-} // namespace
 
 AppLogTime currentAppLogTime()
 {

@@ -35,4 +35,7 @@ QString formatAppLogTime(AppLogTime time);
 // follows on its own lines with an empty line after it.
 QString formatAppLogEntry(const AppLogEntry& entry);
 
+// The text without its trailing white space: how a stack trace and a debug-output line end.
+QString trimmedEnd(const QString& text);
+
 } // namespace vellora

@@ -13,14 +13,6 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-QString trimmedEnd(const QString& text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    return text.left(end);
-}
-
 void waitForAll(const std::vector<QFuture<void>>& futures)
 {
     for (const QFuture<void>& future : futures)
