@@ -97,9 +97,9 @@ TEST(TextRangeBoundsTest, MatcherRangesStayInsideTheText)
         }
         const WorkspaceSearchableField field = WorkspaceSearchableField::fromText(text);
         const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(query);
-        for (const bool wholeWord : {false, true}) {
+        for (const bool wholeWords : {false, true}) {
             if (const auto best =
-                    WorkspaceSearchMatcher::findBestFieldMatch(field, chunks, false, wholeWord))
+                    WorkspaceSearchMatcher::findBestFieldMatch(field, chunks, false, wholeWords))
                 expectInside({*best}, text.size(), u"findBestFieldMatch"_s);
         }
         for (const WorkspaceSearchTokenSpan& token : field.tokens)

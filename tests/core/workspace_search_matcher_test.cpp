@@ -16,8 +16,8 @@ namespace {
 
 constexpr WorkspaceSearchMatchOptions plain{false, false, false};
 constexpr WorkspaceSearchMatchOptions caseSensitive{false, true, false};
-constexpr WorkspaceSearchMatchOptions wholeWord{false, false, true};
-constexpr WorkspaceSearchMatchOptions regex{true, false, false};
+constexpr WorkspaceSearchMatchOptions wholeWordSearch{false, false, true};
+constexpr WorkspaceSearchMatchOptions regexSearch{true, false, false};
 
 TEST(WorkspaceSearchMatcherTest, TokenizeByCodePoint)
 {
@@ -78,16 +78,16 @@ TEST_P(WorkspaceFindAllTable, FindsTheExpectedRanges)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Matches, WorkspaceFindAllTable, testing::Values(
     FindAllCase{"ChunkPrefix", u"x Foo, bar y"_s, plain, u"foo,ba"_s, {{2, 9}}},
-    FindAllCase{"ChunkPrefixNotWholeWord", u"x Foo, bar y"_s, wholeWord, u"foo,ba"_s, {}},
-    FindAllCase{"ChunkWholeWord", u"x Foo, bar y"_s, wholeWord, u"foo,bar"_s, {{2, 10}}},
+    FindAllCase{"ChunkPrefixNotWholeWord", u"x Foo, bar y"_s, wholeWordSearch, u"foo,ba"_s, {}},
+    FindAllCase{"ChunkWholeWord", u"x Foo, bar y"_s, wholeWordSearch, u"foo,bar"_s, {{2, 10}}},
     FindAllCase{"TwoChunks", u"x Foo, bar y"_s, plain, u"foo ba"_s, {{2, 5}, {7, 9}}},
-    FindAllCase{"TwoChunksWholeWord", u"x Foo, bar y"_s, wholeWord, u"foo ba"_s, {{2, 5}}},
+    FindAllCase{"TwoChunksWholeWord", u"x Foo, bar y"_s, wholeWordSearch, u"foo ba"_s, {{2, 5}}},
     FindAllCase{"ChunkOverSpace", u"foo bar"_s, plain, u"foo-bar"_s, {{0, 7}}},
     FindAllCase{"ChunkOverDot", u"foo.bar"_s, plain, u"foo-bar"_s, {{0, 7}}},
     FindAllCase{"UnderscoreJoinsTokens", u"foo_bar"_s, plain, u"foo-bar"_s, {}},
     FindAllCase{"Prefix", u"prompt"_s, plain, u"prom"_s, {{0, 4}}},
-    FindAllCase{"PrefixNotWholeWord", u"prompt"_s, wholeWord, u"prom"_s, {}},
-    FindAllCase{"WholeWordToken", u"a prom b"_s, wholeWord, u"prom"_s, {{2, 6}}},
+    FindAllCase{"PrefixNotWholeWord", u"prompt"_s, wholeWordSearch, u"prom"_s, {}},
+    FindAllCase{"WholeWordToken", u"a prom b"_s, wholeWordSearch, u"prom"_s, {{2, 6}}},
     FindAllCase{"CaseSensitiveTokens", u"Foo foo"_s, caseSensitive, u"foo"_s, {{4, 7}}},
     FindAllCase{"RepeatedRangeOnce", u"foo bar"_s, plain, u"foo foo"_s, {{0, 3}}},
     FindAllCase{"SortedByStartThenEnd", u"foo bar foobar"_s, plain, u"foob bar foo"_s,
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Matches, WorkspaceFindAllTable, testing::Values(
     FindAllCase{"PunctuationKeepsInnerWhitespace", u"! ? !?"_s, plain, u"! ?"_s, {{0, 3}}},
     FindAllCase{"TokenlessChunkBesideTokens", u"x -> y"_s, plain, u"-> y"_s, {{2, 4}, {5, 6}}},
     FindAllCase{"QuotedTokenQuery", u"say \"foo\""_s, plain, u"\"foo"_s, {}},
-    FindAllCase{"RegexMode", u"ab12cd3"_s, regex, u"\\d+"_s, {{2, 4}, {6, 7}}},
-    FindAllCase{"InvalidRegexGivesNothing", u"(a)"_s, regex, u"("_s, {}},
+    FindAllCase{"RegexMode", u"ab12cd3"_s, regexSearch, u"\\d+"_s, {{2, 4}, {6, 7}}},
+    FindAllCase{"InvalidRegexGivesNothing", u"(a)"_s, regexSearch, u"("_s, {}},
     FindAllCase{"EmptyText", QString(), plain, u"a"_s, {}},
     FindAllCase{"BlankQuery", u"a"_s, plain, u" "_s, {}},
     // Lower-casing U+0130 lengthens it; ranges still point into the given text.

@@ -7,6 +7,7 @@
 #include "infrastructure/database/table/table_schema.h"
 
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,12 +29,6 @@ QString fixtureScript(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing fixture " + name.toStdString());
     return QString::fromUtf8(file.readAll());
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::vector<QString> names(sql::Connection& connection, const QString& sql)
@@ -378,7 +373,7 @@ TEST_F(AppDatabaseMigrationTest, FailedUpgradeKeepsTheVersionAndIsFinishedByTheN
 TEST_F(AppDatabaseMigrationTest, FileOfANewerVersionIsRefusedAndLeftUntouched)
 {
     writeFixture(u"schema_v15.sql"_s, u"PRAGMA user_version = 17;"_s);
-    const QByteArray before = readAll(path());
+    const QByteArray before = test::readFileBytes(path());
 
     try {
         open();
@@ -388,7 +383,7 @@ TEST_F(AppDatabaseMigrationTest, FileOfANewerVersionIsRefusedAndLeftUntouched)
     }
     close();
 
-    EXPECT_EQ(readAll(path()), before);
+    EXPECT_EQ(test::readFileBytes(path()), before);
     sql::Connection file(path());
     EXPECT_EQ(file.selectValue<int>(u"PRAGMA user_version;"_s), 17);
     EXPECT_EQ(file.selectValue<QString>(u"PRAGMA journal_mode;"_s), u"delete"_s);

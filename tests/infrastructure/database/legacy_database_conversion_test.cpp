@@ -5,6 +5,7 @@
 #include "infrastructure/database/sql/database.h"
 
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -29,14 +30,6 @@ const QString notOpenedMessage = u"The local database could not be opened as pla
 const QByteArray testPassphrase = "vellora-legacy-test-passphrase!!";
 const QString testHexKey = QString::fromLatin1(testPassphrase.toHex());
 const QString otherHexKey = u"00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"_s;
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 void writeAll(const QString& path, const QByteArray& bytes)
 {
@@ -131,9 +124,9 @@ TEST_F(LegacyDatabaseConversionTest, EncryptedFileBecomesPlaintextWithRowsAndVer
 
     expectConvertedFixture(path, 12);
     // Converted for good: the next preparation takes the plaintext path.
-    const QByteArray converted = readAll(path);
+    const QByteArray converted = test::readFileBytes(path);
     prepareAppDatabaseFile(path, converter());
-    EXPECT_EQ(readAll(path), converted);
+    EXPECT_EQ(test::readFileBytes(path), converted);
 }
 
 TEST_F(LegacyDatabaseConversionTest, KeysAreTriedInTurn)
@@ -165,7 +158,7 @@ TEST_F(LegacyDatabaseConversionTest, WriteAheadLogChangesAreKept)
                  ".output stdout\n");
     ASSERT_TRUE(writer.waitForBytesWritten());
     const QDeadlineTimer deadline(30000);
-    while (readAll(marker).trimmed() != "ready" && !deadline.hasExpired())
+    while (test::readFileBytes(marker).trimmed() != "ready" && !deadline.hasExpired())
         QThread::msleep(20);
     writer.kill();
     writer.waitForFinished();
@@ -205,14 +198,14 @@ TEST_F(LegacyDatabaseConversionTest, FilesNoKeyOpensAreRefusedAndLeftUntouched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = readAll(c.path);
+        const QByteArray before = test::readFileBytes(c.path);
         try {
             prepareAppDatabaseFile(c.path, LegacyDatabaseConverter(c.keys, c.program));
             ADD_FAILURE() << "the preparation succeeded";
         } catch (const AppDatabaseFileError& error) {
             EXPECT_EQ(QString::fromUtf8(error.what()), notOpenedMessage);
         }
-        EXPECT_EQ(readAll(c.path), before);
+        EXPECT_EQ(test::readFileBytes(c.path), before);
         EXPECT_FALSE(QFileInfo::exists(c.path + u".decrypted"_s));
     }
 }
@@ -220,7 +213,7 @@ TEST_F(LegacyDatabaseConversionTest, FilesNoKeyOpensAreRefusedAndLeftUntouched)
 TEST_F(LegacyDatabaseConversionTest, FailedConversionKeepsTheFileAndTheKeyOutOfTheMessage)
 {
     const QString path = encryptedFixture(u"data.sqlite"_s);
-    const QByteArray before = readAll(path);
+    const QByteArray before = test::readFileBytes(path);
     // A folder where the plaintext copy is to be written makes the export fail.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"data.sqlite.decrypted"_s));
 
@@ -232,7 +225,7 @@ TEST_F(LegacyDatabaseConversionTest, FailedConversionKeepsTheFileAndTheKeyOutOfT
         EXPECT_THAT(message.toStdString(), ::testing::HasSubstr("converted to plaintext"));
         EXPECT_FALSE(message.contains(testHexKey, Qt::CaseInsensitive));
     }
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::readFileBytes(path), before);
 }
 
 TEST_F(LegacyDatabaseConversionTest, DatabaseOpensAConvertedFileOnItsWorker)
@@ -282,9 +275,9 @@ TEST_F(AppDatabaseFilePreparationTest, EmptyAndPlaintextFilesAreLeftAsTheyAre)
 
     for (const QString& path : {empty, plaintext}) {
         SCOPED_TRACE(path.toStdString());
-        const QByteArray before = readAll(path);
+        const QByteArray before = test::readFileBytes(path);
         prepareAppDatabaseFile(path, LegacyDatabaseConverter({otherHexKey}, program));
-        EXPECT_EQ(readAll(path), before);
+        EXPECT_EQ(test::readFileBytes(path), before);
     }
     EXPECT_FALSE(QFileInfo::exists(trace));
 }
@@ -307,7 +300,7 @@ TEST_F(AppDatabaseFilePreparationTest, RandomBytesFailTheOpenOfTheDatabase)
     } catch (const AppDatabaseFileError& error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), notOpenedMessage);
     }
-    EXPECT_EQ(readAll(path), noise);
+    EXPECT_EQ(test::readFileBytes(path), noise);
 }
 
 TEST(LegacyDatabaseKeyTest, KeysMustBeSixtyFourHexDigits)
