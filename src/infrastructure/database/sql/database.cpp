@@ -77,7 +77,8 @@ QFuture<void> Database::open()
 
 bool Database::isOpen() const
 {
-    return m_open.isFinished() && !m_openError;
+    // A future that was never started reads as finished, so the open must have begun.
+    return m_openThread && !m_closed && m_open.isFinished() && !m_openError;
 }
 
 void Database::waitForOpen()

@@ -65,6 +65,7 @@ public:
 
     // Starts the open on a worker the first time; every call returns the same future.
     QFuture<void> open();
+    // True once the open has succeeded, until close().
     bool isOpen() const;
     // Blocks until the open has finished; rethrows the error that made it fail.
     void waitForOpen();

@@ -277,6 +277,17 @@ TEST(DatabaseOpenTest, ConnectionBelongsToTheDatabaseThreadAndEndsWithClose)
     EXPECT_THROW(database.connection(), std::logic_error);
 }
 
+TEST(DatabaseOpenTest, IsOpenOnlyBetweenASuccessfulOpenAndClose)
+{
+    test::TempDir dir;
+    Database database(twoTableOptions(dir.filePath(u"db.sqlite"_s)));
+    EXPECT_FALSE(database.isOpen()); // nothing started yet
+    database.waitForOpen();
+    EXPECT_TRUE(database.isOpen());
+    database.close();
+    EXPECT_FALSE(database.isOpen());
+}
+
 class WatchedQueryTest : public DatabaseTest
 {
 protected:
