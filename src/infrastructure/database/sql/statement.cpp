@@ -131,10 +131,11 @@ Statement& Statement::bind(int position, const QByteArray& blob)
 {
     prepareForBinding();
     // A zero-length blob is still a blob, not NULL.
-    const int resultCode = blob.isEmpty()
-                               ? sqlite3_bind_zeroblob(m_handle.get(), position, 0)
-                               : sqlite3_bind_blob(m_handle.get(), position, blob.constData(),
-                                                   static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    const int resultCode =
+        blob.isEmpty()
+            ? sqlite3_bind_zeroblob(m_handle.get(), position, 0)
+            : sqlite3_bind_blob64(m_handle.get(), position, blob.constData(),
+                                  static_cast<sqlite3_uint64>(blob.size()), SQLITE_TRANSIENT);
     checkBind(resultCode, position);
     return *this;
 }
