@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -139,6 +140,8 @@ TEST_P(TimeUtilsTest, TimesOutsideTheDateRangeAreRejected)
     EXPECT_THROW(formatConversationSavedAt(-limit - 1, 0), std::invalid_argument);
     EXPECT_THROW(formatCompactTimestamp(limit + 1), std::invalid_argument);
     EXPECT_NO_THROW(formatTimestamp(limit));
+    // The current time is not range-checked; its distance to the time may exceed a qint64.
+    EXPECT_EQ(formatRelativeTime(-limit, std::numeric_limits<qint64>::max()), u"15264570166w"_s);
     EXPECT_NO_THROW(calendarDayKey(-limit));
 }
 

@@ -12,15 +12,25 @@ namespace vellora {
 namespace {
 
 constexpr qint64 maxTimeMs = 8'640'000'000'000'000;
-constexpr qint64 msPerMinute = 60'000;
-constexpr qint64 msPerHour = 3'600'000;
-constexpr qint64 msPerDay = 86'400'000;
+constexpr quint64 msPerMinute = 60'000;
+constexpr quint64 msPerHour = 3'600'000;
+constexpr quint64 msPerDay = 86'400'000;
 
 void requireTimeInRange(qint64 timeMs)
 {
     if (timeMs < -maxTimeMs || timeMs > maxTimeMs)
         throw std::invalid_argument("time is outside the range of a date-time: " +
                                     std::to_string(timeMs));
+}
+
+// How long before currentMs the time lies; 0 for a time in the future. Unsigned, so that no
+// current time, however far off, overflows the difference.
+quint64 ageMs(qint64 timeMs, qint64 currentMs)
+{
+    requireTimeInRange(timeMs);
+    if (currentMs <= timeMs)
+        return 0;
+    return static_cast<quint64>(currentMs) - static_cast<quint64>(timeMs);
 }
 
 QDateTime localDateTimeOf(qint64 timeMs)
@@ -70,11 +80,10 @@ QString formatRelativeTime(qint64 timeMs)
 
 QString formatRelativeTime(qint64 timeMs, qint64 currentMs)
 {
-    requireTimeInRange(timeMs);
-    const qint64 age = currentMs - timeMs;
-    const qint64 minutes = age / msPerMinute;
-    const qint64 hours = age / msPerHour;
-    const qint64 days = age / msPerDay;
+    const quint64 age = ageMs(timeMs, currentMs);
+    const quint64 minutes = age / msPerMinute;
+    const quint64 hours = age / msPerHour;
+    const quint64 days = age / msPerDay;
     if (minutes < 1)
         return u"just now"_s;
     if (hours < 1)
@@ -93,9 +102,8 @@ QString formatConversationSavedAt(qint64 timeMs)
 
 QString formatConversationSavedAt(qint64 timeMs, qint64 currentMs)
 {
-    requireTimeInRange(timeMs);
-    const qint64 age = currentMs - timeMs;
-    const qint64 minutes = age / msPerMinute;
+    const quint64 age = ageMs(timeMs, currentMs);
+    const quint64 minutes = age / msPerMinute;
     if (minutes < 1)
         return u"just now"_s;
     if (age / msPerHour >= 1)
