@@ -2,6 +2,7 @@
 
 #include "log_test_support.h"
 #include "support/temp_dir.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,12 +90,12 @@ TEST_F(FileAppLogSinkTest, RotatesOnlyWhenTheAppendWouldPassOneMebibyte)
         const QByteArray line = formatAppLogEntry(entry).toUtf8();
         ASSERT_EQ(line.size(), c.entryBytes);
         if (c.rotates) {
-            EXPECT_EQ(test::readFile(archive(1)), existing);
-            EXPECT_EQ(test::readFile(logPath()), line);
+            EXPECT_EQ(test::readFileBytes(archive(1)), existing);
+            EXPECT_EQ(test::readFileBytes(logPath()), line);
         } else {
             EXPECT_FALSE(QFileInfo::exists(archive(1)));
             EXPECT_EQ(QFileInfo(logPath()).size(), 1'048'576);
-            EXPECT_TRUE(test::readFile(logPath()).endsWith(line));
+            EXPECT_TRUE(test::readFileBytes(logPath()).endsWith(line));
         }
     }
 }
@@ -123,17 +124,17 @@ TEST_F(FileAppLogSinkTest, RotationShiftsArchivesAndDropsTheOldest)
 
     FileAppLogSink sink(logPath());
     append(sink, test::entryOfSize(100));
-    EXPECT_EQ(test::readFile(archive(1)).size(), 1'048'500);
+    EXPECT_EQ(test::readFileBytes(archive(1)).size(), 1'048'500);
     EXPECT_FALSE(QFileInfo::exists(archive(2)));
-    EXPECT_EQ(test::readFile(archive(3)), "two");
+    EXPECT_EQ(test::readFileBytes(archive(3)), "two");
 
     // Full set: archive 3 is deleted, the others move up by one.
     writeFile(archive(2), "second");
     writeFile(logPath(), QByteArray(1'048'500, 'M'));
     append(sink, test::entryOfSize(100));
-    EXPECT_EQ(test::readFile(archive(1)), QByteArray(1'048'500, 'M'));
-    EXPECT_EQ(test::readFile(archive(2)).size(), 1'048'500);
-    EXPECT_EQ(test::readFile(archive(3)), "second");
+    EXPECT_EQ(test::readFileBytes(archive(1)), QByteArray(1'048'500, 'M'));
+    EXPECT_EQ(test::readFileBytes(archive(2)).size(), 1'048'500);
+    EXPECT_EQ(test::readFileBytes(archive(3)), "second");
     EXPECT_EQ(QDir(m_dir.filePath(u"logs"_s)).entryList(QDir::Files).size(), 4);
 }
 
@@ -144,7 +145,7 @@ TEST_F(FileAppLogSinkTest, DeletedFolderIsCreatedAgain)
     ASSERT_TRUE(QDir(m_dir.filePath(u"logs"_s)).removeRecursively());
     const AppLogEntry entry = test::entryOfSize(90);
     append(sink, entry);
-    EXPECT_EQ(test::readFile(logPath()), formatAppLogEntry(entry).toUtf8());
+    EXPECT_EQ(test::readFileBytes(logPath()), formatAppLogEntry(entry).toUtf8());
 }
 
 TEST_F(FileAppLogSinkTest, FailedAppendFailsItsFutureAndLaterAppendsGoOn)
@@ -160,7 +161,7 @@ TEST_F(FileAppLogSinkTest, FailedAppendFailsItsFutureAndLaterAppendsGoOn)
     const AppLogEntry entry = test::entryOfSize(90);
     EXPECT_NO_THROW(sink.write(entry).waitForFinished());
     EXPECT_NO_THROW(sink.close().waitForFinished());
-    EXPECT_EQ(test::readFile(logPath()), formatAppLogEntry(entry).toUtf8());
+    EXPECT_EQ(test::readFileBytes(logPath()), formatAppLogEntry(entry).toUtf8());
 }
 
 TEST_F(FileAppLogSinkTest, DefaultSinkCreatesItsFolder)

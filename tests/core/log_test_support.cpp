@@ -1,6 +1,6 @@
 #include "log_test_support.h"
 
-#include <QFile>
+#include "support/test_files.h"
 
 #include <stdexcept>
 
@@ -26,17 +26,9 @@ AppLogEntry entryOfSize(qsizetype bytes)
     return entry;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 QStringList readLines(const QString& path)
 {
-    QStringList lines = QString::fromUtf8(readFile(path)).split(u'\n');
+    QStringList lines = QString::fromUtf8(readFileBytes(path)).split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

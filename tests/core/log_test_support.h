@@ -2,7 +2,6 @@
 
 #include "core/logging/app_log_entry.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +13,6 @@ AppLogTime fixedLogTime(int extraMicroseconds = 0);
 // An info entry whose formatted UTF-8 text is exactly the given number of bytes.
 AppLogEntry entryOfSize(qsizetype bytes);
 
-QByteArray readFile(const QString& path);
 QStringList readLines(const QString& path);
 
 } // namespace vellora::test
