@@ -52,8 +52,6 @@ std::pair<qsizetype, qsizetype> trimmedCanonicalRange(const QString& text)
     qsizetype start = 0;
     while (start < text.size() && isProjectionWhitespace(text[start]))
         ++start;
-    if (start == text.size())
-        return {text.size(), text.size()};
     qsizetype end = text.size();
     while (end > start && isProjectionWhitespace(text[end - 1]))
         --end;
@@ -130,10 +128,8 @@ DialogPromptTextProjection::sourceTextOffsetForDisplayOffset(qsizetype displayOf
 
 TextRange DialogPromptTextProjection::sourceRangeForDisplayRange(TextRange displayRange) const
 {
-    const qsizetype start = sourceTextOffsetForDisplayOffset(displayRange.start);
-    if (displayRange.start == displayRange.end)
-        return {start, start};
-    return {start, sourceTextOffsetForDisplayOffset(displayRange.end)};
+    return {sourceTextOffsetForDisplayOffset(displayRange.start),
+            sourceTextOffsetForDisplayOffset(displayRange.end)};
 }
 
 QList<TextRange>
