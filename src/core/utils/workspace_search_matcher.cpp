@@ -5,7 +5,6 @@
 #include "core/utils/text_normalizer.h"
 
 #include <QChar>
-#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -105,6 +104,33 @@ bool containsSearchToken(const QString& text)
     return false;
 }
 
+// hasQuotedTokenQuery for a query already in its comparable form.
+bool quotesSearchToken(const QString& comparable)
+{
+    return comparable.contains(u'"') && containsSearchToken(comparable);
+}
+
+// searchChunks for a query already in its comparable form.
+QList<WorkspaceSearchChunk> chunksOfComparableQuery(const QString& comparable)
+{
+    QList<WorkspaceSearchChunk> chunks;
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 0; i <= comparable.size(); ++i) {
+        if (i < comparable.size() && !TextNormalizer::isRunWhitespace(comparable[i].unicode()))
+            continue;
+        const QString piece =
+            TextNormalizer::trim(QStringView(comparable).sliced(pieceStart, i - pieceStart));
+        pieceStart = i + 1;
+        if (piece.isEmpty())
+            continue;
+        WorkspaceSearchChunk chunk{piece, {}};
+        for (const WorkspaceSearchTokenSpan& token : WorkspaceSearchMatcher::tokenize(piece))
+            chunk.tokens.append(token.text);
+        chunks.append(std::move(chunk));
+    }
+    return chunks;
+}
+
 } // namespace
 
 WorkspaceSearchableField WorkspaceSearchableField::fromText(const QString& text)
@@ -143,23 +169,7 @@ QList<WorkspaceSearchTokenSpan> WorkspaceSearchMatcher::tokenize(const QString& 
 
 QList<WorkspaceSearchChunk> WorkspaceSearchMatcher::searchChunks(const QString& query)
 {
-    const QString comparable = TextNormalizer::normalizeComparableText(query);
-    QList<WorkspaceSearchChunk> chunks;
-    qsizetype pieceStart = 0;
-    for (qsizetype i = 0; i <= comparable.size(); ++i) {
-        if (i < comparable.size() && !TextNormalizer::isRunWhitespace(comparable[i].unicode()))
-            continue;
-        const QString piece =
-            TextNormalizer::trim(QStringView(comparable).sliced(pieceStart, i - pieceStart));
-        pieceStart = i + 1;
-        if (piece.isEmpty())
-            continue;
-        WorkspaceSearchChunk chunk{piece, {}};
-        for (const WorkspaceSearchTokenSpan& token : tokenize(piece))
-            chunk.tokens.append(token.text);
-        chunks.append(std::move(chunk));
-    }
-    return chunks;
+    return chunksOfComparableQuery(TextNormalizer::normalizeComparableText(query));
 }
 
 bool WorkspaceSearchMatcher::usesTokenMatching(const QString& query)
@@ -169,8 +179,7 @@ bool WorkspaceSearchMatcher::usesTokenMatching(const QString& query)
 
 bool WorkspaceSearchMatcher::hasQuotedTokenQuery(const QString& query)
 {
-    const QString comparable = TextNormalizer::normalizeComparableText(query);
-    return comparable.contains(u'"') && containsSearchToken(comparable);
+    return quotesSearchToken(TextNormalizer::normalizeComparableText(query));
 }
 
 qsizetype WorkspaceSearchMatcher::indexOfText(const QString& text, const QString& query,
@@ -224,30 +233,28 @@ QList<TextRange> WorkspaceSearchMatcher::findAllMatches(const QString& text,
     const QString q = TextNormalizer::normalizeSearchText(query);
     if (q.isEmpty() || text.isEmpty())
         return {};
-    if (hasQuotedTokenQuery(q))
+    const QString comparable = TextNormalizer::normalizeComparableText(q);
+    if (quotesSearchToken(comparable))
         return {};
     if (options.isRegexMode)
         return RegexTextSearch::findAll(text, q, options.isCaseSensitive)
             .value_or(QList<TextRange>{});
-    if (!usesTokenMatching(q))
+    if (!containsSearchToken(comparable))
         return LiteralTextSearch::findAll(text, q, options.isCaseSensitive);
 
     const WorkspaceSearchableField field = WorkspaceSearchableField::fromText(text);
     QList<TextRange> ranges;
-    QSet<std::pair<qsizetype, qsizetype>> seen;
-    for (const WorkspaceSearchChunk& chunk : searchChunks(q)) {
+    for (const WorkspaceSearchChunk& chunk : chunksOfComparableQuery(comparable)) {
         scanChunkMatches(field, chunk, options.isCaseSensitive, options.isWholeWord,
                          [&](TextRange range) {
-                             if (!seen.contains({range.start, range.end})) {
-                                 seen.insert({range.start, range.end});
-                                 ranges.append(range);
-                             }
+                             ranges.append(range);
                              return true;
                          });
     }
     std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) {
         return a.start != b.start ? a.start < b.start : a.end < b.end;
     });
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
     return ranges;
 }
 
