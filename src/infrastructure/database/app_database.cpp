@@ -4,7 +4,6 @@
 #include "core/utils/time_utils.h"
 #include "infrastructure/database/app_database_connection.h"
 #include "infrastructure/database/app_database_migrations.h"
-#include "infrastructure/database/app_database_schema.h"
 
 namespace vellora {
 
@@ -22,12 +21,6 @@ const QStringList legacyTriggers{
     u"dialogs_sync_conversation_status_after_update"_s,
     u"dialogs_sync_conversation_status_after_delete"_s,
 };
-
-void runEach(sql::Connection& connection, const QStringList& statements)
-{
-    for (const QString& statement : statements)
-        connection.executeScript(statement);
-}
 
 sql::DatabaseOptions appDatabaseOptions(const QString& path)
 {
@@ -76,12 +69,8 @@ QList<sql::WritePropagation> AppDatabase::writePropagationRules()
 
 void AppDatabase::createSchema(sql::Connection& connection)
 {
-    connection.transaction([&connection] {
-        runEach(connection, createTableStatements());
-        runEach(connection, contentIndexStatements());
-        runEach(connection, syncIndexStatements());
-        runEach(connection, fullTextTableStatements());
-    });
+    // On a new file every guard of the sync indexes holds, so all of them are made.
+    connection.transaction([&connection] { createMissingSchemaObjects(connection); });
 }
 
 void AppDatabase::prepareForUse(sql::Connection& connection)

@@ -230,9 +230,8 @@ void rebuildProjects(Connection& connection)
     restoreSettings();
 }
 
-// Steps never create a table an older schema lacked unless it is a sync table; whatever else is
-// missing (content tables, their indexes, the full-text tables) would leave every later query on
-// it failing, so it is created here, at its current definition.
+} // namespace
+
 void createMissingSchemaObjects(Connection& connection)
 {
     runAll(connection, createTableStatements());
@@ -240,8 +239,6 @@ void createMissingSchemaObjects(Connection& connection)
     createSyncIndexes(connection);
     runAll(connection, fullTextTableStatements());
 }
-
-} // namespace
 
 void upgradeAppDatabase(Connection& connection, int from, int to)
 {
@@ -327,6 +324,9 @@ void upgradeAppDatabase(Connection& connection, int from, int to)
         createTableIfMissing(connection, QStringLiteral("attachment_cleanup_jobs"));
         createSyncIndexes(connection);
     }
+    // Steps never create a table an older schema lacked unless it is a sync table; whatever else
+    // is missing (content tables, their indexes, the full-text tables) would leave every later
+    // query on it failing.
     createMissingSchemaObjects(connection);
 }
 

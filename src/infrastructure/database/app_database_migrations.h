@@ -21,4 +21,9 @@ public:
 // NewerDatabaseVersionError, before changing anything, when `from` is above `to`.
 void upgradeAppDatabase(sql::Connection& connection, int from, int to);
 
+// Creates, at its current definition, every table, index and full-text table of the library that
+// the file lacks, in creation order; each sync index only where what it indexes exists. Builds a
+// new file whole.
+void createMissingSchemaObjects(sql::Connection& connection);
+
 } // namespace vellora
