@@ -89,16 +89,25 @@ std::optional<TextRange> firstChunkMatch(const WorkspaceSearchableField& field,
     return first;
 }
 
+// Whether the code point that starts at index i belongs to a token; width receives its length
+// in units. Half a surrogate pair never belongs to one.
+bool isSearchTokenAt(const QString& text, qsizetype i, qsizetype& width)
+{
+    char32_t codePoint = text[i].unicode();
+    width = 1;
+    if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() &&
+        QChar::isLowSurrogate(text[i + 1].unicode())) {
+        codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        width = 2;
+    }
+    return !QChar::isSurrogate(codePoint) && isSearchTokenCodePoint(codePoint);
+}
+
 bool containsSearchToken(const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t codePoint = text[i].unicode();
-        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() &&
-            QChar::isLowSurrogate(text[i + 1].unicode())) {
-            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        if (isSearchTokenCodePoint(codePoint))
+    qsizetype width = 1;
+    for (qsizetype i = 0; i < text.size(); i += width) {
+        if (isSearchTokenAt(text, i, width))
             return true;
     }
     return false;
@@ -144,18 +153,8 @@ QList<WorkspaceSearchTokenSpan> WorkspaceSearchMatcher::tokenize(const QString& 
     qsizetype tokenStart = -1;
     qsizetype i = 0;
     while (i <= text.size()) {
-        char32_t codePoint = 0;
         qsizetype width = 1;
-        bool inToken = false;
-        if (i < text.size()) {
-            codePoint = text[i].unicode();
-            if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() &&
-                QChar::isLowSurrogate(text[i + 1].unicode())) {
-                codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                width = 2;
-            }
-            inToken = !QChar::isSurrogate(codePoint) && isSearchTokenCodePoint(codePoint);
-        }
+        const bool inToken = i < text.size() && isSearchTokenAt(text, i, width);
         if (inToken && tokenStart < 0)
             tokenStart = i;
         if (!inToken && tokenStart >= 0) {
