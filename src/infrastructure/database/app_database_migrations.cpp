@@ -284,12 +284,10 @@ void upgradeAppDatabase(Connection& connection, int from, int to)
               "conflict_fork_jobs"}) {
             createTableIfMissing(connection, QString::fromLatin1(table));
         }
-        createSyncIndexes(connection);
     }
     if (from < 10) {
         createTableIfMissing(connection, localCountersTable);
         initialiseOutboxCounter(connection);
-        createSyncIndexes(connection);
     }
     if (from < 11)
         createTableIfMissing(connection, QStringLiteral("library_sync_binding"));
@@ -304,7 +302,6 @@ void upgradeAppDatabase(Connection& connection, int from, int to)
                                  QStringLiteral("conflict_reason")});
         }
         createTableIfMissing(connection, QStringLiteral("conflict_fork_jobs"));
-        createSyncIndexes(connection);
     }
     if (from < 13) {
         const QString syncState = QStringLiteral("sync_state");
@@ -313,20 +310,18 @@ void upgradeAppDatabase(Connection& connection, int from, int to)
         else
             createTableIfMissing(connection, syncState);
     }
-    if (from < 14) {
+    if (from < 14)
         createTableIfMissing(connection, QStringLiteral("acknowledged_delete_barriers"));
-        createSyncIndexes(connection);
-    }
     if (from < 15)
         createTableIfMissing(connection, QStringLiteral("local_library_operation_locks"));
     if (from < 16) {
         rebuildProjects(connection);
         createTableIfMissing(connection, QStringLiteral("attachment_cleanup_jobs"));
-        createSyncIndexes(connection);
     }
     // Steps never create a table an older schema lacked unless it is a sync table; whatever else
     // is missing (content tables, their indexes, the full-text tables) would leave every later
-    // query on it failing.
+    // query on it failing. This also makes the sync indexes of every step above, once, after the
+    // last table and column they need exists.
     createMissingSchemaObjects(connection);
 }
 
