@@ -189,10 +189,7 @@ void rebuildProjects(Connection& connection)
 
     const table::TableSchema& schema = registryTableSchema(projectsTable);
     const QString copyTable = QStringLiteral("tmp_for_copy_") + projectsTable;
-    QStringList columnNames;
-    for (const table::ColumnInfo& column : schema.columns)
-        columnNames.append(column.name);
-    const QString columns = columnNames.join(QStringLiteral(", "));
+    const QString columns = schema.columnNames().join(QStringLiteral(", "));
     // Both settings belong to the connection, not to the transaction: put back what was found
     // whether or not the rebuild went through.
     const auto restoreSettings = [&] {

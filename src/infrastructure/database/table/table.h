@@ -123,10 +123,8 @@ public:
     {
         validateIntegrity(companion, true);
         const ColumnValues values = toColumns(companion);
-        QStringList updated;
-        for (const auto& [name, value] : values)
-            updated.append(name);
-        run(connection, upsertStatement(schema(), values, schema().keys.primaryKey, updated, {}),
+        run(connection,
+            upsertStatement(schema(), values, schema().keys.primaryKey, columnNames(values), {}),
             upsertWrites(), values);
     }
 

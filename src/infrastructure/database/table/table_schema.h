@@ -44,6 +44,8 @@ struct TableSchema
     TableKeys keys;
 
     const ColumnInfo* column(const QString& sqlName) const;
+    // The SQL column names, in declared order.
+    QStringList columnNames() const;
     // "CREATE TABLE [IF NOT EXISTS] name (columns, PRIMARY KEY (...), UNIQUE (...))".
     QString createStatement(bool ifNotExists = true) const;
     // The same definition under another table name (for a rebuild beside the old table).

@@ -42,6 +42,15 @@ const ColumnInfo* TableSchema::column(const QString& sqlName) const
     return nullptr;
 }
 
+QStringList TableSchema::columnNames() const
+{
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(columns.size()));
+    for (const ColumnInfo& info : columns)
+        names.append(info.name);
+    return names;
+}
+
 namespace {
 
 QString quotedList(const QStringList& names)
@@ -60,15 +69,6 @@ QString placeholders(qsizetype count)
     for (qsizetype i = 0; i < count; ++i)
         marks.append(u"?"_s);
     return marks.join(u", "_s);
-}
-
-QStringList names(const ColumnValues& values)
-{
-    QStringList result;
-    result.reserve(static_cast<qsizetype>(values.size()));
-    for (const auto& [name, value] : values)
-        result.append(name);
-    return result;
 }
 
 QString whereClause(const QString& where)
@@ -127,6 +127,15 @@ void throwIntegrityFailures(const QString& text, const QStringList& failures)
     throw InvalidDataException(message);
 }
 
+QStringList columnNames(const ColumnValues& values)
+{
+    QStringList result;
+    result.reserve(static_cast<qsizetype>(values.size()));
+    for (const auto& [name, value] : values)
+        result.append(name);
+    return result;
+}
+
 ColumnValues presentColumns(const TableSchema& schema, const PresentValues& values)
 {
     ColumnValues result;
@@ -147,7 +156,7 @@ QString insertStatement(const TableSchema& schema, const ColumnValues& values, I
     const QString target = verb + u" INTO " + quoteIdentifier(schema.name);
     if (values.empty())
         return target + u" DEFAULT VALUES;";
-    return target + u" (" + quotedList(names(values)) + u") VALUES (" +
+    return target + u" (" + quotedList(columnNames(values)) + u") VALUES (" +
            placeholders(static_cast<qsizetype>(values.size())) + u");";
 }
 
@@ -179,11 +188,8 @@ QString updateStatement(const TableSchema& schema, const ColumnValues& values, c
 
 QString selectStatement(const TableSchema& schema, const QString& where)
 {
-    QStringList columns;
-    for (const ColumnInfo& info : schema.columns)
-        columns.append(info.name);
-    return u"SELECT "_s + quotedList(columns) + u" FROM " + quoteIdentifier(schema.name) +
-           whereClause(where) + u';';
+    return u"SELECT "_s + quotedList(schema.columnNames()) + u" FROM " +
+           quoteIdentifier(schema.name) + whereClause(where) + u';';
 }
 
 QString deleteStatement(const TableSchema& schema, const QString& where)

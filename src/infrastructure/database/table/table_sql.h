@@ -62,6 +62,8 @@ void validateIntegrity(const TableSchema& schema, const PresentValues& values, b
 
 // The present values only, in declared order.
 ColumnValues presentColumns(const TableSchema& schema, const PresentValues& values);
+// The column names of `values`, in their order.
+QStringList columnNames(const ColumnValues& values);
 
 QString insertStatement(const TableSchema& schema, const ColumnValues& values, InsertMode mode);
 // An insert that, when a row with the same `conflictTarget` exists, updates it instead: with the
