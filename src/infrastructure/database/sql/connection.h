@@ -54,9 +54,17 @@ public:
     template<typename... Args>
     int execute(const QString& sql, const TableWrites& writes, const Args&... args)
     {
+        return executeBound(sql, writes, [&](Statement& statement) { statement.bindAll(args...); });
+    }
+
+    // The same with the values bound by `bind(Statement&)`, for statements whose values are
+    // known only at run time. The writes are recorded only once the statement has succeeded.
+    template<typename Bind>
+    int executeBound(const QString& sql, const TableWrites& writes, Bind&& bind)
+    {
         {
             Statement statement = prepare(sql);
-            statement.bindAll(args...);
+            bind(statement);
             statement.run();
         }
         recordWrites(writes);

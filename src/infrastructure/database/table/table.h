@@ -226,16 +226,12 @@ private:
     static int run(sql::Connection& connection, const QString& sqlText,
                    const sql::TableWrites& writes, const ColumnValues& values, const Args&... args)
     {
-        {
-            sql::Statement statement = connection.prepare(sqlText);
+        return connection.executeBound(sqlText, writes, [&](sql::Statement& statement) {
             int position = 0;
             for (const auto& [name, value] : values)
                 statement.bind(++position, value);
             (statement.bind(++position, args), ...);
-            statement.run();
-        }
-        connection.recordWrites(writes);
-        return connection.changes();
+        });
     }
 };
 
