@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -105,7 +106,8 @@ private:
     QFuture<void> m_open;
     std::exception_ptr m_openError;
     std::unique_ptr<Connection> m_connection;
-    bool m_closed = false;
+    // Set on the owning thread, read by workers asking for a connection.
+    std::atomic<bool> m_closed = false;
 };
 
 } // namespace vellora::sql
