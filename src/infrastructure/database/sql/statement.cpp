@@ -305,9 +305,4 @@ void StatementCache::giveBack(const QString& sql, detail::StatementHandle handle
     }
 }
 
-void StatementCache::clear() noexcept
-{
-    m_idle.clear();
-}
-
 } // namespace vellora::sql

@@ -24,7 +24,6 @@ public:
 
     Statement take(const QString& sql);
     void giveBack(const QString& sql, detail::StatementHandle handle) noexcept;
-    void clear() noexcept;
 
 private:
     sqlite3* m_connection = nullptr;
