@@ -188,12 +188,13 @@ TEST_F(AppDatabaseLifecycleTest, CheckpointEmptiesTheWriteAheadLog)
     for (int i = 0; i < 20; ++i)
         TagsTable::insert(db(), TagsCompanion::insert(QString::number(i), u"t"_s,
                                                       u"t"_s + QString::number(i), 1, 1));
-    const QFileInfo wal(path() + u"-wal");
-    ASSERT_GT(QFileInfo(wal.filePath()).size(), 0);
+    // A fresh QFileInfo each time: one object would keep its first answer cached.
+    const QString wal = path() + u"-wal";
+    ASSERT_GT(QFileInfo(wal).size(), 0);
 
     database->checkpoint();
 
-    EXPECT_EQ(QFileInfo(wal.filePath()).size(), 0);
+    EXPECT_EQ(QFileInfo(wal).size(), 0);
     EXPECT_EQ(count(u"tags"_s), 20);
 }
 
