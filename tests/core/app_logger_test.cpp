@@ -65,9 +65,9 @@ TEST_F(AppLoggerTest, BeforeInitializationLinesGoToTheDebugOutputUnsanitisedErro
 {
     AppLogger logger(fileSinkFactory(), capturingPrinter());
     const QString longError(500, u'e');
-    logger.error(u"early"_s, u"app"_s, {{u"detail"_s, QString(401, u'd')}}, LogValue(longError),
-                 u"#0 here\n"_s);
-    logger.info(u"plain"_s, u"window"_s);
+    logger.error(u"early"_s, LogCategory::app, {{u"detail"_s, QString(401, u'd')}},
+                 LogValue(longError), u"#0 here\n"_s);
+    logger.info(u"plain"_s, LogCategory::window);
 
     const QStringList lines = printed();
     ASSERT_EQ(lines.size(), 2);
@@ -88,8 +88,8 @@ TEST_F(AppLoggerTest, InitializedLoggerWritesLinesInCallOrder)
     EXPECT_EQ(logger.configuration(), AppLogConfiguration::currentBuild());
 
     for (int i = 0; i < 100; ++i)
-        logger.info(u"entry %1"_s.arg(i), u"storage"_s, {{u"index"_s, i}});
-    logger.warning(u"careful"_s, u"sync"_s, {}, LogValue(QString(401, u'w')));
+        logger.info(u"entry %1"_s.arg(i), LogCategory::storage, {{u"index"_s, i}});
+    logger.warning(u"careful"_s, LogCategory::sync, {}, LogValue(QString(401, u'w')));
     logger.flush().waitForFinished();
 
     const QStringList lines = test::readLines(logPath());
@@ -117,7 +117,7 @@ TEST_F(AppLoggerTest, LinesFromManyThreadsStayWhole)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&logger, t] {
             for (int i = 0; i < 50; ++i)
-                logger.info(u"thread %1 line %2"_s.arg(t).arg(i), u"app"_s);
+                logger.info(u"thread %1 line %2"_s.arg(t).arg(i), LogCategory::app);
         });
     }
     for (auto& thread : threads)
@@ -179,7 +179,7 @@ TEST_F(AppLoggerTest, FailingSinkFactoryIsReportedAndLinesAreDropped)
                                   u"error=no application-support directory"_s))
         << lines[0].toStdString();
 
-    logger.error(u"dropped"_s, u"app"_s);
+    logger.error(u"dropped"_s, LogCategory::app);
     EXPECT_EQ(printed().size(), 1);
 }
 
@@ -187,11 +187,11 @@ TEST_F(AppLoggerTest, CloseReturnsToTheDebugOutput)
 {
     AppLogger logger(fileSinkFactory(), capturingPrinter());
     logger.initialize().waitForFinished();
-    logger.info(u"to file"_s, u"app"_s);
+    logger.info(u"to file"_s, LogCategory::app);
     logger.close().waitForFinished();
     EXPECT_FALSE(logger.isInitialized());
 
-    logger.error(u"after close"_s, u"app"_s, {}, QString(450, u'x'));
+    logger.error(u"after close"_s, LogCategory::app, {}, QString(450, u'x'));
     const QStringList lines = printed();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(u"after close error="_s + QString(450, u'x')));
@@ -206,7 +206,7 @@ TEST_F(AppLoggerTest, DeletedLogsFolderIsCreatedAgain)
     logger.flush().waitForFinished();
     ASSERT_TRUE(QDir(logsFolder()).removeRecursively());
 
-    logger.info(u"after removal"_s, u"storage"_s);
+    logger.info(u"after removal"_s, LogCategory::storage);
     logger.flush().waitForFinished();
     const QStringList lines = test::readLines(logPath());
     ASSERT_EQ(lines.size(), 1);
@@ -226,9 +226,10 @@ TEST_F(AppLoggerTest, LoggingNeverThrowsIntoTheCaller)
 {
     AppLogger logger([] { return std::make_shared<BrokenSink>(); }, capturingPrinter());
     logger.initialize().waitForFinished();
-    EXPECT_NO_THROW(logger.info(u"a"_s, u"app"_s));
-    EXPECT_NO_THROW(logger.warning(u"b"_s, u"app"_s, {{u"k"_s, 1}}, LogValue(u"e"_s)));
-    EXPECT_NO_THROW(logger.error(u"c"_s, u"app"_s, {}, std::runtime_error("boom"), u"trace"_s));
+    EXPECT_NO_THROW(logger.info(u"a"_s, LogCategory::app));
+    EXPECT_NO_THROW(logger.warning(u"b"_s, LogCategory::app, {{u"k"_s, 1}}, LogValue(u"e"_s)));
+    EXPECT_NO_THROW(
+        logger.error(u"c"_s, LogCategory::app, {}, std::runtime_error("boom"), u"trace"_s));
     // A later initialisation starts over even though the old sink cannot be closed.
     EXPECT_NO_THROW(logger.initialize().waitForFinished());
     EXPECT_TRUE(logger.isInitialized());
@@ -240,7 +241,7 @@ TEST_F(AppLoggerTest, FlushWaitsForEverythingLoggedBefore)
     logger.initialize().waitForFinished();
     const QString bulk(300, u'b');
     for (int i = 0; i < 300; ++i)
-        logger.info(bulk, u"app"_s, {{u"i"_s, i}});
+        logger.info(bulk, LogCategory::app, {{u"i"_s, i}});
     logger.flush().waitForFinished();
     const QStringList lines = test::readLines(logPath());
     ASSERT_EQ(lines.size(), 301);

@@ -52,31 +52,31 @@ AppLogger::DebugPrinter AppLogger::defaultDebugPrinter()
     };
 }
 
-void AppLogger::info(const QString& message, const QString& category, LogDetails details) noexcept
+void AppLogger::info(const QString& message, LogCategory category, LogDetails details) noexcept
 {
     log(AppLogLevel::info, message, category, std::move(details), std::nullopt, {});
 }
 
-void AppLogger::warning(const QString& message, const QString& category, LogDetails details,
+void AppLogger::warning(const QString& message, LogCategory category, LogDetails details,
                         std::optional<LogValue> failure, QString stackTrace) noexcept
 {
     log(AppLogLevel::warning, message, category, std::move(details), std::move(failure),
         std::move(stackTrace));
 }
 
-void AppLogger::error(const QString& message, const QString& category, LogDetails details,
+void AppLogger::error(const QString& message, LogCategory category, LogDetails details,
                       std::optional<LogValue> failure, QString stackTrace) noexcept
 {
     log(AppLogLevel::error, message, category, std::move(details), std::move(failure),
         std::move(stackTrace));
 }
 
-void AppLogger::log(AppLogLevel level, const QString& message, const QString& category,
+void AppLogger::log(AppLogLevel level, const QString& message, LogCategory category,
                     LogDetails details, std::optional<LogValue> failure,
                     QString stackTrace) noexcept
 {
     try {
-        AppLogEntry entry{currentAppLogTime(),  level, category, message, {}, {},
+        AppLogEntry entry{currentAppLogTime(),  level, logCategoryName(category), message, {}, {},
                           std::move(stackTrace)};
         entry.details.reserve(details.size());
         for (const auto& [key, value] : details)
@@ -150,7 +150,7 @@ void AppLogger::runInitialization(quint64 generation)
     } catch (const std::exception& failure) {
         const AppLogEntry entry{currentAppLogTime(),
                                 AppLogLevel::error,
-                                u"app"_s,
+                                logCategoryName(LogCategory::app),
                                 u"app log file sink initialization failed"_s,
                                 {},
                                 LogValue(failure).sanitized(),
@@ -163,7 +163,7 @@ void AppLogger::runInitialization(quint64 generation)
             m_sinks.push_back(std::move(sink));
         m_initialized = true;
     }
-    info(u"app logger initialized"_s, u"app"_s,
+    info(u"app logger initialized"_s, LogCategory::app,
          {{u"console"_s, configuration.console},
           {u"file"_s, configuration.file},
           {u"minimumLevel"_s, configuration.minimumLevel}});

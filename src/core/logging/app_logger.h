@@ -3,6 +3,7 @@
 #include "core/logging/app_log_entry.h"
 #include "core/logging/app_log_level.h"
 #include "core/logging/app_log_sink.h"
+#include "core/logging/log_category.h"
 #include "core/logging/log_value.h"
 #include "core/logging/serial_executor.h"
 
@@ -37,10 +38,10 @@ public:
     // The one logger of the process, writing under the application-support directory.
     static AppLogger& instance();
 
-    void info(const QString& message, const QString& category, LogDetails details = {}) noexcept;
-    void warning(const QString& message, const QString& category, LogDetails details = {},
+    void info(const QString& message, LogCategory category, LogDetails details = {}) noexcept;
+    void warning(const QString& message, LogCategory category, LogDetails details = {},
                  std::optional<LogValue> failure = std::nullopt, QString stackTrace = {}) noexcept;
-    void error(const QString& message, const QString& category, LogDetails details = {},
+    void error(const QString& message, LogCategory category, LogDetails details = {},
                std::optional<LogValue> failure = std::nullopt, QString stackTrace = {}) noexcept;
 
     // Closes the sinks, makes a new file sink and logs "app logger initialized". A call made
@@ -60,7 +61,7 @@ public:
 private:
     using SinkList = std::vector<std::shared_ptr<AppLogSink>>;
 
-    void log(AppLogLevel level, const QString& message, const QString& category, LogDetails details,
+    void log(AppLogLevel level, const QString& message, LogCategory category, LogDetails details,
              std::optional<LogValue> failure, QString stackTrace) noexcept;
     void printToDebugOutput(const AppLogEntry& entry) const;
     void runInitialization(quint64 generation);

@@ -24,8 +24,7 @@ void WatchedQueryBase::refresh()
         const QString message = QString::fromUtf8(error.what());
         QStringList tables = m_tables.values();
         tables.sort();
-        AppLogger::instance().warning(QStringLiteral("watched query failed"),
-                                      QStringLiteral("storage"),
+        AppLogger::instance().warning(QStringLiteral("watched query failed"), LogCategory::storage,
                                       {{QStringLiteral("tables"), tables}}, message);
         emit failed(message);
         return;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace vellora {
+
+// The category words of log lines. An enumeration rather than free text, so that a misspelt
+// category fails to compile instead of starting a new one in the log.
+enum class LogCategory
+{
+    app,
+    auth,
+    storage,
+    sync,
+    updates,
+    window,
+};
+
+// The word written into the log line ("app", "sync", ...).
+QString logCategoryName(LogCategory category);
+
+} // namespace vellora
