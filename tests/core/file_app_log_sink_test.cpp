@@ -1,5 +1,6 @@
 #include "core/logging/file_app_log_sink.h"
 
+#include "core/utils/app_support_directory.h"
 #include "log_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -177,11 +179,14 @@ TEST_F(FileAppLogSinkTest, DefaultSinkCreatesItsFolder)
                  std::runtime_error);
 }
 
-TEST(DefaultAppLogDirectoryTest, IsLogsUnderApplicationData)
+TEST(DefaultAppLogDirectoryTest, IsLogsInTheOneProgramFolder)
 {
+    // The organisation and the program share the name "Vellora": the folder must not nest it.
+    const QString dataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const auto directory = defaultAppLogDirectoryPath();
     ASSERT_TRUE(directory.has_value());
-    EXPECT_TRUE(directory->endsWith(u"/logs"_s)) << directory->toStdString();
+    EXPECT_EQ(*directory, QDir(dataRoot).filePath(u"Vellora/logs"_s));
+    EXPECT_EQ(QDir(applicationSupportDirectoryPath()).filePath(u"logs"_s), *directory);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "core/logging/file_app_log_sink.h"
 
+#include "core/utils/app_support_directory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <stdexcept>
 #include <utility>
@@ -107,7 +108,7 @@ QString FileAppLogSink::archivePath(const QString& filePath, int number)
 
 std::optional<QString> defaultAppLogDirectoryPath()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString base = applicationSupportDirectoryPath();
     if (base.isEmpty())
         return std::nullopt;
     return QDir(base).filePath(u"logs"_s);

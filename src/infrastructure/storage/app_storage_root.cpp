@@ -1,0 +1,74 @@
+#include "infrastructure/storage/app_storage_root.h"
+
+#include "build_config.h"
+#include "core/utils/app_support_directory.h"
+#include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/legacy_app_directory_import_service.h"
+
+#include <QDir>
+#include <QPromise>
+#include <QThread>
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+void createLibraryFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        throw AppStorageException(
+            u"Could not create the folder %1."_s.arg(QDir::toNativeSeparators(path)));
+}
+
+AppStorageLayout preparedLayout(const QString& root)
+{
+    const AppStorageLayout layout(root);
+    createLibraryFolder(root);
+    createLibraryFolder(layout.attachmentsDirectoryPath());
+    createLibraryFolder(layout.thumbnailsDirectoryPath());
+    return layout;
+}
+
+} // namespace
+
+AppStorageRootSource AppStorageRootSource::current()
+{
+    return {QString::fromUtf8(build::storageRootOverride), applicationSupportDirectoryPath()};
+}
+
+AppStorageLayout loadConfiguredAppStorageLayout(const AppStorageRootSource& source)
+{
+    const QString rootOverride = source.rootOverride.trimmed();
+    if (!rootOverride.isEmpty())
+        return preparedLayout(QDir::cleanPath(rootOverride));
+
+    if (source.applicationSupportPath.isEmpty())
+        throw AppStorageException(u"This platform has no folder for application data."_s);
+    createLibraryFolder(source.applicationSupportPath);
+    LegacyAppDirectoryImportService(source.applicationSupportPath).applyPendingImportIfPresent();
+    return preparedLayout(source.applicationSupportPath);
+}
+
+QFuture<AppStorageLayout> startLoadingConfiguredAppStorageLayout(const AppStorageRootSource& source)
+{
+    auto promise = std::make_shared<QPromise<AppStorageLayout>>();
+    QFuture<AppStorageLayout> future = promise->future();
+    promise->start();
+    QThread* thread = QThread::create([promise, source] {
+        try {
+            promise->addResult(loadConfiguredAppStorageLayout(source));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return future;
+}
+
+} // namespace vellora
