@@ -1,16 +1,10 @@
 #include "core/logging/app_log_entry.h"
 
+#include "core/utils/zero_padded.h"
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
-namespace {
-
-QString padded(long long value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
-
-} // namespace
 
 QString trimmedEnd(const QString& text)
 {
@@ -33,12 +27,13 @@ QString formatAppLogTime(AppLogTime time)
     const year_month_day date{day};
     const hh_mm_ss clock{time - day};
     const auto micros = clock.subseconds().count();
-    QString text = padded(int(date.year()), 4) + u'-' + padded(unsigned(date.month()), 2) + u'-' +
-                   padded(unsigned(date.day()), 2) + u'T' + padded(clock.hours().count(), 2) +
-                   u':' + padded(clock.minutes().count(), 2) + u':' +
-                   padded(clock.seconds().count(), 2) + u'.' + padded(micros / 1000, 3);
+    QString text = zeroPadded(int(date.year()), 4) + u'-' + zeroPadded(unsigned(date.month()), 2) +
+                   u'-' + zeroPadded(unsigned(date.day()), 2) + u'T' +
+                   zeroPadded(clock.hours().count(), 2) + u':' +
+                   zeroPadded(clock.minutes().count(), 2) + u':' +
+                   zeroPadded(clock.seconds().count(), 2) + u'.' + zeroPadded(micros / 1000, 3);
     if (micros % 1000 != 0)
-        text += padded(micros % 1000, 3);
+        text += zeroPadded(micros % 1000, 3);
     text += u'Z';
     return text;
 }

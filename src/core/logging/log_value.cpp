@@ -1,5 +1,7 @@
 #include "core/logging/log_value.h"
 
+#include "core/utils/zero_padded.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
@@ -23,11 +25,6 @@ nlohmann::ordered_json mapToJson(const LogDetails& map)
     for (const auto& [key, value] : map)
         object[key.toStdString()] = value.toJson();
     return object;
-}
-
-QString twoDigits(std::int64_t value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -82,9 +79,8 @@ QString LogValue::durationText(std::chrono::microseconds duration)
     const std::uint64_t micros = magnitude % 1'000'000;
     const std::uint64_t totalSeconds = magnitude / 1'000'000;
     return (count < 0 ? u"-"_s : QString()) + QString::number(totalSeconds / 3600) + u':' +
-           twoDigits(std::int64_t(totalSeconds / 60 % 60)) + u':' +
-           twoDigits(std::int64_t(totalSeconds % 60)) + u'.' +
-           QStringLiteral("%1").arg(micros, 6, 10, QLatin1Char('0'));
+           zeroPadded(qint64(totalSeconds / 60 % 60), 2) + u':' +
+           zeroPadded(qint64(totalSeconds % 60), 2) + u'.' + zeroPadded(qint64(micros), 6);
 }
 
 LogValue LogValue::sanitized() const

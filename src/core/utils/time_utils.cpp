@@ -1,5 +1,7 @@
 #include "core/utils/time_utils.h"
 
+#include "core/utils/zero_padded.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -39,20 +41,15 @@ QDateTime localDateTimeOf(qint64 timeMs)
     return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime);
 }
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 QString dateKey(const QDate& date)
 {
-    return QString::number(date.year()) + u'-' + twoDigits(date.month()) + u'-' +
-           twoDigits(date.day());
+    return QString::number(date.year()) + u'-' + zeroPadded(date.month(), 2) + u'-' +
+           zeroPadded(date.day(), 2);
 }
 
 QString clockTime(const QTime& time)
 {
-    return twoDigits(time.hour()) + u':' + twoDigits(time.minute());
+    return zeroPadded(time.hour(), 2) + u':' + zeroPadded(time.minute(), 2);
 }
 
 } // namespace
