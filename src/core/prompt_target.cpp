@@ -20,6 +20,19 @@ constexpr std::array<TargetNames, 6> targetNames{{
     {u"claudeWeb", u"Claude Web"},
 }};
 
+// Names that earlier releases stored before the web and command-line variants were told apart.
+struct OlderTargetName
+{
+    QStringView storedName;
+    PromptTarget target;
+};
+
+constexpr std::array<OlderTargetName, 3> olderTargetNames{{
+    {u"codex", PromptTarget::codexCli},
+    {u"chatGpt", PromptTarget::chatGptWeb},
+    {u"claude", PromptTarget::claudeWeb},
+}};
+
 const TargetNames& namesOf(PromptTarget target)
 {
     return targetNames[static_cast<size_t>(target)];
@@ -58,6 +71,17 @@ std::optional<PromptTarget> parsePromptTarget(const QString& name)
             return target;
     }
     return std::nullopt;
+}
+
+PromptTarget readStoredPromptTarget(const QString& storedName)
+{
+    if (const std::optional<PromptTarget> target = parsePromptTarget(storedName))
+        return *target;
+    for (const OlderTargetName& older : olderTargetNames) {
+        if (older.storedName == storedName)
+            return older.target;
+    }
+    return defaultPromptTarget;
 }
 
 } // namespace vellora

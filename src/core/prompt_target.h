@@ -31,5 +31,8 @@ PromptTarget normalizedTarget(PromptTarget target);
 QString toStorageName(PromptTarget target);
 // No target for any text other than the six value names (the caller then uses the default).
 std::optional<PromptTarget> parsePromptTarget(const QString& name);
+// A stored target, also one saved under an older name ("codex", "chatGpt", "claude"); any
+// other text reads as the default target.
+PromptTarget readStoredPromptTarget(const QString& storedName);
 
 } // namespace vellora

@@ -44,5 +44,30 @@ TEST(PromptTargetTest, UnknownStoredTextsReadAsNoTarget)
         EXPECT_EQ(parsePromptTarget(name), std::nullopt) << name.toStdString();
 }
 
+TEST(PromptTargetTest, StoredNamesOfEveryReleaseReadAsTheirTarget)
+{
+    struct Case
+    {
+        QString storedName;
+        PromptTarget target;
+    };
+    const std::vector<Case> cases{
+        {u"codex"_s, PromptTarget::codexCli},
+        {u"chatGpt"_s, PromptTarget::chatGptWeb},
+        {u"claude"_s, PromptTarget::claudeWeb},
+        {u"codexWeb"_s, PromptTarget::codexWeb},
+        {u"claudeCodeCli"_s, PromptTarget::claudeCodeCli},
+        {u"claudeCodeWeb"_s, PromptTarget::claudeCodeWeb},
+        {u"claudeWeb"_s, PromptTarget::claudeWeb},
+        // Names are compared exactly; nothing unknown is refused, it falls back to the default.
+        {u"Claude"_s, PromptTarget::codexCli},
+        {u"chatgpt"_s, PromptTarget::codexCli},
+        {u"gemini"_s, PromptTarget::codexCli},
+        {QString(), PromptTarget::codexCli},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readStoredPromptTarget(c.storedName), c.target) << c.storedName.toStdString();
+}
+
 } // namespace
 } // namespace vellora
