@@ -82,10 +82,7 @@ ConversationStatusFilter ConversationStatusFilter::toggle(const QString& status)
 ConversationStatusFilter
 ConversationStatusFilter::replaceSelection(const QStringList& statuses) const
 {
-    ConversationStatusFilter replacement = selected(statuses);
-    if (replacement == *this)
-        return *this;
-    return replacement;
+    return selected(statuses);
 }
 
 QString ConversationStatusFilter::selectionDescription() const

@@ -31,7 +31,8 @@ public:
 
     // Switches one status; the only selected status and other statuses leave the filter as is.
     ConversationStatusFilter toggle(const QString& status) const;
-    // The filter for a new selection; throws as selected does.
+    // The filter for a new selection (an equal filter when nothing changes, as filters are
+    // values); throws as selected does.
     ConversationStatusFilter replaceSelection(const QStringList& statuses) const;
 
     // "all statuses" or the selected texts joined with ", ".
