@@ -138,9 +138,11 @@ TEST(TextRangeBoundsTest, ProjectionStaysInsideBothTexts)
     RandomText random(99u);
     for (int round = 0; round < kRounds; ++round) {
         const QString source = random.next(14);
-        const bool preserve = random.between(0, 1) == 1;
+        const auto whitespace = random.between(0, 1) == 1
+                                    ? DialogPromptTextProjection::Whitespace::preserve
+                                    : DialogPromptTextProjection::Whitespace::collapse;
         const auto projection =
-            DialogPromptTextProjection::fromSource(random.between(3, 12), preserve, source);
+            DialogPromptTextProjection::fromSource(random.between(3, 12), whitespace, source);
         ASSERT_EQ(projection.sourceOffsets.size(), projection.text.size() + 1);
         EXPECT_TRUE(
             std::is_sorted(projection.sourceOffsets.cbegin(), projection.sourceOffsets.cend()));

@@ -81,16 +81,15 @@ DialogPromptTextProjection collapseWhitespace(const CanonicalDialogText& canonic
 
 } // namespace
 
-DialogPromptTextProjection DialogPromptTextProjection::fromSource(int maxLength,
-                                                                  bool preserveWhitespace,
-                                                                  const QString& source)
+DialogPromptTextProjection
+DialogPromptTextProjection::fromSource(int maxLength, Whitespace whitespace, const QString& source)
 {
     const CanonicalDialogText canonical = CanonicalDialogText::fromSource(source);
     const auto [start, end] = trimmedCanonicalRange(canonical.text);
     if (start == end)
         return {QString(), {canonical.offsets[start]}};
 
-    if (preserveWhitespace) {
+    if (whitespace == Whitespace::preserve) {
         return {canonical.text.sliced(start, end - start),
                 canonical.offsets.sliced(start, end - start + 1)};
     }
@@ -115,7 +114,7 @@ DialogPromptTextProjection::collapsedSearchProjection(const QString& source)
     constexpr int previewLength = 320;
     const int maxLength =
         source.size() <= previewLength ? previewLength + 3 : int(source.size()) + 3;
-    return fromSource(maxLength, false, source);
+    return fromSource(maxLength, Whitespace::collapse, source);
 }
 
 qsizetype

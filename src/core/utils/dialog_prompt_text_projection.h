@@ -15,13 +15,19 @@ namespace vellora {
 // the source ends. Entries never decrease.
 struct DialogPromptTextProjection
 {
+    // What happens to the whitespace inside the trimmed text.
+    enum class Whitespace
+    {
+        collapse, // every run becomes one space, and the result is cut to maxLength
+        preserve, // only CR LF pairs become LF, and nothing is cut
+    };
+
     QString text;
     QList<qsizetype> sourceOffsets;
 
-    // Trims the text; unless preserveWhitespace, collapses every whitespace run into one space
-    // and cuts the result to maxLength units ending in "..." (maxLength must then be at least
-    // 3). With preserveWhitespace only CR LF pairs become LF and nothing is cut.
-    static DialogPromptTextProjection fromSource(int maxLength, bool preserveWhitespace,
+    // Trims the text and treats its whitespace as asked; a collapsed text longer than maxLength
+    // is cut to maxLength units ending in "..." (maxLength must then be at least 3).
+    static DialogPromptTextProjection fromSource(int maxLength, Whitespace whitespace,
                                                  const QString& source);
     // The collapsed projection that in-view find searches; never cut.
     static DialogPromptTextProjection collapsedSearchProjection(const QString& source);
