@@ -172,15 +172,22 @@ TEST(ScopeRecordsTest, EqualityAndHashAgree)
     EXPECT_EQ(items.size(), 2);
 }
 
-TEST(DialogListItemTest, SplitTagNames)
+TEST(DialogListItemTest, TagNamesFromJsonKeepEveryNameWholeAndDropBlankOnes)
 {
     const std::pair<QString, QStringList> cases[] = {
-        {u"A||  ||b"_s, {u"A"_s, u"b"_s}},   {QString(), {}},        {u"||"_s, {}},
-        {u" a || b"_s, {u" a "_s, u" b"_s}}, {u"x|y"_s, {u"x|y"_s}},
+        {uR"(["A","  ","b"])"_s, {u"A"_s, u"b"_s}},
+        {u"[]"_s, {}},
+        {QString(), {}},
+        {uR"([" a "," b"])"_s, {u" a "_s, u" b"_s}},
+        // A separator inside a name stays part of it.
+        {uR"(["x||y","z"])"_s, {u"x||y"_s, u"z"_s}},
+        {uR"(["Ärger","日本"])"_s, {u"Ärger"_s, u"日本"_s}},
+        {u"not json"_s, {}},
+        {uR"({"a":"b"})"_s, {}},
     };
-    for (const auto& [joined, expected] : cases) {
-        SCOPED_TRACE(joined.toStdString());
-        EXPECT_EQ(DialogListItem::splitTagNames(joined), expected);
+    for (const auto& [json, expected] : cases) {
+        SCOPED_TRACE(json.toStdString());
+        EXPECT_EQ(DialogListItem::tagNamesFromJson(json), expected);
     }
 }
 

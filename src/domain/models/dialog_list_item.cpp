@@ -2,15 +2,24 @@
 
 #include "core/utils/text_normalizer.h"
 
-using namespace Qt::StringLiterals;
+#include <nlohmann/json.hpp>
 
 namespace vellora {
 
-QStringList DialogListItem::splitTagNames(const QString& joinedTagNames)
+QStringList DialogListItem::tagNamesFromJson(const QString& jsonArray)
 {
-    QStringList names = joinedTagNames.split(u"||"_s);
-    names.removeIf([](const QString& piece) { return TextNormalizer::trim(piece).isEmpty(); });
-    return names;
+    const nlohmann::json names = nlohmann::json::parse(jsonArray.toStdString(), nullptr, false);
+    QStringList result;
+    if (!names.is_array())
+        return result;
+    for (const auto& name : names) {
+        if (!name.is_string())
+            continue;
+        QString text = QString::fromStdString(name.get<std::string>());
+        if (!TextNormalizer::trim(text).isEmpty())
+            result.append(std::move(text));
+    }
+    return result;
 }
 
 } // namespace vellora

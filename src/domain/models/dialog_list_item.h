@@ -17,9 +17,10 @@ struct DialogListItem
     QString latestSavedText;
     int attachmentCount = 0;
 
-    // The tag names from the query's "||"-joined text: pieces that trim to nothing are dropped,
-    // the others are kept as they stand.
-    static QStringList splitTagNames(const QString& joinedTagNames);
+    // The tag names from the query's JSON array of names (a separator joined into one text
+    // would split a name that contains it): names that trim to nothing are dropped, the others
+    // are kept as they stand. Anything but an array of texts gives no names.
+    static QStringList tagNamesFromJson(const QString& jsonArray);
 
     bool operator==(const DialogListItem& other) const = default;
 };

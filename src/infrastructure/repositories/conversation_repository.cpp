@@ -1,0 +1,229 @@
+#include "infrastructure/repositories/conversation_repository.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/id_generator.h"
+#include "domain/models/conversation_pack.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/repositories/visibility_rule.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+namespace {
+
+// The task columns both list records read, with the rules for absent values applied in SQL.
+const QString& taskRecordColumns()
+{
+    static const QString columns =
+        u"c.id, c.project_id,"
+        u" COALESCE(c.status, 'OPEN') AS conversation_status,"
+        u" COALESCE(NULLIF(c.title, ''), 'Untitled task') AS derived_title,"
+        u" COALESCE(c.task_notes, '') AS task_notes,"
+        u" COALESCE(c.preview_text, '') AS preview_text,"
+        u" c.created_at, c.updated_at, c.last_activity_at, c.completed_at, c.pinned, c.priority,"
+        u" COALESCE(c.open_dialog_count, 0) AS open_dialog_count,"
+        u" COALESCE(c.dialog_count, 0) AS dialog_count,"
+        u" c.conflict_group_id, c.conflict_origin_conversation_id, c.conflict_source_device_id,"
+        u" c.conflict_source_device_name, c.conflict_created_at, c.conflict_reason"_s;
+    return columns;
+}
+constexpr int taskRecordColumnCount = 20;
+
+// Fills the fields both records share from the columns of taskRecordColumns() at `first`.
+template<typename Record>
+void readTaskColumns(Record& record, const sql::Statement& row, int first)
+{
+    int i = first;
+    record.id = row.text(i++);
+    record.projectId = row.text(i++);
+    record.status = row.text(i++);
+    record.derivedTitle = row.text(i++);
+    record.taskNotes = row.text(i++);
+    record.previewText = row.text(i++);
+    record.createdAt = row.int64(i++);
+    record.updatedAt = row.int64(i++);
+    record.lastActivityAt = row.int64(i++);
+    record.completedAt = row.get<std::optional<qint64>>(i++);
+    record.pinned = row.get<bool>(i++);
+    record.priority = row.get<int>(i++);
+    record.openDialogCount = row.get<int>(i++);
+    record.dialogCount = row.get<int>(i++);
+    record.conflictGroupId = row.get<std::optional<QString>>(i++);
+    record.conflictOriginConversationId = row.get<std::optional<QString>>(i++);
+    record.conflictSourceDeviceId = row.get<std::optional<QString>>(i++);
+    record.conflictSourceDeviceName = row.get<std::optional<QString>>(i++);
+    record.conflictCreatedAt = row.get<std::optional<qint64>>(i++);
+    record.conflictReason = row.get<std::optional<QString>>(i++);
+}
+
+ConversationListOrderRecord listOrderRecordFrom(const sql::Statement& row)
+{
+    ConversationListOrderRecord record;
+    readTaskColumns(record, row, 0);
+    return record;
+}
+
+ConversationSummary summaryFrom(const sql::Statement& row)
+{
+    ConversationSummary summary;
+    readTaskColumns(summary, row, 0);
+    summary.projectName = row.text(taskRecordColumnCount);
+    summary.rawTitle = row.get<std::optional<QString>>(taskRecordColumnCount + 1);
+    return summary;
+}
+
+const QString& listOrderSql()
+{
+    static const QString sql = u"SELECT "_s + taskRecordColumns() +
+                               u" FROM conversations c WHERE "_s +
+                               visibility::visibleConversation();
+    return sql;
+}
+
+const QString& summariesSql()
+{
+    static const QString sql =
+        u"SELECT "_s + taskRecordColumns() +
+        u", p.name AS project_name, c.title AS raw_title"
+        u" FROM conversations c JOIN projects p ON p.id = c.project_id WHERE "_s +
+        visibility::visibleConversation();
+    return sql;
+}
+
+const QString& summaryByIdSql()
+{
+    static const QString sql = summariesSql() + u" AND c.id = ?"_s;
+    return sql;
+}
+
+const QString& scopeCardsSql()
+{
+    static const QString sql =
+        u"SELECT c.id, c.project_id, COALESCE(NULLIF(c.title, ''), 'Untitled task'),"
+        u" COALESCE(c.preview_text, '') FROM conversations c WHERE "_s +
+        visibility::visibleConversation();
+    return sql;
+}
+
+QSet<QString> listTables()
+{
+    QSet<QString> tables = visibility::tables();
+    tables.insert(ConversationsTable::tableName());
+    return tables;
+}
+
+QSet<QString> summaryTables()
+{
+    QSet<QString> tables = listTables();
+    tables.insert(ProjectsTable::tableName());
+    return tables;
+}
+
+} // namespace
+
+ConversationRepository::ConversationRepository(AppDatabase& database, const IdGenerator& ids,
+                                               const Clock& clock)
+    : m_database(database)
+    , m_ids(ids)
+    , m_clock(clock)
+{}
+
+ConversationRepository::~ConversationRepository() = default;
+
+std::optional<Conversation> ConversationRepository::getById(const QString& id) const
+{
+    return ConversationsTable::selectFirst(m_database.connection(), u"id = ?"_s, id);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::optional<Conversation>>>
+ConversationRepository::watchById(const QString& id) const
+{
+    return std::make_unique<sql::WatchedQuery<std::optional<Conversation>>>(
+        m_database, QSet<QString>{ConversationsTable::tableName()},
+        [id](sql::Connection& connection) {
+            return ConversationsTable::selectFirst(connection, u"id = ?"_s, id);
+        });
+}
+
+std::optional<Conversation>
+ConversationRepository::latestConversation(const std::optional<QString>& projectId) const
+{
+    QString where = visibility::visibleConversation();
+    if (projectId)
+        where += u" AND c.project_id = ?"_s;
+    const QString sql = u"SELECT c.* FROM conversations c WHERE "_s + where +
+                        u" ORDER BY c.last_activity_at DESC, c.updated_at DESC LIMIT 1"_s;
+    auto map = [](const sql::Statement& row) {
+        return ConversationsTable::map(row);
+    };
+    sql::Connection& connection = m_database.connection();
+    return projectId ? connection.selectFirst(sql, map, *projectId)
+                     : connection.selectFirst(sql, map);
+}
+
+QStringList ConversationRepository::listConversationIdsForProject(const QString& projectId) const
+{
+    const auto ids = m_database.connection().select(
+        u"SELECT id FROM conversations WHERE project_id = ?"
+        u" ORDER BY last_activity_at DESC, updated_at DESC"_s,
+        [](const sql::Statement& row) { return row.text(0); }, projectId);
+    return QStringList(ids.begin(), ids.end());
+}
+
+std::vector<ConversationListOrderRecord>
+ConversationRepository::readListOrder(sql::Connection& connection)
+{
+    return conversation_pack::repositoryOrder(
+        connection.select(listOrderSql(), &listOrderRecordFrom));
+}
+
+std::vector<ConversationSummary> ConversationRepository::readSummaries(sql::Connection& connection)
+{
+    return conversation_pack::repositoryOrder(connection.select(summariesSql(), &summaryFrom));
+}
+
+std::optional<ConversationSummary>
+ConversationRepository::readSummaryById(sql::Connection& connection, const QString& id)
+{
+    return connection.selectFirst(summaryByIdSql(), &summaryFrom, id);
+}
+
+std::vector<ConversationSidebarScopeCard>
+ConversationRepository::readScopeCards(sql::Connection& connection)
+{
+    return connection.select(scopeCardsSql(), [](const sql::Statement& row) {
+        return ConversationSidebarScopeCard{row.text(0), row.text(1), row.text(2), row.text(3)};
+    });
+}
+
+std::unique_ptr<sql::WatchedQuery<std::vector<ConversationListOrderRecord>>>
+ConversationRepository::watchConversationListOrder() const
+{
+    return std::make_unique<sql::WatchedQuery<std::vector<ConversationListOrderRecord>>>(
+        m_database, listTables(), &ConversationRepository::readListOrder);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::vector<ConversationSummary>>>
+ConversationRepository::watchConversationSummaries() const
+{
+    return std::make_unique<sql::WatchedQuery<std::vector<ConversationSummary>>>(
+        m_database, summaryTables(), &ConversationRepository::readSummaries);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::optional<ConversationSummary>>>
+ConversationRepository::watchConversationSummaryById(const QString& id) const
+{
+    return std::make_unique<sql::WatchedQuery<std::optional<ConversationSummary>>>(
+        m_database, summaryTables(),
+        [id](sql::Connection& connection) { return readSummaryById(connection, id); });
+}
+
+std::unique_ptr<sql::WatchedQuery<std::vector<ConversationSidebarScopeCard>>>
+ConversationRepository::watchConversationSidebarScopeCards() const
+{
+    return std::make_unique<sql::WatchedQuery<std::vector<ConversationSidebarScopeCard>>>(
+        m_database, listTables(), &ConversationRepository::readScopeCards);
+}
+
+} // namespace vellora

@@ -1,0 +1,188 @@
+#include "infrastructure/repositories/dialog_repository.h"
+
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/repositories/visibility_rule.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+namespace {
+
+const QString& promptOrder()
+{
+    static const QString order = u" ORDER BY d.sort_order ASC, d.created_at ASC"_s;
+    return order;
+}
+
+// Tag names travel as a JSON array, so that no name can be split.
+const QString& listItemSelect()
+{
+    static const QString sql =
+        u"SELECT d.*,"
+        u" COALESCE((SELECT json_group_array(name) FROM (SELECT t.name AS name"
+        u" FROM dialog_tags dt JOIN tags t ON t.id = dt.tag_id WHERE dt.dialog_id = d.id"
+        u" ORDER BY t.name COLLATE NOCASE ASC)), '[]') AS tag_names,"
+        u" COALESCE((SELECT v.text FROM dialog_versions v WHERE v.dialog_id = d.id"
+        u" ORDER BY v.version_number DESC LIMIT 1), '') AS latest_saved_text,"
+        u" (SELECT COUNT(*) FROM attachments a WHERE a.dialog_id = d.id) AS attachment_count"
+        u" FROM dialogs d JOIN conversations c ON c.id = d.conversation_id WHERE "_s +
+        visibility::visibleDialog();
+    return sql;
+}
+
+DialogListItem listItemFrom(const sql::Statement& row)
+{
+    DialogListItem item;
+    item.dialog = DialogsTable::map(row);
+    const int extras = row.columnCount() - 3;
+    item.tagNames = DialogListItem::tagNamesFromJson(row.text(extras));
+    item.latestSavedText = row.text(extras + 1);
+    item.attachmentCount = row.get<int>(extras + 2);
+    return item;
+}
+
+QSet<QString> listItemTables()
+{
+    QSet<QString> tables = visibility::tables();
+    tables.unite({DialogsTable::tableName(), DialogTagsTable::tableName(), TagsTable::tableName(),
+                  DialogVersionsTable::tableName(), AttachmentsTable::tableName(),
+                  ConversationsTable::tableName()});
+    return tables;
+}
+
+std::vector<Dialog> mapDialogs(sql::Connection& connection, const QString& sql,
+                               const QString& conversationId)
+{
+    return connection.select(
+        sql, [](const sql::Statement& row) { return DialogsTable::map(row); }, conversationId);
+}
+
+} // namespace
+
+bool operator==(const WatchedDialogListItem& a, const WatchedDialogListItem& b)
+{
+    if (!a.item || !b.item)
+        return a.item.has_value() == b.item.has_value();
+    const Dialog& x = a.item->dialog;
+    const Dialog& y = b.item->dialog;
+    return x.id == y.id && x.conversationId == y.conversationId && x.status == y.status &&
+           x.currentVersionNumber == y.currentVersionNumber && x.draftText == y.draftText &&
+           x.plainTextSearchBody == y.plainTextSearchBody && x.sortOrder == y.sortOrder &&
+           x.reopenedAt == y.reopenedAt && x.createdAt == y.createdAt &&
+           x.updatedAt == y.updatedAt && a.item->tagNames == b.item->tagNames &&
+           a.item->latestSavedText == b.item->latestSavedText &&
+           a.item->attachmentCount == b.item->attachmentCount;
+}
+
+DialogRepository::DialogRepository(AppDatabase& database)
+    : m_database(database)
+{}
+
+std::optional<Dialog> DialogRepository::getById(const QString& id) const
+{
+    return DialogsTable::selectFirst(m_database.connection(), u"id = ?"_s, id);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>
+DialogRepository::watchById(const QString& id) const
+{
+    return std::make_unique<sql::WatchedQuery<std::optional<Dialog>>>(
+        m_database, QSet<QString>{DialogsTable::tableName()}, [id](sql::Connection& connection) {
+            return DialogsTable::selectFirst(connection, u"id = ?"_s, id);
+        });
+}
+
+int DialogRepository::updateById(const QString& id, const DialogsCompanion& changes) const
+{
+    return DialogsTable::update(m_database.connection(), changes, u"id = ?"_s, id);
+}
+
+void DialogRepository::upsert(const DialogsCompanion& row) const
+{
+    DialogsTable::insertOnConflictUpdate(m_database.connection(), row);
+}
+
+int DialogRepository::deleteById(const QString& id) const
+{
+    return DialogsTable::deleteWhere(m_database.connection(), u"id = ?"_s, id);
+}
+
+qint64 DialogRepository::nextSortOrder(const QString& conversationId) const
+{
+    return *m_database.connection().selectValue<qint64>(
+               u"SELECT COALESCE(MAX(sort_order), 0) FROM dialogs WHERE conversation_id = ?"_s,
+               conversationId) +
+           1;
+}
+
+std::optional<Dialog> DialogRepository::latestOpenDialog(const QString& conversationId) const
+{
+    return DialogsTable::selectFirst(
+        m_database.connection(),
+        u"conversation_id = ? AND status = 'OPEN' ORDER BY updated_at DESC, created_at DESC"_s,
+        conversationId);
+}
+
+std::vector<Dialog>
+DialogRepository::listDialogsForConversation(const QString& conversationId) const
+{
+    return mapDialogs(m_database.connection(),
+                      u"SELECT d.* FROM dialogs d WHERE d.conversation_id = ?"_s + promptOrder(),
+                      conversationId);
+}
+
+std::vector<Dialog>
+DialogRepository::listVisibleDialogsForConversation(const QString& conversationId) const
+{
+    return mapDialogs(m_database.connection(),
+                      u"SELECT d.* FROM dialogs d JOIN conversations c ON c.id = d.conversation_id"
+                      u" WHERE d.conversation_id = ? AND "_s +
+                          visibility::visibleDialog() + promptOrder(),
+                      conversationId);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::vector<DialogListItem>>>
+DialogRepository::watchDialogsForConversation(const QString& conversationId) const
+{
+    return std::make_unique<sql::WatchedQuery<std::vector<DialogListItem>>>(
+        m_database, listItemTables(), [conversationId](sql::Connection& connection) {
+            return connection.select(listItemSelect() + u" AND d.conversation_id = ?"_s +
+                                         promptOrder(),
+                                     &listItemFrom, conversationId);
+        });
+}
+
+std::unique_ptr<sql::WatchedQuery<WatchedDialogListItem>>
+DialogRepository::watchDialogListItemById(const QString& id) const
+{
+    return std::make_unique<sql::WatchedQuery<WatchedDialogListItem>>(
+        m_database, listItemTables(), [id](sql::Connection& connection) {
+            return WatchedDialogListItem{
+                connection.selectFirst(listItemSelect() + u" AND d.id = ?"_s, &listItemFrom, id)};
+        });
+}
+
+std::unique_ptr<sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>>
+DialogRepository::watchDialogQuickSearchScope(const QString& conversationId) const
+{
+    QSet<QString> tables = visibility::tables();
+    tables.unite({DialogsTable::tableName(), DialogVersionsTable::tableName(),
+                  ConversationsTable::tableName()});
+    return std::make_unique<sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>>(
+        m_database, tables, [conversationId](sql::Connection& connection) {
+            return connection.select(
+                u"SELECT d.id, CASE WHEN d.draft_text <> '' THEN d.draft_text ELSE"
+                u" COALESCE((SELECT v.text FROM dialog_versions v WHERE v.dialog_id = d.id"
+                u" ORDER BY v.version_number DESC LIMIT 1), '') END AS source_text"
+                u" FROM dialogs d JOIN conversations c ON c.id = d.conversation_id"
+                u" WHERE d.conversation_id = ? AND "_s +
+                    visibility::visibleDialog() + promptOrder(),
+                [](const sql::Statement& row) {
+                    return DialogQuickSearchScopeItem{row.text(0), row.text(1)};
+                },
+                conversationId);
+        });
+}
+
+} // namespace vellora

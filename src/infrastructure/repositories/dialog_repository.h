@@ -1,0 +1,63 @@
+#pragma once
+
+#include "domain/models/dialog_list_item.h"
+#include "domain/models/dialog_quick_search_scope_item.h"
+#include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vellora {
+
+class AppDatabase;
+
+// The single-prompt stream's value: equal when everything the prompt card shows is equal, so a
+// write that changes only the completion time does not rebuild the card.
+struct WatchedDialogListItem
+{
+    std::optional<DialogListItem> item;
+
+    friend bool operator==(const WatchedDialogListItem& a, const WatchedDialogListItem& b);
+};
+
+// Prompts (rows of `dialogs`): plain reads and writes for the editing service and the streams of
+// the selected task's timeline. Records nothing for sync and keeps no full-text rows: the
+// editing service does both.
+class DialogRepository
+{
+public:
+    explicit DialogRepository(AppDatabase& database);
+
+    std::optional<Dialog> getById(const QString& id) const;
+    std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>> watchById(const QString& id) const;
+    // Returns the number of rows written (0 or 1).
+    int updateById(const QString& id, const DialogsCompanion& changes) const;
+    // Inserts the row, or overwrites the given columns of the row with the same id.
+    void upsert(const DialogsCompanion& row) const;
+    // Versions, tag links and attachments go with the row (ON DELETE CASCADE).
+    int deleteById(const QString& id) const;
+
+    // One past the highest sort order of the task's prompts, hidden ones included.
+    qint64 nextSortOrder(const QString& conversationId) const;
+    // The task's "OPEN" prompt updated last (created last on a tie), hidden ones included.
+    std::optional<Dialog> latestOpenDialog(const QString& conversationId) const;
+    std::vector<Dialog> listDialogsForConversation(const QString& conversationId) const;
+    std::vector<Dialog> listVisibleDialogsForConversation(const QString& conversationId) const;
+
+    std::unique_ptr<sql::WatchedQuery<std::vector<DialogListItem>>>
+    watchDialogsForConversation(const QString& conversationId) const;
+    // Empty while the prompt is not visible.
+    std::unique_ptr<sql::WatchedQuery<WatchedDialogListItem>>
+    watchDialogListItemById(const QString& id) const;
+    std::unique_ptr<sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>>
+    watchDialogQuickSearchScope(const QString& conversationId) const;
+
+private:
+    AppDatabase& m_database;
+};
+
+} // namespace vellora
