@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/utils/id_generator.h"
+#include "domain/models/attachment_import_source.h"
+#include "infrastructure/storage/app_storage_layout.h"
+
+#include <QString>
+
+namespace vellora {
+
+// A file copied into the library's attachments folder.
+struct StoredAttachmentFile
+{
+    QString originalFilename;
+    QString storagePath; // relative to the library root, "/"-separated
+    qint64 fileSizeBytes = 0;
+    QString checksum; // SHA-256 of the stored bytes, lower-case hexadecimal
+
+    bool operator==(const StoredAttachmentFile& other) const = default;
+};
+
+// The one owner of the managed attachment files: every attached file is copied in under a
+// fresh token, and only this service deletes them.
+class AttachmentStorageService
+{
+public:
+    AttachmentStorageService(const IdGenerator& idGenerator, AppStorageLayout layout);
+
+    // Copies the source's file (or writes its bytes) into the attachments folder. Throws
+    // std::invalid_argument "Attachment source did not include data." for a source with
+    // neither, AppStorageException when the file cannot be written.
+    StoredAttachmentFile importSource(const AttachmentImportSource& source) const;
+
+    // Throws StoragePathOutsideRootError for a path that climbs out of the root.
+    QString resolvePath(const QString& storedPath) const;
+
+    // Deletes a managed file and the folders it leaves empty, never the attachments folder
+    // itself. A missing file, or a path outside the attachments folder, deletes nothing.
+    // Throws AppStorageException when the file exists and cannot be deleted.
+    void deleteStoredFile(const QString& storedPath) const;
+
+    const AppStorageLayout& layout() const { return m_layout; }
+
+private:
+    void cleanupEmptyManagedParents(const QString& folder) const;
+
+    const IdGenerator& m_idGenerator;
+    AppStorageLayout m_layout;
+};
+
+} // namespace vellora
