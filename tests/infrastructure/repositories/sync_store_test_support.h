@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/utils/id_generator.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/repositories/store_context.h"
+
+#include "support/manual_clock.h"
+#include "support/temp_dir.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace vellora::test {
+
+// Ids "m1", "m2", ... in the order they are asked for, so expected rows can name them.
+class SequentialIdGenerator final : public IdGenerator
+{
+public:
+    QString newId() const override { return QStringLiteral("m%1").arg(++m_issued); }
+
+private:
+    mutable int m_issued = 0;
+};
+
+// An outbox row written straight into the table, as earlier recordings or pushes left it.
+struct StoredEntry
+{
+    QString id{};
+    PendingMutationOperation operation = PendingMutationOperation::update;
+    PendingMutationStatus status = PendingMutationStatus::queued;
+    qint64 attemptCount = 0;
+    std::optional<QString> dependency{};
+    std::optional<qint64> baseRowVersion{};
+    QString changedFieldsJson = QStringLiteral("{}");
+    SyncEntityType entityType = SyncEntityType::conversation;
+    QString entityId = QStringLiteral("c1");
+    std::optional<qint64> retryAfterAt{};
+};
+
+// A library database file in a temporary directory, a manual clock and sequential ids.
+class SyncStoreTest : public ::testing::Test
+{
+protected:
+    SyncStoreTest() { openDatabase(); }
+
+    void openDatabase()
+    {
+        database = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("data.sqlite")));
+        database->waitForOpen();
+    }
+    void reopenDatabase()
+    {
+        database.reset();
+        openDatabase();
+    }
+
+    StoreContext context() { return StoreContext(*database, clock); }
+    sql::Connection& db() { return database->connection(); }
+
+    // Inserts the entries in order, with sequence numbers after the ones already stored.
+    void store(const std::vector<StoredEntry>& entries)
+    {
+        for (const StoredEntry& entry : entries) {
+            const qint64 sequence =
+                db().selectValue<qint64>(
+                        QStringLiteral("SELECT COALESCE(MAX(local_enqueue_seq), 0) + 1 FROM "
+                                       "pending_mutations"))
+                    .value_or(1);
+            PendingMutationsCompanion optional;
+            optional.status = entry.status;
+            optional.attemptCount = entry.attemptCount;
+            optional.dependencyMutationId = entry.dependency;
+            optional.baseRowVersion = entry.baseRowVersion;
+            optional.retryAfterAt = entry.retryAfterAt;
+            PendingMutationsTable::insert(
+                db(), PendingMutationsCompanion::insert(entry.id, entry.entityType, entry.entityId,
+                                                        entry.operation, entry.changedFieldsJson,
+                                                        sequence, clock.nowMs(), clock.nowMs(),
+                                                        std::move(optional)));
+        }
+        // As an upgrade leaves it: the counter at the highest number stored.
+        db().execute(QStringLiteral("INSERT INTO sync_local_counters VALUES "
+                                    "('pending_mutations_local_enqueue_seq', "
+                                    "(SELECT COALESCE(MAX(local_enqueue_seq), 0) FROM "
+                                    "pending_mutations), 0) ON CONFLICT DO UPDATE SET "
+                                    "last_issued_value = excluded.last_issued_value"),
+                     {sql::wroteTo(QStringLiteral("sync_local_counters"))});
+    }
+
+    std::optional<PendingMutation> entry(const QString& id)
+    {
+        return PendingMutationsTable::selectFirst(db(), QStringLiteral("client_mutation_id = ?"),
+                                                  id);
+    }
+
+    std::vector<PendingMutation> allEntries()
+    {
+        return PendingMutationsTable::select(db(), QStringLiteral("1 ORDER BY local_enqueue_seq"));
+    }
+
+    TempDir dir;
+    ManualClock clock;
+    SequentialIdGenerator ids;
+    std::unique_ptr<AppDatabase> database;
+};
+
+} // namespace vellora::test
