@@ -15,16 +15,8 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-using test::StoredEntry;
+using namespace test;
 
-constexpr auto Create = PendingMutationOperation::create;
-constexpr auto Update = PendingMutationOperation::update;
-constexpr auto Delete = PendingMutationOperation::deleteEntity;
-constexpr auto SetStatus = PendingMutationOperation::setDirectConversationStatus;
-constexpr auto Queued = PendingMutationStatus::queued;
-constexpr auto Blocked = PendingMutationStatus::blocked;
-constexpr auto Processing = PendingMutationStatus::processing;
-constexpr auto Failed = PendingMutationStatus::failed;
 
 struct ExpectedEntry
 {

@@ -16,6 +16,16 @@
 
 namespace vellora::test {
 
+inline constexpr auto Create = PendingMutationOperation::create;
+inline constexpr auto Update = PendingMutationOperation::update;
+inline constexpr auto Delete = PendingMutationOperation::deleteEntity;
+inline constexpr auto SetStatus = PendingMutationOperation::setDirectConversationStatus;
+inline constexpr auto Queued = PendingMutationStatus::queued;
+inline constexpr auto Blocked = PendingMutationStatus::blocked;
+inline constexpr auto Processing = PendingMutationStatus::processing;
+inline constexpr auto RetryScheduled = PendingMutationStatus::retryScheduled;
+inline constexpr auto Failed = PendingMutationStatus::failed;
+
 // Ids "m1", "m2", ... in the order they are asked for, so expected rows can name them.
 class SequentialIdGenerator final : public IdGenerator
 {
