@@ -4,6 +4,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/repositories/json_payload.h"
+#include "infrastructure/repositories/sql_lists.h"
 
 using namespace Qt::StringLiterals;
 
@@ -286,12 +287,9 @@ PendingMutationRepository::selectByIds(const std::vector<QString>& ids) const
 {
     if (ids.empty())
         return {};
-    QStringList placeholders;
-    for (size_t i = 0; i < ids.size(); ++i)
-        placeholders.append(u"?"_s);
-    sql::Statement statement = m_context.connection().prepare(
-        table::selectStatement(PendingMutationsTable::schema(),
-                               u"client_mutation_id IN (" + placeholders.join(u", ") + u')'));
+    sql::Statement statement = m_context.connection().prepare(table::selectStatement(
+        PendingMutationsTable::schema(),
+        u"client_mutation_id IN (" + sql_lists::placeholders(qsizetype(ids.size())) + u')'));
     int position = 0;
     for (const QString& id : ids)
         statement.bind(++position, id);
