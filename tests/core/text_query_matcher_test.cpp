@@ -2,8 +2,6 @@
 #include "core/utils/text_query_matcher.h"
 #include "text_range_printing.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -11,11 +9,11 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-constexpr TextQueryMatchOptions literal{false, false, false};
-constexpr TextQueryMatchOptions literalCaseSensitive{false, true, false};
-constexpr TextQueryMatchOptions wholeWord{false, false, true};
-constexpr TextQueryMatchOptions regex{true, false, false};
-constexpr TextQueryMatchOptions regexCaseSensitive{true, true, false};
+constexpr TextQueryMatchOptions literal{};
+constexpr TextQueryMatchOptions literalCaseSensitive{.isCaseSensitive = true};
+constexpr TextQueryMatchOptions wholeWord{.isWholeWord = true};
+constexpr TextQueryMatchOptions regex{.isRegexMode = true};
+constexpr TextQueryMatchOptions regexCaseSensitive{.isRegexMode = true, .isCaseSensitive = true};
 
 struct MatchCase
 {
@@ -97,30 +95,16 @@ TEST(TextQueryMatcherTest, InvalidPatternIsOnlyAnErrorInRegexMode)
               (QList<TextRange>{{1, 2}}));
 }
 
-TEST(TextQueryMatcherTest, CatastrophicPatternReturnsPromptly)
+TEST(TextQueryMatcherTest, RegexSearchThatLeftTextUnsearchedSaysSo)
 {
-    const QString text = QString(30000, u'a') + u'b';
-    QElapsedTimer timer;
-    timer.start();
-    const TextQueryMatchResult result = TextQueryMatcher::findMatches(text, regex, u"(a+)+$"_s);
-    EXPECT_LT(timer.elapsed(), 2000);
-    EXPECT_TRUE(result.ranges.isEmpty());
-    EXPECT_FALSE(result.errorMessage.has_value());
-}
-
-TEST(TextQueryMatcherTest, ManyCostlyMatchesStopAtTheTimeBudget)
-{
-    // Each attempt backtracks heavily without reaching the engine's limit; the search as a
-    // whole stops when its budget is spent and keeps what it found.
-    QString text;
-    for (int i = 0; i < 2000; ++i)
-        text += QString(18, u'a') + u'x';
-    QElapsedTimer timer;
-    timer.start();
-    const TextQueryMatchResult result = TextQueryMatcher::findMatches(text, regex, u"(a+)+y|x"_s);
-    EXPECT_LT(timer.elapsed(), 2000);
-    ASSERT_FALSE(result.ranges.isEmpty());
-    EXPECT_EQ(result.ranges.first(), (TextRange{18, 19}));
+    // Whether the engine gives up on the costly starts or the time budget runs out first, the
+    // result must not look complete; the literal search of the same text always is.
+    const QString text = QString(40, u'a') + u"b\naaa"_s;
+    const TextQueryMatchResult costly = TextQueryMatcher::findMatches(text, regex, u"(a+)+$"_s);
+    EXPECT_FALSE(costly.isComplete);
+    EXPECT_FALSE(costly.errorMessage.has_value());
+    EXPECT_TRUE(TextQueryMatcher::findMatches(text, literal, u"aaa"_s).isComplete);
+    EXPECT_TRUE(TextQueryMatcher::findMatches(text, regex, u"b$"_s).isComplete);
 }
 
 TEST(TextQueryMatcherTest, WordCharacters)

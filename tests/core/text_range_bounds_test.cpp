@@ -98,13 +98,14 @@ TEST(TextRangeBoundsTest, MatcherRangesStayInsideTheText)
         const WorkspaceSearchableField field = WorkspaceSearchableField::fromText(text);
         const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(query);
         for (const bool wholeWords : {false, true}) {
-            if (const auto best =
-                    WorkspaceSearchMatcher::findBestFieldMatch(field, chunks, false, wholeWords))
+            if (const auto best = WorkspaceSearchMatcher::findBestFieldMatch(
+                    field, chunks, WorkspaceSearchMatchOptions{.isWholeWord = wholeWords}))
                 expectInside({*best}, text.size(), u"findBestFieldMatch"_s);
         }
         for (const WorkspaceSearchTokenSpan& token : field.tokens)
             expectInside({{token.start, token.end}}, text.size(), u"tokenize"_s);
-        const qsizetype index = WorkspaceSearchMatcher::indexOfText(text, query, false);
+        const qsizetype index =
+            WorkspaceSearchMatcher::indexOfText(text, query, Qt::CaseInsensitive);
         EXPECT_LE(index, text.size());
 
         const WorkspaceSearchMarkedText marked = WorkspaceSearchMatcher::parseMarkedText(text);

@@ -14,10 +14,10 @@ inline void PrintTo(const WorkspaceSearchChunk& chunk, std::ostream* os)
 
 namespace {
 
-constexpr WorkspaceSearchMatchOptions plain{false, false, false};
-constexpr WorkspaceSearchMatchOptions caseSensitive{false, true, false};
-constexpr WorkspaceSearchMatchOptions wholeWordSearch{false, false, true};
-constexpr WorkspaceSearchMatchOptions regexSearch{true, false, false};
+constexpr WorkspaceSearchMatchOptions plain{};
+constexpr WorkspaceSearchMatchOptions caseSensitive{.isCaseSensitive = true};
+constexpr WorkspaceSearchMatchOptions wholeWordSearch{.isWholeWord = true};
+constexpr WorkspaceSearchMatchOptions regexSearch{.isRegexMode = true};
 
 TEST(WorkspaceSearchMatcherTest, TokenizeByCodePoint)
 {
@@ -114,19 +114,19 @@ TEST(WorkspaceSearchMatcherTest, ChunkMatchAndBestFieldMatch)
     const WorkspaceSearchableField field = WorkspaceSearchableField::fromText(u"ab cde fg"_s);
     const QList<WorkspaceSearchChunk> laterFirst =
         WorkspaceSearchMatcher::searchChunks(u"fg cde"_s);
-    EXPECT_EQ(WorkspaceSearchMatcher::findChunkMatch(field, laterFirst[0], false, false),
+    EXPECT_EQ(WorkspaceSearchMatcher::findChunkMatch(field, laterFirst[0], plain),
               (TextRange{7, 9}));
-    EXPECT_EQ(WorkspaceSearchMatcher::findBestFieldMatch(field, laterFirst, false, false),
+    EXPECT_EQ(WorkspaceSearchMatcher::findBestFieldMatch(field, laterFirst, plain),
               (TextRange{3, 6}));
 
     const QList<WorkspaceSearchChunk> sameStart = WorkspaceSearchMatcher::searchChunks(u"cd cde"_s);
-    EXPECT_EQ(WorkspaceSearchMatcher::findBestFieldMatch(field, sameStart, false, false),
+    EXPECT_EQ(WorkspaceSearchMatcher::findBestFieldMatch(field, sameStart, plain),
               (TextRange{3, 5}));
 
     const QList<WorkspaceSearchChunk> none = WorkspaceSearchMatcher::searchChunks(u"zz"_s);
-    EXPECT_EQ(WorkspaceSearchMatcher::findChunkMatch(field, none[0], false, false), std::nullopt);
-    EXPECT_EQ(WorkspaceSearchMatcher::findBestFieldMatch(field, none, false, false), std::nullopt);
-    EXPECT_EQ(WorkspaceSearchMatcher::findChunkMatch(field, WorkspaceSearchChunk{}, false, false),
+    EXPECT_EQ(WorkspaceSearchMatcher::findChunkMatch(field, none[0], plain), std::nullopt);
+    EXPECT_EQ(WorkspaceSearchMatcher::findBestFieldMatch(field, none, plain), std::nullopt);
+    EXPECT_EQ(WorkspaceSearchMatcher::findChunkMatch(field, WorkspaceSearchChunk{}, plain),
               std::nullopt);
 }
 
@@ -134,24 +134,25 @@ TEST(WorkspaceSearchMatcherTest, MatchesAllChunks)
 {
     const QList<WorkspaceSearchableField> fields{WorkspaceSearchableField::fromText(u"Alpha"_s),
                                                  WorkspaceSearchableField::fromText(u"beta"_s)};
-    const auto matchesAll = [&](const QString& query, bool caseSensitiveFlag) {
+    const auto matchesAll = [&](const QString& query, const WorkspaceSearchMatchOptions& options) {
         return WorkspaceSearchMatcher::matchesAllChunks(
-            fields, WorkspaceSearchMatcher::searchChunks(query), caseSensitiveFlag, false);
+            fields, WorkspaceSearchMatcher::searchChunks(query), options);
     };
-    EXPECT_TRUE(matchesAll(u"alp bet"_s, false));
-    EXPECT_FALSE(matchesAll(u"alp gam"_s, false));
-    EXPECT_FALSE(matchesAll(u"alp bet"_s, true));
-    EXPECT_TRUE(matchesAll(QString(), false));
+    EXPECT_TRUE(matchesAll(u"alp bet"_s, plain));
+    EXPECT_FALSE(matchesAll(u"alp gam"_s, plain));
+    EXPECT_FALSE(matchesAll(u"alp bet"_s, caseSensitive));
+    EXPECT_TRUE(matchesAll(QString(), plain));
 }
 
 TEST(WorkspaceSearchMatcherTest, IndexOfText)
 {
-    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"LL"_s, false), 2);
-    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"LL"_s, true), -1);
-    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"ll"_s, true), 2);
-    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"x"_s, false), -1);
+    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"LL"_s, Qt::CaseInsensitive), 2);
+    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"LL"_s, Qt::CaseSensitive), -1);
+    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"ll"_s, Qt::CaseSensitive), 2);
+    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"Hello"_s, u"x"_s, Qt::CaseInsensitive), -1);
     // Found after two characters whose lower case is longer: the index is in the given text.
-    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"\u0130\u0130x"_s, u"X"_s, false), 2);
+    EXPECT_EQ(WorkspaceSearchMatcher::indexOfText(u"\u0130\u0130x"_s, u"X"_s, Qt::CaseInsensitive),
+              2);
 }
 
 struct MarkedCase

@@ -25,11 +25,12 @@ void scanLiteralOccurrences(QStringView haystack, QStringView needle, Found foun
 }
 
 template<typename Found>
-void scanLiteralText(const QString& text, const QString& query, bool caseSensitive, Found found)
+void scanLiteralText(const QString& text, const QString& query, Qt::CaseSensitivity caseSensitivity,
+                     Found found)
 {
     if (text.isEmpty() || query.isEmpty())
         return;
-    if (caseSensitive) {
+    if (caseSensitivity == Qt::CaseSensitive) {
         scanLiteralOccurrences(text, query, [&](qsizetype p) {
             return found(TextRange{p, p + query.size()});
         });
@@ -45,20 +46,21 @@ void scanLiteralText(const QString& text, const QString& query, bool caseSensiti
 } // namespace
 
 QList<TextRange> LiteralTextSearch::findAll(const QString& text, const QString& query,
-                                            bool caseSensitive)
+                                            Qt::CaseSensitivity caseSensitivity)
 {
     QList<TextRange> ranges;
-    scanLiteralText(text, query, caseSensitive, [&](TextRange range) {
+    scanLiteralText(text, query, caseSensitivity, [&](TextRange range) {
         ranges.append(range);
         return true;
     });
     return ranges;
 }
 
-qsizetype LiteralTextSearch::indexOf(const QString& text, const QString& query, bool caseSensitive)
+qsizetype LiteralTextSearch::indexOf(const QString& text, const QString& query,
+                                     Qt::CaseSensitivity caseSensitivity)
 {
     qsizetype first = -1;
-    scanLiteralText(text, query, caseSensitive, [&](TextRange range) {
+    scanLiteralText(text, query, caseSensitivity, [&](TextRange range) {
         first = range.start;
         return false;
     });

@@ -15,9 +15,11 @@ public:
     LiteralTextSearch() = delete;
 
     // Every occurrence of the query, overlapping ones included, in ascending order.
-    static QList<TextRange> findAll(const QString& text, const QString& query, bool caseSensitive);
+    static QList<TextRange> findAll(const QString& text, const QString& query,
+                                    Qt::CaseSensitivity caseSensitivity);
     // The start of the first occurrence in the given text, or -1.
-    static qsizetype indexOf(const QString& text, const QString& query, bool caseSensitive);
+    static qsizetype indexOf(const QString& text, const QString& query,
+                             Qt::CaseSensitivity caseSensitivity);
 };
 
 } // namespace vellora

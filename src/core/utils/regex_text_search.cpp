@@ -1,5 +1,7 @@
 #include "core/utils/regex_text_search.h"
 
+#include "core/utils/ecma_script_pattern.h"
+
 #include <QChar>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
@@ -8,55 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
-
-bool isHexDigitUnit(QChar ch)
-{
-    const char16_t u = ch.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
-// PCRE2 refuses the ECMAScript escapes \uXXXX and \u{X...}; spell them as \x{...}, which means
-// the same code point. Every other escape is copied as it stands.
-QString translateUnicodeEscapes(const QString& pattern)
-{
-    if (!pattern.contains(u"\\u"_s))
-        return pattern;
-    QString out;
-    out.reserve(pattern.size());
-    qsizetype i = 0;
-    while (i < pattern.size()) {
-        if (pattern[i] != u'\\' || i + 1 >= pattern.size()) {
-            out.append(pattern[i++]);
-            continue;
-        }
-        if (pattern[i + 1] == u'u') {
-            if (i + 6 <= pattern.size()) {
-                bool fourHex = true;
-                for (qsizetype k = i + 2; k < i + 6; ++k)
-                    fourHex = fourHex && isHexDigitUnit(pattern[k]);
-                if (fourHex) {
-                    out.append(u"\\x{"_s + QStringView(pattern).sliced(i + 2, 4) + u'}');
-                    i += 6;
-                    continue;
-                }
-            }
-            if (i + 2 < pattern.size() && pattern[i + 2] == u'{') {
-                qsizetype k = i + 3;
-                while (k < pattern.size() && isHexDigitUnit(pattern[k]))
-                    ++k;
-                if (k > i + 3 && k < pattern.size() && pattern[k] == u'}') {
-                    out.append(u"\\x"_s + QStringView(pattern).sliced(i + 2, k - i - 1));
-                    i = k + 1;
-                    continue;
-                }
-            }
-        }
-        out.append(pattern[i]);
-        out.append(pattern[i + 1]);
-        i += 2;
-    }
-    return out;
-}
 
 // The engine rejects a subject holding half a surrogate pair and would then find nothing at
 // all; U+FFFD in its place keeps every offset and lets the rest of the text match.
@@ -83,31 +36,88 @@ QString withUnpairedSurrogatesReplaced(const QString& text)
     return out.isNull() ? text : out;
 }
 
+// The next start position after offset, stepping over a whole surrogate pair as a search in
+// Unicode mode does.
+qsizetype nextStart(const QString& subject, qsizetype offset)
+{
+    if (offset + 1 < subject.size() && subject[offset].isHighSurrogate() &&
+        subject[offset + 1].isLowSurrogate())
+        return offset + 2;
+    return offset + 1;
+}
+
 } // namespace
 
-std::optional<QList<TextRange>> RegexTextSearch::findAll(const QString& text,
-                                                         const QString& pattern, bool caseSensitive,
-                                                         std::chrono::milliseconds budget)
+std::optional<RegexSearchResult> RegexTextSearch::findAll(const QString& text,
+                                                          const QString& pattern,
+                                                          Qt::CaseSensitivity caseSensitivity,
+                                                          std::chrono::milliseconds budget)
 {
-    QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption |
-                                                 QRegularExpression::DotMatchesEverythingOption |
-                                                 QRegularExpression::UseUnicodePropertiesOption;
-    if (!caseSensitive)
+    const std::optional<QString> translated = translateEcmaScriptPattern(pattern);
+    if (!translated)
+        return std::nullopt;
+    QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
+    if (caseSensitivity == Qt::CaseInsensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
-    const QRegularExpression expression(translateUnicodeEscapes(pattern), options);
+    const QRegularExpression expression(u"(*LIMIT_MATCH=%1)"_s.arg(matchLimit) + *translated,
+                                        options);
     if (!expression.isValid())
         return std::nullopt;
 
-    QList<TextRange> ranges;
+    RegexSearchResult result;
     const QString subject = withUnpairedSurrogatesReplaced(text);
     const QDeadlineTimer deadline(budget);
-    auto matches = expression.globalMatch(subject);
-    while (matches.hasNext() && !deadline.hasExpired()) {
-        const QRegularExpressionMatch match = matches.next();
-        if (match.capturedLength() > 0)
-            ranges.append(TextRange{match.capturedStart(), match.capturedEnd()});
+    // When the engine gives up somewhere at or after offset, the start positions are tried one
+    // by one (anchored), so that only the ones it gives up on are skipped; the first ordinary
+    // position after them hands back to the normal search.
+    enum class Step
+    {
+        search,
+        findCostlyStart,
+        skipCostlyStarts,
+    };
+    Step step = Step::search;
+    qsizetype offset = 0;
+    while (offset <= subject.size()) {
+        if (deadline.hasExpired()) {
+            result.isComplete = false;
+            break;
+        }
+        // The subject holds no lone surrogate any more; checking it again on every call would
+        // make the search quadratic in the length of the text.
+        QRegularExpression::MatchOptions matchOptions =
+            QRegularExpression::DontCheckSubjectStringMatchOption;
+        if (step != Step::search)
+            matchOptions |= QRegularExpression::AnchorAtOffsetMatchOption;
+        const QRegularExpressionMatch match =
+            expression.match(subject, offset, QRegularExpression::NormalMatch, matchOptions);
+        if (!match.isValid()) {
+            if (step == Step::search) {
+                step = Step::findCostlyStart;
+            } else {
+                result.isComplete = false;
+                step = Step::skipCostlyStarts;
+                offset = nextStart(subject, offset);
+            }
+            continue;
+        }
+        if (!match.hasMatch()) {
+            if (step == Step::search)
+                break;
+            if (step == Step::skipCostlyStarts)
+                step = Step::search;
+            offset = nextStart(subject, offset);
+            continue;
+        }
+        step = Step::search;
+        if (match.capturedLength() > 0) {
+            result.ranges.append(TextRange{match.capturedStart(), match.capturedEnd()});
+            offset = match.capturedEnd();
+        } else {
+            offset = nextStart(subject, match.capturedEnd());
+        }
     }
-    return ranges;
+    return result;
 }
 
 } // namespace vellora

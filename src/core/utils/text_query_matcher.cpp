@@ -50,14 +50,14 @@ TextQueryMatchResult TextQueryMatcher::findMatches(const QString& text,
         return TextQueryMatchResult::noMatch();
 
     if (options.isRegexMode) {
-        std::optional<QList<TextRange>> ranges =
-            RegexTextSearch::findAll(text, q, options.isCaseSensitive);
-        if (!ranges)
+        std::optional<RegexSearchResult> found =
+            RegexTextSearch::findAll(text, q, options.caseSensitivity());
+        if (!found)
             return TextQueryMatchResult::invalidRegularExpression();
-        return TextQueryMatchResult{std::move(*ranges), std::nullopt};
+        return TextQueryMatchResult{std::move(found->ranges), std::nullopt, found->isComplete};
     }
 
-    QList<TextRange> ranges = LiteralTextSearch::findAll(text, q, options.isCaseSensitive);
+    QList<TextRange> ranges = LiteralTextSearch::findAll(text, q, options.caseSensitivity());
     if (options.isWholeWord)
         ranges.removeIf([&](TextRange range) { return !isWholeWordAt(text, range); });
     return TextQueryMatchResult{std::move(ranges), std::nullopt};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/text_match_options.h"
 #include "core/utils/text_range.h"
 
 #include <QList>
@@ -9,20 +10,14 @@
 
 namespace vellora {
 
-struct TextQueryMatchOptions
-{
-    bool isRegexMode = false;
-    bool isCaseSensitive = false;
-    bool isWholeWord = false;
-
-    bool operator==(const TextQueryMatchOptions& other) const = default;
-};
-
 struct TextQueryMatchResult
 {
     QList<TextRange> ranges; // ascending start order
     // Present only when a regular expression does not compile.
     std::optional<QString> errorMessage;
+    // False when a regular-expression search had to leave part of the text unsearched (see
+    // RegexSearchResult); the ranges are those it found, and the view can say so.
+    bool isComplete = true;
 
     static const TextQueryMatchResult& noMatch();
     static const TextQueryMatchResult& invalidRegularExpression();

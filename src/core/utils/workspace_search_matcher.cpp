@@ -19,22 +19,22 @@ bool isSearchTokenCodePoint(char32_t codePoint)
     return codePoint == U'_' || QChar::isLetterOrNumber(codePoint);
 }
 
-QString comparableTokenText(const QString& token, bool caseSensitive)
+QString comparableTokenText(const QString& token, const WorkspaceSearchMatchOptions& options)
 {
-    return caseSensitive ? token : TextNormalizer::toLowerFull(token);
+    return options.isCaseSensitive ? token : TextNormalizer::toLowerFull(token);
 }
 
 // Calls found(range) for every place where the chunk matches the field, in ascending order,
 // until found returns false.
 template<typename Found>
 void scanChunkMatches(const WorkspaceSearchableField& field, const WorkspaceSearchChunk& chunk,
-                      bool caseSensitive, bool wholeWord, Found found)
+                      const WorkspaceSearchMatchOptions& options, Found found)
 {
     if (chunk.text.isEmpty())
         return;
     if (chunk.tokens.isEmpty()) {
         for (const TextRange& range :
-             LiteralTextSearch::findAll(field.text, chunk.text, caseSensitive)) {
+             LiteralTextSearch::findAll(field.text, chunk.text, options.caseSensitivity())) {
             if (!found(range))
                 return;
         }
@@ -48,13 +48,13 @@ void scanChunkMatches(const WorkspaceSearchableField& field, const WorkspaceSear
     QStringList chunkTokens;
     chunkTokens.reserve(k);
     for (const QString& token : chunk.tokens)
-        chunkTokens.append(comparableTokenText(token, caseSensitive));
+        chunkTokens.append(comparableTokenText(token, options));
     // Field tokens are compared lazily and each one at most once per call.
     std::vector<std::optional<QString>> fieldTokens(static_cast<size_t>(m));
     const auto fieldToken = [&](qsizetype index) -> const QString& {
         std::optional<QString>& slot = fieldTokens[static_cast<size_t>(index)];
         if (!slot)
-            slot = comparableTokenText(field.tokens[index].text, caseSensitive);
+            slot = comparableTokenText(field.tokens[index].text, options);
         return *slot;
     };
 
@@ -63,26 +63,27 @@ void scanChunkMatches(const WorkspaceSearchableField& field, const WorkspaceSear
         for (qsizetype j = 0; j < k && matched; ++j) {
             const QString& have = fieldToken(i + j);
             const QString& want = chunkTokens[j];
-            matched = (j < k - 1 || wholeWord) ? have == want : have.startsWith(want);
+            matched = (j < k - 1 || options.isWholeWord) ? have == want : have.startsWith(want);
         }
         if (!matched)
             continue;
         const WorkspaceSearchTokenSpan& last = field.tokens[i + k - 1];
         // A prefix match covers only the typed prefix; it never reaches past its token, even
         // where lower-casing changed a length.
-        const qsizetype end =
-            wholeWord ? last.end : std::min(last.start + chunk.tokens.last().size(), last.end);
+        const qsizetype end = options.isWholeWord
+                                  ? last.end
+                                  : std::min(last.start + chunk.tokens.last().size(), last.end);
         if (!found(TextRange{field.tokens[i].start, end}))
             return;
     }
 }
 
 std::optional<TextRange> firstChunkMatch(const WorkspaceSearchableField& field,
-                                         const WorkspaceSearchChunk& chunk, bool caseSensitive,
-                                         bool wholeWord)
+                                         const WorkspaceSearchChunk& chunk,
+                                         const WorkspaceSearchMatchOptions& options)
 {
     std::optional<TextRange> first;
-    scanChunkMatches(field, chunk, caseSensitive, wholeWord, [&](TextRange range) {
+    scanChunkMatches(field, chunk, options, [&](TextRange range) {
         first = range;
         return false;
     });
@@ -182,31 +183,30 @@ bool WorkspaceSearchMatcher::hasQuotedTokenQuery(const QString& query)
 }
 
 qsizetype WorkspaceSearchMatcher::indexOfText(const QString& text, const QString& query,
-                                              bool caseSensitive)
+                                              Qt::CaseSensitivity caseSensitivity)
 {
     // As with any substring search, the empty query is found at the very start.
     if (query.isEmpty())
         return 0;
-    return LiteralTextSearch::indexOf(text, query, caseSensitive);
+    return LiteralTextSearch::indexOf(text, query, caseSensitivity);
 }
 
 std::optional<TextRange>
 WorkspaceSearchMatcher::findChunkMatch(const WorkspaceSearchableField& field,
-                                       const WorkspaceSearchChunk& chunk, bool caseSensitive,
-                                       bool wholeWord)
+                                       const WorkspaceSearchChunk& chunk,
+                                       const WorkspaceSearchMatchOptions& options)
 {
-    return firstChunkMatch(field, chunk, caseSensitive, wholeWord);
+    return firstChunkMatch(field, chunk, options);
 }
 
 std::optional<TextRange>
 WorkspaceSearchMatcher::findBestFieldMatch(const WorkspaceSearchableField& field,
                                            const QList<WorkspaceSearchChunk>& chunks,
-                                           bool caseSensitive, bool wholeWord)
+                                           const WorkspaceSearchMatchOptions& options)
 {
     std::optional<TextRange> best;
     for (const WorkspaceSearchChunk& chunk : chunks) {
-        const std::optional<TextRange> first =
-            firstChunkMatch(field, chunk, caseSensitive, wholeWord);
+        const std::optional<TextRange> first = firstChunkMatch(field, chunk, options);
         if (first && (!best || first->start < best->start))
             best = first;
     }
@@ -215,13 +215,13 @@ WorkspaceSearchMatcher::findBestFieldMatch(const WorkspaceSearchableField& field
 
 bool WorkspaceSearchMatcher::matchesAllChunks(const QList<WorkspaceSearchableField>& fields,
                                               const QList<WorkspaceSearchChunk>& chunks,
-                                              bool caseSensitive, bool wholeWord)
+                                              const WorkspaceSearchMatchOptions& options)
 {
     return std::all_of(chunks.cbegin(), chunks.cend(), [&](const WorkspaceSearchChunk& chunk) {
-        return std::any_of(
-            fields.cbegin(), fields.cend(), [&](const WorkspaceSearchableField& field) {
-                return firstChunkMatch(field, chunk, caseSensitive, wholeWord).has_value();
-            });
+        return std::any_of(fields.cbegin(), fields.cend(),
+                           [&](const WorkspaceSearchableField& field) {
+                               return firstChunkMatch(field, chunk, options).has_value();
+                           });
     });
 }
 
@@ -235,20 +235,22 @@ QList<TextRange> WorkspaceSearchMatcher::findAllMatches(const QString& text,
     const QString comparable = TextNormalizer::normalizeComparableText(q);
     if (quotesSearchToken(comparable))
         return {};
-    if (options.isRegexMode)
-        return RegexTextSearch::findAll(text, q, options.isCaseSensitive)
-            .value_or(QList<TextRange>{});
+    if (options.isRegexMode) {
+        // Highlights show what was found, complete or not; an invalid pattern shows nothing.
+        std::optional<RegexSearchResult> found =
+            RegexTextSearch::findAll(text, q, options.caseSensitivity());
+        return found ? std::move(found->ranges) : QList<TextRange>{};
+    }
     if (!containsSearchToken(comparable))
-        return LiteralTextSearch::findAll(text, q, options.isCaseSensitive);
+        return LiteralTextSearch::findAll(text, q, options.caseSensitivity());
 
     const WorkspaceSearchableField field = WorkspaceSearchableField::fromText(text);
     QList<TextRange> ranges;
     for (const WorkspaceSearchChunk& chunk : chunksOfComparableQuery(comparable)) {
-        scanChunkMatches(field, chunk, options.isCaseSensitive, options.isWholeWord,
-                         [&](TextRange range) {
-                             ranges.append(range);
-                             return true;
-                         });
+        scanChunkMatches(field, chunk, options, [&](TextRange range) {
+            ranges.append(range);
+            return true;
+        });
     }
     std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) {
         return a.start != b.start ? a.start < b.start : a.end < b.end;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/text_match_options.h"
 #include "core/utils/text_range.h"
 
 #include <QList>
@@ -41,15 +42,6 @@ struct WorkspaceSearchChunk
     bool operator==(const WorkspaceSearchChunk& other) const = default;
 };
 
-struct WorkspaceSearchMatchOptions
-{
-    bool isRegexMode = false;
-    bool isCaseSensitive = false;
-    bool isWholeWord = false;
-
-    bool operator==(const WorkspaceSearchMatchOptions& other) const = default;
-};
-
 // Plain text cut out of full-text output with mark tags, and the marked ranges in it.
 struct WorkspaceSearchMarkedText
 {
@@ -75,18 +67,21 @@ public:
     // A double quote together with a token: the full-text search answers such queries with
     // nothing, so nothing is highlighted for them either.
     static bool hasQuotedTokenQuery(const QString& query);
-    static qsizetype indexOfText(const QString& text, const QString& query, bool caseSensitive);
+    static qsizetype indexOfText(const QString& text, const QString& query,
+                                 Qt::CaseSensitivity caseSensitivity);
 
+    // Chunk matching is token matching: of the options it reads letter case and whole words,
+    // and the regular-expression mode plays no part.
     static std::optional<TextRange> findChunkMatch(const WorkspaceSearchableField& field,
                                                    const WorkspaceSearchChunk& chunk,
-                                                   bool caseSensitive, bool wholeWord);
+                                                   const WorkspaceSearchMatchOptions& options);
     // The earliest first match of any chunk; the earlier chunk wins a tie.
     static std::optional<TextRange> findBestFieldMatch(const WorkspaceSearchableField& field,
                                                        const QList<WorkspaceSearchChunk>& chunks,
-                                                       bool caseSensitive, bool wholeWord);
+                                                       const WorkspaceSearchMatchOptions& options);
     static bool matchesAllChunks(const QList<WorkspaceSearchableField>& fields,
-                                 const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive,
-                                 bool wholeWord);
+                                 const QList<WorkspaceSearchChunk>& chunks,
+                                 const WorkspaceSearchMatchOptions& options);
 
     // Every highlight range of the query, sorted by start then end, without repeats.
     static QList<TextRange> findAllMatches(const QString& text,
