@@ -25,6 +25,7 @@ class AttachmentStorageService
 {
 public:
     AttachmentStorageService(const IdGenerator& idGenerator, AppStorageLayout layout);
+    virtual ~AttachmentStorageService() = default;
 
     // Copies the source's file (or writes its bytes) into the attachments folder. Throws
     // std::invalid_argument "Attachment source did not include data." for a source with
@@ -37,7 +38,7 @@ public:
     // Deletes a managed file and the folders it leaves empty, never the attachments folder
     // itself. A missing file, or a path outside the attachments folder, deletes nothing.
     // Throws AppStorageException when the file exists and cannot be deleted.
-    void deleteStoredFile(const QString& storedPath) const;
+    virtual void deleteStoredFile(const QString& storedPath) const;
 
     const AppStorageLayout& layout() const { return m_layout; }
 
