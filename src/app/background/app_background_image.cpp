@@ -2,6 +2,12 @@
 
 #include <QHash>
 
+// The wallpapers live in a static library; referencing its initialiser keeps them linked in.
+static void registerWallpaperResources()
+{
+    Q_INIT_RESOURCE(wallpapers);
+}
+
 namespace vellora {
 namespace {
 
@@ -251,6 +257,8 @@ const std::vector<AppBackgroundImageSectionDefinition>& AppBackgroundImageCatalo
 
 QString resourcePathOfAsset(const QString& assetPath)
 {
+    static const bool registered = (registerWallpaperResources(), true);
+    Q_UNUSED(registered);
     return QStringLiteral(":/") + assetPath;
 }
 
