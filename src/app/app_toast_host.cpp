@@ -1,0 +1,258 @@
+#include "app_toast_host.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellora {
+
+namespace {
+
+constexpr int toastEdgeMargin = 16;
+constexpr int toastMaxHeightLimit = 160;
+constexpr int toastMaxLines = 4;
+constexpr int cardPaddingX = 16;
+constexpr int cardPaddingY = 14;
+constexpr int toneIconSize = 18;
+constexpr int iconTextGap = 12;
+constexpr qreal cardRadius = 18;
+constexpr int switchDurationMs = 220;
+
+QFont toastFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(14);
+    return font;
+}
+
+// Outlined, rounded tone icons drawn in the text colour.
+void paintToneIcon(QPainter& painter, const QRectF& box, AppToastTone tone, const QColor& colour)
+{
+    painter.save();
+    QPen pen(colour, 1.7);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const QRectF circle = box.adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.drawEllipse(circle);
+    const QPointF c = circle.center();
+    const qreal r = circle.width() / 2;
+    switch (tone) {
+    case AppToastTone::info:
+        painter.drawLine(QPointF(c.x(), c.y() - 0.05 * r), QPointF(c.x(), c.y() + 0.5 * r));
+        painter.drawPoint(QPointF(c.x(), c.y() - 0.45 * r));
+        break;
+    case AppToastTone::success:
+        painter.drawPolyline(QPolygonF({QPointF(c.x() - 0.45 * r, c.y() + 0.02 * r),
+                                        QPointF(c.x() - 0.12 * r, c.y() + 0.35 * r),
+                                        QPointF(c.x() + 0.48 * r, c.y() - 0.3 * r)}));
+        break;
+    case AppToastTone::error:
+        painter.drawLine(QPointF(c.x(), c.y() - 0.5 * r), QPointF(c.x(), c.y() + 0.05 * r));
+        painter.drawPoint(QPointF(c.x(), c.y() + 0.45 * r));
+        break;
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void showAppToast(const QWidget* context, const QString& message, AppToastTone tone,
+                  qint64 durationMs)
+{
+    if (!context)
+        return;
+    AppToastController::instance().show(message, durationMs, tone);
+}
+
+void clearAppToast(const QWidget* context)
+{
+    if (!context)
+        return;
+    AppToastController::instance().clear();
+}
+
+int appToastMaxHeight(int windowHeight, int bottomInset, int topPadding)
+{
+    const int available =
+        windowHeight - (bottomInset + toastEdgeMargin) - topPadding - toastEdgeMargin;
+    return std::clamp(available, 0, toastMaxHeightLimit);
+}
+
+QStringList appToastTextLines(const QString& message, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    QTextLayout layout(message, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        if (lines.size() == toastMaxLines - 1) {
+            // The last line that fits takes the rest of the text, elided.
+            const QString rest = message.mid(line.textStart()).simplified();
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, std::max(1, width)));
+            break;
+        }
+        lines.append(message.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+AppToastCard::AppToastCard(const AppToastEntry& entry, QWidget* parent)
+    : QWidget(parent)
+    , m_entry(entry)
+{
+    setObjectName(QStringLiteral("appToast"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(toastFont(font()));
+    setAccessibleName(entry.message);
+}
+
+void AppToastCard::fitInto(int maxCardWidth, int maxCardHeight)
+{
+    const QFontMetrics metrics(font());
+    const int chrome = 2 * cardPaddingX + toneIconSize + iconTextGap;
+    int naturalTextWidth = 0;
+    for (const QString& paragraph : m_entry.message.split(u'\n'))
+        naturalTextWidth = std::max(naturalTextWidth, metrics.horizontalAdvance(paragraph));
+    const int width = std::min(maxCardWidth, naturalTextWidth + chrome + 1);
+    m_lines = appToastTextLines(m_entry.message, font(), width - chrome);
+    const int textHeight = static_cast<int>(m_lines.size()) * metrics.lineSpacing();
+    const int height = std::max(textHeight, toneIconSize + 1) + 2 * cardPaddingY;
+    resize(std::max(0, width), std::clamp(height, 0, std::max(0, maxCardHeight)));
+}
+
+void AppToastCard::setRevealProgress(qreal progress)
+{
+    m_reveal = std::clamp(progress, 0.0, 1.0);
+    update();
+}
+
+void AppToastCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_reveal);
+    painter.setClipRect(rect());
+
+    // The inverse of the window's surface, as snack bars are.
+    const QColor background = palette().color(QPalette::WindowText);
+    const QColor foreground = palette().color(QPalette::Window);
+    QColor outline = palette().color(QPalette::Mid);
+    outline.setAlphaF(0.2f);
+
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(card, cardRadius, cardRadius);
+    painter.fillPath(path, background);
+    painter.setPen(QPen(outline, 1));
+    painter.drawPath(path);
+
+    const QRectF icon(cardPaddingX, cardPaddingY + 1, toneIconSize, toneIconSize);
+    paintToneIcon(painter, icon, m_entry.tone, foreground);
+
+    painter.setPen(foreground);
+    const QFontMetrics metrics(font());
+    const int textLeft = cardPaddingX + toneIconSize + iconTextGap;
+    int baseline = cardPaddingY + metrics.ascent();
+    for (const QString& line : m_lines) {
+        painter.drawText(QPoint(textLeft, baseline), line);
+        baseline += metrics.lineSpacing();
+    }
+}
+
+AppToastHost::AppToastHost(AppToastController& controller, QWidget* window)
+    : QWidget(window)
+    , m_controller(controller)
+    , m_empty(new QWidget(this))
+{
+    setObjectName(QStringLiteral("appToastHost"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    m_empty->setObjectName(QStringLiteral("appToastEmpty"));
+    m_empty->resize(0, 0);
+    if (window) {
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+    connect(&m_controller, &AppToastController::changed, this, &AppToastHost::showCurrentEntry);
+    showCurrentEntry();
+}
+
+AppToastHost::~AppToastHost()
+{
+    m_controller.clear(false);
+}
+
+bool AppToastHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        if (m_card)
+            placeCard(m_card);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppToastHost::showCurrentEntry()
+{
+    const auto& entry = m_controller.current();
+    if (m_card && entry && m_card->entry() == *entry)
+        return;
+    if (m_card)
+        animate(m_card, false);
+    m_card = nullptr;
+    m_empty->setVisible(!entry);
+    if (!entry)
+        return;
+
+    m_card = new AppToastCard(*entry, this);
+    placeCard(m_card);
+    m_card->show();
+    raise();
+    animate(m_card, true);
+}
+
+void AppToastHost::placeCard(AppToastCard* card)
+{
+    const int maxWidth = std::min(AppToastCard::maxWidth, width() - 2 * toastEdgeMargin);
+    card->fitInto(std::max(0, maxWidth), appToastMaxHeight(height()));
+    const qreal slide = (1.0 - card->revealProgress()) * 0.08 * card->height();
+    card->move((width() - card->width()) / 2,
+               height() - toastEdgeMargin - card->height() + static_cast<int>(std::lround(slide)));
+}
+
+void AppToastHost::animate(AppToastCard* card, bool incoming)
+{
+    auto* animation = new QVariantAnimation(card);
+    animation->setDuration(switchDurationMs);
+    animation->setStartValue(incoming ? 0.0 : card->revealProgress());
+    animation->setEndValue(incoming ? 1.0 : 0.0);
+    animation->setEasingCurve(incoming ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    const QPointer<AppToastCard> target(card);
+    connect(animation, &QVariantAnimation::valueChanged, card,
+            [this, target](const QVariant& value) {
+                if (!target)
+                    return;
+                target->setRevealProgress(value.toReal());
+                placeCard(target);
+            });
+    if (!incoming)
+        connect(animation, &QVariantAnimation::finished, card, &QObject::deleteLater);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace vellora
+
+#include "moc_app_toast_host.cpp"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app_toast_controller.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace vellora {
+
+// Shows a toast on behalf of `context`; nothing happens when the view is gone (null).
+void showAppToast(const QWidget* context, const QString& message,
+                  AppToastTone tone = AppToastTone::info,
+                  qint64 durationMs = AppToastController::defaultDurationMs);
+void clearAppToast(const QWidget* context);
+
+// The highest a toast may be in a window of the given height: what is left above the bottom
+// inset and 16 px margins, between 0 and 160.
+int appToastMaxHeight(int windowHeight, int bottomInset = 0, int topPadding = 0);
+
+// The message broken into lines of at most `width` pixels; a fifth line and beyond are dropped
+// and the fourth ends in an ellipsis.
+QStringList appToastTextLines(const QString& message, const QFont& font, int width);
+
+// The card of one toast (object name "appToast"): the tone's icon and the message on the inverse
+// of the window's surface.
+class AppToastCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxWidth = 720;
+
+    AppToastCard(const AppToastEntry& entry, QWidget* parent);
+
+    const AppToastEntry& entry() const { return m_entry; }
+    QStringList visibleLines() const { return m_lines; }
+
+    // Lays the text out for at most `maxCardWidth` and `maxCardHeight` and resizes to fit.
+    void fitInto(int maxCardWidth, int maxCardHeight);
+    // 0: hidden, 8 % of its height below its place; 1: fully shown in place.
+    void setRevealProgress(qreal progress);
+    qreal revealProgress() const { return m_reveal; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    AppToastEntry m_entry;
+    QStringList m_lines;
+    qreal m_reveal = 0;
+};
+
+// Draws the toast of `controller` over its parent window's content: bottom centre, 16 px from
+// the edges, letting every click through to the content below.
+class AppToastHost final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppToastHost(AppToastController& controller, QWidget* window);
+    ~AppToastHost() override;
+
+    // The card of the current toast; null while there is none.
+    AppToastCard* currentCard() const { return m_card; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showCurrentEntry();
+    void placeCard(AppToastCard* card);
+    void animate(AppToastCard* card, bool incoming);
+
+    AppToastController& m_controller;
+    QPointer<AppToastCard> m_card;
+    QWidget* m_empty = nullptr;
+};
+
+} // namespace vellora
