@@ -1,4 +1,4 @@
-#include "app/vellora_application.h"
+#include "app/vellora_program.h"
 
 int main(int argc, char* argv[])
 {

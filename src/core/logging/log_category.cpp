@@ -17,6 +17,8 @@ QString logCategoryName(LogCategory category)
         return QStringLiteral("updates");
     case LogCategory::window:
         return QStringLiteral("window");
+    case LogCategory::qt:
+        return QStringLiteral("qt");
     }
     return QStringLiteral("app");
 }

@@ -14,6 +14,8 @@ enum class LogCategory
     sync,
     updates,
     window,
+    // Errors that the user-interface toolkit (Qt) reports about itself.
+    qt,
 };
 
 // The word written into the log line ("app", "sync", ...).

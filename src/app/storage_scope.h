@@ -1,0 +1,65 @@
+#pragma once
+
+#include "sync_endpoints_configuration.h"
+
+#include "infrastructure/storage/app_storage_layout.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace vellora {
+
+class AppDatabase;
+class AppScope;
+
+// Everything bound to one library on disk, for one storage generation: a reload builds a new
+// scope over the same layout. Building it checks the build's sync settings (the account and
+// sync services need them before the library can be let in) and starts opening the database.
+class StorageScope
+{
+public:
+    // Throws SyncConfigurationError for a sync setting that cannot be used.
+    StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
+                 SyncEndpointsConfiguration sync);
+    ~StorageScope();
+    StorageScope(const StorageScope&) = delete;
+    StorageScope& operator=(const StorageScope&) = delete;
+
+    // The library root and the generation: a new key is a new scope.
+    static QString key(const AppStorageLayout& layout, int storageGeneration);
+    QString key() const { return key(m_layout, m_storageGeneration); }
+
+    AppScope& app() { return m_app; }
+    const AppStorageLayout& layout() const { return m_layout; }
+    int storageGeneration() const { return m_storageGeneration; }
+    const SyncEndpointsConfiguration& sync() const { return m_sync; }
+    AppDatabase& database() { return *m_database; }
+
+    // Finishes what works on the library, then closes the database. Called before the scope
+    // is destroyed; later calls do nothing.
+    void dispose();
+
+private:
+    AppScope& m_app;
+    AppStorageLayout m_layout;
+    int m_storageGeneration = 0;
+    SyncEndpointsConfiguration m_sync;
+    std::unique_ptr<AppDatabase> m_database;
+    bool m_disposed = false;
+};
+
+// The services of the workspace, built once the library may be shown; disposed before the
+// storage scope it lives in.
+class WorkspaceScope
+{
+public:
+    explicit WorkspaceScope(StorageScope& storage);
+
+    StorageScope& storage() { return m_storage; }
+
+private:
+    StorageScope& m_storage;
+};
+
+} // namespace vellora

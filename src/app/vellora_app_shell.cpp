@@ -1,0 +1,184 @@
+#include "vellora_app_shell.h"
+
+#include "app_error_routing.h"
+#include "app_pages.h"
+#include "app_scope.h"
+#include "app_toast_host.h"
+#include "storage_scope.h"
+
+#include "core/logging/app_logger.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/storage/app_storage_exception.h"
+
+#include <QFutureWatcher>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vellora {
+
+QString bootstrapErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppStorageException& exception) {
+        return exception.message();
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageLayout,
+                                 SyncEndpointsConfiguration sync, QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_sync(std::move(sync))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("velloraAppShell"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    // Created after the pages, so it stays above them.
+    m_toastHost = new AppToastHost(AppToastController::instance(), this);
+
+    showPage(new AppLoadingScreen(m_pages), AppShellPage::loading);
+
+    // Loaded once; every later storage scope reuses the layout.
+    m_storageLayoutFuture = loadStorageLayout();
+    auto* watcher = new QFutureWatcher<AppStorageLayout>(this);
+    connect(watcher, &QFutureWatcher<AppStorageLayout>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        onStorageLayoutFinished();
+    });
+    watcher->setFuture(m_storageLayoutFuture);
+}
+
+VelloraAppShell::~VelloraAppShell()
+{
+    m_tearingDown = true;
+    tearDownStorageScope();
+}
+
+QWidget* VelloraAppShell::currentPageWidget() const
+{
+    return m_currentPageWidget;
+}
+
+void VelloraAppShell::reloadLocalData()
+{
+    if (m_tearingDown)
+        return;
+    ++m_storageGeneration;
+    ++m_restoreResetGeneration;
+    if (m_rebuildPending || !m_layout)
+        return;
+    m_rebuildPending = true;
+    // Queued: the caller is usually a view inside the scope about to be disposed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rebuildPending = false;
+            if (m_tearingDown)
+                return;
+            tearDownStorageScope();
+            buildStorageScope();
+        },
+        Qt::QueuedConnection);
+}
+
+void VelloraAppShell::onStorageLayoutFinished()
+{
+    try {
+        m_layout = m_storageLayoutFuture.result();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::instance().error(QStringLiteral("local storage could not be opened"),
+                                    LogCategory::storage, {}, errorLogValue(error));
+        showError(error);
+        return;
+    }
+    buildStorageScope();
+}
+
+void VelloraAppShell::buildStorageScope()
+{
+    const quint64 token = ++m_scopeToken;
+    try {
+        m_storageScope =
+            std::make_unique<StorageScope>(m_app, *m_layout, m_storageGeneration, m_sync);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::instance().error(QStringLiteral("storage scope could not be built"),
+                                    LogCategory::app, {}, errorLogValue(error));
+        showError(error);
+        return;
+    }
+    // The library gets no statement before its open has finished; the loading page covers it.
+    showPage(new AppLoadingScreen(m_pages), AppShellPage::loading);
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, token] {
+        watcher->deleteLater();
+        onDatabaseOpenFinished(token);
+    });
+    watcher->setFuture(m_storageScope->database().open());
+}
+
+void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
+{
+    // An open that finished for a scope that is gone by now.
+    if (generationToken != m_scopeToken || !m_storageScope)
+        return;
+    try {
+        m_storageScope->database().waitForOpen();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        AppLogger::instance().error(QStringLiteral("local database could not be opened"),
+                                    LogCategory::storage, {}, errorLogValue(error));
+        showError(error);
+        return;
+    }
+    m_workspaceScope = std::make_unique<WorkspaceScope>(*m_storageScope);
+    showPage(new WorkspacePlaceholderPage(m_layout->appRootPath(), m_pages),
+             AppShellPage::workspace);
+}
+
+void VelloraAppShell::tearDownStorageScope()
+{
+    ++m_scopeToken;
+    // Views first (their timers and queued work die with them), then the workspace scope, then
+    // the storage scope with its database.
+    if (m_currentPageWidget && m_currentPage == AppShellPage::workspace) {
+        m_pages->removeWidget(m_currentPageWidget);
+        delete m_currentPageWidget;
+    }
+    m_workspaceScope.reset();
+    if (m_storageScope) {
+        m_storageScope->dispose();
+        m_storageScope.reset();
+    }
+}
+
+void VelloraAppShell::showPage(QWidget* page, AppShellPage kind)
+{
+    QPointer<QWidget> previous = m_currentPageWidget;
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+    m_currentPageWidget = page;
+    m_currentPage = kind;
+    if (previous) {
+        m_pages->removeWidget(previous);
+        delete previous;
+    }
+    emit pageChanged(kind);
+}
+
+void VelloraAppShell::showError(std::exception_ptr error)
+{
+    showPage(new AppBootstrapErrorScreen(bootstrapErrorText(error), m_pages), AppShellPage::error);
+}
+
+} // namespace vellora
+
+#include "moc_vellora_app_shell.cpp"

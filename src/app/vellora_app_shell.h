@@ -1,0 +1,93 @@
+#pragma once
+
+#include "sync_endpoints_configuration.h"
+
+#include "infrastructure/storage/app_storage_layout.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+
+namespace vellora {
+
+class AppScope;
+class AppToastHost;
+class StorageScope;
+class WorkspaceScope;
+
+enum class AppShellPage
+{
+    loading,
+    error,
+    workspace,
+};
+
+// The text the storage error view shows for an error.
+QString bootstrapErrorText(std::exception_ptr error);
+
+// The application frame below the app scope: waits for the storage layout, then builds the
+// storage scope over it and, once its database is open, the workspace scope. Meanwhile it shows
+// the loading page; a failure of the layout, the sync settings or the database shows the storage
+// error page with the error's text. A reload builds a new storage scope (a new storage
+// generation) over the same layout. Toasts are drawn above every page.
+class VelloraAppShell final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using StorageLayoutLoader = std::function<QFuture<AppStorageLayout>()>;
+
+    VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageLayout,
+                    SyncEndpointsConfiguration sync, QWidget* parent = nullptr);
+    ~VelloraAppShell() override;
+
+    AppShellPage currentPage() const { return m_currentPage; }
+    QWidget* currentPageWidget() const;
+    int storageGeneration() const { return m_storageGeneration; }
+    int restoreResetGeneration() const { return m_restoreResetGeneration; }
+    StorageScope* storageScope() const { return m_storageScope.get(); }
+    AppToastHost* toastHost() const { return m_toastHost; }
+
+    // After a backup import or a replaced local library: disposes the storage scope with
+    // everything in it and builds it anew, on the next turn of the event loop. Does nothing
+    // once the shell is being torn down.
+    void reloadLocalData();
+
+signals:
+    void pageChanged(AppShellPage page);
+
+private:
+    void onStorageLayoutFinished();
+    void buildStorageScope();
+    void onDatabaseOpenFinished(quint64 generationToken);
+    void tearDownStorageScope();
+    void showPage(QWidget* page, AppShellPage kind);
+    void showError(std::exception_ptr error);
+
+    AppScope& m_app;
+    SyncEndpointsConfiguration m_sync;
+    QFuture<AppStorageLayout> m_storageLayoutFuture;
+    std::optional<AppStorageLayout> m_layout;
+    int m_storageGeneration = 0;
+    int m_restoreResetGeneration = 0;
+    bool m_rebuildPending = false;
+    bool m_tearingDown = false;
+
+    std::unique_ptr<StorageScope> m_storageScope;
+    std::unique_ptr<WorkspaceScope> m_workspaceScope;
+
+    QStackedWidget* m_pages = nullptr;
+    AppToastHost* m_toastHost = nullptr;
+    QPointer<QWidget> m_currentPageWidget;
+    AppShellPage m_currentPage = AppShellPage::loading;
+    quint64 m_scopeToken = 0;
+};
+
+} // namespace vellora

@@ -1,0 +1,107 @@
+#include "vellora_program.h"
+
+#include "app_error_routing.h"
+#include "app_lifecycle.h"
+#include "app_scope.h"
+#include "app_startup.h"
+#include "main_window.h"
+#include "vellora_app_shell.h"
+
+#include "core/logging/app_logger.h"
+#include "core/utils/app_support_directory.h"
+#include "infrastructure/preferences/settings_preference_store.h"
+#include "infrastructure/windowing/window_manager_desktop_window_host.h"
+#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+namespace vellora {
+
+VelloraProgramOptions VelloraProgramOptions::current()
+{
+    return VelloraProgramOptions{
+        .applicationSupportPath = applicationSupportDirectoryPath(),
+        .storageRoot = AppStorageRootSource::current(),
+        .sync = SyncBuildSettings::fromBuild(),
+    };
+}
+
+VelloraProgram::VelloraProgram(VelloraProgramOptions options)
+    : m_options(std::move(options))
+    , m_preferences(std::make_unique<SettingsPreferenceStore>(
+          QDir(m_options.applicationSupportPath).filePath(QStringLiteral("preferences.ini"))))
+    , m_window(std::make_unique<MainWindow>())
+{}
+
+VelloraProgram::~VelloraProgram()
+{
+    // The window (and the shell in it, with the storage scope) before the app scope it uses.
+    m_lifecycle.reset();
+    m_window.reset();
+    m_appScope.reset();
+}
+
+bool VelloraProgram::start()
+{
+    StartupSteps steps;
+    steps.openLog = [] {
+        AppLogger::instance().initialize().waitForFinished();
+    };
+    if (m_options.routeErrorsToLog) {
+        steps.routeToolkitErrors = routeToolkitMessagesToLog;
+        steps.routeUncaughtErrors = routeUncaughtErrorsToLog;
+    }
+    steps.createGeometryCoordinator = [this] {
+        return createPlatformWindowModeGeometryCoordinator(m_window.get(), *m_preferences, m_clock);
+    };
+    steps.runRootView = [this](std::unique_ptr<WindowModeGeometryCoordinator> coordinator) {
+        runRootView(std::move(coordinator));
+    };
+    return runStartup(steps, AppLogger::instance());
+}
+
+void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> coordinator)
+{
+    m_appScope = std::make_unique<AppScope>(*m_preferences, std::move(coordinator));
+    // Looked up now so that the coordinator, which is subscribed to the window, has its owner.
+    m_appScope->presentationModeController();
+
+    const AppStorageRootSource storageRoot = m_options.storageRoot;
+    m_shell = new VelloraAppShell(
+        *m_appScope, [storageRoot] { return startLoadingConfiguredAppStorageLayout(storageRoot); },
+        SyncEndpointsConfiguration(m_options.sync));
+    m_window->setCentralWidget(m_shell);
+
+    m_lifecycle = std::make_unique<AppLifecycle>(*m_window);
+    QObject::connect(m_lifecycle.get(), &AppLifecycle::stateChanged, m_lifecycle.get(),
+                     [this](AppLifecycleState state) {
+                         if (state != AppLifecycleState::resumed)
+                             flushForLifecycle(state == AppLifecycleState::detached);
+                     });
+    m_window->show();
+}
+
+void VelloraProgram::flushForLifecycle(bool final)
+{
+    m_appScope->flush();
+    if (final)
+        AppLogger::instance().flush().waitForFinished();
+}
+
+int runVellora(int argc, char* argv[])
+{
+    GuardedApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vellora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vellora"));
+
+    VelloraProgram program;
+    if (!program.start()) {
+        std::fputs("Vellora could not start; see the log for details.\n", stderr);
+        return 1;
+    }
+    return QApplication::exec();
+}
+
+} // namespace vellora

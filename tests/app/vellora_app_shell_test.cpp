@@ -1,0 +1,240 @@
+#include "app/app_pages.h"
+#include "app/app_scope.h"
+#include "app/storage_scope.h"
+#include "app/vellora_app_shell.h"
+
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/preferences/in_memory_preference_store.h"
+#include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/app_storage_root.h"
+#include "support/temp_dir.h"
+#include "support/test_files.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace vellora {
+namespace {
+
+class VelloraAppShellTest : public testing::Test
+{
+protected:
+    VelloraAppShellTest()
+        : app(preferences, nullptr)
+    {}
+
+    // A shell over a library root in the temporary folder.
+    std::unique_ptr<VelloraAppShell> makeShell(SyncBuildSettings sync = {})
+    {
+        const AppStorageRootSource source{root, QString()};
+        return std::make_unique<VelloraAppShell>(
+            app,
+            [this, source] {
+                ++layoutLoads;
+                return startLoadingConfiguredAppStorageLayout(source);
+            },
+            SyncEndpointsConfiguration(sync));
+    }
+
+    // Waits (without a deadline that a slow machine could miss) for the shell to leave loading.
+    static AppShellPage settledPage(VelloraAppShell& shell)
+    {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return shell.currentPage() != AppShellPage::loading; }, 60'000));
+        return shell.currentPage();
+    }
+
+    static QString shownErrorText(VelloraAppShell& shell)
+    {
+        QWidget* page = shell.currentPageWidget();
+        if (!page)
+            return {};
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appBootstrapErrorHeadline"))->text(),
+                  AppBootstrapErrorScreen::headline());
+        const auto* detail = page->findChild<QLabel*>(QStringLiteral("appBootstrapErrorDetail"));
+        return detail ? detail->text() : QString();
+    }
+
+    test::TempDir temp;
+    const QString root = temp.filePath(QStringLiteral("library"));
+    InMemoryPreferenceStore preferences;
+    AppScope app;
+    int layoutLoads = 0;
+};
+
+TEST_F(VelloraAppShellTest, FreshLibraryOpensTheWorkspaceAndCreatesTheDatabase)
+{
+    auto shell = makeShell();
+    EXPECT_EQ(shell->currentPage(), AppShellPage::loading);
+    EXPECT_EQ(settledPage(*shell), AppShellPage::workspace);
+    EXPECT_TRUE(QFile::exists(root + u"/data.sqlite"));
+    EXPECT_TRUE(shell->storageScope()->database().isOpen());
+    EXPECT_EQ(shell->storageScope()->key(), root + u"#0");
+}
+
+TEST_F(VelloraAppShellTest, LayoutThatCannotBeLoadedShowsTheErrorView)
+{
+    VelloraAppShell shell(
+        app,
+        [] {
+            return QtFuture::makeExceptionalFuture<AppStorageLayout>(
+                std::make_exception_ptr(AppStorageException(QStringLiteral("Disk full."))));
+        },
+        SyncEndpointsConfiguration(SyncBuildSettings{}));
+    EXPECT_EQ(settledPage(shell), AppShellPage::error);
+    EXPECT_EQ(shownErrorText(shell), u"Disk full.");
+    EXPECT_EQ(shell.storageScope(), nullptr);
+}
+
+TEST_F(VelloraAppShellTest, BadSyncSettingEndsOnTheErrorViewWithItsText)
+{
+    auto shell = makeShell(SyncBuildSettings{QStringLiteral("ftp://h/api/v1/sync/push"), {}, {}});
+    EXPECT_EQ(settledPage(*shell), AppShellPage::error);
+    EXPECT_EQ(shownErrorText(*shell), u"VELLORA_SYNC_PUSH_URL must be an absolute http(s) URL.");
+    // Nothing of the library was opened for it.
+    EXPECT_FALSE(QFile::exists(root + u"/data.sqlite"));
+}
+
+QByteArray fileDigest(const QString& path)
+{
+    return QCryptographicHash::hash(test::readFileBytes(path), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeDatabaseOfVersion(const QString& path, int version)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = "CREATE TABLE future_things(id TEXT); PRAGMA user_version = " +
+                           QByteArray::number(version) + ";";
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_F(VelloraAppShellTest, LibraryFileThatCannotBeOpenedShowsItsErrorAndStaysUntouched)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        const char* expectedText;
+    };
+    const Case cases[] = {
+        {"randomBytes",
+         [](const QString& path) {
+             QByteArray noise;
+             for (int i = 0; i < 4096; ++i)
+                 noise.append(static_cast<char>((i * 7919 + 13) % 251));
+             writeFile(path, noise);
+         },
+         "The local database could not be opened as plaintext or decrypted with the legacy "
+         "compatibility keys."},
+        {"newerSchema", [](const QString& path) { writeDatabaseOfVersion(path, 99); },
+         "The local database was written by a newer version of Vellora (schema version 99; this "
+         "version reads up to 16) and cannot be opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root));
+        const QString databasePath = root + u"/data.sqlite";
+        c.prepare(databasePath);
+        const QByteArray before = fileDigest(databasePath);
+
+        auto shell = makeShell();
+        EXPECT_EQ(settledPage(*shell), AppShellPage::error);
+        EXPECT_EQ(shownErrorText(*shell), QString::fromUtf8(c.expectedText));
+        shell.reset();
+
+        EXPECT_EQ(fileDigest(databasePath), before);
+        EXPECT_FALSE(QFile::exists(databasePath + u"-wal"));
+    }
+}
+
+TEST_F(VelloraAppShellTest, ReadOnlyLibraryFolderShowsTheErrorView)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    ASSERT_TRUE(QDir().mkpath(root + u"/attachments"));
+    ASSERT_TRUE(QDir().mkpath(root + u"/thumbnails"));
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::ExeOwner);
+    auto shell = makeShell();
+    EXPECT_EQ(settledPage(*shell), AppShellPage::error);
+    EXPECT_FALSE(shownErrorText(*shell).isEmpty());
+    EXPECT_FALSE(QFile::exists(root + u"/data.sqlite"));
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(VelloraAppShellTest, ReloadsBuildTheStorageScopeAnewOverTheSameLayout)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    int workspaceShown = 0;
+    QObject::connect(shell.get(), &VelloraAppShell::pageChanged, shell.get(),
+                     [&](AppShellPage page) { workspaceShown += page == AppShellPage::workspace; });
+
+    for (int reload = 1; reload <= 2; ++reload) {
+        const QPointer<AppDatabase> previous = &shell->storageScope()->database();
+        shell->reloadLocalData();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return workspaceShown == reload; }, 60'000));
+        // The old scope's database is gone; a new one is open on the same file.
+        EXPECT_TRUE(previous.isNull());
+        EXPECT_TRUE(shell->storageScope()->database().isOpen());
+        EXPECT_EQ(shell->storageScope()->key(), root + u'#' + QString::number(reload));
+    }
+    EXPECT_EQ(shell->storageGeneration(), 2);
+    EXPECT_EQ(shell->restoreResetGeneration(), 2);
+    EXPECT_EQ(layoutLoads, 1);
+}
+
+TEST_F(VelloraAppShellTest, ReloadQueuedWhenTheShellGoesAwayDoesNothing)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    shell->reloadLocalData();
+    shell.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+TEST(ScopedServiceTest, CreatesAtFirstLookupOnlyOnce)
+{
+    int creations = 0;
+    ScopedService<int> entry([&] {
+        ++creations;
+        return std::make_unique<int>(7);
+    });
+    EXPECT_FALSE(entry.isCreated());
+    EXPECT_EQ(entry.get(), 7);
+    EXPECT_EQ(&entry.get(), &entry.get());
+    EXPECT_EQ(creations, 1);
+}
+
+TEST(ScopedServiceTest, FailedCreationIsTriedAgainAtTheNextLookup)
+{
+    bool fail = true;
+    ScopedService<int> entry([&] {
+        if (fail)
+            throw std::runtime_error("not yet");
+        return std::make_unique<int>(1);
+    });
+    EXPECT_THROW(entry.get(), std::runtime_error);
+    fail = false;
+    EXPECT_EQ(entry.get(), 1);
+}
+
+} // namespace
+} // namespace vellora
