@@ -2,6 +2,8 @@
 
 #include "scoped_service.h"
 
+#include "core/utils/clock.h"
+
 #include <QString>
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
     AppScope& operator=(const AppScope&) = delete;
 
     PreferenceStore& preferences() { return m_preferences; }
+    // The time and timers of every service below this scope.
+    Clock& clock() { return m_clock; }
     IdGenerator& idGenerator();
     AppPresentationModeController& presentationModeController();
 
@@ -33,6 +37,7 @@ public:
     void flush();
 
 private:
+    SystemClock m_clock;
     PreferenceStore& m_preferences;
     std::unique_ptr<WindowModeGeometryCoordinator> m_coordinator;
     ScopedService<IdGenerator> m_idGenerator;

@@ -19,7 +19,7 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_sync.syncPullUri();
     m_sync.authApiEndpoints();
 
-    m_database = std::make_unique<AppDatabase>(m_layout.databaseFilePath());
+    m_database = std::make_unique<AppDatabase>(m_layout.databaseFilePath(), app.clock());
 }
 
 StorageScope::~StorageScope()

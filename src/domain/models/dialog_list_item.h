@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/dialogs_table.h"
+#include "domain/models/rows/dialog.h"
 
 #include <QString>
 #include <QStringList>

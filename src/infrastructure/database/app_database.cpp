@@ -1,9 +1,11 @@
 #include "infrastructure/database/app_database.h"
 
+#include "core/utils/clock.h"
 #include "core/utils/text_normalizer.h"
-#include "core/utils/time_utils.h"
 #include "infrastructure/database/app_database_connection.h"
 #include "infrastructure/database/app_database_migrations.h"
+#include "infrastructure/database/app_database_schema.h"
+#include "infrastructure/database/tables/projects_table.h"
 
 namespace vellora {
 
@@ -22,15 +24,17 @@ const QStringList legacyTriggers{
     u"dialogs_sync_conversation_status_after_delete"_s,
 };
 
-sql::DatabaseOptions appDatabaseOptions(const QString& path)
+sql::DatabaseOptions appDatabaseOptions(const QString& path, const Clock& clock)
 {
     sql::DatabaseOptions options;
     options.path = path;
     options.schema.version = AppDatabase::currentSchemaVersion;
     options.schema.onCreate = &AppDatabase::createSchema;
-    options.schema.onUpgrade = &upgradeAppDatabase;
-    options.schema.beforeOpen = [](sql::Connection& connection, const sql::OpeningDetails&) {
-        AppDatabase::prepareForUse(connection);
+    options.schema.onUpgrade = [&clock](sql::Connection& connection, int from, int to) {
+        upgradeAppDatabase(connection, from, to, clock);
+    };
+    options.schema.beforeOpen = [&clock](sql::Connection& connection, const sql::OpeningDetails&) {
+        AppDatabase::prepareForUse(connection, clock);
     };
     options.prepareFile = [](const QString& file) {
         prepareAppDatabaseFile(file);
@@ -40,32 +44,20 @@ sql::DatabaseOptions appDatabaseOptions(const QString& path)
         connection.executeScript(u"PRAGMA foreign_keys = ON;"_s);
         connection.executeScript(u"PRAGMA synchronous = NORMAL;"_s);
     };
-    options.writePropagation = AppDatabase::writePropagationRules();
+    options.writePropagation = cascadeWritePropagation();
+    options.tables = libraryTables();
     return options;
 }
 
 } // namespace
 
-AppDatabase::AppDatabase(const QString& path, QObject* parent)
-    : sql::Database(appDatabaseOptions(path), parent)
+AppDatabase::AppDatabase(const QString& path, const Clock& clock, QObject* parent)
+    : sql::Database(appDatabaseOptions(path, clock), parent)
 {
     open();
 }
 
 AppDatabase::~AppDatabase() = default;
-
-QList<sql::WritePropagation> AppDatabase::writePropagationRules()
-{
-    using sql::UpdateKind;
-    return {
-        {u"dialogs"_s, u"dialog_versions"_s, UpdateKind::Delete},
-        {u"dialogs"_s, u"dialog_tags"_s, UpdateKind::Delete},
-        {u"tags"_s, u"dialog_tags"_s, UpdateKind::Delete},
-        {u"dialogs"_s, u"attachments"_s, UpdateKind::Delete},
-        {u"attachments"_s, u"attachment_local_cache"_s, UpdateKind::Delete},
-        {u"attachments"_s, u"attachment_transfer_jobs"_s, UpdateKind::Delete},
-    };
-}
 
 void AppDatabase::createSchema(sql::Connection& connection)
 {
@@ -73,19 +65,18 @@ void AppDatabase::createSchema(sql::Connection& connection)
     connection.transaction([&connection] { createMissingSchemaObjects(connection); });
 }
 
-void AppDatabase::prepareForUse(sql::Connection& connection)
+void AppDatabase::prepareForUse(sql::Connection& connection, const Clock& clock)
 {
     connection.executeScript(u"PRAGMA foreign_keys = ON;"_s);
     connection.executeScript(u"PRAGMA journal_mode = WAL;"_s);
     connection.executeScript(u"PRAGMA synchronous = NORMAL;"_s);
     for (const QString& trigger : legacyTriggers)
         connection.executeScript(u"DROP TRIGGER IF EXISTS "_s + trigger + u';');
-    seedDefaultProject(connection);
+    seedDefaultProject(connection, clock.nowMs());
 }
 
-void AppDatabase::seedDefaultProject(sql::Connection& connection)
+void AppDatabase::seedDefaultProject(sql::Connection& connection, qint64 now)
 {
-    const qint64 now = nowMs();
     // Every column but archived_at is rewritten: an archived default project stays archived.
     ProjectsTable::insertOnConflictUpdate(
         connection, ProjectsCompanion::insert(defaultProjectId, defaultProjectName,

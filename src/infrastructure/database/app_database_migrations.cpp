@@ -1,61 +1,78 @@
 #include "infrastructure/database/app_database_migrations.h"
 
 #include "core/dialog_status.h"
-#include "core/utils/time_utils.h"
+#include "core/utils/clock.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/table/table_schema.h"
+#include "infrastructure/database/tables/acknowledged_delete_barriers_table.h"
+#include "infrastructure/database/tables/attachment_cleanup_jobs_table.h"
+#include "infrastructure/database/tables/attachment_local_caches_table.h"
+#include "infrastructure/database/tables/attachment_transfer_jobs_table.h"
+#include "infrastructure/database/tables/attachments_table.h"
+#include "infrastructure/database/tables/conflict_fork_jobs_table.h"
+#include "infrastructure/database/tables/conflict_staging_entries_table.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/library_sync_bindings_table.h"
+#include "infrastructure/database/tables/local_library_operation_locks_table.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/snippets_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
+#include "infrastructure/database/tables/sync_states_table.h"
 
 namespace vellora {
 namespace {
 
 using sql::Connection;
+using sql::TableId;
+using table::TableSchema;
 
-const QString conversationsTable = QStringLiteral("conversations");
-const QString dialogsTable = QStringLiteral("dialogs");
-const QString attachmentsTable = QStringLiteral("attachments");
-const QString projectsTable = QStringLiteral("projects");
-const QString pendingMutationsTable = QStringLiteral("pending_mutations");
-const QString localCountersTable = QStringLiteral("sync_local_counters");
 const QString outboxCounterName = QStringLiteral("pending_mutations_local_enqueue_seq");
 
-bool tableExists(Connection& connection, const QString& table)
+bool tableExists(Connection& connection, TableId table)
 {
     return connection
                .selectValue<qint64>(QStringLiteral("SELECT count(*) AS count FROM sqlite_master "
                                                    "WHERE type = 'table' AND name = ?1;"),
-                                    table)
+                                    table.name())
                .value_or(0) > 0;
 }
 
-bool tableHasColumn(Connection& connection, const QString& table, const QString& column)
+bool tableHasColumn(Connection& connection, TableId table, const QString& column)
 {
     // Table names here are the program's own; the pragma takes no parameter.
-    const std::vector<QString> columns =
-        connection.select(QStringLiteral("PRAGMA table_info(") + table + QStringLiteral(");"),
-                          [](const sql::Statement& row) { return row.get<QString>(1); });
+    const std::vector<QString> columns = connection.select(
+        QStringLiteral("PRAGMA table_info(") + table.name() + QStringLiteral(");"),
+        [](const sql::Statement& row) { return row.get<QString>(1); });
     return std::find(columns.cbegin(), columns.cend(), column) != columns.cend();
 }
 
-void addColumnIfMissing(Connection& connection, const QString& table, const QString& column)
+void addColumnIfMissing(Connection& connection, const TableSchema& table, const QString& column)
 {
-    if (tableHasColumn(connection, table, column))
+    if (tableHasColumn(connection, table.id, column))
         return;
-    connection.executeScript(QStringLiteral("ALTER TABLE ") + table +
-                             QStringLiteral(" ADD COLUMN ") + columnDefinition(table, column) +
-                             u';');
+    const table::ColumnInfo* info = table.column(column);
+    if (info == nullptr)
+        throw std::logic_error("no column " + column.toStdString() + " in " +
+                               table.name.toStdString());
+    connection.executeScript(QStringLiteral("ALTER TABLE ") + table.name +
+                             QStringLiteral(" ADD COLUMN ") + info->definition() + u';');
 }
 
-void addColumnsIfMissing(Connection& connection, const QString& table, const QStringList& columns)
+void addColumnsIfMissing(Connection& connection, const TableSchema& table,
+                         const QStringList& columns)
 {
     for (const QString& column : columns)
         addColumnIfMissing(connection, table, column);
 }
 
-void createTableIfMissing(Connection& connection, const QString& table)
+void createTableIfMissing(Connection& connection, const TableSchema& table)
 {
-    if (!tableExists(connection, table))
-        connection.executeScript(createTableStatement(table));
+    if (!tableExists(connection, table.id))
+        connection.executeScript(table.createStatement());
 }
 
 void runAll(Connection& connection, const QStringList& statements)
@@ -74,14 +91,14 @@ void createSyncIndexes(Connection& connection)
             !tableHasColumn(connection, index.requiredTable, index.requiredColumn)) {
             continue;
         }
-        connection.executeScript(index.statement);
+        connection.executeScript(index.index.statement());
     }
 }
 
 // A task takes the status of its most advanced prompt, the most recently updated among equals.
 void backfillStatus(Connection& connection)
 {
-    if (!tableExists(connection, dialogsTable)) {
+    if (!tableExists(connection, DialogsTable::tableId)) {
         connection.executeScript(
             QStringLiteral("UPDATE conversations SET status = COALESCE(status, 'OPEN');"));
         return;
@@ -105,14 +122,14 @@ void backfillSummary(Connection& connection)
     const QString derivedTitle =
         QStringLiteral("derived_title = CASE WHEN title IS NOT NULL AND title <> '' THEN title"
                        " ELSE 'Untitled conversation' END");
-    if (!tableExists(connection, dialogsTable)) {
+    if (!tableExists(connection, DialogsTable::tableId)) {
         connection.executeScript(QStringLiteral("UPDATE conversations SET ") + derivedTitle +
                                  QStringLiteral(", preview_text = '', dialog_count = 0,"
                                                 " open_dialog_count = 0;"));
         return;
     }
     const QString attachmentNames =
-        tableExists(connection, attachmentsTable)
+        tableExists(connection, AttachmentsTable::tableId)
             ? QStringLiteral("COALESCE((SELECT substr(group_concat(a.original_filename, ', '),"
                              " 1, 160) FROM attachments a WHERE a.dialog_id = d.id), '')")
             : QStringLiteral("''");
@@ -133,7 +150,7 @@ void backfillSummary(Connection& connection)
 void backfillCompletionTime(Connection& connection)
 {
     const QString latestPromptCompletion =
-        tableExists(connection, dialogsTable)
+        tableExists(connection, DialogsTable::tableId)
             ? QStringLiteral(
                   "(SELECT max(COALESCE(d.completed_at, d.updated_at)) FROM dialogs d"
                   " WHERE d.conversation_id = conversations.id AND d.status = 'DONE'"
@@ -147,13 +164,12 @@ void backfillCompletionTime(Connection& connection)
 }
 
 // The outbox counter must not lie below any number the outbox already handed out.
-void initialiseOutboxCounter(Connection& connection)
+void initialiseOutboxCounter(Connection& connection, qint64 now)
 {
-    if (!tableExists(connection, pendingMutationsTable) ||
-        !tableExists(connection, localCountersTable)) {
+    if (!tableExists(connection, PendingMutationsTable::tableId) ||
+        !tableExists(connection, SyncLocalCountersTable::tableId)) {
         return;
     }
-    const qint64 now = nowMs();
     const qint64 maxSeq =
         connection
             .selectValue<qint64>(QStringLiteral("SELECT COALESCE(max(local_enqueue_seq), 0) AS "
@@ -187,8 +203,8 @@ void rebuildProjects(Connection& connection)
     if (foreignKeys)
         connection.executeScript(QStringLiteral("PRAGMA foreign_keys = OFF;"));
 
-    const table::TableSchema& schema = registryTableSchema(projectsTable);
-    const QString copyTable = QStringLiteral("tmp_for_copy_") + projectsTable;
+    const TableSchema& schema = ProjectsTable::schema();
+    const QString copyTable = QStringLiteral("tmp_for_copy_") + schema.name;
     const QString columns = schema.columnNames().join(QStringLiteral(", "));
     // Both settings belong to the connection, not to the transaction: put back what was found
     // whether or not the rebuild went through.
@@ -201,7 +217,8 @@ void rebuildProjects(Connection& connection)
     try {
         connection.transaction([&] {
             connection.executeScript(QStringLiteral("DROP TABLE IF EXISTS ") + copyTable + u';');
-            connection.executeScript(schema.createStatementAs(copyTable, false));
+            connection.executeScript(
+                schema.createStatementAs(copyTable, table::CreateMode::mustNotExist));
             connection.executeScript(QStringLiteral("INSERT INTO ") + copyTable +
                                      QStringLiteral(" (") + columns + QStringLiteral(") SELECT ") +
                                      columns + QStringLiteral(" FROM projects;"));
@@ -214,7 +231,7 @@ void rebuildProjects(Connection& connection)
                 connection.executeScript(QStringLiteral("PRAGMA legacy_alter_table = 0;"));
             // From the program's own statement: the file can come from an imported backup, so
             // SQL text read out of it is not run again.
-            connection.executeScript(projectsSingleDefaultIndexStatement());
+            connection.executeScript(projectsSingleDefaultIndex().statement());
         });
     } catch (...) {
         try {
@@ -232,13 +249,15 @@ void rebuildProjects(Connection& connection)
 void createMissingSchemaObjects(Connection& connection)
 {
     runAll(connection, createTableStatements());
-    runAll(connection, contentIndexStatements());
+    for (const IndexDeclaration& index : contentIndexes())
+        connection.executeScript(index.statement());
     createSyncIndexes(connection);
     runAll(connection, fullTextTableStatements());
 }
 
-void upgradeAppDatabase(Connection& connection, int from, int to)
+void upgradeAppDatabase(Connection& connection, int from, int to, const Clock& clock)
 {
+    const TableSchema& conversations = ConversationsTable::schema();
     if (from > to) {
         throw NewerDatabaseVersionError(
             QStringLiteral("The local database was written by a newer version of Vellora "
@@ -250,47 +269,48 @@ void upgradeAppDatabase(Connection& connection, int from, int to)
     }
 
     if (from < 2) {
-        addColumnIfMissing(connection, conversationsTable, QStringLiteral("status"));
+        addColumnIfMissing(connection, conversations, QStringLiteral("status"));
         backfillStatus(connection);
     }
     if (from < 3)
-        addColumnIfMissing(connection, conversationsTable, QStringLiteral("task_notes"));
+        addColumnIfMissing(connection, conversations, QStringLiteral("task_notes"));
     if (from < 4)
-        addColumnIfMissing(connection, conversationsTable, QStringLiteral("priority"));
-    if (from < 5 && tableExists(connection, QStringLiteral("snippets"))) {
+        addColumnIfMissing(connection, conversations, QStringLiteral("priority"));
+    if (from < 5 && tableExists(connection, SnippetsTable::tableId)) {
         addColumnsIfMissing(
-            connection, QStringLiteral("snippets"),
+            connection, SnippetsTable::schema(),
             {QStringLiteral("include_in_new_prompts"), QStringLiteral("include_order")});
     }
-    if (from < 6 && tableExists(connection, attachmentsTable))
-        addColumnIfMissing(connection, attachmentsTable, QStringLiteral("source_type"));
-    if (from < 7 && tableExists(connection, conversationsTable)) {
-        addColumnsIfMissing(connection, conversationsTable,
+    if (from < 6 && tableExists(connection, AttachmentsTable::tableId))
+        addColumnIfMissing(connection, AttachmentsTable::schema(), QStringLiteral("source_type"));
+    if (from < 7 && tableExists(connection, conversations.id)) {
+        addColumnsIfMissing(connection, conversations,
                             {QStringLiteral("derived_title"), QStringLiteral("preview_text"),
                              QStringLiteral("dialog_count"), QStringLiteral("open_dialog_count")});
         backfillSummary(connection);
     }
-    if (from < 8 && tableExists(connection, conversationsTable)) {
-        addColumnIfMissing(connection, conversationsTable, QStringLiteral("completed_at"));
+    if (from < 8 && tableExists(connection, conversations.id)) {
+        addColumnIfMissing(connection, conversations, QStringLiteral("completed_at"));
         backfillCompletionTime(connection);
     }
     if (from < 9) {
-        for (const char* table :
-             {"pending_mutations", "sync_state", "entity_sync_meta", "acknowledged_delete_barriers",
-              "attachment_local_cache", "attachment_transfer_jobs", "conflict_staging",
-              "conflict_fork_jobs"}) {
-            createTableIfMissing(connection, QString::fromLatin1(table));
+        for (const TableSchema* table :
+             {&PendingMutationsTable::schema(), &SyncStatesTable::schema(),
+              &EntitySyncMetasTable::schema(), &AcknowledgedDeleteBarriersTable::schema(),
+              &AttachmentLocalCachesTable::schema(), &AttachmentTransferJobsTable::schema(),
+              &ConflictStagingEntriesTable::schema(), &ConflictForkJobsTable::schema()}) {
+            createTableIfMissing(connection, *table);
         }
     }
     if (from < 10) {
-        createTableIfMissing(connection, localCountersTable);
-        initialiseOutboxCounter(connection);
+        createTableIfMissing(connection, SyncLocalCountersTable::schema());
+        initialiseOutboxCounter(connection, clock.nowMs());
     }
     if (from < 11)
-        createTableIfMissing(connection, QStringLiteral("library_sync_binding"));
+        createTableIfMissing(connection, LibrarySyncBindingsTable::schema());
     if (from < 12) {
-        if (tableExists(connection, conversationsTable)) {
-            addColumnsIfMissing(connection, conversationsTable,
+        if (tableExists(connection, conversations.id)) {
+            addColumnsIfMissing(connection, conversations,
                                 {QStringLiteral("conflict_group_id"),
                                  QStringLiteral("conflict_origin_conversation_id"),
                                  QStringLiteral("conflict_source_device_id"),
@@ -298,22 +318,22 @@ void upgradeAppDatabase(Connection& connection, int from, int to)
                                  QStringLiteral("conflict_created_at"),
                                  QStringLiteral("conflict_reason")});
         }
-        createTableIfMissing(connection, QStringLiteral("conflict_fork_jobs"));
+        createTableIfMissing(connection, ConflictForkJobsTable::schema());
     }
     if (from < 13) {
-        const QString syncState = QStringLiteral("sync_state");
-        if (tableExists(connection, syncState))
+        const TableSchema& syncState = SyncStatesTable::schema();
+        if (tableExists(connection, syncState.id))
             addColumnIfMissing(connection, syncState, QStringLiteral("sync_generation_id"));
         else
             createTableIfMissing(connection, syncState);
     }
     if (from < 14)
-        createTableIfMissing(connection, QStringLiteral("acknowledged_delete_barriers"));
+        createTableIfMissing(connection, AcknowledgedDeleteBarriersTable::schema());
     if (from < 15)
-        createTableIfMissing(connection, QStringLiteral("local_library_operation_locks"));
+        createTableIfMissing(connection, LocalLibraryOperationLocksTable::schema());
     if (from < 16) {
         rebuildProjects(connection);
-        createTableIfMissing(connection, QStringLiteral("attachment_cleanup_jobs"));
+        createTableIfMissing(connection, AttachmentCleanupJobsTable::schema());
     }
     // Steps never create a table an older schema lacked unless it is a sync table; whatever else
     // is missing (content tables, their indexes, the full-text tables) would leave every later

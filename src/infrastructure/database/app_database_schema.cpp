@@ -12,6 +12,7 @@
 #include "infrastructure/database/tables/dialog_versions_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/database/tables/library_sync_bindings_table.h"
 #include "infrastructure/database/tables/local_library_operation_locks_table.h"
 #include "infrastructure/database/tables/pending_mutations_table.h"
@@ -21,16 +22,11 @@
 #include "infrastructure/database/tables/sync_states_table.h"
 #include "infrastructure/database/tables/tags_table.h"
 
-#include <stdexcept>
-#include <vector>
-
 namespace vellora {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const std::vector<const table::TableSchema*>& registry()
+const std::vector<const table::TableSchema*>& registryTables()
 {
     static const std::vector<const table::TableSchema*> tables{
         &ProjectsTable::schema(),
@@ -57,134 +53,120 @@ const std::vector<const table::TableSchema*>& registry()
     return tables;
 }
 
-} // namespace
-
-QStringList registryTableNames()
+sql::TableSet libraryTables()
 {
-    QStringList names;
-    for (const table::TableSchema* schema : registry())
-        names.append(schema->name);
-    return names;
+    sql::TableSet tables{DialogFtsTable::tableId, SnippetFtsTable::tableId};
+    for (const table::TableSchema* schema : registryTables())
+        tables.insert(schema->id);
+    return tables;
 }
 
-const table::TableSchema& registryTableSchema(const QString& table)
+QList<sql::WritePropagation> cascadeWritePropagation()
 {
-    for (const table::TableSchema* schema : registry()) {
-        if (schema->name == table)
-            return *schema;
+    QList<sql::WritePropagation> rules;
+    for (const table::TableSchema* schema : registryTables()) {
+        for (const table::ColumnInfo& column : schema->columns) {
+            if (column.reference && column.reference->cascadeOnDelete)
+                rules.append({column.reference->table, schema->id, sql::UpdateKind::Delete});
+        }
     }
-    throw std::invalid_argument("not a table of the library database: " + table.toStdString());
-}
-
-QString createTableStatement(const QString& table)
-{
-    return registryTableSchema(table).createStatement();
+    return rules;
 }
 
 QStringList createTableStatements()
 {
     QStringList statements;
-    for (const table::TableSchema* schema : registry())
+    for (const table::TableSchema* schema : registryTables())
         statements.append(schema->createStatement());
     return statements;
 }
 
-QString columnDefinition(const QString& table, const QString& column)
+QString IndexDeclaration::statement() const
 {
-    const table::ColumnInfo* info = registryTableSchema(table).column(column);
-    if (info == nullptr) {
-        throw std::invalid_argument("not a column of " + table.toStdString() + ": " +
-                                    column.toStdString());
-    }
-    return info->definition();
+    return (unique ? u"CREATE UNIQUE INDEX IF NOT EXISTS "_s : u"CREATE INDEX IF NOT EXISTS "_s) +
+           name + u' ' + target + u';';
 }
 
-QString projectsSingleDefaultIndexStatement()
+IndexDeclaration projectsSingleDefaultIndex()
 {
-    return u"CREATE UNIQUE INDEX IF NOT EXISTS projects_single_default_idx ON projects "
-           u"(is_default_no_project) WHERE is_default_no_project = 1;"_s;
+    return {u"projects_single_default_idx"_s,
+            u"ON projects (is_default_no_project) WHERE is_default_no_project = 1"_s, true};
 }
 
-QStringList contentIndexStatements()
+QList<IndexDeclaration> contentIndexes()
 {
     return {
-        u"CREATE INDEX IF NOT EXISTS conversations_project_id_last_activity_idx ON conversations "
-        u"(project_id, last_activity_at DESC);"_s,
-        u"CREATE INDEX IF NOT EXISTS dialogs_conversation_id_sort_order_idx ON dialogs "
-        u"(conversation_id, sort_order);"_s,
-        u"CREATE INDEX IF NOT EXISTS dialogs_conversation_id_status_idx ON dialogs "
-        u"(conversation_id, status);"_s,
-        u"CREATE INDEX IF NOT EXISTS dialog_versions_dialog_id_version_number_idx ON "
-        u"dialog_versions (dialog_id, version_number DESC);"_s,
-        u"CREATE INDEX IF NOT EXISTS attachments_dialog_id_idx ON attachments (dialog_id);"_s,
-        u"CREATE INDEX IF NOT EXISTS dialog_tags_tag_id_dialog_id_idx ON dialog_tags "
-        u"(tag_id, dialog_id);"_s,
-        projectsSingleDefaultIndexStatement(),
+        {u"conversations_project_id_last_activity_idx"_s,
+         u"ON conversations (project_id, last_activity_at DESC)"_s},
+        {u"dialogs_conversation_id_sort_order_idx"_s,
+         u"ON dialogs (conversation_id, sort_order)"_s},
+        {u"dialogs_conversation_id_status_idx"_s, u"ON dialogs (conversation_id, status)"_s},
+        {u"dialog_versions_dialog_id_version_number_idx"_s,
+         u"ON dialog_versions (dialog_id, version_number DESC)"_s},
+        {u"attachments_dialog_id_idx"_s, u"ON attachments (dialog_id)"_s},
+        {u"dialog_tags_tag_id_dialog_id_idx"_s, u"ON dialog_tags (tag_id, dialog_id)"_s},
+        projectsSingleDefaultIndex(),
     };
 }
 
 QList<SyncIndex> syncIndexes()
 {
     return {
-        {u"pending_mutations"_s,
+        {PendingMutationsTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS pending_mutations_status_retry_seq_idx ON pending_mutations "
-         u"(status, retry_after_at, local_enqueue_seq);"_s},
-        {u"pending_mutations"_s,
+         {u"pending_mutations_status_retry_seq_idx"_s,
+          u"ON pending_mutations (status, retry_after_at, local_enqueue_seq)"_s}},
+        {PendingMutationsTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS pending_mutations_entity_seq_idx ON pending_mutations "
-         u"(entity_type, entity_id, local_enqueue_seq);"_s},
-        {u"attachment_transfer_jobs"_s,
+         {u"pending_mutations_entity_seq_idx"_s,
+          u"ON pending_mutations (entity_type, entity_id, local_enqueue_seq)"_s}},
+        {AttachmentTransferJobsTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS attachment_transfer_jobs_status_retry_idx ON "
-         u"attachment_transfer_jobs (status, retry_after_at, created_at);"_s},
-        {u"attachment_transfer_jobs"_s,
+         {u"attachment_transfer_jobs_status_retry_idx"_s,
+          u"ON attachment_transfer_jobs (status, retry_after_at, created_at)"_s}},
+        {AttachmentTransferJobsTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS attachment_transfer_jobs_attachment_status_idx ON "
-         u"attachment_transfer_jobs (attachment_id, status);"_s},
-        {u"conflict_staging"_s,
+         {u"attachment_transfer_jobs_attachment_status_idx"_s,
+          u"ON attachment_transfer_jobs (attachment_id, status)"_s}},
+        {ConflictStagingEntriesTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS conflict_staging_resolved_detected_idx ON conflict_staging "
-         u"(resolved_at, detected_at);"_s},
-        {u"entity_sync_meta"_s,
+         {u"conflict_staging_resolved_detected_idx"_s,
+          u"ON conflict_staging (resolved_at, detected_at)"_s}},
+        {EntitySyncMetasTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS entity_sync_meta_dirty_updated_idx ON entity_sync_meta "
-         u"(dirty, updated_at);"_s},
-        {u"acknowledged_delete_barriers"_s,
+         {u"entity_sync_meta_dirty_updated_idx"_s, u"ON entity_sync_meta (dirty, updated_at)"_s}},
+        {AcknowledgedDeleteBarriersTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS acknowledged_delete_barriers_root_idx ON "
-         u"acknowledged_delete_barriers (account_id, deletion_root_entity_type, "
-         u"deletion_root_entity_id);"_s},
-        {u"conversations"_s, u"conflict_group_id"_s,
-         u"CREATE INDEX IF NOT EXISTS conversations_conflict_pack_idx ON conversations "
-         u"(COALESCE(conflict_group_id, id), archived_at);"_s},
-        {u"conflict_fork_jobs"_s,
+         {u"acknowledged_delete_barriers_root_idx"_s,
+          u"ON acknowledged_delete_barriers (account_id, deletion_root_entity_type, "
+          u"deletion_root_entity_id)"_s}},
+        {ConversationsTable::tableId,
+         u"conflict_group_id"_s,
+         {u"conversations_conflict_pack_idx"_s,
+          u"ON conversations (COALESCE(conflict_group_id, id), archived_at)"_s}},
+        {ConflictForkJobsTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS conflict_fork_jobs_original_idx ON conflict_fork_jobs "
-         u"(account_id, original_conversation_id, status);"_s},
-        {u"attachment_cleanup_jobs"_s,
+         {u"conflict_fork_jobs_original_idx"_s,
+          u"ON conflict_fork_jobs (account_id, original_conversation_id, status)"_s}},
+        {AttachmentCleanupJobsTable::tableId,
          {},
-         u"CREATE INDEX IF NOT EXISTS attachment_cleanup_jobs_created_idx ON "
-         u"attachment_cleanup_jobs (created_at);"_s},
+         {u"attachment_cleanup_jobs_created_idx"_s, u"ON attachment_cleanup_jobs (created_at)"_s}},
     };
 }
 
-QStringList syncIndexStatements()
+QStringList indexNames()
 {
-    QStringList statements;
+    QStringList names;
+    for (const IndexDeclaration& index : contentIndexes())
+        names.append(index.name);
     for (const SyncIndex& index : syncIndexes())
-        statements.append(index.statement);
-    return statements;
+        names.append(index.index.name);
+    return names;
 }
 
 QStringList fullTextTableStatements()
 {
-    return {
-        u"CREATE VIRTUAL TABLE IF NOT EXISTS dialog_fts USING fts5(dialog_id UNINDEXED, "
-        u"conversation_id UNINDEXED, body, tags, conversation_title, project_name);"_s,
-        u"CREATE VIRTUAL TABLE IF NOT EXISTS snippet_fts USING fts5(snippet_id UNINDEXED, title, "
-        u"content);"_s,
-    };
+    return {DialogFtsTable::createStatement(), SnippetFtsTable::createStatement()};
 }
 
 } // namespace vellora

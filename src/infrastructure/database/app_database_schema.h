@@ -1,8 +1,13 @@
 #pragma once
 
+#include "infrastructure/database/sql/table_id.h"
+#include "infrastructure/database/sql/table_write.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace vellora::table {
 struct TableSchema;
@@ -13,46 +18,51 @@ struct TableSchema;
 namespace vellora {
 
 // The twenty tables of the library, in the order a new database creates them.
-QStringList registryTableNames();
+const std::vector<const table::TableSchema*>& registryTables();
 
-// The declaration of one registry table (columns, keys). Throws std::invalid_argument for a
-// name that is not a registry table.
-const table::TableSchema& registryTableSchema(const QString& table);
+// The registry tables and the two full-text tables: every table a write or a watched query of
+// the library may name.
+sql::TableSet libraryTables();
 
-// "CREATE TABLE IF NOT EXISTS ..." with the current definition of one registry table. Throws
-// std::invalid_argument for a name that is not a registry table.
-QString createTableStatement(const QString& table);
+// A delete on a table that others reference with ON DELETE CASCADE is also reported as a delete
+// on those: one rule per cascading reference of the registry tables, in registry order.
+QList<sql::WritePropagation> cascadeWritePropagation();
 
-// createTableStatement() of every registry table, in registry order.
+// "CREATE TABLE IF NOT EXISTS ..." of every registry table, in registry order.
 QStringList createTableStatements();
 
-// The definition of one column as CREATE TABLE and ALTER TABLE ... ADD COLUMN take it
-// ("name TYPE NULL|NOT NULL [DEFAULT x] [constraint]"). Throws std::invalid_argument for an
-// unknown table or column.
-QString columnDefinition(const QString& table, const QString& column);
+struct IndexDeclaration
+{
+    QString name;
+    QString target; // "ON table (columns)", with a WHERE clause for a partial index
+    bool unique = false;
 
-// The indexes on the content tables, the partial unique index of the default project included.
-QStringList contentIndexStatements();
+    // "CREATE [UNIQUE] INDEX IF NOT EXISTS name target;"
+    QString statement() const;
+};
+
+// The indexes on the content tables, the partial unique index of the default project last.
+QList<IndexDeclaration> contentIndexes();
 
 // One index on a sync bookkeeping table, with what an older file must have for it: the table,
 // and for the conflict-pack index also the column conversations.conflict_group_id.
 struct SyncIndex
 {
-    QString requiredTable;
+    sql::TableId requiredTable;
     QString requiredColumn; // empty: the table suffices
-    QString statement;
+    IndexDeclaration index;
 };
 
 // The sync indexes in creation order, with their guards.
 QList<SyncIndex> syncIndexes();
 
-// The statements of syncIndexes(), for a new file where every guard holds.
-QStringList syncIndexStatements();
+// The names of all seventeen indexes: the content indexes, then the sync indexes.
+QStringList indexNames();
+
+// The index that admits at most one default project.
+IndexDeclaration projectsSingleDefaultIndex();
 
 // The two full-text tables, dialog_fts and snippet_fts.
 QStringList fullTextTableStatements();
-
-// The index that admits at most one default project.
-QString projectsSingleDefaultIndexStatement();
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/attachment_repository.h"
 
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/attachments_table.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,7 @@ std::unique_ptr<sql::WatchedQuery<std::vector<Attachment>>>
 AttachmentRepository::watchAttachments(const QString& dialogId) const
 {
     return std::make_unique<sql::WatchedQuery<std::vector<Attachment>>>(
-        m_database, QSet<QString>{AttachmentsTable::tableName()},
+        m_database, sql::TableSet{AttachmentsTable::tableId},
         [dialogId](sql::Connection& connection) { return readAttachments(connection, dialogId); });
 }
 

@@ -4,6 +4,8 @@
 #include "core/utils/id_generator.h"
 #include "domain/models/conversation_pack.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 using namespace Qt::StringLiterals;
@@ -106,17 +108,17 @@ const QString& scopeCardsSql()
     return sql;
 }
 
-QSet<QString> listTables()
+sql::TableSet listTables()
 {
-    QSet<QString> tables = visibility::tables();
-    tables.insert(ConversationsTable::tableName());
+    sql::TableSet tables = visibility::tables();
+    tables.insert(ConversationsTable::tableId);
     return tables;
 }
 
-QSet<QString> summaryTables()
+sql::TableSet summaryTables()
 {
-    QSet<QString> tables = listTables();
-    tables.insert(ProjectsTable::tableName());
+    sql::TableSet tables = listTables();
+    tables.insert(ProjectsTable::tableId);
     return tables;
 }
 
@@ -140,8 +142,7 @@ std::unique_ptr<sql::WatchedQuery<std::optional<Conversation>>>
 ConversationRepository::watchById(const QString& id) const
 {
     return std::make_unique<sql::WatchedQuery<std::optional<Conversation>>>(
-        m_database, QSet<QString>{ConversationsTable::tableName()},
-        [id](sql::Connection& connection) {
+        m_database, sql::TableSet{ConversationsTable::tableId}, [id](sql::Connection& connection) {
             return ConversationsTable::selectFirst(connection, u"id = ?"_s, id);
         });
 }

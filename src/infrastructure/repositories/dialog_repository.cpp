@@ -1,6 +1,12 @@
 #include "infrastructure/repositories/dialog_repository.h"
 
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/attachments_table.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialog_tags_table.h"
+#include "infrastructure/database/tables/dialog_versions_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/tags_table.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 using namespace Qt::StringLiterals;
@@ -42,12 +48,12 @@ DialogListItem listItemFrom(const sql::Statement& row)
     return item;
 }
 
-QSet<QString> listItemTables()
+sql::TableSet listItemTables()
 {
-    QSet<QString> tables = visibility::tables();
-    tables.unite({DialogsTable::tableName(), DialogTagsTable::tableName(), TagsTable::tableName(),
-                  DialogVersionsTable::tableName(), AttachmentsTable::tableName(),
-                  ConversationsTable::tableName()});
+    sql::TableSet tables = visibility::tables();
+    tables.unite({DialogsTable::tableId, DialogTagsTable::tableId, TagsTable::tableId,
+                  DialogVersionsTable::tableId, AttachmentsTable::tableId,
+                  ConversationsTable::tableId});
     return tables;
 }
 
@@ -88,7 +94,7 @@ std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>
 DialogRepository::watchById(const QString& id) const
 {
     return std::make_unique<sql::WatchedQuery<std::optional<Dialog>>>(
-        m_database, QSet<QString>{DialogsTable::tableName()}, [id](sql::Connection& connection) {
+        m_database, sql::TableSet{DialogsTable::tableId}, [id](sql::Connection& connection) {
             return DialogsTable::selectFirst(connection, u"id = ?"_s, id);
         });
 }
@@ -166,9 +172,9 @@ DialogRepository::watchDialogListItemById(const QString& id) const
 std::unique_ptr<sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>>
 DialogRepository::watchDialogQuickSearchScope(const QString& conversationId) const
 {
-    QSet<QString> tables = visibility::tables();
-    tables.unite({DialogsTable::tableName(), DialogVersionsTable::tableName(),
-                  ConversationsTable::tableName()});
+    sql::TableSet tables = visibility::tables();
+    tables.unite(
+        {DialogsTable::tableId, DialogVersionsTable::tableId, ConversationsTable::tableId});
     return std::make_unique<sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>>(
         m_database, tables, [conversationId](sql::Connection& connection) {
             return connection.select(

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/dialog_version_repository.h"
 
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/dialog_versions_table.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ std::unique_ptr<sql::WatchedQuery<std::vector<DialogVersion>>>
 DialogVersionRepository::watchVersions(const QString& dialogId) const
 {
     return std::make_unique<sql::WatchedQuery<std::vector<DialogVersion>>>(
-        m_database, QSet<QString>{DialogVersionsTable::tableName()},
+        m_database, sql::TableSet{DialogVersionsTable::tableId},
         [dialogId](sql::Connection& connection) {
             return DialogVersionsTable::select(
                 connection, u"dialog_id = ? ORDER BY version_number DESC"_s, dialogId);

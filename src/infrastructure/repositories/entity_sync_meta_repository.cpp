@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
 
 using namespace Qt::StringLiterals;
 

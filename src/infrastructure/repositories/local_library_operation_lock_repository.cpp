@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/local_library_operation_lock_repository.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/local_library_operation_locks_table.h"
 
 using namespace Qt::StringLiterals;
 

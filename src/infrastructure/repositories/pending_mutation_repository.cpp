@@ -3,6 +3,8 @@
 #include "core/logging/app_logger.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
 #include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/sql_lists.h"
 
@@ -82,7 +84,7 @@ std::unique_ptr<sql::WatchedQuery<T>> watchOutbox(AppDatabase& database, QObject
                                                   std::function<T(sql::Connection&)> query)
 {
     auto watch = std::make_unique<sql::WatchedQuery<T>>(
-        database, QSet<QString>{PendingMutationsTable::tableName()}, std::move(query), parent);
+        database, sql::TableSet{PendingMutationsTable::tableId}, std::move(query), parent);
     QObject::connect(watch.get(), &sql::WatchedQueryBase::failed, watch.get(),
                      [what](const QString& message) {
                          AppLogger::instance().warning(what + u" could not be read",
@@ -138,7 +140,7 @@ qint64 PendingMutationRepository::issueNextEnqueueSeq() const
     const QString name = enqueueCounterName;
     SyncLocalCountersTable::insert(connection, SyncLocalCountersCompanion::insert(name, 0, now),
                                    table::InsertMode::InsertOrIgnore);
-    connection.execute(bumpCounterSql, {sql::updatedIn(SyncLocalCountersTable::tableName())}, now,
+    connection.execute(bumpCounterSql, {sql::updatedIn(SyncLocalCountersTable::tableId)}, now,
                        name);
     return SyncLocalCountersTable::selectFirst(connection, u"counter_name = ? LIMIT 1"_s, name)
         ->lastIssuedValue;

@@ -2,6 +2,7 @@
 
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 using namespace Qt::StringLiterals;
@@ -9,9 +10,6 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 
 namespace {
-
-const QString dialogFts = u"dialog_fts"_s;
-const QString snippetFts = u"snippet_fts"_s;
 
 struct DialogIndexRow
 {
@@ -33,7 +31,7 @@ void SearchRepository::syncDialogIndex(const QString& dialogId) const
 {
     sql::Connection& connection = m_database.connection();
     connection.execute(u"DELETE FROM dialog_fts WHERE dialog_id = ?"_s,
-                       {sql::deletedFrom(dialogFts)}, dialogId);
+                       {sql::deletedFrom(DialogFtsTable::tableId)}, dialogId);
     const auto row = connection.selectFirst(
         u"SELECT d.id, d.conversation_id, d.draft_text, COALESCE((SELECT GROUP_CONCAT(t.name, ' ')"
         u" FROM dialog_tags dt JOIN tags t ON t.id = dt.tag_id WHERE dt.dialog_id = d.id), ''),"
@@ -50,22 +48,22 @@ void SearchRepository::syncDialogIndex(const QString& dialogId) const
         return;
     connection.execute(u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
                        u" conversation_title, project_name) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                       {sql::insertedInto(dialogFts)}, row->dialogId, row->conversationId,
-                       TextNormalizer::normalizeSearchText(row->body), row->tags,
-                       row->conversationTitle, row->projectName);
+                       {sql::insertedInto(DialogFtsTable::tableId)}, row->dialogId,
+                       row->conversationId, TextNormalizer::normalizeSearchText(row->body),
+                       row->tags, row->conversationTitle, row->projectName);
 }
 
 void SearchRepository::removeConversationDialogsFromIndex(const QString& conversationId) const
 {
     m_database.connection().execute(u"DELETE FROM dialog_fts WHERE conversation_id = ?"_s,
-                                    {sql::deletedFrom(dialogFts)}, conversationId);
+                                    {sql::deletedFrom(DialogFtsTable::tableId)}, conversationId);
 }
 
 void SearchRepository::syncSnippetIndex(const QString& snippetId) const
 {
     sql::Connection& connection = m_database.connection();
     connection.execute(u"DELETE FROM snippet_fts WHERE snippet_id = ?"_s,
-                       {sql::deletedFrom(snippetFts)}, snippetId);
+                       {sql::deletedFrom(SnippetFtsTable::tableId)}, snippetId);
     const auto row = connection.selectFirst(
         u"SELECT title, content FROM snippets WHERE id = ? AND archived_at IS NULL LIMIT 1"_s,
         [](const sql::Statement& result) {
@@ -75,7 +73,7 @@ void SearchRepository::syncSnippetIndex(const QString& snippetId) const
     if (!row)
         return;
     connection.execute(u"INSERT INTO snippet_fts (snippet_id, title, content) VALUES (?, ?, ?)"_s,
-                       {sql::insertedInto(snippetFts)}, snippetId, row->first,
+                       {sql::insertedInto(SnippetFtsTable::tableId)}, snippetId, row->first,
                        TextNormalizer::normalizeSearchText(row->second));
 }
 

@@ -4,6 +4,10 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialog_tags_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/tags_table.h"
 #include "infrastructure/repositories/sql_lists.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
@@ -80,7 +84,7 @@ void TagRepository::pruneOrphanedTags(const std::optional<QStringList>& candidat
             return;
         sql += u" AND id IN ("_s + sql_lists::placeholders(candidates.size()) + u')';
     }
-    m_database.connection().executeBound(sql, {sql::deletedFrom(TagsTable::tableName())},
+    m_database.connection().executeBound(sql, {sql::deletedFrom(TagsTable::tableId)},
                                          [&](sql::Statement& statement) {
                                              int position = 0;
                                              for (const QString& id : std::as_const(candidates))
@@ -122,9 +126,9 @@ TagRepository::watchActiveTags(const std::optional<QString>& projectId, const QS
         sql += u" AND instr(t.normalized_name, ?) > 0"_s;
     sql += u" ORDER BY t.name COLLATE NOCASE ASC"_s;
 
-    QSet<QString> tables = visibility::tables();
-    tables.unite({TagsTable::tableName(), DialogTagsTable::tableName(), DialogsTable::tableName(),
-                  ConversationsTable::tableName()});
+    sql::TableSet tables = visibility::tables();
+    tables.unite({TagsTable::tableId, DialogTagsTable::tableId, DialogsTable::tableId,
+                  ConversationsTable::tableId});
     return std::make_unique<sql::WatchedQuery<std::vector<Tag>>>(
         m_database, tables, [sql, projectId, normalizedQuery](sql::Connection& connection) {
             sql::Statement statement = connection.prepare(sql);

@@ -26,9 +26,9 @@ const QString& visibleDialog()
     return condition;
 }
 
-QSet<QString> tables()
+sql::TableSet tables()
 {
-    return {EntitySyncMetasTable::tableName()};
+    return {EntitySyncMetasTable::tableId};
 }
 
 } // namespace vellora::visibility

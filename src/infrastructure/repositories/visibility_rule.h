@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSet>
+#include "infrastructure/database/sql/table_id.h"
+
 #include <QString>
 
 namespace vellora::visibility {
@@ -20,6 +21,6 @@ const QString& visibleDialog();
 
 // The tables a stream applying the rule reads besides its own (a pending delete written there
 // must re-run it).
-QSet<QString> tables();
+sql::TableSet tables();
 
 } // namespace vellora::visibility

@@ -3,6 +3,16 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/attachment_cleanup_jobs_table.h"
+#include "infrastructure/database/tables/attachments_table.h"
+#include "infrastructure/database/tables/conflict_fork_jobs_table.h"
+#include "infrastructure/database/tables/conflict_staging_entries_table.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/tags_table.h"
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/sql_lists.h"
@@ -13,13 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
-
-const QString purgeDialogs = u"dialogs"_s;
-const QString purgeConversations = u"conversations"_s;
-const QString purgeProjects = u"projects"_s;
-const QString purgeTags = u"tags"_s;
-const QString purgeAttachments = u"attachments"_s;
-const QString purgeCleanupJobs = u"attachment_cleanup_jobs"_s;
 
 QList<QStringList> idChunks(const QStringList& ids)
 {
@@ -136,9 +139,9 @@ LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
     if (!dialogIds.isEmpty())
         removeSyncRowsOf(SyncEntityType::dialog, dialogIds);
     connection.execute(u"DELETE FROM dialogs WHERE conversation_id = ?"_s,
-                       {sql::deletedFrom(purgeDialogs)}, conversationId);
+                       {sql::deletedFrom(DialogsTable::tableId)}, conversationId);
     connection.execute(u"DELETE FROM conversations WHERE id = ?"_s,
-                       {sql::deletedFrom(purgeConversations)}, conversationId);
+                       {sql::deletedFrom(ConversationsTable::tableId)}, conversationId);
     deleteUnusedTags(tagIds);
 
     LocalDeletePurgeResult result{files, {{SyncEntityType::conversation, conversationId}}};
@@ -170,16 +173,16 @@ LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCurrentTransaction(const 
     if (!dialogIds.isEmpty())
         removeSyncRowsOf(SyncEntityType::dialog, dialogIds);
     for (const QStringList& chunk : idChunks(conversationIds)) {
-        connection.executeBound(u"DELETE FROM dialogs WHERE conversation_id IN ("_s +
-                                    sql_lists::placeholders(chunk.size()) + u')',
-                                {sql::deletedFrom(purgeDialogs)}, [&](sql::Statement& statement) {
-                                    bindPurgeChunk(statement, {}, chunk);
-                                });
+        connection.executeBound(
+            u"DELETE FROM dialogs WHERE conversation_id IN ("_s +
+                sql_lists::placeholders(chunk.size()) + u')',
+            {sql::deletedFrom(DialogsTable::tableId)},
+            [&](sql::Statement& statement) { bindPurgeChunk(statement, {}, chunk); });
     }
     connection.execute(u"DELETE FROM conversations WHERE project_id = ?"_s,
-                       {sql::deletedFrom(purgeConversations)}, projectId);
-    connection.execute(u"DELETE FROM projects WHERE id = ?"_s, {sql::deletedFrom(purgeProjects)},
-                       projectId);
+                       {sql::deletedFrom(ConversationsTable::tableId)}, projectId);
+    connection.execute(u"DELETE FROM projects WHERE id = ?"_s,
+                       {sql::deletedFrom(ProjectsTable::tableId)}, projectId);
     deleteUnusedTags(tagIds);
 
     LocalDeletePurgeResult result{files, {{SyncEntityType::project, projectId}}};
@@ -200,8 +203,8 @@ LocalDeletePurgeService::purgeConfirmedDialogInCurrentTransaction(const QString&
     const QStringList tagIds = tagIdsOfDialogs({dialogId});
     scheduleAttachmentCleanupJobs(files);
     removeSyncRowsOf(SyncEntityType::dialog, {dialogId});
-    connection.execute(u"DELETE FROM dialogs WHERE id = ?"_s, {sql::deletedFrom(purgeDialogs)},
-                       dialogId);
+    connection.execute(u"DELETE FROM dialogs WHERE id = ?"_s,
+                       {sql::deletedFrom(DialogsTable::tableId)}, dialogId);
     m_search->syncDialogIndex(dialogId);
     if (conversationId && m_refreshSummary)
         m_refreshSummary(*conversationId);
@@ -223,7 +226,7 @@ void LocalDeletePurgeService::purgeLocalAttachment(const QString& attachmentId)
             return;
         scheduleAttachmentCleanupJobs({{row->first, {row->second}}});
         connection.execute(u"DELETE FROM attachments WHERE id = ?"_s,
-                           {sql::deletedFrom(purgeAttachments)}, attachmentId);
+                           {sql::deletedFrom(AttachmentsTable::tableId)}, attachmentId);
     });
     cleanupAttachmentFiles();
 }
@@ -268,7 +271,8 @@ void LocalDeletePurgeService::cleanupAttachmentFiles()
             if (!inUse)
                 m_storage.deleteStoredFile(job.storagePath);
             connection.execute(u"DELETE FROM attachment_cleanup_jobs WHERE storage_path = ?"_s,
-                               {sql::deletedFrom(purgeCleanupJobs)}, job.storagePath);
+                               {sql::deletedFrom(AttachmentCleanupJobsTable::tableId)},
+                               job.storagePath);
         } catch (const std::exception& error) {
             const qint64 attempts = job.attemptCount + 1;
             const qint64 now = m_clock.nowMs();
@@ -277,8 +281,8 @@ void LocalDeletePurgeService::cleanupAttachmentFiles()
                 connection.execute(
                     u"UPDATE attachment_cleanup_jobs SET attempt_count = ?, updated_at = ?,"
                     u" last_attempt_at = ?, last_error_message = ? WHERE storage_path = ?"_s,
-                    {sql::updatedIn(purgeCleanupJobs)}, attempts, now, now, message,
-                    job.storagePath);
+                    {sql::updatedIn(AttachmentCleanupJobsTable::tableId)}, attempts, now, now,
+                    message, job.storagePath);
             } catch (const std::exception&) {
                 // The job keeps its old count; it is tried again all the same.
             }
@@ -320,8 +324,9 @@ void LocalDeletePurgeService::scheduleAttachmentCleanupJobs(
                 u" created_at, updated_at, last_attempt_at, last_error_message)"
                 u" VALUES (?, ?, 0, ?, ?, NULL, NULL) ON CONFLICT(storage_path) DO UPDATE SET"
                 u" dialog_id = excluded.dialog_id, updated_at = excluded.updated_at"_s,
-                {sql::insertedInto(purgeCleanupJobs), sql::updatedIn(purgeCleanupJobs)}, path,
-                it.key(), now, now);
+                {sql::insertedInto(AttachmentCleanupJobsTable::tableId),
+                 sql::updatedIn(AttachmentCleanupJobsTable::tableId)},
+                path, it.key(), now, now);
         }
     }
 }
@@ -366,13 +371,13 @@ void LocalDeletePurgeService::removeSyncRowsOf(SyncEntityType type, const QStrin
         };
         connection.executeBound(
             u"DELETE FROM pending_mutations WHERE entity_type = ? AND entity_id IN ("_s + list,
-            {sql::deletedFrom(u"pending_mutations"_s)}, bind);
+            {sql::deletedFrom(PendingMutationsTable::tableId)}, bind);
         connection.executeBound(
             u"DELETE FROM entity_sync_meta WHERE entity_type = ? AND entity_id IN ("_s + list,
-            {sql::deletedFrom(u"entity_sync_meta"_s)}, bind);
+            {sql::deletedFrom(EntitySyncMetasTable::tableId)}, bind);
         connection.executeBound(
             u"DELETE FROM conflict_staging WHERE entity_type = ? AND entity_id IN ("_s + list,
-            {sql::deletedFrom(u"conflict_staging"_s)}, bind);
+            {sql::deletedFrom(ConflictStagingEntriesTable::tableId)}, bind);
     }
 }
 
@@ -383,7 +388,7 @@ void LocalDeletePurgeService::removeForkJobsOf(const QStringList& conversationId
         m_database.connection().executeBound(
             u"DELETE FROM conflict_fork_jobs WHERE original_conversation_id IN ("_s + list +
                 u") OR forked_conversation_id IN ("_s + list + u')',
-            {sql::deletedFrom(u"conflict_fork_jobs"_s)},
+            {sql::deletedFrom(ConflictForkJobsTable::tableId)},
             [&](sql::Statement& statement) { bindPurgeChunk(statement, {}, chunk, 2); });
     }
 }
@@ -394,7 +399,7 @@ void LocalDeletePurgeService::deleteUnusedTags(const QStringList& tagIds)
         m_database.connection().executeBound(
             u"DELETE FROM tags WHERE id IN ("_s + sql_lists::placeholders(chunk.size()) +
                 u") AND NOT EXISTS (SELECT 1 FROM dialog_tags dt WHERE dt.tag_id = tags.id)"_s,
-            {sql::deletedFrom(purgeTags)},
+            {sql::deletedFrom(TagsTable::tableId)},
             [&](sql::Statement& statement) { bindPurgeChunk(statement, {}, chunk); });
     }
 }

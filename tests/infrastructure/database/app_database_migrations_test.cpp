@@ -5,11 +5,13 @@
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/sql/sql_error.h"
 #include "infrastructure/database/table/table_schema.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
 
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -41,26 +43,6 @@ std::vector<QString> columnsOf(sql::Connection& connection, const QString& table
     return names(connection, u"SELECT name FROM pragma_table_info('"_s + table + u"');"_s);
 }
 
-const std::vector<QString> currentIndexes = {
-    u"conversations_project_id_last_activity_idx"_s,
-    u"dialogs_conversation_id_sort_order_idx"_s,
-    u"dialogs_conversation_id_status_idx"_s,
-    u"dialog_versions_dialog_id_version_number_idx"_s,
-    u"attachments_dialog_id_idx"_s,
-    u"dialog_tags_tag_id_dialog_id_idx"_s,
-    u"projects_single_default_idx"_s,
-    u"pending_mutations_status_retry_seq_idx"_s,
-    u"pending_mutations_entity_seq_idx"_s,
-    u"attachment_transfer_jobs_status_retry_idx"_s,
-    u"attachment_transfer_jobs_attachment_status_idx"_s,
-    u"conflict_staging_resolved_detected_idx"_s,
-    u"entity_sync_meta_dirty_updated_idx"_s,
-    u"acknowledged_delete_barriers_root_idx"_s,
-    u"conversations_conflict_pack_idx"_s,
-    u"conflict_fork_jobs_original_idx"_s,
-    u"attachment_cleanup_jobs_created_idx"_s,
-};
-
 class AppDatabaseMigrationTest : public ::testing::Test
 {
 protected:
@@ -77,7 +59,7 @@ protected:
 
     void open()
     {
-        m_database = std::make_unique<AppDatabase>(path());
+        m_database = std::make_unique<AppDatabase>(path(), m_clock);
         m_database->waitForOpen();
     }
 
@@ -110,16 +92,17 @@ protected:
     void expectCurrentSchema()
     {
         EXPECT_EQ(value<int>(u"PRAGMA user_version;"_s), 16);
-        for (const QString& table : registryTableNames()) {
-            SCOPED_TRACE(table.toStdString());
+        for (const table::TableSchema* table : registryTables()) {
+            SCOPED_TRACE(table->name.toStdString());
             std::vector<QString> declared;
-            for (const table::ColumnInfo& column : registryTableSchema(table).columns)
+            for (const table::ColumnInfo& column : table->columns)
                 declared.push_back(column.name);
-            EXPECT_THAT(columnsOf(db(), table), UnorderedElementsAreArray(declared));
+            EXPECT_THAT(columnsOf(db(), table->name), UnorderedElementsAreArray(declared));
         }
+        const QStringList indexes = indexNames();
         EXPECT_THAT(names(db(), u"SELECT name FROM sqlite_master WHERE type = 'index' "
                                 u"AND sql IS NOT NULL;"_s),
-                    UnorderedElementsAreArray(currentIndexes));
+                    UnorderedElementsAreArray(indexes.cbegin(), indexes.cend()));
         EXPECT_THAT(columnsOf(db(), u"dialog_fts"_s),
                     ::testing::ElementsAre(u"dialog_id"_s, u"conversation_id"_s, u"body"_s,
                                            u"tags"_s, u"conversation_title"_s, u"project_name"_s));
@@ -133,6 +116,7 @@ protected:
                 .empty());
     }
 
+    test::ManualClock m_clock;
     test::TempDir m_dir;
     std::unique_ptr<AppDatabase> m_database;
 };
@@ -297,7 +281,7 @@ TEST_F(AppDatabaseMigrationTest, VersionFifteenRebuildsProjectsWithTheirRows)
 
 TEST_F(AppDatabaseMigrationTest, OutboxCounterIsNeverBelowTheHighestNumberIssued)
 {
-    const QString outbox = createTableStatement(u"pending_mutations"_s) +
+    const QString outbox = PendingMutationsTable::schema().createStatement() +
                            u"INSERT INTO pending_mutations (client_mutation_id, entity_type, "
                            u"entity_id, operation, changed_fields_json, local_enqueue_seq, "
                            u"created_at, updated_at) VALUES "
@@ -305,7 +289,7 @@ TEST_F(AppDatabaseMigrationTest, OutboxCounterIsNeverBelowTheHighestNumberIssued
                            u"('m2', 'tag', 't', 'update', '{}', 41, 1, 1), "
                            u"('m3', 'tag', 't', 'update', '{}', 17, 1, 1);"_s;
     const auto counterAt = [](int value) -> QString {
-        return createTableStatement(u"sync_local_counters"_s) +
+        return SyncLocalCountersTable::schema().createStatement() +
                u"INSERT INTO sync_local_counters VALUES "
                u"('pending_mutations_local_enqueue_seq', %1, 5);"_s.arg(value);
     };
@@ -320,14 +304,14 @@ TEST_F(AppDatabaseMigrationTest, OutboxCounterIsNeverBelowTheHighestNumberIssued
         {"no counter row", outbox, 41, true},
         {"counter ahead", outbox + counterAt(50), 50, false},
         {"counter behind", outbox + counterAt(30), 41, true},
-        {"empty outbox", createTableStatement(u"pending_mutations"_s), 0, true},
+        {"empty outbox", PendingMutationsTable::schema().createStatement(), 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s})
             QFile::remove(path() + suffix);
         writeFixture(u"schema_v8.sql"_s, c.setup + u"PRAGMA user_version = 9;"_s);
-        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        m_clock.advance(1000);
         open();
         const auto counter = db().selectFirst(
             u"SELECT last_issued_value, updated_at FROM sync_local_counters WHERE counter_name "
@@ -338,7 +322,7 @@ TEST_F(AppDatabaseMigrationTest, OutboxCounterIsNeverBelowTheHighestNumberIssued
         ASSERT_TRUE(counter.has_value());
         EXPECT_EQ(counter->first, c.expected);
         if (c.touched)
-            EXPECT_GE(counter->second, before);
+            EXPECT_EQ(counter->second, m_clock.nowMs());
         else
             EXPECT_EQ(counter->second, 5);
         close();
@@ -395,7 +379,8 @@ TEST(AppDatabaseUpgradeTest, RefusesANewerVersionBeforeChangingAnything)
     sql::Connection connection(dir.filePath(u"data.sqlite"_s));
     connection.executeScript(u"CREATE TABLE conversations (id TEXT PRIMARY KEY);"_s);
 
-    EXPECT_THROW(upgradeAppDatabase(connection, 17, 16), NewerDatabaseVersionError);
+    test::ManualClock clock;
+    EXPECT_THROW(upgradeAppDatabase(connection, 17, 16, clock), NewerDatabaseVersionError);
 
     EXPECT_THAT(columnsOf(connection, u"conversations"_s), ::testing::ElementsAre(u"id"_s));
     EXPECT_EQ(connection.selectValue<qint64>(u"SELECT count(*) FROM sqlite_master;"_s), 2);

@@ -1,12 +1,12 @@
 #include "app_database_test_support.h"
 
-#include "core/utils/time_utils.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/sql_error.h"
+#include "infrastructure/database/table/table_schema.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,7 +56,9 @@ TEST_F(AppDatabaseLifecycleTest, NewFileHasTheCurrentSchemaAndTheDefaultProject)
 
     const QStringList tables =
         names(db(), u"SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"_s);
-    const QStringList registry = registryTableNames();
+    QStringList registry;
+    for (const table::TableSchema* schema : registryTables())
+        registry.append(schema->name);
     ASSERT_EQ(registry.size(), 20);
     EXPECT_EQ(registry.first(), u"projects"_s);
     EXPECT_EQ(registry.last(), u"attachment_cleanup_jobs"_s);
@@ -69,23 +71,8 @@ TEST_F(AppDatabaseLifecycleTest, NewFileHasTheCurrentSchemaAndTheDefaultProject)
     QStringList indexes = names(db(), u"SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                       u"name NOT LIKE 'sqlite_autoindex_%'"_s);
     indexes.sort();
-    QStringList expected{u"acknowledged_delete_barriers_root_idx"_s,
-                         u"attachment_cleanup_jobs_created_idx"_s,
-                         u"attachment_transfer_jobs_attachment_status_idx"_s,
-                         u"attachment_transfer_jobs_status_retry_idx"_s,
-                         u"attachments_dialog_id_idx"_s,
-                         u"conflict_fork_jobs_original_idx"_s,
-                         u"conflict_staging_resolved_detected_idx"_s,
-                         u"conversations_conflict_pack_idx"_s,
-                         u"conversations_project_id_last_activity_idx"_s,
-                         u"dialog_tags_tag_id_dialog_id_idx"_s,
-                         u"dialog_versions_dialog_id_version_number_idx"_s,
-                         u"dialogs_conversation_id_sort_order_idx"_s,
-                         u"dialogs_conversation_id_status_idx"_s,
-                         u"entity_sync_meta_dirty_updated_idx"_s,
-                         u"pending_mutations_entity_seq_idx"_s,
-                         u"pending_mutations_status_retry_seq_idx"_s,
-                         u"projects_single_default_idx"_s};
+    QStringList expected = indexNames();
+    ASSERT_EQ(expected.size(), 17);
     expected.sort();
     EXPECT_EQ(indexes, expected);
 
@@ -125,13 +112,13 @@ TEST_F(AppDatabaseLifecycleTest, EveryOpenRewritesTheDefaultProjectButKeepsItsAr
     db().execute(u"UPDATE projects SET name = 'Renamed', normalized_name = 'renamed', "
                  u"created_at = 1, updated_at = 2, archived_at = 77"_s,
                  {});
-    const qint64 before = nowMs();
+    clock.advance(5000);
     reopen();
 
     const Project project = defaultProject();
     EXPECT_EQ(project.name, u"[No project]"_s);
     EXPECT_EQ(project.normalizedName, u"[no project]"_s);
-    EXPECT_GE(project.createdAt, before);
+    EXPECT_EQ(project.createdAt, clock.nowMs());
     EXPECT_EQ(project.createdAt, project.updatedAt);
     EXPECT_EQ(project.archivedAt, 77);
 }
@@ -170,12 +157,9 @@ TEST_F(AppDatabaseLifecycleTest, TheOpenRunsInTheBackgroundAndStatementsWaitForI
     auto blocker = rawConnection();
     blocker->executeScript(u"PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE;"_s);
 
-    QElapsedTimer timer;
-    timer.start();
-    AppDatabase second(path());
-    EXPECT_LT(timer.elapsed(), 500);
-    QThread::msleep(200);
-    EXPECT_FALSE(second.isOpen()); // held up by the lock, on its own thread
+    // The constructor returns although the lock holds the open up, on its own thread.
+    AppDatabase second(path(), clock);
+    EXPECT_FALSE(second.isOpen());
 
     blocker->executeScript(u"ROLLBACK;"_s);
     blocker.reset();
@@ -198,37 +182,55 @@ TEST_F(AppDatabaseLifecycleTest, CheckpointEmptiesTheWriteAheadLog)
     EXPECT_EQ(count(u"tags"_s), 20);
 }
 
-TEST_F(AppDatabaseLifecycleTest, DeclaresTheSixCascadeRulesInOrder)
+TEST_F(AppDatabaseLifecycleTest, EachCascadingReferenceOfTheFileReportsDeletesToItsTable)
 {
-    const QList<sql::WritePropagation> rules = AppDatabase::writePropagationRules();
-    ASSERT_EQ(rules.size(), 6);
-    EXPECT_EQ(rules.at(2).source, u"tags"_s);
-    EXPECT_EQ(rules.at(2).target, u"dialog_tags"_s);
-    for (const sql::WritePropagation& rule : rules)
+    // What the file itself says: every ON DELETE CASCADE among the foreign keys of every table.
+    std::vector<std::string> cascades;
+    for (const table::TableSchema* schema : registryTables()) {
+        const auto onDelete = db().select(
+            u"SELECT \"table\", on_delete FROM pragma_foreign_key_list(?1)"_s,
+            [](const sql::Statement& row) {
+                return std::pair(row.get<QString>(0), row.get<QString>(1));
+            },
+            schema->name);
+        for (const auto& [referenced, action] : onDelete) {
+            if (action == u"CASCADE"_s)
+                cascades.push_back(QString(referenced + u" -> " + schema->name).toStdString());
+        }
+    }
+
+    std::vector<std::string> rules;
+    for (const sql::WritePropagation& rule : cascadeWritePropagation()) {
         EXPECT_EQ(rule.kind, sql::UpdateKind::Delete);
-    EXPECT_EQ(sql::propagatedTables({sql::updatedIn(u"dialogs"_s)}, rules),
-              QSet<QString>{u"dialogs"_s});
+        rules.push_back(std::string(rule.source.sqlName()) + " -> " +
+                        std::string(rule.target.sqlName()));
+    }
+    EXPECT_THAT(rules, ::testing::UnorderedElementsAreArray(cascades));
+    EXPECT_EQ(rules.size(), 6u);
+    EXPECT_EQ(
+        sql::propagatedTables({sql::updatedIn(DialogsTable::tableId)}, cascadeWritePropagation()),
+        sql::tablesOf<DialogsTable>());
 }
 
 TEST(AppDatabaseSchemaTest, StatementsComeFromTheTableDeclarations)
 {
-    EXPECT_EQ(createTableStatement(u"dialog_tags"_s),
+    EXPECT_EQ(DialogTagsTable::schema().createStatement(),
               u"CREATE TABLE IF NOT EXISTS \"dialog_tags\" (\"dialog_id\" TEXT NOT NULL "
               u"REFERENCES dialogs (id) ON DELETE CASCADE, \"tag_id\" TEXT NOT NULL REFERENCES "
               u"tags (id) ON DELETE CASCADE, \"created_at\" INTEGER NOT NULL, PRIMARY KEY "
               u"(\"dialog_id\", \"tag_id\"));"_s);
-    EXPECT_TRUE(createTableStatement(u"dialog_versions"_s)
-                    .endsWith(u"UNIQUE (\"dialog_id\", \"version_number\"));"_s));
-    EXPECT_EQ(columnDefinition(u"snippets"_s, u"include_in_new_prompts"_s),
+    EXPECT_TRUE(DialogVersionsTable::schema().createStatement().endsWith(
+        u"UNIQUE (\"dialog_id\", \"version_number\"));"_s));
+    EXPECT_EQ(SnippetsTable::schema().column(u"include_in_new_prompts"_s)->definition(),
               u"\"include_in_new_prompts\" INTEGER NOT NULL DEFAULT 0 CHECK "
               u"(\"include_in_new_prompts\" IN (0, 1))"_s);
-    EXPECT_EQ(columnDefinition(u"conversations"_s, u"title"_s), u"\"title\" TEXT NULL"_s);
+    EXPECT_EQ(ConversationsTable::schema().column(u"title"_s)->definition(),
+              u"\"title\" TEXT NULL"_s);
+    EXPECT_EQ(ConversationsTable::schema().column(u"project_id"_s)->definition(),
+              u"\"project_id\" TEXT NOT NULL REFERENCES projects (id)"_s);
+    EXPECT_EQ(AcknowledgedDeleteBarriersTable::schema().keys.primaryKey,
+              (QStringList{u"account_id"_s, u"entity_type"_s, u"entity_id"_s}));
     EXPECT_EQ(createTableStatements().size(), 20);
-    EXPECT_EQ(contentIndexStatements().size(), 7);
-    EXPECT_EQ(syncIndexStatements().size(), 10);
-    EXPECT_EQ(contentIndexStatements().last(), projectsSingleDefaultIndexStatement());
-    EXPECT_THROW(createTableStatement(u"dialog_fts"_s), std::invalid_argument);
-    EXPECT_THROW(columnDefinition(u"projects"_s, u"nope"_s), std::invalid_argument);
 }
 
 } // namespace

@@ -1,6 +1,29 @@
 #pragma once
 
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/acknowledged_delete_barriers_table.h"
+#include "infrastructure/database/tables/attachment_cleanup_jobs_table.h"
+#include "infrastructure/database/tables/attachment_local_caches_table.h"
+#include "infrastructure/database/tables/attachment_transfer_jobs_table.h"
+#include "infrastructure/database/tables/attachments_table.h"
+#include "infrastructure/database/tables/conflict_fork_jobs_table.h"
+#include "infrastructure/database/tables/conflict_staging_entries_table.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialog_tags_table.h"
+#include "infrastructure/database/tables/dialog_versions_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/full_text_tables.h"
+#include "infrastructure/database/tables/library_sync_bindings_table.h"
+#include "infrastructure/database/tables/local_library_operation_locks_table.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/snippets_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
+#include "infrastructure/database/tables/sync_states_table.h"
+#include "infrastructure/database/tables/tags_table.h"
+
+#include "support/manual_clock.h"
 
 #include "support/temp_dir.h"
 
@@ -25,7 +48,7 @@ protected:
 
     void openDatabase()
     {
-        database = std::make_unique<AppDatabase>(path());
+        database = std::make_unique<AppDatabase>(path(), clock);
         changes = std::make_unique<QSignalSpy>(database.get(), &sql::Database::tablesChanged);
         database->waitForOpen();
     }
@@ -44,12 +67,12 @@ protected:
     }
 
     // The tables of every notification since the last call, merged.
-    QSet<QString> drainChanges()
+    sql::TableSet drainChanges()
     {
         QCoreApplication::processEvents();
-        QSet<QString> tables;
+        sql::TableSet tables;
         for (const QList<QVariant>& arguments : std::as_const(*changes))
-            tables.unite(arguments.at(0).value<QSet<QString>>());
+            tables.unite(arguments.at(0).value<sql::TableSet>());
         changes->clear();
         return tables;
     }
@@ -63,6 +86,7 @@ protected:
         DialogsTable::insert(db(), DialogsCompanion::insert(u"d1"_s, u"c1"_s, 1, 1));
     }
 
+    ManualClock clock;
     TempDir dir;
     std::unique_ptr<AppDatabase> database;
     std::unique_ptr<QSignalSpy> changes;

@@ -7,11 +7,9 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -141,7 +139,6 @@ TEST_F(LegacyDatabaseConversionTest, KeysAreTriedInTurn)
 TEST_F(LegacyDatabaseConversionTest, WriteAheadLogChangesAreKept)
 {
     const QString path = encryptedFixture(u"data.sqlite"_s);
-    const QString marker = m_dir.filePath(u"ready"_s);
     // An older version that stopped while its log held committed changes.
     QProcess writer;
     writer.start(m_program, {u"-batch"_s, path});
@@ -151,15 +148,12 @@ TEST_F(LegacyDatabaseConversionTest, WriteAheadLogChangesAreKept)
                  "PRAGMA journal_mode = WAL;\n"
                  "PRAGMA wal_autocheckpoint = 0;\n"
                  "INSERT INTO notes VALUES ('n3', 'logged');\n"
-                 ".output " +
-                 marker.toUtf8() +
-                 "\n"
-                 "SELECT 'ready';\n"
-                 ".output stdout\n");
+                 "SELECT 'ready';\n");
     ASSERT_TRUE(writer.waitForBytesWritten());
-    const QDeadlineTimer deadline(30000);
-    while (test::readFileBytes(marker).trimmed() != "ready" && !deadline.hasExpired())
-        QThread::msleep(20);
+    QByteArray output;
+    while (!output.contains("ready") && writer.waitForReadyRead(30000))
+        output += writer.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("ready"));
     writer.kill();
     writer.waitForFinished();
     ASSERT_GT(QFileInfo(path + u"-wal"_s).size(), 0);

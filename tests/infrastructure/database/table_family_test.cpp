@@ -55,12 +55,14 @@ TEST_F(TableFamilyTest, RequiredValuesAreCheckedOnInsertOnly)
     ConversationsCompanion noActivity = ConversationsCompanion::insert(u"c1"_s, u"p1"_s, 1, 2, 3);
     noActivity.lastActivityAt.reset();
 
-    const QString message =
-        failureOf([&] { ConversationsTable::validateIntegrity(noActivity, true); });
+    const QString message = failureOf([&] {
+        ConversationsTable::validateIntegrity(noActivity, table::IntegrityCheck::forInsert);
+    });
     EXPECT_TRUE(message.contains(u"• lastActivityAt: This value was required"_s))
         << qPrintable(message);
     EXPECT_FALSE(message.contains(u"• id:"_s));
-    EXPECT_NO_THROW(ConversationsTable::validateIntegrity(noActivity, false));
+    EXPECT_NO_THROW(
+        ConversationsTable::validateIntegrity(noActivity, table::IntegrityCheck::forUpdate));
 }
 
 TEST_F(TableFamilyTest, MissingValueIsReportedUnderTheFieldNameNotTheColumnName)
@@ -81,7 +83,8 @@ TEST_F(TableFamilyTest, EnumColumnsArePassedOverByTheCheckAndRefusedBySqlite)
                                           PendingMutationOperation::create, u"{}"_s, 1, 10, 10);
     entry.entityType.reset();
 
-    EXPECT_NO_THROW(PendingMutationsTable::validateIntegrity(entry, true));
+    EXPECT_NO_THROW(
+        PendingMutationsTable::validateIntegrity(entry, table::IntegrityCheck::forInsert));
     EXPECT_THROW(PendingMutationsTable::insert(db(), entry), sql::SqlError);
     EXPECT_EQ(count(u"pending_mutations"_s), 0);
 }
@@ -537,16 +540,16 @@ TEST_F(TableFamilyTest, DeletingAPromptCascadesToItsDependentsAndDeletingATagToI
     EXPECT_EQ(count(u"attachment_cleanup_jobs"_s), 1);
     EXPECT_EQ(count(u"tags"_s), 2);
     EXPECT_EQ(drainChanges(),
-              (QSet<QString>{u"dialogs"_s, u"dialog_versions"_s, u"dialog_tags"_s, u"attachments"_s,
-                             u"attachment_local_cache"_s, u"attachment_transfer_jobs"_s}));
+              (sql::tablesOf<DialogsTable, DialogVersionsTable, DialogTagsTable, AttachmentsTable,
+                             AttachmentLocalCachesTable, AttachmentTransferJobsTable>()));
 
     EXPECT_EQ(TagsTable::deleteWhere(db(), u"id = ?"_s, u"t1"_s), 1);
     EXPECT_EQ(count(u"dialog_tags"_s), 1);
     EXPECT_EQ(count(u"dialogs"_s), 1);
-    EXPECT_EQ(drainChanges(), (QSet<QString>{u"tags"_s, u"dialog_tags"_s}));
+    EXPECT_EQ(drainChanges(), (sql::tablesOf<TagsTable, DialogTagsTable>()));
 
     DialogsTable::insert(db(), DialogsCompanion::insert(u"d3"_s, u"c1"_s, 1, 1));
-    EXPECT_EQ(drainChanges(), QSet<QString>{u"dialogs"_s});
+    EXPECT_EQ(drainChanges(), sql::tablesOf<DialogsTable>());
 }
 
 } // namespace

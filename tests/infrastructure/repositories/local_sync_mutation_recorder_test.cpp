@@ -3,6 +3,11 @@
 #include "sync_store_test_support.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/local_library_operation_locks_table.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +21,6 @@ namespace vellora {
 namespace {
 
 using namespace test;
-
 
 struct ExpectedEntry
 {
@@ -467,7 +471,8 @@ TEST_F(RecorderTest, DamagedStoredFieldsFailThatEntryAloneAndTheEditIsKept)
         // Written behind the store's back, as a damaged file would hold it.
         db().execute(u"UPDATE pending_mutations SET changed_fields_json = ? WHERE "
                      u"client_mutation_id = 'bad'"_s,
-                     {sql::updatedIn(u"pending_mutations"_s)}, QString::fromUtf8(damage.stored));
+                     {sql::updatedIn(PendingMutationsTable::tableId)},
+                     QString::fromUtf8(damage.stored));
 
         const RecordedMutation recorded =
             record(SyncEntityType::conversation, u"c1"_s, Update, R"({"title":"kept"})");

@@ -3,6 +3,8 @@
 #include "sync_store_test_support.h"
 
 #include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
 #include "infrastructure/repositories/json_payload.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,6 @@ namespace vellora {
 namespace {
 
 using namespace test;
-
 
 class OutboxStoreTest : public test::SyncStoreTest
 {
@@ -288,7 +289,7 @@ TEST_P(OutboxPayloadTest, TheDependencySettingDecidesStatusRetryAndErrors)
     const PayloadCase& c = GetParam();
     store({c.before});
     db().execute(u"UPDATE pending_mutations SET last_error_code = 'old'"_s,
-                 {sql::updatedIn(u"pending_mutations"_s)});
+                 {sql::updatedIn(PendingMutationsTable::tableId)});
     clock.advance(5);
 
     db().transaction([&] {

@@ -3,7 +3,6 @@
 #include "infrastructure/database/app_database_test_support.h"
 
 #include "core/utils/id_generator.h"
-#include "support/manual_clock.h"
 
 #include <QCoreApplication>
 
@@ -55,7 +54,6 @@ protected:
         EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
     }
 
-    ManualClock clock;
     SequentialIdGenerator idGenerator;
 };
 

@@ -114,13 +114,13 @@ TEST_F(SearchIndexTest, RemovingATaskDropsAllItsPromptRows)
     addDialog(u"d3"_s, u"c2"_s);
     for (const QString& id : {u"d1"_s, u"d2"_s, u"d3"_s})
         search.syncDialogIndex(id);
-    const QSet<QString> before = drainChanges();
-    EXPECT_TRUE(before.contains(u"dialog_fts"_s));
+    const sql::TableSet before = drainChanges();
+    EXPECT_TRUE(before.contains(DialogFtsTable::tableId));
 
     search.removeConversationDialogsFromIndex(u"c1"_s);
     ASSERT_EQ(dialogRows().size(), 1u);
     EXPECT_EQ(dialogRows().front().dialogId, u"d3"_s);
-    EXPECT_TRUE(drainChanges().contains(u"dialog_fts"_s));
+    EXPECT_TRUE(drainChanges().contains(DialogFtsTable::tableId));
 }
 
 TEST_F(SearchIndexTest, SnippetRowFollowsTheSnippet)

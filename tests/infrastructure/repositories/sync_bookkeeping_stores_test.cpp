@@ -7,6 +7,8 @@
 #include "sync_store_test_support.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/sync_states_table.h"
 
 #include <nlohmann/json.hpp>
 
@@ -151,7 +153,7 @@ TEST_F(BookkeepingStoreTest, HistoricalAccountsComeFromEveryTraceOfSync)
                                const QString& values) {
         db().execute(u"INSERT INTO sync_state (account_id, created_at, updated_at"_s + columns +
                          u") VALUES (?, 1, 1"_s + values + u')',
-                     {sql::insertedInto(u"sync_state"_s)}, account);
+                     {sql::insertedInto(SyncStatesTable::tableId)}, account);
     };
     syncState(u"no-progress"_s, u", last_applied_commit_id, bootstrap_state"_s,
               u", 0, 'initialSyncPending'"_s);
@@ -160,7 +162,7 @@ TEST_F(BookkeepingStoreTest, HistoricalAccountsComeFromEveryTraceOfSync)
     syncState(u"Ready"_s, u", bootstrap_state"_s, u", 'ready'"_s);
     store({{.id = u"e1"_s}});
     db().execute(u"UPDATE pending_mutations SET account_id = ' outbox '"_s,
-                 {sql::updatedIn(u"pending_mutations"_s)});
+                 {sql::updatedIn(PendingMutationsTable::tableId)});
     EntitySyncMetaRepository(context()).upsertMetadata(
         {.accountId = u"meta"_s, .entityId = u"x"_s});
     EntitySyncMetaRepository(context()).upsertMetadata({.accountId = u"  "_s, .entityId = u"y"_s});

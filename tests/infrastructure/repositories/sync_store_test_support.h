@@ -2,6 +2,8 @@
 
 #include "core/utils/id_generator.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/sync_local_counters_table.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include "support/manual_clock.h"
@@ -59,7 +61,8 @@ protected:
 
     void openDatabase()
     {
-        database = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("data.sqlite")));
+        database =
+            std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("data.sqlite")), clock);
         database->waitForOpen();
     }
     void reopenDatabase()
@@ -98,7 +101,7 @@ protected:
                                     "(SELECT COALESCE(MAX(local_enqueue_seq), 0) FROM "
                                     "pending_mutations), 0) ON CONFLICT DO UPDATE SET "
                                     "last_issued_value = excluded.last_issued_value"),
-                     {sql::wroteTo(QStringLiteral("sync_local_counters"))});
+                     {sql::wroteTo(SyncLocalCountersTable::tableId)});
     }
 
     std::optional<PendingMutation> entry(const QString& id)

@@ -127,7 +127,7 @@ TEST_F(TagRepositoryTest, ActiveTagsFilterByProjectAndQuery)
 
     auto stream = tags.watchActiveTags(std::nullopt, {});
     db().execute(u"UPDATE conversations SET archived_at = 1 WHERE id = 'c2'"_s,
-                 {sql::updatedIn(u"conversations"_s)});
+                 {sql::updatedIn(ConversationsTable::tableId)});
     settle();
     EXPECT_EQ(names(*stream->value()), (QStringList{u"bug"_s, u"Idea"_s}));
 }

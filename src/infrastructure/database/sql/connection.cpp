@@ -85,6 +85,7 @@ Statement Connection::prepare(const QString& sql)
 void Connection::executeScript(const QString& sql, const TableWrites& writes)
 {
     requireOwningThread();
+    checkWrites(writes);
     char* error = nullptr;
     const int resultCode =
         sqlite3_exec(m_connection.get(), sql.toUtf8().constData(), nullptr, nullptr, &error);

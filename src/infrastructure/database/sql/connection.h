@@ -24,6 +24,9 @@ class ChangeSink
 public:
     virtual ~ChangeSink() = default;
     virtual void publish(const TableWrites& writes) = 0;
+    // Called before a statement that declares `writes` runs (debug builds only); throws
+    // std::logic_error for a table the database does not have.
+    virtual void check(const TableWrites& writes) const = 0;
 };
 
 struct ConnectionOptions
@@ -62,6 +65,7 @@ public:
     template<typename Bind>
     int executeBound(const QString& sql, const TableWrites& writes, Bind&& bind)
     {
+        checkWrites(writes);
         {
             Statement statement = prepare(sql);
             bind(statement);
@@ -140,14 +144,24 @@ public:
     // published at once outside a transaction.
     void recordWrites(const TableWrites& writes);
 
-    // The low-level transaction steps behind transaction() and Transaction.
-    void begin();
-    void commit();
-    void rollback() noexcept;
-
     sqlite3* handle() const { return m_connection.get(); }
 
 private:
+    // The steps behind transaction(); private so that no caller can commit a level it did not
+    // open.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+    void checkWrites(const TableWrites& writes) const
+    {
+#ifndef NDEBUG
+        if (m_changeSink && !writes.isEmpty())
+            m_changeSink->check(writes);
+#else
+        Q_UNUSED(writes);
+#endif
+    }
+
     struct Closer
     {
         void operator()(sqlite3* connection) const noexcept;
@@ -162,34 +176,6 @@ private:
     std::shared_ptr<ChangeSink> m_changeSink;
     std::vector<TableWrites> m_levels; // writes per open transaction level
     QThread* m_thread = nullptr;
-};
-
-// A transaction as an object: rolls back in its destructor unless commit() was called.
-class Transaction
-{
-public:
-    explicit Transaction(Connection& connection)
-        : m_connection(connection)
-    {
-        m_connection.begin();
-    }
-    ~Transaction()
-    {
-        if (!m_done)
-            m_connection.rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    void commit()
-    {
-        m_connection.commit();
-        m_done = true;
-    }
-
-private:
-    Connection& m_connection;
-    bool m_done = false;
 };
 
 } // namespace vellora::sql

@@ -6,6 +6,9 @@
 #include <QPromise>
 #include <QThread>
 
+#include <stdexcept>
+#include <string>
+
 namespace vellora::sql {
 
 // Forwards writes from any thread to the database's thread. The database detaches it when it is
@@ -13,9 +16,30 @@ namespace vellora::sql {
 class Database::Sink final : public ChangeSink
 {
 public:
-    explicit Sink(Database* database)
+    Sink(Database* database, TableSet knownTables)
         : m_database(database)
+        , m_knownTables(std::move(knownTables))
     {}
+
+    void check(const TableWrites& writes) const override
+    {
+        TableSet tables;
+        for (const TableWrite& write : writes)
+            tables.insert(write.table);
+        checkKnown(m_knownTables, tables);
+    }
+
+    static void checkKnown(const TableSet& known, const TableSet& tables)
+    {
+        if (known.isEmpty())
+            return;
+        for (const TableId table : tables) {
+            if (!known.contains(table)) {
+                throw std::logic_error("no table named \"" + std::string(table.sqlName()) +
+                                       "\" in this database");
+            }
+        }
+    }
 
     void publish(const TableWrites& writes) override
     {
@@ -36,12 +60,13 @@ public:
 private:
     std::mutex m_mutex;
     Database* m_database = nullptr;
+    const TableSet m_knownTables;
 };
 
 Database::Database(DatabaseOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_sink(std::make_shared<Sink>(this))
+    , m_sink(std::make_shared<Sink>(this, m_options.tables))
 {}
 
 Database::~Database()
@@ -117,6 +142,28 @@ void Database::runOpen()
     if (details.versionBefore != schema.version) {
         connection.executeScript(QStringLiteral("PRAGMA user_version = %1;").arg(schema.version));
     }
+#ifndef NDEBUG
+    // A declared table the file lacks is a misspelt declaration; say so before anything runs.
+    for (const TableId table : std::as_const(m_options.tables)) {
+        if (!connection
+                 .selectValue<int>(QStringLiteral("SELECT count(*) FROM sqlite_master "
+                                                  "WHERE type = 'table' AND name = ?1"),
+                                   table.name())
+                 .value_or(0)) {
+            throw std::logic_error("the database declares the table \"" +
+                                   std::string(table.sqlName()) + "\", which its file lacks");
+        }
+    }
+#endif
+}
+
+void Database::checkTables(const TableSet& tables) const
+{
+#ifndef NDEBUG
+    Sink::checkKnown(m_options.tables, tables);
+#else
+    Q_UNUSED(tables);
+#endif
 }
 
 std::unique_ptr<Connection> Database::makeConnection()
@@ -153,7 +200,7 @@ void Database::close()
 
 void Database::deliver(const TableWrites& writes)
 {
-    const QSet<QString> tables = propagatedTables(writes, m_options.writePropagation);
+    const TableSet tables = propagatedTables(writes, m_options.writePropagation);
     if (!tables.isEmpty())
         emit tablesChanged(tables);
 }

@@ -5,7 +5,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -22,9 +21,6 @@ struct OpeningDetails
 {
     int versionBefore = 0; // 0: a new, empty file
     int versionNow = 0;
-
-    bool wasCreated() const { return versionBefore == 0; }
-    bool hadUpgrade() const { return versionBefore != 0 && versionBefore != versionNow; }
 };
 
 // How a database brings its file to the current schema. Each step runs on the opening worker's
@@ -47,6 +43,9 @@ struct DatabaseOptions
     // Runs on every new connection after the built-in settings (per-connection pragmas).
     std::function<void(Connection&)> configureConnection;
     QList<WritePropagation> writePropagation;
+    // Every table and full-text table of the file. When given, debug builds refuse a write or a
+    // watched query naming any other table, and check after the open that the file has them all.
+    TableSet tables;
     ConnectionOptions connection;
 };
 
@@ -80,6 +79,10 @@ public:
     // gone already.
     void close();
 
+    // In debug builds, throws std::logic_error when `tables` names a table outside the
+    // database's list (see DatabaseOptions::tables); does nothing in release builds.
+    void checkTables(const TableSet& tables) const;
+
     // Shorthands on connection().
     template<typename Body>
     auto transaction(Body&& body)
@@ -90,7 +93,7 @@ public:
 signals:
     // The tables written by one commit (or one statement outside a transaction), widened by
     // the write-propagation rules. Delivered on this object's thread, never after a rollback.
-    void tablesChanged(const QSet<QString>& tables);
+    void tablesChanged(const vellora::sql::TableSet& tables);
 
 private:
     class Sink;

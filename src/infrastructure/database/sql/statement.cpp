@@ -27,6 +27,7 @@ Statement::Statement(Statement&& other) noexcept
     , m_cache(std::exchange(other.m_cache, nullptr))
     , m_sql(std::move(other.m_sql))
     , m_boundTexts(std::move(other.m_boundTexts))
+    , m_columnIndexes(std::move(other.m_columnIndexes))
     , m_stepped(other.m_stepped)
 {}
 
@@ -38,6 +39,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         m_cache = std::exchange(other.m_cache, nullptr);
         m_sql = std::move(other.m_sql);
         m_boundTexts = std::move(other.m_boundTexts);
+        m_columnIndexes = std::move(other.m_columnIndexes);
         m_stepped = other.m_stepped;
     }
     return *this;
@@ -303,6 +305,23 @@ void StatementCache::giveBack(const QString& sql, detail::StatementHandle handle
     } catch (...) {
         // Out of memory: the statement is finalised instead of cached.
     }
+}
+
+const std::vector<int>* Statement::cachedColumnIndexes(const void* owner,
+                                                       const QString& prefix) const
+{
+    for (const ColumnIndexes& entry : m_columnIndexes) {
+        if (entry.owner == owner && entry.prefix == prefix)
+            return &entry.indexes;
+    }
+    return nullptr;
+}
+
+const std::vector<int>& Statement::cacheColumnIndexes(const void* owner, const QString& prefix,
+                                                      std::vector<int> indexes) const
+{
+    m_columnIndexes.push_back({owner, prefix, std::move(indexes)});
+    return m_columnIndexes.back().indexes;
 }
 
 } // namespace vellora::sql

@@ -128,7 +128,21 @@ public:
 
     QString sql() const;
 
+    // Positions of named result columns, kept for as long as this object lives, so that a
+    // mapping of many rows resolves its columns once. `owner` and `prefix` tell the mappings
+    // apart (a join maps two tables under two prefixes).
+    const std::vector<int>* cachedColumnIndexes(const void* owner, const QString& prefix) const;
+    const std::vector<int>& cacheColumnIndexes(const void* owner, const QString& prefix,
+                                               std::vector<int> indexes) const;
+
 private:
+    struct ColumnIndexes
+    {
+        const void* owner = nullptr;
+        QString prefix;
+        std::vector<int> indexes;
+    };
+
     Statement& bindInt64(int position, std::int64_t value);
     void prepareForBinding();
     void checkBind(int resultCode, int position) const;
@@ -141,6 +155,7 @@ private:
     // UTF-8 copies of bound texts, alive until the next binding or reset: SQLite reads them in
     // place instead of copying them a second time.
     std::vector<QByteArray> m_boundTexts;
+    mutable std::vector<ColumnIndexes> m_columnIndexes;
     bool m_stepped = false;
 };
 

@@ -2,7 +2,7 @@
 
 namespace vellora::sql {
 
-QSet<QString> propagatedTables(const TableWrites& writes, const QList<WritePropagation>& rules)
+TableSet propagatedTables(const TableWrites& writes, const QList<WritePropagation>& rules)
 {
     TableWrites closure;
     const auto add = [&closure](const TableWrite& write) {
@@ -24,7 +24,7 @@ QSet<QString> propagatedTables(const TableWrites& writes, const QList<WritePropa
         }
     }
 
-    QSet<QString> tables;
+    TableSet tables;
     for (const TableWrite& write : closure)
         tables.insert(write.table);
     return tables;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "infrastructure/database/sql/table_id.h"
+
 #include <QList>
-#include <QSet>
-#include <QString>
 
 namespace vellora::sql {
 
@@ -18,25 +18,25 @@ enum class UpdateKind
 // misses truncating deletes, WITHOUT ROWID tables and names FTS5 shadow tables instead.
 struct TableWrite
 {
-    QString table;
+    TableId table;
     UpdateKind kind = UpdateKind::Unknown;
 
     friend bool operator==(const TableWrite&, const TableWrite&) = default;
 };
 
-inline TableWrite insertedInto(const QString& table)
+inline TableWrite insertedInto(TableId table)
 {
     return {table, UpdateKind::Insert};
 }
-inline TableWrite updatedIn(const QString& table)
+inline TableWrite updatedIn(TableId table)
 {
     return {table, UpdateKind::Update};
 }
-inline TableWrite deletedFrom(const QString& table)
+inline TableWrite deletedFrom(TableId table)
 {
     return {table, UpdateKind::Delete};
 }
-inline TableWrite wroteTo(const QString& table)
+inline TableWrite wroteTo(TableId table)
 {
     return {table, UpdateKind::Unknown};
 }
@@ -47,13 +47,15 @@ using TableWrites = QList<TableWrite>;
 // mirroring ON DELETE CASCADE references so that watchers of dependent tables re-run.
 struct WritePropagation
 {
-    QString source;
-    QString target;
+    TableId source;
+    TableId target;
     UpdateKind kind = UpdateKind::Delete;
+
+    friend bool operator==(const WritePropagation&, const WritePropagation&) = default;
 };
 
-// The names of every table a set of writes touched, widened transitively by the rules. A rule
-// applies to a write of its own kind and to a write that states no kind.
-QSet<QString> propagatedTables(const TableWrites& writes, const QList<WritePropagation>& rules);
+// Every table a set of writes touched, widened transitively by the rules. A rule applies to a
+// write of its own kind and to a write that states no kind.
+TableSet propagatedTables(const TableWrites& writes, const QList<WritePropagation>& rules);
 
 } // namespace vellora::sql

@@ -1,39 +1,34 @@
 #include "infrastructure/database/sql/watched_query.h"
 
-#include "core/logging/app_logger.h"
-
 #include <QMetaObject>
 
 namespace vellora::sql {
 
-WatchedQueryBase::WatchedQueryBase(Database& database, QSet<QString> tables, QObject* parent)
+WatchedQueryBase::WatchedQueryBase(Database& database, TableSet tables, QObject* parent)
     : QObject(parent)
-    , m_database(database)
+    , m_database(&database)
     , m_tables(std::move(tables))
 {
+    database.checkTables(m_tables);
     connect(&database, &Database::tablesChanged, this, &WatchedQueryBase::onTablesChanged);
 }
 
 void WatchedQueryBase::refresh()
 {
+    if (!m_database)
+        return;
     bool changed = false;
     try {
-        changed = runQuery();
+        changed = runQuery(m_database->connection());
     } catch (const std::exception& error) {
-        // A view keeps showing the last good result; the failure must not vanish unseen.
-        const QString message = QString::fromUtf8(error.what());
-        QStringList tables = m_tables.values();
-        tables.sort();
-        AppLogger::instance().warning(QStringLiteral("watched query failed"), LogCategory::storage,
-                                      {{QStringLiteral("tables"), tables}}, message);
-        emit failed(message);
+        emit failed(QString::fromUtf8(error.what()));
         return;
     }
     if (changed)
         emit resultChanged();
 }
 
-void WatchedQueryBase::onTablesChanged(const QSet<QString>& written)
+void WatchedQueryBase::onTablesChanged(const TableSet& written)
 {
     if (m_rerunQueued || !m_tables.intersects(written))
         return;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "infrastructure/database/sql/database.h"
+#include "infrastructure/database/sql/table_id.h"
 
 #include <QObject>
-#include <QSet>
-#include <QString>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -18,27 +18,29 @@ class WatchedQueryBase : public QObject
     Q_OBJECT
 
 public:
-    WatchedQueryBase(Database& database, QSet<QString> tables, QObject* parent);
+    // Throws std::logic_error in debug builds when `tables` names a table the database lacks.
+    WatchedQueryBase(Database& database, TableSet tables, QObject* parent);
 
-    const QSet<QString>& tables() const { return m_tables; }
-    // Re-runs the query now; emits resultChanged() when the result differs.
+    const TableSet& tables() const { return m_tables; }
+    // Re-runs the query now; emits resultChanged() when the result differs. Does nothing once
+    // the database is gone (a library reload destroys it while views may still hold the query).
     void refresh();
 
 signals:
     void resultChanged();
-    // The query failed; the last good result stays.
+    // The query failed; the last good result stays. The owner logs it: only the owner knows
+    // what the query is for and under which category its failure belongs.
     void failed(const QString& message);
 
 protected:
-    Database& database() const { return m_database; }
     // Runs the query; true when its result differs from the one held.
-    virtual bool runQuery() = 0;
+    virtual bool runQuery(Connection& connection) = 0;
 
 private:
-    void onTablesChanged(const QSet<QString>& written);
+    void onTablesChanged(const TableSet& written);
 
-    Database& m_database;
-    QSet<QString> m_tables;
+    QPointer<Database> m_database;
+    TableSet m_tables;
     bool m_rerunQueued = false;
 };
 
@@ -51,7 +53,7 @@ class WatchedQuery final : public WatchedQueryBase
 public:
     using Query = std::function<T(Connection&)>;
 
-    WatchedQuery(Database& database, QSet<QString> tables, Query query, QObject* parent = nullptr)
+    WatchedQuery(Database& database, TableSet tables, Query query, QObject* parent = nullptr)
         : WatchedQueryBase(database, std::move(tables), parent)
         , m_query(std::move(query))
     {
@@ -62,9 +64,9 @@ public:
     const std::optional<T>& value() const { return m_value; }
 
 private:
-    bool runQuery() override
+    bool runQuery(Connection& connection) override
     {
-        T result = m_query(database().connection());
+        T result = m_query(connection);
         if (m_value && *m_value == result)
             return false;
         m_value = std::move(result);

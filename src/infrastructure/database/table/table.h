@@ -5,6 +5,7 @@
 #include "infrastructure/database/table/table_definition.h"
 #include "infrastructure/database/table/table_sql.h"
 
+#include <QHash>
 #include <QHashFunctions>
 #include <QString>
 #include <QStringList>
@@ -36,21 +37,18 @@ public:
     // Builds a row from a result row whose columns are named like the table's (with `prefix`
     // and "." in front when given). Throws RowMappingException for a missing column, and the
     // column's read error for a NULL in a NOT NULL column or an unknown enumeration name.
+    // The column positions are looked up once per statement and reused for its later rows.
     static Row map(const sql::Statement& result, const QString& prefix = {})
     {
-        const auto& columns = Derived::definition().columns;
-        const QString keyPrefix = prefix.isEmpty() ? QString() : QString(prefix + u'.');
+        const auto& definition = Derived::definition();
+        const std::vector<int>* indexes = result.cachedColumnIndexes(&definition, prefix);
+        if (indexes == nullptr)
+            indexes =
+                &result.cacheColumnIndexes(&definition, prefix, resolveColumns(result, prefix));
         Row row;
-        for (const auto& column : columns) {
-            const QString key = keyPrefix + column.info.name;
-            const int index = indexOf(result, key);
-            if (index < 0) {
-                throw RowMappingException(
-                    QStringLiteral("The column %1 is missing from a row of %2")
-                        .arg(key, tableName()));
-            }
-            column.read(row, result, index);
-        }
+        std::size_t i = 0;
+        for (const auto& column : definition.columns)
+            column.read(row, result, (*indexes)[i++]);
         return row;
     }
 
@@ -95,11 +93,12 @@ public:
         return seed;
     }
 
-    // Fails with InvalidDataException when `companion` cannot be inserted (`inserting`) or
-    // written as an update.
-    static void validateIntegrity(const Companion& companion, bool inserting = false)
+    // Fails with InvalidDataException when `companion` cannot be inserted or written as an
+    // update.
+    static void validateIntegrity(const Companion& companion,
+                                  IntegrityCheck check = IntegrityCheck::forUpdate)
     {
-        table::validateIntegrity(schema(), presentValues(companion), inserting,
+        table::validateIntegrity(schema(), presentValues(companion), check,
                                  [&companion] { return toString(companion); });
     }
 
@@ -107,12 +106,12 @@ public:
     static std::int64_t insert(sql::Connection& connection, const Companion& companion,
                                InsertMode mode = InsertMode::Insert)
     {
-        validateIntegrity(companion, true);
+        validateIntegrity(companion, IntegrityCheck::forInsert);
         const ColumnValues values = toColumns(companion);
-        sql::TableWrites writes{sql::insertedInto(tableName())};
+        sql::TableWrites writes{sql::insertedInto(Derived::tableId)};
         // A replaced row is deleted first, with its cascades.
         if (mode == InsertMode::InsertOrReplace)
-            writes.append(sql::deletedFrom(tableName()));
+            writes.append(sql::deletedFrom(Derived::tableId));
         run(connection, insertStatement(schema(), values, mode), writes, values);
         return connection.lastInsertRowId();
     }
@@ -121,7 +120,7 @@ public:
     // that `companion` holds (the absent ones keep their stored values).
     static void insertOnConflictUpdate(sql::Connection& connection, const Companion& companion)
     {
-        validateIntegrity(companion, true);
+        validateIntegrity(companion, IntegrityCheck::forInsert);
         const ColumnValues values = toColumns(companion);
         run(connection,
             upsertStatement(schema(), values, schema().keys.primaryKey, columnNames(values), {}),
@@ -133,8 +132,8 @@ public:
     static void upsert(sql::Connection& connection, const Companion& companion,
                        const Companion& onConflict, const QStringList& conflictTarget = {})
     {
-        validateIntegrity(companion, true);
-        validateIntegrity(onConflict, false);
+        validateIntegrity(companion, IntegrityCheck::forInsert);
+        validateIntegrity(onConflict, IntegrityCheck::forUpdate);
         const ColumnValues values = toColumns(companion);
         const ColumnValues updates = toColumns(onConflict);
         const QStringList target =
@@ -151,12 +150,12 @@ public:
     static int update(sql::Connection& connection, const Companion& changes, const QString& where,
                       const Args&... args)
     {
-        validateIntegrity(changes, false);
+        validateIntegrity(changes, IntegrityCheck::forUpdate);
         const ColumnValues values = toColumns(changes);
         if (values.empty())
             return 0;
         return run(connection, updateStatement(schema(), values, where),
-                   {sql::updatedIn(tableName())}, values, args...);
+                   {sql::updatedIn(Derived::tableId)}, values, args...);
     }
 
     // The rows matching `where` (every row when it is empty).
@@ -178,13 +177,14 @@ public:
     template<typename... Args>
     static int deleteWhere(sql::Connection& connection, const QString& where, const Args&... args)
     {
-        return connection.execute(deleteStatement(schema(), where), {sql::deletedFrom(tableName())},
-                                  args...);
+        return connection.execute(deleteStatement(schema(), where),
+                                  {sql::deletedFrom(Derived::tableId)}, args...);
     }
 
     static int deleteAll(sql::Connection& connection)
     {
-        return connection.execute(deleteStatement(schema(), {}), {sql::deletedFrom(tableName())});
+        return connection.execute(deleteStatement(schema(), {}),
+                                  {sql::deletedFrom(Derived::tableId)});
     }
 
 private:
@@ -207,19 +207,32 @@ private:
         return row;
     }
 
-    static int indexOf(const sql::Statement& result, const QString& name)
+    static std::vector<int> resolveColumns(const sql::Statement& result, const QString& prefix)
     {
+        const QString keyPrefix = prefix.isEmpty() ? QString() : QString(prefix + u'.');
         const int count = result.columnCount();
-        for (int i = 0; i < count; ++i) {
-            if (result.columnName(i) == name)
-                return i;
+        QHash<QString, int> positions;
+        positions.reserve(count);
+        for (int i = count - 1; i >= 0; --i) // the first of two equal names wins
+            positions.insert(result.columnName(i), i);
+        std::vector<int> indexes;
+        indexes.reserve(Derived::definition().columns.size());
+        for (const auto& column : Derived::definition().columns) {
+            const QString key = keyPrefix + column.info.name;
+            const auto found = positions.constFind(key);
+            if (found == positions.cend()) {
+                throw RowMappingException(
+                    QStringLiteral("The column %1 is missing from a row of %2")
+                        .arg(key, tableName()));
+            }
+            indexes.push_back(*found);
         }
-        return -1;
+        return indexes;
     }
 
     static sql::TableWrites upsertWrites()
     {
-        return {sql::insertedInto(tableName()), sql::updatedIn(tableName())};
+        return {sql::insertedInto(Derived::tableId), sql::updatedIn(Derived::tableId)};
     }
 
     template<typename... Args>

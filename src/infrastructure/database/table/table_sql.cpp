@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <stdexcept>
+
 namespace vellora::table {
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,12 @@ QString quoteIdentifier(const QString& name)
     return u'"' + escaped + u'"';
 }
 
+QString ForeignKey::clause() const
+{
+    return u"REFERENCES "_s + table.name() + u" (" + column + u')' +
+           (cascadeOnDelete ? u" ON DELETE CASCADE"_s : QString());
+}
+
 QString ColumnInfo::definition() const
 {
     QString result = quoteIdentifier(name) + u' ' +
@@ -30,6 +38,8 @@ QString ColumnInfo::definition() const
         result += u" DEFAULT "_s + defaultValue;
     if (!constraint.isEmpty())
         result += u' ' + constraint;
+    if (reference)
+        result += u' ' + reference->clause();
     return result;
 }
 
@@ -40,6 +50,16 @@ const ColumnInfo* TableSchema::column(const QString& sqlName) const
             return &info;
     }
     return nullptr;
+}
+
+const ColumnInfo& TableSchema::columnAtField(std::size_t offset) const
+{
+    for (const ColumnInfo& info : columns) {
+        if (info.fieldOffset == offset)
+            return info;
+    }
+    throw std::logic_error("a key or reference of " + name.toStdString() +
+                           " names a field that is no column");
 }
 
 QStringList TableSchema::columnNames() const
@@ -78,12 +98,12 @@ QString whereClause(const QString& where)
 
 } // namespace
 
-QString TableSchema::createStatement(bool ifNotExists) const
+QString TableSchema::createStatement(CreateMode mode) const
 {
-    return createStatementAs(name, ifNotExists);
+    return createStatementAs(name, mode);
 }
 
-QString TableSchema::createStatementAs(const QString& tableName, bool ifNotExists) const
+QString TableSchema::createStatementAs(const QString& tableName, CreateMode mode) const
 {
     QStringList parts;
     for (const ColumnInfo& info : columns)
@@ -92,12 +112,13 @@ QString TableSchema::createStatementAs(const QString& tableName, bool ifNotExist
         parts.append(u"PRIMARY KEY ("_s + quotedList(keys.primaryKey) + u')');
     for (const QStringList& unique : keys.uniqueKeys)
         parts.append(u"UNIQUE ("_s + quotedList(unique) + u')');
-    return u"CREATE TABLE "_s + (ifNotExists ? u"IF NOT EXISTS "_s : QString()) +
+    return u"CREATE TABLE "_s +
+           (mode == CreateMode::ifNotExists ? u"IF NOT EXISTS "_s : QString()) +
            quoteIdentifier(tableName) + u" (" + parts.join(u", "_s) + u");";
 }
 
 QStringList integrityFailures(const TableSchema& schema, const PresentValues& values,
-                              bool inserting)
+                              IntegrityCheck check)
 {
     QStringList failures;
     for (std::size_t i = 0; i < schema.columns.size(); ++i) {
@@ -112,7 +133,7 @@ QStringList integrityFailures(const TableSchema& schema, const PresentValues& va
                                 u": This column is not nullable and doesn't have a default "
                                 u"value. Null fields thus can't be inserted.");
             }
-        } else if (inserting && info.requiredOnInsert) {
+        } else if (check == IntegrityCheck::forInsert && info.requiredOnInsert) {
             failures.append(info.field + u": This value was required, but isn't present");
         }
     }

@@ -35,6 +35,12 @@ using ColumnValues = std::vector<std::pair<QString, sql::SqlValue>>;
 // One value per column in declared order: nothing for an absent member.
 using PresentValues = std::vector<std::optional<sql::SqlValue>>;
 
+enum class IntegrityCheck
+{
+    forUpdate, // only present values are checked
+    forInsert, // a required column must also be present
+};
+
 enum class InsertMode
 {
     Insert,
@@ -45,17 +51,17 @@ enum class InsertMode
 // Throws InvalidDataException listing every failing field when `values` cannot be written.
 // `describe` gives the partial row's text form for the message; it runs only on failure.
 template<typename Describe>
-void validateIntegrity(const TableSchema& schema, const PresentValues& values, bool inserting,
+void validateIntegrity(const TableSchema& schema, const PresentValues& values, IntegrityCheck check,
                        Describe&& describe);
 QStringList integrityFailures(const TableSchema& schema, const PresentValues& values,
-                              bool inserting);
+                              IntegrityCheck check);
 [[noreturn]] void throwIntegrityFailures(const QString& text, const QStringList& failures);
 
 template<typename Describe>
-void validateIntegrity(const TableSchema& schema, const PresentValues& values, bool inserting,
+void validateIntegrity(const TableSchema& schema, const PresentValues& values, IntegrityCheck check,
                        Describe&& describe)
 {
-    const QStringList failures = integrityFailures(schema, values, inserting);
+    const QStringList failures = integrityFailures(schema, values, check);
     if (!failures.isEmpty())
         throwIntegrityFailures(describe(), failures);
 }

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "domain/models/rows/attachment_cleanup_job.h"
 #include "infrastructure/database/table/table_macros.h"
 
 namespace vellora {
 
-// Stored attachment files waiting to be deleted from disk. `dialog_id` carries no reference: the
-// job outlives the rows it was written with.
-// clang-format off
-#define VELLORA_ATTACHMENT_CLEANUP_JOBS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, storagePath, "storage_path") \
-    REQUIRED(QString, dialogId, "dialog_id") \
-    OPTIONAL(qint64, attemptCount, "attempt_count", .withDefault(u"0"_s)) \
-    REQUIRED(qint64, createdAt, "created_at") \
-    REQUIRED(qint64, updatedAt, "updated_at") \
-    OPTIONAL(std::optional<qint64>, lastAttemptAt, "last_attempt_at") \
-    OPTIONAL(std::optional<QString>, lastErrorMessage, "last_error_message")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(AttachmentCleanupJob, AttachmentCleanupJobsCompanion,
-                      AttachmentCleanupJobsTable, VELLORA_ATTACHMENT_CLEANUP_JOBS_COLUMNS)
+VELLORA_TABLE(AttachmentCleanupJobsTable, "attachment_cleanup_jobs", AttachmentCleanupJob,
+              AttachmentCleanupJobsCompanion, VELLORA_ATTACHMENT_CLEANUP_JOBS_COLUMNS,
+              table::primaryKey(&AttachmentCleanupJob::storagePath))
 
 } // namespace vellora

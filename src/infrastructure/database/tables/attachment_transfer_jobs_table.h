@@ -1,29 +1,14 @@
 #pragma once
 
+#include "domain/models/rows/attachment_transfer_job.h"
 #include "infrastructure/database/table/sync_enum_storage.h"
 #include "infrastructure/database/table/table_macros.h"
+#include "infrastructure/database/tables/attachments_table.h"
 
 namespace vellora {
 
-// Uploads and downloads of attachment files; go with their attachment row.
-// clang-format off
-#define VELLORA_ATTACHMENT_TRANSFER_JOBS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, id, "id") \
-    REQUIRED(QString, attachmentId, "attachment_id", .withConstraint(u"REFERENCES attachments (id) ON DELETE CASCADE"_s)) \
-    REQUIRED(AttachmentTransferDirection, direction, "direction") \
-    OPTIONAL(AttachmentTransferJobStatus, status, "status", .withDefault(u"'queued'"_s)) \
-    OPTIONAL(std::optional<QString>, localPath, "local_path") \
-    OPTIONAL(std::optional<QString>, remoteBlobKey, "remote_blob_key") \
-    OPTIONAL(qint64, attemptCount, "attempt_count", .withDefault(u"0"_s)) \
-    OPTIONAL(std::optional<qint64>, retryAfterAt, "retry_after_at") \
-    OPTIONAL(bool, finalizeNeeded, "finalize_needed", .withDefault(u"0"_s)) \
-    REQUIRED(qint64, createdAt, "created_at") \
-    REQUIRED(qint64, updatedAt, "updated_at") \
-    OPTIONAL(std::optional<QString>, lastErrorCode, "last_error_code") \
-    OPTIONAL(std::optional<QString>, lastErrorMessage, "last_error_message")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(AttachmentTransferJob, AttachmentTransferJobsCompanion,
-                      AttachmentTransferJobsTable, VELLORA_ATTACHMENT_TRANSFER_JOBS_COLUMNS)
+VELLORA_TABLE(AttachmentTransferJobsTable, "attachment_transfer_jobs", AttachmentTransferJob,
+              AttachmentTransferJobsCompanion, VELLORA_ATTACHMENT_TRANSFER_JOBS_COLUMNS,
+              table::primaryKey(&AttachmentTransferJob::id))
 
 } // namespace vellora

@@ -1,38 +1,12 @@
 #pragma once
 
+#include "domain/models/rows/conversation.h"
 #include "infrastructure/database/table/table_macros.h"
+#include "infrastructure/database/tables/projects_table.h"
 
 namespace vellora {
 
-// Tasks (conversations): project, title, notes, status, priority, summary of their prompts and
-// the marks of a conflict copy. Deleting a project needs its tasks gone first (no ON DELETE).
-// clang-format off
-#define VELLORA_CONVERSATIONS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, id, "id") \
-    REQUIRED(QString, projectId, "project_id", .withConstraint(u"REFERENCES projects (id)"_s)) \
-    OPTIONAL(std::optional<QString>, title, "title") \
-    OPTIONAL(std::optional<QString>, taskNotes, "task_notes") \
-    OPTIONAL(QString, status, "status", .withDefault(u"'OPEN'"_s)) \
-    OPTIONAL(QString, derivedTitle, "derived_title", .withDefault(u"'Untitled conversation'"_s)) \
-    OPTIONAL(QString, previewText, "preview_text", .withDefault(u"''"_s)) \
-    OPTIONAL(qint64, dialogCount, "dialog_count", .withDefault(u"0"_s)) \
-    OPTIONAL(qint64, openDialogCount, "open_dialog_count", .withDefault(u"0"_s)) \
-    OPTIONAL(bool, pinned, "pinned", .withDefault(u"0"_s)) \
-    OPTIONAL(qint64, priority, "priority", .withDefault(u"3"_s).withConstraint(u"CHECK (\"priority\" BETWEEN 1 AND 5)"_s)) \
-    REQUIRED(qint64, createdAt, "created_at") \
-    REQUIRED(qint64, updatedAt, "updated_at") \
-    REQUIRED(qint64, lastActivityAt, "last_activity_at") \
-    OPTIONAL(std::optional<qint64>, completedAt, "completed_at") \
-    OPTIONAL(std::optional<qint64>, archivedAt, "archived_at") \
-    OPTIONAL(std::optional<QString>, conflictGroupId, "conflict_group_id") \
-    OPTIONAL(std::optional<QString>, conflictOriginConversationId, "conflict_origin_conversation_id") \
-    OPTIONAL(std::optional<QString>, conflictSourceDeviceId, "conflict_source_device_id") \
-    OPTIONAL(std::optional<QString>, conflictSourceDeviceName, "conflict_source_device_name") \
-    OPTIONAL(std::optional<qint64>, conflictCreatedAt, "conflict_created_at") \
-    OPTIONAL(std::optional<QString>, conflictReason, "conflict_reason")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(Conversation, ConversationsCompanion, ConversationsTable,
-                      VELLORA_CONVERSATIONS_COLUMNS)
+VELLORA_TABLE(ConversationsTable, "conversations", Conversation, ConversationsCompanion,
+              VELLORA_CONVERSATIONS_COLUMNS, table::primaryKey(&Conversation::id))
 
 } // namespace vellora

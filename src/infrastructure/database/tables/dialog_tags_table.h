@@ -1,17 +1,14 @@
 #pragma once
 
+#include "domain/models/rows/dialog_tag.h"
 #include "infrastructure/database/table/table_macros.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/tags_table.h"
 
 namespace vellora {
 
-// Links between prompts and tags; a link goes with its prompt or its tag.
-// clang-format off
-#define VELLORA_DIALOG_TAGS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, dialogId, "dialog_id", .withConstraint(u"REFERENCES dialogs (id) ON DELETE CASCADE"_s)) \
-    REQUIRED(QString, tagId, "tag_id", .withConstraint(u"REFERENCES tags (id) ON DELETE CASCADE"_s)) \
-    REQUIRED(qint64, createdAt, "created_at")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(DialogTag, DialogTagsCompanion, DialogTagsTable, VELLORA_DIALOG_TAGS_COLUMNS)
+VELLORA_TABLE(DialogTagsTable, "dialog_tags", DialogTag, DialogTagsCompanion,
+              VELLORA_DIALOG_TAGS_COLUMNS,
+              table::primaryKey(&DialogTag::dialogId, &DialogTag::tagId))
 
 } // namespace vellora

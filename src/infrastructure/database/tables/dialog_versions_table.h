@@ -1,24 +1,13 @@
 #pragma once
 
+#include "domain/models/rows/dialog_version.h"
 #include "infrastructure/database/table/table_macros.h"
+#include "infrastructure/database/tables/dialogs_table.h"
 
 namespace vellora {
 
-// Saved versions of a prompt, numbered per prompt; written once, never changed. The SQL column
-// `text` is the field `content`.
-// clang-format off
-#define VELLORA_DIALOG_VERSIONS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, id, "id") \
-    REQUIRED(QString, dialogId, "dialog_id", .withConstraint(u"REFERENCES dialogs (id) ON DELETE CASCADE"_s)) \
-    REQUIRED(qint64, versionNumber, "version_number") \
-    REQUIRED(QString, content, "text") \
-    OPTIONAL(std::optional<qint64>, basedOnVersionNumber, "based_on_version_number") \
-    REQUIRED(QString, reason, "reason") \
-    REQUIRED(qint64, createdAt, "created_at") \
-    OPTIONAL(std::optional<QString>, contentHash, "content_hash")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(DialogVersion, DialogVersionsCompanion, DialogVersionsTable,
-                      VELLORA_DIALOG_VERSIONS_COLUMNS)
+VELLORA_TABLE(DialogVersionsTable, "dialog_versions", DialogVersion, DialogVersionsCompanion,
+              VELLORA_DIALOG_VERSIONS_COLUMNS, table::primaryKey(&DialogVersion::id),
+              table::uniqueKey(&DialogVersion::dialogId, &DialogVersion::versionNumber))
 
 } // namespace vellora

@@ -1,10 +1,7 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 
-using namespace Qt::StringLiterals;
-
 namespace vellora {
 
-VELLORA_DEFINE_TABLE(Dialog, DialogsCompanion, DialogsTable, VELLORA_DIALOGS_COLUMNS, u"dialogs"_s,
-                     {.primaryKey = {u"id"_s}, .uniqueKeys = {}})
+VELLORA_DEFINE_TABLE(DialogsTable)
 
 } // namespace vellora

@@ -1,21 +1,13 @@
 #pragma once
 
+#include "domain/models/rows/local_library_operation_lock.h"
 #include "infrastructure/database/table/table_macros.h"
 
 namespace vellora {
 
-// The exclusive lock a restore or reset takes on the local library; held while the row exists.
-// clang-format off
-#define VELLORA_LOCAL_LIBRARY_OPERATION_LOCKS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, lockKey, "lock_key") \
-    REQUIRED(QString, operation, "operation") \
-    REQUIRED(QString, accountId, "account_id") \
-    REQUIRED(QString, ownerId, "owner_id") \
-    REQUIRED(qint64, acquiredAt, "acquired_at")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(LocalLibraryOperationLock, LocalLibraryOperationLocksCompanion,
-                      LocalLibraryOperationLocksTable,
-                      VELLORA_LOCAL_LIBRARY_OPERATION_LOCKS_COLUMNS)
+VELLORA_TABLE(LocalLibraryOperationLocksTable, "local_library_operation_locks",
+              LocalLibraryOperationLock, LocalLibraryOperationLocksCompanion,
+              VELLORA_LOCAL_LIBRARY_OPERATION_LOCKS_COLUMNS,
+              table::primaryKey(&LocalLibraryOperationLock::lockKey))
 
 } // namespace vellora

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "domain/models/rows/project.h"
 #include "infrastructure/database/table/table_macros.h"
 
 namespace vellora {
 
-// The projects of the library: the one default project and the user's own.
-// clang-format off
-#define VELLORA_PROJECTS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, id, "id") \
-    REQUIRED(QString, name, "name") \
-    REQUIRED(QString, normalizedName, "normalized_name") \
-    OPTIONAL(bool, isDefaultNoProject, "is_default_no_project", .withDefault(u"0"_s)) \
-    REQUIRED(qint64, createdAt, "created_at") \
-    REQUIRED(qint64, updatedAt, "updated_at") \
-    OPTIONAL(std::optional<qint64>, archivedAt, "archived_at")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(Project, ProjectsCompanion, ProjectsTable, VELLORA_PROJECTS_COLUMNS)
+VELLORA_TABLE(ProjectsTable, "projects", Project, ProjectsCompanion, VELLORA_PROJECTS_COLUMNS,
+              table::primaryKey(&Project::id))
 
 } // namespace vellora

@@ -1,24 +1,11 @@
 #pragma once
 
+#include "domain/models/rows/snippet.h"
 #include "infrastructure/database/table/table_macros.h"
 
 namespace vellora {
 
-// Reusable texts; the included ones seed every new prompt.
-// clang-format off
-#define VELLORA_SNIPPETS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, id, "id") \
-    REQUIRED(QString, title, "title") \
-    REQUIRED(QString, content, "content") \
-    OPTIONAL(bool, includeInNewPrompts, "include_in_new_prompts", .withDefault(u"0"_s)) \
-    OPTIONAL(std::optional<qint64>, includeOrder, "include_order") \
-    OPTIONAL(qint64, usageCount, "usage_count", .withDefault(u"0"_s)) \
-    REQUIRED(qint64, createdAt, "created_at") \
-    REQUIRED(qint64, updatedAt, "updated_at") \
-    OPTIONAL(std::optional<qint64>, lastUsedAt, "last_used_at") \
-    OPTIONAL(std::optional<qint64>, archivedAt, "archived_at")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(Snippet, SnippetsCompanion, SnippetsTable, VELLORA_SNIPPETS_COLUMNS)
+VELLORA_TABLE(SnippetsTable, "snippets", Snippet, SnippetsCompanion, VELLORA_SNIPPETS_COLUMNS,
+              table::primaryKey(&Snippet::id))
 
 } // namespace vellora

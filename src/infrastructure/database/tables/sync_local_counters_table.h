@@ -1,18 +1,12 @@
 #pragma once
 
+#include "domain/models/rows/sync_local_counter.h"
 #include "infrastructure/database/table/table_macros.h"
 
 namespace vellora {
 
-// Named counters; "pending_mutations_local_enqueue_seq" numbers the outbox.
-// clang-format off
-#define VELLORA_SYNC_LOCAL_COUNTERS_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, counterName, "counter_name") \
-    REQUIRED(qint64, lastIssuedValue, "last_issued_value") \
-    REQUIRED(qint64, updatedAt, "updated_at")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(SyncLocalCounter, SyncLocalCountersCompanion, SyncLocalCountersTable,
-                      VELLORA_SYNC_LOCAL_COUNTERS_COLUMNS)
+VELLORA_TABLE(SyncLocalCountersTable, "sync_local_counters", SyncLocalCounter,
+              SyncLocalCountersCompanion, VELLORA_SYNC_LOCAL_COUNTERS_COLUMNS,
+              table::primaryKey(&SyncLocalCounter::counterName))
 
 } // namespace vellora

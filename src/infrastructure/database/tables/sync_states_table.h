@@ -1,25 +1,12 @@
 #pragma once
 
+#include "domain/models/rows/sync_state.h"
 #include "infrastructure/database/table/sync_enum_storage.h"
 #include "infrastructure/database/table/table_macros.h"
 
 namespace vellora {
 
-// Pull progress and initial-sync state, one row per sync account.
-// clang-format off
-#define VELLORA_SYNC_STATE_COLUMNS(REQUIRED, OPTIONAL) \
-    REQUIRED(QString, accountId, "account_id") \
-    OPTIONAL(std::optional<qint64>, lastAppliedCommitId, "last_applied_commit_id") \
-    OPTIONAL(std::optional<qint64>, currentPullWatermarkCommitId, "current_pull_watermark_commit_id") \
-    OPTIONAL(std::optional<QString>, syncGenerationId, "sync_generation_id") \
-    OPTIONAL(std::optional<qint64>, lastSuccessfulPushAt, "last_successful_push_at") \
-    OPTIONAL(std::optional<qint64>, lastSuccessfulPullAt, "last_successful_pull_at") \
-    OPTIONAL(SyncBootstrapState, bootstrapState, "bootstrap_state", .withDefault(u"'notStarted'"_s)) \
-    OPTIONAL(std::optional<qint64>, backoffUntil, "backoff_until") \
-    REQUIRED(qint64, createdAt, "created_at") \
-    REQUIRED(qint64, updatedAt, "updated_at")
-// clang-format on
-
-VELLORA_DECLARE_TABLE(SyncState, SyncStatesCompanion, SyncStatesTable, VELLORA_SYNC_STATE_COLUMNS)
+VELLORA_TABLE(SyncStatesTable, "sync_state", SyncState, SyncStatesCompanion,
+              VELLORA_SYNC_STATE_COLUMNS, table::primaryKey(&SyncState::accountId))
 
 } // namespace vellora

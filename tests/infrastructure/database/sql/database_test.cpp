@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +19,11 @@ using namespace Qt::StringLiterals;
 namespace vellora::sql {
 namespace {
 
-using Tables = QSet<QString>;
+using Tables = TableSet;
+
+constexpr TableId tableA{"a"};
+constexpr TableId tableB{"b"};
+constexpr TableId tableC{"c"};
 
 DatabaseOptions twoTableOptions(const QString& path)
 {
@@ -33,7 +38,8 @@ DatabaseOptions twoTableOptions(const QString& path)
     options.schema.beforeOpen = [](Connection& c, const OpeningDetails&) {
         c.executeScript(u"PRAGMA journal_mode = WAL;"_s);
     };
-    options.writePropagation = {{u"a"_s, u"b"_s, UpdateKind::Delete}};
+    options.writePropagation = {{tableA, tableB, UpdateKind::Delete}};
+    options.tables = {tableA, tableB, tableC};
     return options;
 }
 
@@ -65,72 +71,65 @@ protected:
     Notifications notifications{database};
 
     Connection& db() { return database.connection(); }
-    int count(const QString& table)
+    int count(TableId table)
     {
-        return *db().selectValue<int>(u"SELECT count(*) FROM "_s + table);
+        return *db().selectValue<int>(u"SELECT count(*) FROM "_s + table.name());
     }
 };
 
 TEST_F(DatabaseTest, CommitNotifiesOnceWithEveryTableWrittenInside)
 {
     db().transaction([&] {
-        db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(u"a"_s)});
+        db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
         db().transaction(
-            [&] { db().execute(u"INSERT INTO c (v) VALUES ('y')"_s, {insertedInto(u"c"_s)}); });
+            [&] { db().execute(u"INSERT INTO c (v) VALUES ('y')"_s, {insertedInto(tableC)}); });
         // Nothing leaves before the outermost commit.
         EXPECT_TRUE(notifications.drain().empty());
     });
-    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{u"a"_s, u"c"_s}}));
+    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{tableA, tableC}}));
 }
 
 TEST_F(DatabaseTest, InnerFailureRollsBackOnlyTheInnerPart)
 {
     db().transaction([&] {
-        db().execute(u"INSERT INTO a (v) VALUES ('kept')"_s, {insertedInto(u"a"_s)});
+        db().execute(u"INSERT INTO a (v) VALUES ('kept')"_s, {insertedInto(tableA)});
         EXPECT_THROW(db().transaction([&] {
-            db().execute(u"INSERT INTO c (v) VALUES ('dropped')"_s, {insertedInto(u"c"_s)});
+            db().execute(u"INSERT INTO c (v) VALUES ('dropped')"_s, {insertedInto(tableC)});
             throw std::runtime_error("inner failure");
         }),
                      std::runtime_error);
         EXPECT_TRUE(db().inTransaction());
     });
-    EXPECT_EQ(count(u"a"_s), 1);
-    EXPECT_EQ(count(u"c"_s), 0);
+    EXPECT_EQ(count(tableA), 1);
+    EXPECT_EQ(count(tableC), 0);
     // The rolled-back inner write is not reported.
-    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{u"a"_s}}));
+    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{tableA}}));
 }
 
 TEST_F(DatabaseTest, RollbackNotifiesNothing)
 {
     EXPECT_THROW(db().transaction([&] {
-        db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(u"a"_s)});
-        db().execute(u"INSERT INTO a (id) VALUES (1), (1)"_s, {insertedInto(u"a"_s)});
+        db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
+        db().execute(u"INSERT INTO a (id) VALUES (1), (1)"_s, {insertedInto(tableA)});
     }),
                  SqlError);
-    EXPECT_EQ(count(u"a"_s), 0);
+    EXPECT_EQ(count(tableA), 0);
     EXPECT_TRUE(notifications.drain().empty());
     EXPECT_FALSE(db().inTransaction());
-
-    {
-        Transaction abandoned(db());
-        db().execute(u"INSERT INTO c (v) VALUES ('x')"_s, {insertedInto(u"c"_s)});
-    }
-    EXPECT_EQ(count(u"c"_s), 0);
-    EXPECT_TRUE(notifications.drain().empty());
 }
 
 TEST_F(DatabaseTest, WriteOutsideTransactionNotifiesAtOnce)
 {
-    db().execute(u"INSERT INTO c (v) VALUES ('x')"_s, {insertedInto(u"c"_s)});
+    db().execute(u"INSERT INTO c (v) VALUES ('x')"_s, {insertedInto(tableC)});
     db().execute(u"SELECT 1 WHERE 0"_s, {}); // writes nothing, says nothing
-    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{u"c"_s}}));
+    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{tableC}}));
 }
 
 TEST_F(DatabaseTest, DeletesArePropagatedAlongTheRules)
 {
-    db().execute(u"DELETE FROM a"_s, {deletedFrom(u"a"_s)});
-    db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(u"a"_s)});
-    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{u"a"_s, u"b"_s}, {u"a"_s}}));
+    db().execute(u"DELETE FROM a"_s, {deletedFrom(tableA)});
+    db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
+    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{tableA, tableB}, {tableA}}));
 }
 
 TEST_F(DatabaseTest, RequireTransactionGuardsInCurrentTransactionMethods)
@@ -149,37 +148,38 @@ TEST_F(DatabaseTest, WorkerConnectionWritesReachListenersOnTheDatabaseThread)
     std::thread work([&] {
         std::unique_ptr<Connection> worker = database.openWorkerConnection();
         worker->transaction([&] {
-            worker->execute(u"INSERT INTO c (v) VALUES ('from worker')"_s, {insertedInto(u"c"_s)});
+            worker->execute(u"INSERT INTO c (v) VALUES ('from worker')"_s, {insertedInto(tableC)});
         });
     });
     work.join();
 
     ASSERT_TRUE(notifications.spy.wait(5000) || !notifications.spy.isEmpty());
-    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{u"c"_s}}));
+    EXPECT_EQ(notifications.drain(), (std::vector<Tables>{{tableC}}));
     EXPECT_EQ(listenerThread, QThread::currentThread());
-    EXPECT_EQ(count(u"c"_s), 1);
+    EXPECT_EQ(count(tableC), 1);
 }
 
 TEST_F(DatabaseTest, WorkerWriteTransactionDoesNotFailReadsOrWritesOfTheOwner)
 {
     db().execute(u"INSERT INTO a (v) VALUES ('before')"_s, {});
-    std::atomic<bool> writing = false;
+    std::latch writing(1);
+    std::latch ownerWrites(1);
     std::thread work([&] {
         std::unique_ptr<Connection> worker = database.openWorkerConnection();
         worker->transaction([&] {
             worker->execute(u"INSERT INTO a (v) VALUES ('worker')"_s, {});
-            writing = true;
-            QThread::msleep(300);
+            writing.count_down();
+            ownerWrites.wait();
         });
     });
-    while (!writing)
-        QThread::msleep(1);
+    writing.wait();
     // WAL: the reader sees the last commit while the worker holds the write lock.
-    EXPECT_EQ(count(u"a"_s), 1);
+    EXPECT_EQ(count(tableA), 1);
+    ownerWrites.count_down();
     // The busy timeout makes this writer wait for the worker instead of failing.
     db().execute(u"INSERT INTO a (v) VALUES ('owner')"_s, {});
     work.join();
-    EXPECT_EQ(count(u"a"_s), 3);
+    EXPECT_EQ(count(tableA), 3);
 }
 
 TEST(DatabaseOpenTest, RunsSchemaStepsOnAWorkerAndStampsTheVersionLast)
@@ -292,7 +292,7 @@ class WatchedQueryTest : public DatabaseTest
 {
 protected:
     int runs = 0;
-    WatchedQuery<int> countOfA{database, {u"a"_s}, [this](Connection& c) {
+    WatchedQuery<int> countOfA{database, {tableA}, [this](Connection& c) {
                                    ++runs;
                                    return *c.selectValue<int>(u"SELECT count(*) FROM a"_s);
                                }};
@@ -310,12 +310,12 @@ TEST_F(WatchedQueryTest, RunsOnceAtStartAndAgainOnlyForItsTables)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(countOfA.value(), 0);
 
-    db().execute(u"INSERT INTO c (v) VALUES ('x')"_s, {insertedInto(u"c"_s)});
+    db().execute(u"INSERT INTO c (v) VALUES ('x')"_s, {insertedInto(tableC)});
     settle();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(changes.count(), 0);
 
-    db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(u"a"_s)});
+    db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
     settle();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(changes.count(), 1);
@@ -324,10 +324,10 @@ TEST_F(WatchedQueryTest, RunsOnceAtStartAndAgainOnlyForItsTables)
 
 TEST_F(WatchedQueryTest, EmitsOnceForTwoIdenticalResults)
 {
-    db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(u"a"_s)});
+    db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
     settle();
     // Touches `a` but leaves the count as it was.
-    db().execute(u"UPDATE a SET v = 'y'"_s, {updatedIn(u"a"_s)});
+    db().execute(u"UPDATE a SET v = 'y'"_s, {updatedIn(tableA)});
     settle();
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(changes.count(), 1);
@@ -336,7 +336,7 @@ TEST_F(WatchedQueryTest, EmitsOnceForTwoIdenticalResults)
 TEST_F(WatchedQueryTest, BurstOfCommitsRerunsOnce)
 {
     for (int i = 0; i < 5; ++i)
-        db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(u"a"_s)});
+        db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
     settle();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(countOfA.value(), 5);
@@ -345,18 +345,68 @@ TEST_F(WatchedQueryTest, BurstOfCommitsRerunsOnce)
 TEST_F(WatchedQueryTest, FailureKeepsTheLastResult)
 {
     QSignalSpy failures(&countOfA, &WatchedQueryBase::failed);
-    db().executeScript(u"DROP TABLE a;"_s, {wroteTo(u"a"_s)});
+    db().executeScript(u"DROP TABLE a;"_s, {wroteTo(tableA)});
     settle();
     EXPECT_EQ(failures.count(), 1);
     EXPECT_EQ(countOfA.value(), 0);
 }
 
+TEST(WatchedQueryLifetimeTest, GoesInertOnceItsDatabaseIsGone)
+{
+    test::TempDir dir;
+    auto database = std::make_unique<Database>(twoTableOptions(dir.filePath(u"db.sqlite"_s)));
+    int runs = 0;
+    WatchedQuery<int> query(*database, {tableA}, [&runs](Connection& c) {
+        ++runs;
+        return *c.selectValue<int>(u"SELECT count(*) FROM a"_s);
+    });
+    QSignalSpy failures(&query, &WatchedQueryBase::failed);
+    ASSERT_EQ(runs, 1);
+
+    database.reset(); // a library reload tears the database down under its views
+    query.refresh();
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(failures.count(), 0);
+    EXPECT_EQ(query.value(), 0);
+}
+
+TEST_F(DatabaseTest, UndeclaredTablesAreRefusedInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "table names are checked in debug builds only";
+#endif
+    constexpr TableId misspelt{"aa"};
+    EXPECT_THROW(db().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(misspelt)}),
+                 std::logic_error);
+    EXPECT_EQ(count(tableA), 0); // refused before it ran
+    EXPECT_THROW(WatchedQuery<int>(database, {tableA, misspelt}, [](Connection&) { return 0; }),
+                 std::logic_error);
+}
+
+TEST(DatabaseOpenTest, DeclaredTableMissingFromTheFileFailsTheOpenInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "table names are checked in debug builds only";
+#endif
+    test::TempDir dir;
+    DatabaseOptions options = twoTableOptions(dir.filePath(u"db.sqlite"_s));
+    options.tables.insert(TableId{"d"});
+    Database database(options);
+    EXPECT_THROW(database.waitForOpen(), std::logic_error);
+}
+
 TEST(TableWriteTest, PropagationIsTransitiveAndRespectsKinds)
 {
+    constexpr TableId projects{"projects"};
+    constexpr TableId dialogs{"dialogs"};
+    constexpr TableId versions{"dialog_versions"};
+    constexpr TableId attachments{"attachments"};
+    constexpr TableId caches{"attachment_local_cache"};
     const QList<WritePropagation> rules = {
-        {u"dialogs"_s, u"dialog_versions"_s, UpdateKind::Delete},
-        {u"dialogs"_s, u"attachments"_s, UpdateKind::Delete},
-        {u"attachments"_s, u"attachment_local_cache"_s, UpdateKind::Delete},
+        {dialogs, versions, UpdateKind::Delete},
+        {dialogs, attachments, UpdateKind::Delete},
+        {attachments, caches, UpdateKind::Delete},
     };
     struct Case
     {
@@ -364,13 +414,11 @@ TEST(TableWriteTest, PropagationIsTransitiveAndRespectsKinds)
         Tables expected;
     };
     const std::vector<Case> cases = {
-        {{deletedFrom(u"dialogs"_s)},
-         {u"dialogs"_s, u"dialog_versions"_s, u"attachments"_s, u"attachment_local_cache"_s}},
-        {{insertedInto(u"dialogs"_s)}, {u"dialogs"_s}},
-        {{updatedIn(u"dialogs"_s)}, {u"dialogs"_s}},
-        {{wroteTo(u"attachments"_s)}, {u"attachments"_s, u"attachment_local_cache"_s}},
-        {{deletedFrom(u"projects"_s), insertedInto(u"attachments"_s)},
-         {u"projects"_s, u"attachments"_s}},
+        {{deletedFrom(dialogs)}, {dialogs, versions, attachments, caches}},
+        {{insertedInto(dialogs)}, {dialogs}},
+        {{updatedIn(dialogs)}, {dialogs}},
+        {{wroteTo(attachments)}, {attachments, caches}},
+        {{deletedFrom(projects), insertedInto(attachments)}, {projects, attachments}},
         {{}, {}},
     };
     for (const Case& c : cases)
