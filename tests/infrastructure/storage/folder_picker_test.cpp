@@ -1,0 +1,64 @@
+#include "infrastructure/storage/qt_app_storage_manager.h"
+
+#include "infrastructure/storage/app_storage_exception.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// Answers the folder dialog once it is up, as a person would.
+void whenTheDialogShows(std::function<void(QFileDialog&)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+TEST(QtAppStorageManagerTest, ReturnsTheChosenFolder)
+{
+    test::TempDir dir;
+    QDir(dir.path()).mkdir(u"Backups"_s);
+    QString confirmLabel;
+    QString startFolder;
+    whenTheDialogShows([&](QFileDialog& dialog) {
+        confirmLabel = dialog.labelText(QFileDialog::Accept);
+        startFolder = dialog.directory().absolutePath();
+        QApplication::processEvents(); // the folder listing loads in the background
+        static_cast<QDialog&>(dialog).accept();
+    });
+    QtAppStorageManager manager;
+    const auto chosen =
+        manager.pickRootDirectory(u"Save backup here"_s, dir.filePath(u"Backups"_s));
+    EXPECT_EQ(confirmLabel, u"Save backup here"_s);
+    EXPECT_EQ(startFolder, dir.filePath(u"Backups"_s));
+    EXPECT_EQ(chosen, dir.filePath(u"Backups"_s));
+}
+
+TEST(QtAppStorageManagerTest, CancellingChoosesNothing)
+{
+    whenTheDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    QtAppStorageManager manager;
+    EXPECT_EQ(manager.pickRootDirectory(u"Save backup here"_s), std::nullopt);
+}
+
+} // namespace
+} // namespace vellora
