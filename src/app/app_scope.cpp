@@ -1,11 +1,17 @@
 #include "app_scope.h"
 
 #include "app_error_routing.h"
+#include "background/app_background_image_controller.h"
+#include "background/app_background_image_preferences_store.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/id_generator.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/status_colors/status_color_preferences_store.h"
+#include "presentation/status_colors/status_color_settings_controller.h"
+#include "theme/app_theme_controller.h"
+#include "theme/app_theme_preferences_store.h"
 
 namespace vellora {
 
@@ -14,6 +20,32 @@ AppScope::AppScope(PreferenceStore& preferences,
     : m_preferences(preferences)
     , m_coordinator(std::move(coordinator))
     , m_idGenerator([] { return std::make_unique<IdGenerator>(); })
+    , m_statusColorPreferencesStore([this] {
+        return std::make_unique<SharedPreferencesStatusColorPreferencesStore>(m_preferences);
+    })
+    , m_themePreferencesStore([this] {
+        return std::make_unique<SharedPreferencesAppThemePreferencesStore>(m_preferences);
+    })
+    , m_backgroundImagePreferencesStore([this] {
+        return std::make_unique<SharedPreferencesAppBackgroundImagePreferencesStore>(m_preferences);
+    })
+    , m_statusColorSettingsController([this] {
+        auto controller =
+            std::make_unique<StatusColorSettingsController>(statusColorPreferencesStore());
+        controller->restore();
+        return controller;
+    })
+    , m_themeController([this] {
+        auto controller = std::make_unique<AppThemeController>(themePreferencesStore());
+        controller->restore();
+        return controller;
+    })
+    , m_backgroundImageController([this] {
+        auto controller =
+            std::make_unique<AppBackgroundImageController>(backgroundImagePreferencesStore());
+        controller->restore();
+        return controller;
+    })
     , m_presentationModeController([this] {
         auto owned = m_coordinator ? std::move(m_coordinator)
                                    : std::make_unique<WindowModeGeometryCoordinator>();
@@ -31,6 +63,36 @@ AppScope::~AppScope() = default;
 IdGenerator& AppScope::idGenerator()
 {
     return m_idGenerator.get();
+}
+
+StatusColorPreferencesStore& AppScope::statusColorPreferencesStore()
+{
+    return m_statusColorPreferencesStore.get();
+}
+
+AppThemePreferencesStore& AppScope::themePreferencesStore()
+{
+    return m_themePreferencesStore.get();
+}
+
+AppBackgroundImagePreferencesStore& AppScope::backgroundImagePreferencesStore()
+{
+    return m_backgroundImagePreferencesStore.get();
+}
+
+StatusColorSettingsController& AppScope::statusColorSettingsController()
+{
+    return m_statusColorSettingsController.get();
+}
+
+AppThemeController& AppScope::themeController()
+{
+    return m_themeController.get();
+}
+
+AppBackgroundImageController& AppScope::backgroundImageController()
+{
+    return m_backgroundImageController.get();
 }
 
 AppPresentationModeController& AppScope::presentationModeController()

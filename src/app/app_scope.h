@@ -10,8 +10,14 @@
 
 namespace vellora {
 
+class AppBackgroundImageController;
+class AppBackgroundImagePreferencesStore;
 class AppPresentationModeController;
+class AppThemeController;
+class AppThemePreferencesStore;
 class IdGenerator;
+class StatusColorPreferencesStore;
+class StatusColorSettingsController;
 class PreferenceStore;
 class WindowModeGeometryCoordinator;
 
@@ -31,6 +37,13 @@ public:
     // The time and timers of every service below this scope.
     Clock& clock() { return m_clock; }
     IdGenerator& idGenerator();
+    StatusColorPreferencesStore& statusColorPreferencesStore();
+    AppThemePreferencesStore& themePreferencesStore();
+    AppBackgroundImagePreferencesStore& backgroundImagePreferencesStore();
+    // The three controllers restore the saved choice when they are created.
+    StatusColorSettingsController& statusColorSettingsController();
+    AppThemeController& themeController();
+    AppBackgroundImageController& backgroundImageController();
     AppPresentationModeController& presentationModeController();
 
     // Writes the preferences out (the process is about to end or go to the background).
@@ -41,6 +54,12 @@ private:
     PreferenceStore& m_preferences;
     std::unique_ptr<WindowModeGeometryCoordinator> m_coordinator;
     ScopedService<IdGenerator> m_idGenerator;
+    ScopedService<StatusColorPreferencesStore> m_statusColorPreferencesStore;
+    ScopedService<AppThemePreferencesStore> m_themePreferencesStore;
+    ScopedService<AppBackgroundImagePreferencesStore> m_backgroundImagePreferencesStore;
+    ScopedService<StatusColorSettingsController> m_statusColorSettingsController;
+    ScopedService<AppThemeController> m_themeController;
+    ScopedService<AppBackgroundImageController> m_backgroundImageController;
     ScopedService<AppPresentationModeController> m_presentationModeController;
 };
 

@@ -65,7 +65,10 @@ bool VelloraProgram::start()
 void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> coordinator)
 {
     m_appScope = std::make_unique<AppScope>(*m_preferences, std::move(coordinator));
-    // Looked up now so that the coordinator, which is subscribed to the window, has its owner.
+    // Looked up now: the frame reads theme and picture, and the coordinator, which is subscribed
+    // to the window, gets its owner.
+    m_appScope->themeController();
+    m_appScope->backgroundImageController();
     m_appScope->presentationModeController();
 
     const AppStorageRootSource storageRoot = m_options.storageRoot;

@@ -1,7 +1,10 @@
 #include "app/app_pages.h"
 #include "app/app_scope.h"
+#include "app/background/app_background_image_controller.h"
 #include "app/storage_scope.h"
+#include "app/theme/app_theme_controller.h"
 #include "app/vellora_app_shell.h"
+#include "presentation/status_colors/status_color_settings_controller.h"
 
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
@@ -208,6 +211,23 @@ TEST_F(VelloraAppShellTest, ReloadQueuedWhenTheShellGoesAwayDoesNothing)
     shell.reset();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+TEST(AppScopeTest, ControllersRestoreTheSavedChoicesWhenCreated)
+{
+    InMemoryPreferenceStore preferences;
+    preferences.setString(QStringLiteral("app.selectedTheme"), QStringLiteral("pineaple"));
+    preferences.setString(QStringLiteral("app.selectedBackgroundImage"), QStringLiteral("none"));
+    AppScope scope(preferences, nullptr);
+    EXPECT_EQ(scope.themeController().selectedThemeId(), AppThemeId::pineaple);
+    EXPECT_EQ(scope.backgroundImageController().selectedImageId(), std::nullopt);
+    EXPECT_TRUE(scope.statusColorSettingsController().hasRestored());
+
+    InMemoryPreferenceStore fresh;
+    AppScope freshScope(fresh, nullptr);
+    EXPECT_EQ(freshScope.themeController().selectedThemeId(), AppThemeId::neon);
+    EXPECT_EQ(freshScope.backgroundImageController().selectedImageId(),
+              std::optional(AppBackgroundImageId::coralFlow));
 }
 
 TEST(ScopedServiceTest, CreatesAtFirstLookupOnlyOnce)
