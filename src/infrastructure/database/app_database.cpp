@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString defaultProjectId = u"project_no_project"_s;
 const QString defaultProjectName = u"[No project]"_s;
 
 // Triggers of an older schema that kept a task's status in step with its prompts; the program
@@ -79,7 +78,7 @@ void AppDatabase::seedDefaultProject(sql::Connection& connection, qint64 now)
 {
     // Every column but archived_at is rewritten: an archived default project stays archived.
     ProjectsTable::insertOnConflictUpdate(
-        connection, ProjectsCompanion::insert(defaultProjectId, defaultProjectName,
+        connection, ProjectsCompanion::insert(defaultProjectId(), defaultProjectName,
                                               TextNormalizer::normalizeTagName(defaultProjectName),
                                               now, now, {.isDefaultNoProject = true}));
 }

@@ -2,6 +2,7 @@
 
 #include "core/dialog_status.h"
 #include "core/utils/clock.h"
+#include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/table/table_schema.h"
@@ -15,6 +16,7 @@
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/database/tables/library_sync_bindings_table.h"
 #include "infrastructure/database/tables/local_library_operation_locks_table.h"
 #include "infrastructure/database/tables/pending_mutations_table.h"
@@ -81,6 +83,79 @@ void runAll(Connection& connection, const QStringList& statements)
         connection.executeScript(statement);
 }
 
+bool indexExists(Connection& connection, const QString& name)
+{
+    return connection
+               .selectValue<qint64>(QStringLiteral("SELECT count(*) FROM sqlite_master "
+                                                   "WHERE type = 'index' AND name = ?1;"),
+                                    name)
+               .value_or(0) > 0;
+}
+
+// A unique index that an older file lacks may meet rows that break it; those are repaired first.
+void createIndex(Connection& connection, const IndexDeclaration& index)
+{
+    if (!index.repair.isEmpty() && !indexExists(connection, index.name))
+        connection.executeScript(index.repair);
+    connection.executeScript(index.statement());
+}
+
+// The full-text rows of every visible prompt and live snippet, as the search keeps them, for a
+// full-text table an upgrade has just made: without them nothing older could be found until it
+// was edited again.
+void fillDialogFullText(Connection& connection)
+{
+    struct Entry
+    {
+        QString dialogId, conversationId, body, tags, title, projectName;
+    };
+    const std::vector<Entry> entries = connection.select(
+        QStringLiteral(
+            "SELECT d.id, d.conversation_id, d.draft_text, COALESCE((SELECT GROUP_CONCAT(t.name, "
+            "' ') FROM dialog_tags dt JOIN tags t ON t.id = dt.tag_id WHERE dt.dialog_id = d.id), "
+            "''), COALESCE(c.title, ''), p.name FROM dialogs d"
+            " JOIN conversations c ON c.id = d.conversation_id"
+            " JOIN projects p ON p.id = c.project_id"
+            " WHERE c.archived_at IS NULL"
+            " AND NOT EXISTS (SELECT 1 FROM entity_sync_meta dm WHERE dm.entity_type = 'dialog'"
+            " AND dm.entity_id = d.id AND dm.pending_delete = 1)"
+            " AND NOT EXISTS (SELECT 1 FROM entity_sync_meta cm WHERE cm.entity_type = "
+            "'conversation' AND cm.entity_id = d.conversation_id AND cm.pending_delete = 1)"
+            " AND NOT EXISTS (SELECT 1 FROM entity_sync_meta pm WHERE pm.entity_type = 'project'"
+            " AND pm.entity_id = c.project_id AND pm.pending_delete = 1);"),
+        [](const sql::Statement& row) {
+            return Entry{row.text(0), row.text(1), row.text(2),
+                         row.text(3), row.text(4), row.text(5)};
+        });
+    for (const Entry& entry : entries) {
+        connection.execute(QStringLiteral("INSERT INTO dialog_fts (dialog_id, conversation_id, "
+                                          "body, tags, conversation_title, project_name) "
+                                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6);"),
+                           {}, entry.dialogId, entry.conversationId,
+                           TextNormalizer::normalizeSearchText(entry.body), entry.tags, entry.title,
+                           entry.projectName);
+    }
+}
+
+void fillSnippetFullText(Connection& connection)
+{
+    struct Entry
+    {
+        QString id, title, content;
+    };
+    const std::vector<Entry> entries = connection.select(
+        QStringLiteral("SELECT id, title, content FROM snippets WHERE archived_at IS NULL;"),
+        [](const sql::Statement& row) {
+            return Entry{row.text(0), row.text(1), row.text(2)};
+        });
+    for (const Entry& entry : entries) {
+        connection.execute(QStringLiteral("INSERT INTO snippet_fts (snippet_id, title, content) "
+                                          "VALUES (?1, ?2, ?3);"),
+                           {}, entry.id, entry.title,
+                           TextNormalizer::normalizeSearchText(entry.content));
+    }
+}
+
 // Each sync index only where what it indexes exists in the file.
 void createSyncIndexes(Connection& connection)
 {
@@ -91,7 +166,7 @@ void createSyncIndexes(Connection& connection)
             !tableHasColumn(connection, index.requiredTable, index.requiredColumn)) {
             continue;
         }
-        connection.executeScript(index.index.statement());
+        createIndex(connection, index.index);
     }
 }
 
@@ -231,7 +306,7 @@ void rebuildProjects(Connection& connection)
                 connection.executeScript(QStringLiteral("PRAGMA legacy_alter_table = 0;"));
             // From the program's own statement: the file can come from an imported backup, so
             // SQL text read out of it is not run again.
-            connection.executeScript(projectsSingleDefaultIndex().statement());
+            createIndex(connection, projectsSingleDefaultIndex());
         });
     } catch (...) {
         try {
@@ -250,9 +325,16 @@ void createMissingSchemaObjects(Connection& connection)
 {
     runAll(connection, createTableStatements());
     for (const IndexDeclaration& index : contentIndexes())
-        connection.executeScript(index.statement());
+        createIndex(connection, index);
     createSyncIndexes(connection);
-    runAll(connection, fullTextTableStatements());
+    if (!tableExists(connection, DialogFtsTable::tableId)) {
+        connection.executeScript(DialogFtsTable::createStatement());
+        fillDialogFullText(connection);
+    }
+    if (!tableExists(connection, SnippetFtsTable::tableId)) {
+        connection.executeScript(SnippetFtsTable::createStatement());
+        fillSnippetFullText(connection);
+    }
 }
 
 void upgradeAppDatabase(Connection& connection, int from, int to, const Clock& clock)

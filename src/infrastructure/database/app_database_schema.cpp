@@ -87,10 +87,20 @@ QString IndexDeclaration::statement() const
            name + u' ' + target + u';';
 }
 
+QString defaultProjectId()
+{
+    return u"project_no_project"_s;
+}
+
 IndexDeclaration projectsSingleDefaultIndex()
 {
+    // Only the default project keeps the flag; every other flagged row becomes an ordinary
+    // project, nothing is deleted.
     return {u"projects_single_default_idx"_s,
-            u"ON projects (is_default_no_project) WHERE is_default_no_project = 1"_s, true};
+            u"ON projects (is_default_no_project) WHERE is_default_no_project = 1"_s, true,
+            u"UPDATE projects SET is_default_no_project = 0 WHERE is_default_no_project = 1 "
+            u"AND id <> '"_s +
+                defaultProjectId() + u"';"};
 }
 
 QList<IndexDeclaration> contentIndexes()
@@ -162,11 +172,6 @@ QStringList indexNames()
     for (const SyncIndex& index : syncIndexes())
         names.append(index.index.name);
     return names;
-}
-
-QStringList fullTextTableStatements()
-{
-    return {DialogFtsTable::createStatement(), SnippetFtsTable::createStatement()};
 }
 
 } // namespace vellora

@@ -31,11 +31,17 @@ QList<sql::WritePropagation> cascadeWritePropagation();
 // "CREATE TABLE IF NOT EXISTS ..." of every registry table, in registry order.
 QStringList createTableStatements();
 
+// The id of the default project, the project of tasks that belong to none of the user's.
+QString defaultProjectId();
+
 struct IndexDeclaration
 {
     QString name;
     QString target; // "ON table (columns)", with a WHERE clause for a partial index
     bool unique = false;
+    // For a unique index: the statement that makes an older file's rows satisfy it, run before
+    // the index is made, so that no upgrade fails for good on data it can repair.
+    QString repair{};
 
     // "CREATE [UNIQUE] INDEX IF NOT EXISTS name target;"
     QString statement() const;
@@ -61,8 +67,5 @@ QStringList indexNames();
 
 // The index that admits at most one default project.
 IndexDeclaration projectsSingleDefaultIndex();
-
-// The two full-text tables, dialog_fts and snippet_fts.
-QStringList fullTextTableStatements();
 
 } // namespace vellora

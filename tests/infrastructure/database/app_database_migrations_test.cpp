@@ -279,6 +279,75 @@ TEST_F(AppDatabaseMigrationTest, VersionFifteenRebuildsProjectsWithTheirRows)
     EXPECT_THROW(db().executeScript(u"DELETE FROM projects WHERE id = 'p_old';"_s), sql::SqlError);
 }
 
+TEST_F(AppDatabaseMigrationTest, SecondDefaultProjectIsRepairedInsteadOfLockingTheLibraryOut)
+{
+    // An older program left two flagged rows and no index to stop them.
+    writeFixture(u"schema_v15.sql"_s, u"DROP INDEX projects_single_default_idx;"
+                                      u"UPDATE projects SET is_default_no_project = 1 "
+                                      u"WHERE id IN ('project_no_project', 'p_work');"_s);
+    open();
+    expectCurrentSchema();
+
+    const auto flags = db().select(
+        u"SELECT id, is_default_no_project, name FROM projects ORDER BY id;"_s,
+        [](const sql::Statement& row) {
+            return std::tuple(row.get<QString>(0), row.get<qint64>(1), row.get<QString>(2));
+        });
+    ASSERT_EQ(flags.size(), 3u); // nothing deleted
+    EXPECT_EQ(flags[0], std::tuple(u"p_old"_s, qint64{0}, u"Old"_s));
+    EXPECT_EQ(flags[1], std::tuple(u"p_work"_s, qint64{0}, u"Work"_s));
+    EXPECT_EQ(flags[2], std::tuple(u"project_no_project"_s, qint64{1}, u"[No project]"_s));
+    EXPECT_EQ(value<qint64>(u"SELECT count(*) FROM conversations WHERE project_id = 'p_work';"_s),
+              1);
+}
+
+TEST_F(AppDatabaseMigrationTest, UpgradeThatMakesTheFullTextTablesFillsThemFromTheRows)
+{
+    writeFixture(u"schema_v8.sql"_s,
+                 u"DROP TABLE dialog_fts; DROP TABLE snippet_fts;"
+                 u"INSERT INTO tags (id, name, normalized_name, created_at, updated_at) VALUES "
+                 u"('t_1', 'Urgent', 'urgent', 1, 1), ('t_2', 'Later', 'later', 1, 1);"
+                 u"INSERT INTO dialog_tags (dialog_id, tag_id, created_at) VALUES "
+                 u"('d_1', 't_1', 1), ('d_1', 't_2', 1);"
+                 u"INSERT INTO conversations (id, project_id, title, created_at, updated_at, "
+                 u"last_activity_at, archived_at) VALUES ('c_gone', 'p_work', NULL, 1, 1, 1, 5),"
+                 u"('c_untitled', 'p_old', NULL, 1, 1, 1, NULL);"
+                 u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at, updated_at) "
+                 u"VALUES ('d_archived', 'c_gone', 'hidden words', 1, 1),"
+                 u"('d_crlf', 'c_untitled', '  first\r\nsecond  ', 1, 1);"
+                 u"INSERT INTO snippets (id, title, content, created_at, updated_at, archived_at) "
+                 u"VALUES ('s_live', 'Greeting', ' hello\r\nthere ', 1, 1, NULL),"
+                 u"('s_archived', 'Old greeting', 'hello again', 1, 1, 9);"_s);
+    open();
+    expectCurrentSchema();
+
+    struct Entry
+    {
+        QString dialogId, conversationId, body, tags, title, project;
+        bool operator==(const Entry&) const = default;
+    };
+    const auto dialogRows = db().select(
+        u"SELECT dialog_id, conversation_id, body, tags, conversation_title, project_name "
+        u"FROM dialog_fts ORDER BY dialog_id;"_s,
+        [](const sql::Statement& row) {
+            return Entry{row.text(0), row.text(1), row.text(2),
+                         row.text(3), row.text(4), row.text(5)};
+        });
+    ASSERT_EQ(dialogRows.size(), 2u); // the prompt of the archived task is not searchable
+    EXPECT_TRUE((dialogRows[0] == Entry{u"d_1"_s, u"c_1"_s, u"current text"_s, u"Urgent Later"_s,
+                                        u"Stored summary"_s, u"Work"_s}));
+    EXPECT_TRUE((dialogRows[1] ==
+                 Entry{u"d_crlf"_s, u"c_untitled"_s, u"first\nsecond"_s, {}, {}, u"Old"_s}));
+    EXPECT_EQ(
+        value<QString>(u"SELECT dialog_id FROM dialog_fts WHERE dialog_fts MATCH 'urgent';"_s),
+        u"d_1"_s);
+
+    EXPECT_EQ(value<qint64>(u"SELECT count(*) FROM snippet_fts;"_s), 1);
+    EXPECT_EQ(value<QString>(u"SELECT content FROM snippet_fts WHERE snippet_fts MATCH "
+                             u"'hello';"_s),
+              u"hello\nthere"_s);
+}
+
 TEST_F(AppDatabaseMigrationTest, OutboxCounterIsNeverBelowTheHighestNumberIssued)
 {
     const QString outbox = PendingMutationsTable::schema().createStatement() +

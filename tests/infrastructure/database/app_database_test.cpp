@@ -233,5 +233,17 @@ TEST(AppDatabaseSchemaTest, StatementsComeFromTheTableDeclarations)
     EXPECT_EQ(createTableStatements().size(), 20);
 }
 
+TEST(AppDatabaseSchemaTest, EveryUniqueIndexCarriesTheRepairThatLetsAnUpgradeMakeIt)
+{
+    QList<IndexDeclaration> indexes = contentIndexes();
+    for (const SyncIndex& index : syncIndexes())
+        indexes.append(index.index);
+    for (const IndexDeclaration& index : indexes) {
+        if (index.unique) {
+            EXPECT_FALSE(index.repair.isEmpty()) << qPrintable(index.name);
+        }
+    }
+}
+
 } // namespace
 } // namespace vellora
