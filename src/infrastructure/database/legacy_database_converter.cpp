@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -68,19 +70,35 @@ QString LegacyDatabaseConverter::defaultProgram()
     return QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
 }
 
-bool LegacyDatabaseConverter::canOpenPlaintext(const QString& path)
+bool LegacyDatabaseConverter::PlaintextProbe::isNotADatabase() const
 {
-    if (!QFileInfo::exists(path))
-        return false;
+    return (resultCode & 0xff) == SQLITE_NOTADB;
+}
+
+LegacyDatabaseConverter::PlaintextProbe LegacyDatabaseConverter::probePlaintext(const QString& path)
+{
+    PlaintextProbe probe;
+    if (!QFileInfo::exists(path)) {
+        probe.resultCode = SQLITE_CANTOPEN;
+        probe.message = QStringLiteral("the file does not exist");
+        return probe;
+    }
     try {
         sql::ConnectionOptions options;
         options.createIfMissing = false;
         sql::Connection connection(path, options);
         connection.selectValue<qint64>(QStringLiteral("SELECT count(*) FROM sqlite_master;"));
-        return true;
-    } catch (const sql::SqlError&) {
-        return false;
+        probe.readable = true;
+    } catch (const sql::SqlError& error) {
+        probe.resultCode = error.resultCode();
+        probe.message = error.sqliteMessage();
     }
+    return probe;
+}
+
+bool LegacyDatabaseConverter::canOpenPlaintext(const QString& path)
+{
+    return probePlaintext(path).readable;
 }
 
 bool LegacyDatabaseConverter::decryptToPlaintext(const QString& path) const

@@ -31,6 +31,20 @@ public:
     // The `sqlcipher` program on the search path, or an empty text when there is none.
     static QString defaultProgram();
 
+    // What SQLite said when asked to read the file as a plaintext database.
+    struct PlaintextProbe
+    {
+        bool readable = false;
+        int resultCode = 0; // SQLite's extended result code when not readable
+        QString message;    // SQLite's message when not readable
+
+        // Not readable because the file is no plaintext SQLite database (an encrypted one among
+        // them), as opposed to a file SQLite could not read for another cause (permissions,
+        // I/O, damage).
+        bool isNotADatabase() const;
+    };
+    static PlaintextProbe probePlaintext(const QString& path);
+
     // Whether SQLite reads the file as a database; opens no file that is missing.
     static bool canOpenPlaintext(const QString& path);
 

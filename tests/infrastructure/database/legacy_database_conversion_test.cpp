@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -273,6 +274,51 @@ TEST_F(AppDatabaseFilePreparationTest, EmptyAndPlaintextFilesAreLeftAsTheyAre)
         prepareAppDatabaseFile(path, LegacyDatabaseConverter({otherHexKey}, program));
         EXPECT_EQ(test::readFileBytes(path), before);
     }
+    EXPECT_FALSE(QFileInfo::exists(trace));
+}
+
+TEST_F(AppDatabaseFilePreparationTest, OtherCausesThanEncryptionAreNamedAndTheFileLeftAlone)
+{
+    // A plaintext library whose first page was damaged after its header.
+    const QString damaged = m_dir.filePath(u"damaged.sqlite"_s);
+    writePlaintextFixture(damaged, 3);
+    QByteArray bytes = test::readFileBytes(damaged);
+    bytes.replace(100, 300, QByteArray(300, '\xff'));
+    writeAll(damaged, bytes);
+    // Something SQLite cannot open at all where the file should be.
+    const QString folder = m_dir.filePath(u"folder.sqlite"_s);
+    QDir().mkpath(folder + u"/inside"_s);
+
+    struct Case
+    {
+        QString path;
+        QString cause;
+    };
+    const Case cases[] = {
+        {damaged, u"malformed"_s},
+        {folder, u"unable to open"_s},
+    };
+    // A program that would leave a trace if the preparation tried a key.
+    const QString trace = m_dir.filePath(u"ran"_s);
+    const QString program = m_dir.filePath(u"fake-sqlcipher"_s);
+    writeAll(program, "#!/bin/sh\ntouch '" + trace.toUtf8() + "'\nexit 1\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QByteArray before = QFileInfo(c.path).isFile() ? test::readFileBytes(c.path) : "";
+        try {
+            prepareAppDatabaseFile(c.path, LegacyDatabaseConverter({otherHexKey}, program));
+            ADD_FAILURE() << "the preparation passed";
+        } catch (const AppDatabaseFileError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.contains(c.cause)) << qPrintable(message);
+            EXPECT_NE(message, notOpenedMessage);
+        }
+        if (QFileInfo(c.path).isFile()) {
+            EXPECT_EQ(test::readFileBytes(c.path), before);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder + u"/inside"_s).isDir());
     EXPECT_FALSE(QFileInfo::exists(trace));
 }
 
