@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/vellora_app_shell.h"
 #include "app/vellora_program.h"
+#include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 
 #include <QApplication>
@@ -66,7 +67,8 @@ void createLibrary(const QString& root, int tasks)
 {
     QDir().mkpath(root);
     {
-        AppDatabase database(QDir(root).filePath(QStringLiteral("data.sqlite")));
+        const SystemClock clock;
+        AppDatabase database(QDir(root).filePath(QStringLiteral("data.sqlite")), clock);
         database.waitForOpen();
     }
     if (tasks == 0)
