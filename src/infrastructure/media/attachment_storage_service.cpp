@@ -33,30 +33,33 @@ AttachmentStorageService::importSource(const AttachmentImportSource& source) con
         throw AppStorageException(
             u"Could not create the folder %1."_s.arg(QDir::toNativeSeparators(folder)));
 
-    QByteArray bytes;
+    // Size and checksum are those of the stored copy, read back in blocks.
+    QCryptographicHash checksum(QCryptographicHash::Sha256);
+    qint64 size = 0;
     if (source.sourcePath) {
         if (!QFile::copy(*source.sourcePath, destination))
             throw AppStorageException(
                 u"Could not copy %1 into the library."_s.arg(source.fileName));
         QFile copied(destination);
-        if (!copied.open(QIODevice::ReadOnly))
+        if (!copied.open(QIODevice::ReadOnly) || !checksum.addData(&copied))
             throw AppStorageException(
                 u"Could not read the stored copy of %1."_s.arg(source.fileName));
-        bytes = copied.readAll();
+        size = copied.size();
     } else {
-        bytes = *source.bytes;
+        const QByteArray& bytes = *source.bytes;
         QFile file(destination);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
             file.write(bytes) != bytes.size() || !file.flush())
             throw AppStorageException(u"Could not store %1 in the library."_s.arg(source.fileName));
+        checksum.addData(bytes);
+        size = bytes.size();
     }
 
     return StoredAttachmentFile{
         .originalFilename = source.fileName,
         .storagePath = m_layout.toStoredRelativePath(destination),
-        .fileSizeBytes = bytes.size(),
-        .checksum = QString::fromLatin1(
-            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()),
+        .fileSizeBytes = size,
+        .checksum = QString::fromLatin1(checksum.result().toHex()),
     };
 }
 
