@@ -423,5 +423,24 @@ TEST_F(OutboxStoreTest, ActivityAndCountStreamsEmitOnlyWhenTheyChange)
     EXPECT_EQ(activity->value()->unblockedQueuedCount, 1);
 }
 
+TEST_F(OutboxStoreTest, AStoreOverAWorkerConnectionWritesThroughItAndWakesTheWatchers)
+{
+    const auto count = outbox().watchPendingOutboxMutationCount();
+    const std::unique_ptr<sql::Connection> worker = database->openWorkerConnection();
+    const PendingMutationRepository workerOutbox(StoreContext(*database, *worker, clock));
+
+    worker->transaction([&] {
+        workerOutbox.enqueueMutationInCurrentTransaction(
+            {.clientMutationId = u"w"_s, .entityId = u"p1"_s, .changedFieldsJson = u"{}"_s});
+        // Uncommitted: visible on the worker's connection only.
+        EXPECT_TRUE(workerOutbox.getById(u"w"_s));
+        EXPECT_FALSE(entry(u"w"_s));
+    });
+    settle();
+
+    EXPECT_EQ(count->value(), 1);
+    EXPECT_EQ(entry(u"w"_s)->localEnqueueSeq, 1);
+}
+
 } // namespace
 } // namespace vellora
