@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/acknowledged_delete_barrier_repository.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/acknowledged_delete_barriers_table.h"
 
 #include <QSet>
 

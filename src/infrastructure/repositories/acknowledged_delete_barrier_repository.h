@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/models/rows/acknowledged_delete_barrier.h"
 #include "domain/models/sync_vocabulary.h"
-#include "infrastructure/database/tables/acknowledged_delete_barriers_table.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/conflict_fork_job_repository.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/conflict_fork_jobs_table.h"
 
 using namespace Qt::StringLiterals;
 

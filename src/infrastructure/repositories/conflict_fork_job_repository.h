@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/conflict_fork_jobs_table.h"
+#include "domain/models/rows/conflict_fork_job.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

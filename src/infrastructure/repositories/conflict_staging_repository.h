@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/conflict_staging_entries_table.h"
+#include "domain/models/rows/conflict_staging_entry.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "domain/models/rows/entity_sync_meta.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/library_sync_bindings_table.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/library_sync_bindings_table.h"
+#include "domain/models/rows/library_sync_binding.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

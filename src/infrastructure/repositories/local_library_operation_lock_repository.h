@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/local_library_operation_locks_table.h"
+#include "domain/models/rows/local_library_operation_lock.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "domain/models/rows/pending_mutation.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "infrastructure/repositories/sync_state_repository.h"
 
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/sync_states_table.h"
 
 using namespace Qt::StringLiterals;
 

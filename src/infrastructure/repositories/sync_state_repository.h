@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/database/tables/sync_states_table.h"
+#include "domain/models/rows/sync_state.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>

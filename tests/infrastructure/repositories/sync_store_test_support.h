@@ -2,8 +2,16 @@
 
 #include "core/utils/id_generator.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/acknowledged_delete_barriers_table.h"
+#include "infrastructure/database/tables/conflict_fork_jobs_table.h"
+#include "infrastructure/database/tables/conflict_staging_entries_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/library_sync_bindings_table.h"
+#include "infrastructure/database/tables/local_library_operation_locks_table.h"
 #include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/sync_local_counters_table.h"
+#include "infrastructure/database/tables/sync_states_table.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include "support/manual_clock.h"
