@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+
+#include <stdexcept>
+
+namespace vellora::test {
+
+// Runs the event loop until the future has finished. The deadline only guards against a hung
+// test; no assertion depends on how long the wait took.
+template<typename T>
+void waitForFinished(const QFuture<T>& future)
+{
+    QDeadlineTimer guard(std::chrono::seconds(30));
+    while (!future.isFinished()) {
+        if (guard.hasExpired())
+            throw std::runtime_error("future did not finish");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+template<typename T>
+T awaitResult(const QFuture<T>& future)
+{
+    waitForFinished(future);
+    return future.result();
+}
+
+// Runs queued calls and continuations that are already due.
+inline void drainEvents()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace vellora::test
