@@ -5,6 +5,12 @@
 
 #include <optional>
 
+// GNU dialects and moc predefine `linux` as 1, which would turn the enumerator below into a
+// number.
+#ifdef linux
+#undef linux
+#endif
+
 namespace vellora {
 
 enum class UpdateHostPlatform

@@ -101,10 +101,12 @@ QFuture<UpdateCheckResult> WebsiteUpdateService::checkForUpdates(bool)
         .then([configuration = m_configuration](const HttpResponse& received) {
             return evaluateFeedResponse(configuration, received);
         })
-        .onFailed([] {
+        // Cancellation first: a failure handler would read the missing result of a cancelled
+        // future.
+        .onCanceled([] {
             return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
         })
-        .onCanceled([] {
+        .onFailed([] {
             return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
         });
 }
