@@ -1,12 +1,16 @@
 #include "infrastructure/repositories/conversation_repository.h"
 
+#include "core/conversation_priority.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/text_normalizer.h"
 #include "domain/models/conversation_pack.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/visibility_rule.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -125,10 +129,11 @@ sql::TableSet summaryTables()
 } // namespace
 
 ConversationRepository::ConversationRepository(AppDatabase& database, const IdGenerator& ids,
-                                               const Clock& clock)
+                                               Clock& clock)
     : m_database(database)
     , m_ids(ids)
     , m_clock(clock)
+    , m_recorder(StoreContext(database, clock), ids)
 {}
 
 ConversationRepository::~ConversationRepository() = default;
@@ -171,6 +176,236 @@ QStringList ConversationRepository::listConversationIdsForProject(const QString&
         [](const sql::Statement& row) { return row.text(0); }, projectId);
     return QStringList(ids.begin(), ids.end());
 }
+
+const QString& ConversationRepository::listOrderQuery()
+{
+    return listOrderSql();
+}
+
+// --- writes ------------------------------------------------------------------------------------
+
+namespace {
+
+const QString defaultProjectId = u"project_no_project"_s;
+const QString untitledConversation = u"Untitled conversation"_s;
+
+nlohmann::ordered_json jsonText(const std::optional<QString>& text)
+{
+    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
+}
+
+std::optional<QString> trimmedOrNull(const QString& text)
+{
+    QString trimmed = TextNormalizer::trim(text);
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+}
+
+} // namespace
+
+QString ConversationRepository::createConversation(const QString& projectId, int priority,
+                                                   const DependencySetting& dependency) const
+{
+    // Taken first: a generator that refuses ids fails before anything is written.
+    const QString id = m_ids.newId();
+    const qint64 now = m_clock.nowMs();
+    const int normalizedPriority = ConversationPriority::normalize(priority);
+    sql::Connection& connection = m_database.connection();
+    connection.transaction([&] {
+        ConversationsCompanion row = ConversationsCompanion::insert(id, projectId, now, now, now);
+        row.title = std::optional<QString>();
+        row.derivedTitle = untitledConversation;
+        row.status = u"OPEN"_s;
+        row.previewText = QString();
+        row.dialogCount = 0;
+        row.openDialogCount = 0;
+        row.priority = normalizedPriority;
+        ConversationsTable::insert(connection, row);
+        // A task without a title is sent under the title the server shows for it.
+        nlohmann::ordered_json fields;
+        fields["projectId"] = projectId.toStdString();
+        fields["title"] = untitledConversation.toStdString();
+        fields["taskNotes"] = nullptr;
+        fields["status"] = "OPEN";
+        fields["pinned"] = false;
+        fields["priority"] = normalizedPriority;
+        fields["createdAt"] = now;
+        fields["updatedAt"] = now;
+        fields["lastActivityAt"] = now;
+        fields["completedAt"] = nullptr;
+        MutationRecordOptions options;
+        options.dependencyMutationId = dependency;
+        m_recorder.recordMutation(SyncEntityType::conversation, id,
+                                  PendingMutationOperation::create, fields, options);
+    });
+    return id;
+}
+
+void ConversationRepository::recordUpdate(const QString& id, const nlohmann::ordered_json& fields,
+                                          const DependencySetting& dependency) const
+{
+    MutationRecordOptions options;
+    options.dependencyMutationId = dependency;
+    m_recorder.recordMutation(SyncEntityType::conversation, id, PendingMutationOperation::update,
+                              fields, options);
+}
+
+void ConversationRepository::renameConversation(const QString& id, const QString& title) const
+{
+    setTextField(id, title, &Conversation::title, &ConversationsCompanion::title, "title");
+}
+
+void ConversationRepository::setTaskNotes(const QString& id, const QString& notes) const
+{
+    setTextField(id, notes, &Conversation::taskNotes, &ConversationsCompanion::taskNotes,
+                 "taskNotes");
+}
+
+// Trimmed, blank as null. An unchanged value still moves updated_at but records nothing.
+void ConversationRepository::setTextField(
+    const QString& id, const QString& text, std::optional<QString> Conversation::*column,
+    std::optional<std::optional<QString>> ConversationsCompanion::*change, const char* key) const
+{
+    const std::optional<QString> value = trimmedOrNull(text);
+    sql::Connection& connection = m_database.connection();
+    connection.transaction([&] {
+        const auto row = ConversationsTable::selectFirst(connection, u"id = ?"_s, id);
+        if (!row)
+            return;
+        const qint64 now = m_clock.nowMs();
+        ConversationsCompanion changes;
+        changes.*change = value;
+        changes.updatedAt = now;
+        ConversationsTable::update(connection, changes, u"id = ?"_s, id);
+        if ((*row).*column != value) {
+            nlohmann::ordered_json fields;
+            fields[key] = jsonText(value);
+            fields["updatedAt"] = now;
+            recordUpdate(id, fields);
+        }
+    });
+}
+
+void ConversationRepository::setPriority(const QString& id, int priority) const
+{
+    if (priority < ConversationPriority::minValue || priority > ConversationPriority::maxValue)
+        return;
+    sql::Connection& connection = m_database.connection();
+    connection.transaction([&] {
+        const auto row = ConversationsTable::selectFirst(connection, u"id = ?"_s, id);
+        if (!row)
+            return;
+        const qint64 now = m_clock.nowMs();
+        ConversationsCompanion changes;
+        changes.priority = priority;
+        changes.updatedAt = now;
+        ConversationsTable::update(connection, changes, u"id = ?"_s, id);
+        if (row->priority != priority) {
+            nlohmann::ordered_json fields;
+            fields["priority"] = priority;
+            fields["updatedAt"] = now;
+            recordUpdate(id, fields);
+        }
+    });
+}
+
+void ConversationRepository::moveToProject(const QString& id, const QString& projectId,
+                                           const DependencySetting& dependency) const
+{
+    sql::Connection& connection = m_database.connection();
+    connection.transaction([&] {
+        const auto row = ConversationsTable::selectFirst(connection, u"id = ?"_s, id);
+        if (!row || row->projectId == projectId)
+            return;
+        const qint64 now = m_clock.nowMs();
+        ConversationsCompanion changes;
+        changes.projectId = projectId;
+        changes.updatedAt = now;
+        ConversationsTable::update(connection, changes, u"id = ?"_s, id);
+        nlohmann::ordered_json fields;
+        // The server knows the default project as no project.
+        fields["projectId"] = jsonText(
+            projectId == defaultProjectId ? std::nullopt : std::optional<QString>(projectId));
+        fields["updatedAt"] = now;
+        recordUpdate(id, fields, dependency);
+    });
+}
+
+void ConversationRepository::togglePinnedForConversation(const QString& id) const
+{
+    setPackPinned(id, std::nullopt);
+}
+
+void ConversationRepository::setPinned(const QString& id) const
+{
+    setPackPinned(id, false);
+}
+
+// `target` none: toggle (pin when no member is pinned).
+void ConversationRepository::setPackPinned(const QString& id, std::optional<bool> target) const
+{
+    sql::Connection& connection = m_database.connection();
+    connection.transaction([&] {
+        const auto row = ConversationsTable::selectFirst(connection, u"id = ?"_s, id);
+        if (!row)
+            return;
+        const QString packKey = row->conflictGroupId.value_or(row->id);
+        // The members a pin can reach: not archived, not pending delete, and without a delete
+        // waiting in the outbox (whatever its status). A project's pending delete plays no part.
+        const auto members = connection.select(
+            u"SELECT c.id, c.pinned FROM conversations c"
+            u" WHERE c.archived_at IS NULL AND (c.id = ? OR c.conflict_group_id = ?)"
+            u" AND NOT EXISTS (SELECT 1 FROM entity_sync_meta cm"
+            u" WHERE cm.entity_type = 'conversation' AND cm.entity_id = c.id"
+            u" AND cm.pending_delete = 1)"
+            u" AND NOT EXISTS (SELECT 1 FROM pending_mutations pmu"
+            u" WHERE pmu.entity_type = 'conversation' AND pmu.entity_id = c.id"
+            u" AND pmu.operation = 'deleteEntity')"_s,
+            [](const sql::Statement& result) {
+                return std::pair<QString, bool>{result.text(0), result.get<bool>(1)};
+            },
+            packKey, packKey);
+        const bool anyPinned =
+            std::any_of(members.begin(), members.end(), [](const auto& m) { return m.second; });
+        const bool pinned = target.value_or(!anyPinned);
+        const qint64 now = m_clock.nowMs();
+        for (const auto& [memberId, memberPinned] : members) {
+            if (memberPinned == pinned)
+                continue;
+            ConversationsCompanion changes;
+            changes.pinned = pinned;
+            changes.updatedAt = now;
+            ConversationsTable::update(connection, changes, u"id = ?"_s, memberId);
+            nlohmann::ordered_json fields;
+            fields["pinned"] = pinned;
+            fields["updatedAt"] = now;
+            recordUpdate(memberId, fields);
+        }
+    });
+}
+
+void ConversationRepository::touchConversation(const QString& id, bool recordSyncMutation,
+                                               qint64 activityAt) const
+{
+    sql::Connection& connection = m_database.connection();
+    connection.transaction([&] {
+        ConversationsCompanion changes;
+        changes.updatedAt = activityAt;
+        changes.lastActivityAt = activityAt;
+        ConversationsTable::update(connection, changes, u"id = ?"_s, id);
+        if (recordSyncMutation)
+            recordActivitySyncMutation(id, activityAt);
+    });
+}
+
+void ConversationRepository::recordActivitySyncMutation(const QString& id, qint64 activityAt) const
+{
+    nlohmann::ordered_json fields;
+    fields["updatedAt"] = activityAt;
+    fields["lastActivityAt"] = activityAt;
+    recordUpdate(id, fields);
+}
+
+// --- streams -----------------------------------------------------------------------------------
 
 std::vector<ConversationListOrderRecord>
 ConversationRepository::readListOrder(sql::Connection& connection)

@@ -5,6 +5,7 @@
 #include "domain/models/conversation_summary.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +29,7 @@ class Connection;
 class ConversationRepository
 {
 public:
-    ConversationRepository(AppDatabase& database, const IdGenerator& ids, const Clock& clock);
+    ConversationRepository(AppDatabase& database, const IdGenerator& ids, Clock& clock);
     ~ConversationRepository();
 
     // --- single rows -------------------------------------------------------------------------
@@ -39,6 +40,27 @@ public:
     std::optional<Conversation> latestConversation(const std::optional<QString>& projectId) const;
     // Every task of the project, hidden ones included, latest activity first.
     QStringList listConversationIdsForProject(const QString& projectId) const;
+
+    // --- writes: each records its outbox entry in the same transaction; a refused record rolls
+    // the row change back. Missing rows are passed over without an error.
+    // A new task without a title; returns its id. `dependencyMutationId` is the pending create
+    // of its project, when there is one.
+    QString createConversation(const QString& projectId, int priority,
+                               const DependencySetting& dependencyMutationId = std::nullopt) const;
+    // Trimmed; blank clears the title.
+    void renameConversation(const QString& id, const QString& title) const;
+    void setTaskNotes(const QString& id, const QString& notes) const;
+    // A priority outside 1..5 is ignored.
+    void setPriority(const QString& id, int priority) const;
+    void moveToProject(const QString& id, const QString& projectId,
+                       const DependencySetting& dependencyMutationId = std::nullopt) const;
+    // Pins the task's conflict pack when no member is pinned, else unpins it.
+    void togglePinnedForConversation(const QString& id) const;
+    // Unpins the task's conflict pack.
+    void setPinned(const QString& id) const;
+    void touchConversation(const QString& id, bool recordSyncMutation, qint64 activityAt) const;
+    // Records the activity alone, after an autosave wrote the times with the task's summary.
+    void recordActivitySyncMutation(const QString& id, qint64 activityAt) const;
 
     // --- streams -----------------------------------------------------------------------------
     std::unique_ptr<sql::WatchedQuery<std::vector<ConversationListOrderRecord>>>
@@ -52,6 +74,7 @@ public:
     watchConversationSidebarScopeCards() const;
 
     // The queries behind the streams, for any connection (a worker's too).
+    static const QString& listOrderQuery();
     static std::vector<ConversationListOrderRecord> readListOrder(sql::Connection& connection);
     static std::vector<ConversationSummary> readSummaries(sql::Connection& connection);
     static std::optional<ConversationSummary> readSummaryById(sql::Connection& connection,
@@ -59,9 +82,18 @@ public:
     static std::vector<ConversationSidebarScopeCard> readScopeCards(sql::Connection& connection);
 
 private:
+    void recordUpdate(const QString& id, const nlohmann::ordered_json& fields,
+                      const DependencySetting& dependency = std::nullopt) const;
+    void setPackPinned(const QString& id, std::optional<bool> target) const;
+    void setTextField(const QString& id, const QString& text,
+                      std::optional<QString> Conversation::*column,
+                      std::optional<std::optional<QString>> ConversationsCompanion::*change,
+                      const char* key) const;
+
     AppDatabase& m_database;
     const IdGenerator& m_ids;
-    const Clock& m_clock;
+    Clock& m_clock;
+    LocalSyncMutationRecorder m_recorder;
 };
 
 } // namespace vellora

@@ -2,21 +2,12 @@
 
 #include "infrastructure/database/app_database_test_support.h"
 
-#include "core/utils/id_generator.h"
+#include "infrastructure/repositories/local_library_operation_lock_repository.h"
+#include "sync_store_test_support.h"
 
 #include <QCoreApplication>
 
 namespace vellora::test {
-
-// Ids "id-1", "id-2", … so that tests can name the rows a repository creates.
-class SequentialIdGenerator final : public IdGenerator
-{
-public:
-    QString newId() const override { return QStringLiteral("id-%1").arg(++m_next); }
-
-private:
-    mutable int m_next = 0;
-};
 
 // A fresh library with a clock that stands still and helpers that write rows directly.
 class RepositoryTest : public AppDatabaseTest
@@ -52,6 +43,35 @@ protected:
         EntitySyncMetasCompanion meta = EntitySyncMetasCompanion::insert(type, id, 1);
         meta.pendingDelete = pending;
         EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
+    }
+
+    // The outbox entries in the order they were made: operation, entity id and changed fields.
+    struct Entry
+    {
+        PendingMutationOperation operation;
+        QString entityId;
+        QString changedFieldsJson;
+        std::optional<QString> dependency;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> outbox()
+    {
+        std::vector<Entry> entries;
+        for (const PendingMutation& row :
+             PendingMutationsTable::select(db(), QStringLiteral("1 ORDER BY local_enqueue_seq")))
+            entries.push_back(
+                {row.operation, row.entityId, row.changedFieldsJson, row.dependencyMutationId});
+        return entries;
+    }
+
+    // While a library operation holds the lock, every recorded write is refused.
+    void holdLibraryLock()
+    {
+        db().transaction([&] {
+            LocalLibraryOperationLockRepository(StoreContext(*database, clock))
+                .acquireRestoreResetLockInCurrentTransaction(QStringLiteral("account"), 1,
+                                                             QStringLiteral("owner"));
+        });
     }
 
     SequentialIdGenerator idGenerator;

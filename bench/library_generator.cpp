@@ -1,0 +1,124 @@
+#include "library_generator.h"
+
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::bench {
+
+namespace {
+
+const QStringList& words()
+{
+    static const QStringList list = {
+        u"refactor"_s,  u"the"_s,    u"parser"_s,  u"so"_s,      u"that"_s,  u"errors"_s,
+        u"carry"_s,     u"line"_s,   u"numbers"_s, u"and"_s,     u"add"_s,   u"tests"_s,
+        u"for"_s,       u"edge"_s,   u"cases"_s,   u"explain"_s, u"why"_s,   u"login"_s,
+        u"fails"_s,     u"when"_s,   u"token"_s,   u"expires"_s, u"write"_s, u"a"_s,
+        u"migration"_s, u"keeps"_s,  u"old"_s,     u"rows"_s,    u"API"_s,   u"client"_s,
+        u"retry"_s,     u"with"_s,   u"backoff"_s, u"in"_s,      u"Rust"_s,  u"TypeScript"_s,
+        u"component"_s, u"render"_s, u"list"_s,    u"of"_s,      u"items"_s, u"quickly"_s,
+    };
+    return list;
+}
+
+QString text(std::mt19937& random, int minLength, int maxLength)
+{
+    std::uniform_int_distribution<int> length(minLength, maxLength);
+    std::uniform_int_distribution<int> word(0, int(words().size()) - 1);
+    std::uniform_int_distribution<int> breakLine(0, 11);
+    const int target = length(random);
+    QString result;
+    result.reserve(target + 16);
+    while (result.size() < target) {
+        if (!result.isEmpty())
+            result += breakLine(random) == 0 ? u'\n' : u' ';
+        result += words().at(word(random));
+    }
+    return result;
+}
+
+} // namespace
+
+GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape)
+{
+    std::mt19937 random(shape.seed);
+    std::uniform_int_distribution<int> project(0, shape.projects - 1);
+    std::uniform_int_distribution<int> priority(1, 5);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<qint64> time(1'600'000'000'000, 1'700'000'000'000);
+    const QStringList statuses = {u"DRAFT"_s, u"OPEN"_s, u"EXECUTING"_s, u"DONE"_s, u"REJECTED"_s};
+    std::uniform_int_distribution<int> status(0, int(statuses.size()) - 1);
+
+    GeneratedLibrary library;
+    sql::Connection& connection = database.connection();
+    connection.transaction([&] {
+        for (int p = 0; p < shape.projects; ++p) {
+            connection.execute(u"INSERT INTO projects (id, name, normalized_name, created_at,"
+                               u" updated_at) VALUES (?, ?, ?, 1, 1)"_s,
+                               {sql::insertedInto(vellora::ProjectsTable::tableId)},
+                               u"project-%1"_s.arg(p), u"Project %1"_s.arg(p),
+                               u"project %1"_s.arg(p));
+        }
+        for (int t = 0; t < shape.tasks; ++t) {
+            const QString taskId = u"task-%1"_s.arg(t, 5, 10, QChar(u'0'));
+            const qint64 created = time(random);
+            const qint64 activity = created + time(random) % 1'000'000;
+            std::optional<QString> group;
+            std::optional<qint64> conflictCreated;
+            // One task in a hundred is a conflict copy of the task before it.
+            if (t > 0 && percent(random) == 0) {
+                group = library.taskIds.back();
+                conflictCreated = activity;
+            }
+            const bool hidden = percent(random) == 0;
+            for (int d = 0; d < shape.promptsPerTask; ++d) {
+                library.promptIds.append(taskId + u"-prompt-%1"_s.arg(d));
+                if (!hidden)
+                    library.visiblePromptIds.append(library.promptIds.back());
+            }
+            connection.execute(
+                u"INSERT INTO conversations (id, project_id, title, task_notes, status,"
+                u" preview_text, dialog_count, open_dialog_count, pinned, priority, created_at,"
+                u" updated_at, last_activity_at, conflict_group_id,"
+                u" conflict_origin_conversation_id, conflict_created_at)"
+                u" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                {sql::insertedInto(vellora::ConversationsTable::tableId)}, taskId,
+                u"project-%1"_s.arg(project(random)), text(random, 10, 60),
+                percent(random) < 30 ? std::optional<QString>(text(random, 20, 200)) : std::nullopt,
+                statuses.at(status(random)), text(random, 40, 160), shape.promptsPerTask,
+                shape.promptsPerTask / 2, percent(random) < 2, priority(random), created, activity,
+                activity, group, group, conflictCreated);
+            library.taskIds.append(taskId);
+            if (hidden) {
+                connection.execute(
+                    u"INSERT INTO entity_sync_meta (entity_type, entity_id,"
+                    u" pending_delete, updated_at) VALUES ('conversation', ?, 1, 1)"_s,
+                    {sql::insertedInto(vellora::EntitySyncMetasTable::tableId)}, taskId);
+            }
+        }
+        qsizetype index = 0;
+        for (int t = 0; t < shape.tasks; ++t) {
+            for (int d = 0; d < shape.promptsPerTask; ++d) {
+                const qint64 created = time(random);
+                connection.execute(
+                    u"INSERT INTO dialogs (id, conversation_id, status, draft_text, sort_order,"
+                    u" created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                    {sql::insertedInto(vellora::DialogsTable::tableId)},
+                    library.promptIds.at(index++), library.taskIds.at(t),
+                    statuses.at(status(random)),
+                    text(random, shape.minPromptLength, shape.maxPromptLength), d + 1, created,
+                    created);
+            }
+        }
+    });
+    return library;
+}
+
+} // namespace vellora::bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace vellora {
+
+class AppDatabase;
+
+namespace bench {
+
+struct LibraryShape
+{
+    int projects = 25;
+    int tasks = 10'000;
+    int promptsPerTask = 10;
+    int minPromptLength = 80;
+    int maxPromptLength = 1'500;
+    std::uint32_t seed = 20'240'601; // fixed, so every run measures the same library
+};
+
+struct GeneratedLibrary
+{
+    QStringList taskIds;
+    QStringList promptIds;        // promptIds[i] belongs to taskIds[i / promptsPerTask]
+    QStringList visiblePromptIds; // of the tasks that are not pending delete
+};
+
+// Fills an open, empty library with projects, tasks (a few pinned, a few conflict copies, a few
+// pending deletes) and prompts of word-like text, all from one seeded generator.
+GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape = {});
+
+} // namespace bench
+} // namespace vellora
