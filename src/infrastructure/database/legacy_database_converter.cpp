@@ -1,5 +1,7 @@
 #include "infrastructure/database/legacy_database_converter.h"
 
+#include "build_config.h"
+
 #include "infrastructure/database/legacy_database_key.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/sql/sql_error.h"
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -67,7 +68,7 @@ LegacyDatabaseConverter::LegacyDatabaseConverter(QStringList hexKeys, QString pr
 
 QString LegacyDatabaseConverter::defaultProgram()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    return QString::fromUtf8(build::sqlcipherProgram);
 }
 
 bool LegacyDatabaseConverter::PlaintextProbe::isNotADatabase() const

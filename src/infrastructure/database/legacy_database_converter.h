@@ -28,7 +28,8 @@ public:
     // Keys as 64 hexadecimal digits; throws std::invalid_argument for any other text.
     explicit LegacyDatabaseConverter(QStringList hexKeys, QString program = defaultProgram());
 
-    // The `sqlcipher` program on the search path, or an empty text when there is none.
+    // The absolute path of the `sqlcipher` program that the build was configured with (the
+    // setting VELLORA_SQLCIPHER_PROGRAM), or an empty text when it has none.
     static QString defaultProgram();
 
     // What SQLite said when asked to read the file as a plaintext database.

@@ -3,14 +3,38 @@
 #include "build_config.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vellora {
 
 QString LegacyDatabaseKey::currentHexKey()
 {
-    const QString key = QString::fromLatin1(build::legacyDatabaseHexKey).toLower();
+    std::vector<MaskedSegment> segments;
+    for (int i = 0; i < build::legacyDatabaseKeySegmentCount; ++i) {
+        MaskedSegment segment;
+        segment.mask = build::legacyDatabaseKeyMasks[i];
+        std::copy(std::begin(build::legacyDatabaseKeyMaskedBytes[i]),
+                  std::end(build::legacyDatabaseKeyMaskedBytes[i]), segment.maskedBytes.begin());
+        segments.push_back(segment);
+    }
+    const QString key = hexEncode(decodeMaskedBytes(segments));
     // The build refuses a malformed key at configure time; this guards a hand-edited header.
     return isValidHexKey(key) ? key : QString();
+}
+
+QByteArray LegacyDatabaseKey::decodeMaskedBytes(std::span<const MaskedSegment> segments)
+{
+    QByteArray bytes;
+    for (const MaskedSegment& segment : segments) {
+        for (const std::uint8_t masked : segment.maskedBytes)
+            bytes.append(static_cast<char>(masked ^ segment.mask));
+    }
+    return bytes;
+}
+
+QString LegacyDatabaseKey::hexEncode(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
 }
 
 bool LegacyDatabaseKey::isValidHexKey(const QString& hexKey)

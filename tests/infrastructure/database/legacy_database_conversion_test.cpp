@@ -343,6 +343,24 @@ TEST_F(AppDatabaseFilePreparationTest, RandomBytesFailTheOpenOfTheDatabase)
     EXPECT_EQ(test::readFileBytes(path), noise);
 }
 
+TEST(LegacyDatabaseKeyTest, SegmentsUnmaskInOrderIntoZeroPaddedLowerCaseHex)
+{
+    // Bytes chosen so that a missing pad, a wrong case or a swapped segment shows.
+    const LegacyDatabaseKey::MaskedSegment segments[] = {
+        {0x5a, {0x5a ^ 0x00, 0x5a ^ 0x0f, 0x5a ^ 0xab, 0x5a ^ 0x10, 0x5a, 0x5a, 0x5a, 0x5a}},
+        {0x01, {0x01 ^ 0xff, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01 ^ 0x09}},
+    };
+    EXPECT_EQ(LegacyDatabaseKey::hexEncode(LegacyDatabaseKey::decodeMaskedBytes(segments)),
+              u"000fab1000000000ff00000000000009"_s);
+    EXPECT_TRUE(LegacyDatabaseKey::decodeMaskedBytes({}).isEmpty());
+}
+
+TEST(LegacyDatabaseKeyTest, TheProgramIsTheConfiguredAbsolutePath)
+{
+    const QString program = LegacyDatabaseConverter::defaultProgram();
+    EXPECT_TRUE(program.isEmpty() || QFileInfo(program).isAbsolute()) << qPrintable(program);
+}
+
 TEST(LegacyDatabaseKeyTest, KeysMustBeSixtyFourHexDigits)
 {
     const QString key = LegacyDatabaseKey::currentHexKey();
