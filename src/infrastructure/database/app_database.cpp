@@ -78,7 +78,7 @@ void AppDatabase::seedDefaultProject(sql::Connection& connection, qint64 now)
 {
     // Every column but archived_at is rewritten: an archived default project stays archived.
     ProjectsTable::insertOnConflictUpdate(
-        connection, ProjectsCompanion::insert(defaultProjectId(), defaultProjectName,
+        connection, ProjectsCompanion::insert(defaultProjectRowId(), defaultProjectName,
                                               TextNormalizer::normalizeTagName(defaultProjectName),
                                               now, now, {.isDefaultNoProject = true}));
 }

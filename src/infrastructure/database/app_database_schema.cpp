@@ -87,7 +87,7 @@ QString IndexDeclaration::statement() const
            name + u' ' + target + u';';
 }
 
-QString defaultProjectId()
+QString defaultProjectRowId()
 {
     return u"project_no_project"_s;
 }
@@ -100,7 +100,7 @@ IndexDeclaration projectsSingleDefaultIndex()
             u"ON projects (is_default_no_project) WHERE is_default_no_project = 1"_s, true,
             u"UPDATE projects SET is_default_no_project = 0 WHERE is_default_no_project = 1 "
             u"AND id <> '"_s +
-                defaultProjectId() + u"';"};
+                defaultProjectRowId() + u"';"};
 }
 
 QList<IndexDeclaration> contentIndexes()

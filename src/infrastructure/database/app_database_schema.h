@@ -32,7 +32,7 @@ QList<sql::WritePropagation> cascadeWritePropagation();
 QStringList createTableStatements();
 
 // The id of the default project, the project of tasks that belong to none of the user's.
-QString defaultProjectId();
+QString defaultProjectRowId();
 
 struct IndexDeclaration
 {
