@@ -6,6 +6,7 @@
 #include "core/utils/text_normalizer.h"
 #include "domain/models/conversation_pack.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/visibility_rule.h"
@@ -186,7 +187,6 @@ const QString& ConversationRepository::listOrderQuery()
 
 namespace {
 
-const QString defaultProjectId = u"project_no_project"_s;
 const QString untitledConversation = u"Untitled conversation"_s;
 
 nlohmann::ordered_json jsonText(const std::optional<QString>& text)
@@ -324,7 +324,7 @@ void ConversationRepository::moveToProject(const QString& id, const QString& pro
         nlohmann::ordered_json fields;
         // The server knows the default project as no project.
         fields["projectId"] = jsonText(
-            projectId == defaultProjectId ? std::nullopt : std::optional<QString>(projectId));
+            projectId == defaultProjectRowId() ? std::nullopt : std::optional<QString>(projectId));
         fields["updatedAt"] = now;
         recordUpdate(id, fields, dependency);
     });

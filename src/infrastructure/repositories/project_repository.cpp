@@ -4,6 +4,7 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 #include <nlohmann/json.hpp>
@@ -58,7 +59,7 @@ QString ProjectRepository::projectIdOrDefault(const std::optional<QString>& id) 
     if (id && m_database.connection().selectValue<qint64>(
                   u"SELECT 1 FROM projects WHERE id = ? LIMIT 1"_s, *id))
         return *id;
-    return defaultProjectId;
+    return defaultProjectRowId();
 }
 
 Project ProjectRepository::getDefaultProject() const

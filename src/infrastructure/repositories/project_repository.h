@@ -22,8 +22,6 @@ class IdGenerator;
 class ProjectRepository
 {
 public:
-    static inline const QString defaultProjectId = QStringLiteral("project_no_project");
-
     ProjectRepository(AppDatabase& database, const IdGenerator& ids, Clock& clock);
 
     // Archived and pending-deleted projects included.
