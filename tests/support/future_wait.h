@@ -28,11 +28,13 @@ T awaitResult(const QFuture<T>& future)
     return future.result();
 }
 
-// Runs queued calls and continuations that are already due.
+// Runs queued calls, continuations and deferred deletions that are already due.
 inline void drainEvents()
 {
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace vellora::test
