@@ -2,7 +2,11 @@
 
 #include "app_scope.h"
 
+#include "application/services/update_notification_controller.h"
+#include "application/services/update_notification_store.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/update/website_update_service.h"
 
 namespace vellora {
 
@@ -20,6 +24,21 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_sync.authApiEndpoints();
 
     m_database = std::make_unique<AppDatabase>(m_layout.databaseFilePath(), app.clock());
+    m_httpClient = std::make_unique<QtHttpClient>(app.clock());
+
+    // The shipped build checks the product site's feed; it never replaces itself.
+    auto updates = WebsiteUpdateConfiguration::fromEnvironment(UpdateHostPlatform::windows);
+    const QString feed = updates.feedUri() ? updates.feedUri()->toString() : QString();
+    const QString runningVersion = updates.runningVersion();
+    const auto checkInterval = updates.checkInterval();
+    m_websiteUpdateService =
+        std::make_unique<WebsiteUpdateService>(std::move(updates), *m_httpClient);
+    m_updateNotificationStore = std::make_unique<SharedPreferencesUpdateNotificationStore>(
+        SharedPreferencesUpdateNotificationStore::keySuffixFor(m_layout.appRootPath(), feed,
+                                                               runningVersion),
+        app.preferences());
+    m_updateNotificationController = std::make_unique<UpdateNotificationController>(
+        checkInterval, *m_websiteUpdateService, *m_updateNotificationStore, app.clock());
 }
 
 StorageScope::~StorageScope()
@@ -37,6 +56,11 @@ void StorageScope::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_updateNotificationController->dispose();
+    m_updateNotificationController.reset();
+    m_updateNotificationStore.reset();
+    m_websiteUpdateService.reset();
+    m_httpClient.reset();
     // The database goes last: everything that may still run statements on it is gone by now.
     // Closing waits for an open that is still running.
     m_database.reset();

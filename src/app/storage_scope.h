@@ -12,6 +12,10 @@ namespace vellora {
 
 class AppDatabase;
 class AppScope;
+class HttpClient;
+class SharedPreferencesUpdateNotificationStore;
+class UpdateNotificationController;
+class WebsiteUpdateService;
 
 // Everything bound to one library on disk, for one storage generation: a reload builds a new
 // scope over the same layout. Building it checks the build's sync settings (the account and
@@ -35,6 +39,13 @@ public:
     int storageGeneration() const { return m_storageGeneration; }
     const SyncEndpointsConfiguration& sync() const { return m_sync; }
     AppDatabase& database() { return *m_database; }
+    // The one HTTP client of the scope, shared by its services.
+    HttpClient& httpClient() { return *m_httpClient; }
+    // The release check behind the update banner and the drawer's "check for updates".
+    UpdateNotificationController& updateNotificationController()
+    {
+        return *m_updateNotificationController;
+    }
 
     // Finishes what works on the library, then closes the database. Called before the scope
     // is destroyed; later calls do nothing.
@@ -46,6 +57,10 @@ private:
     int m_storageGeneration = 0;
     SyncEndpointsConfiguration m_sync;
     std::unique_ptr<AppDatabase> m_database;
+    std::unique_ptr<HttpClient> m_httpClient;
+    std::unique_ptr<WebsiteUpdateService> m_websiteUpdateService;
+    std::unique_ptr<SharedPreferencesUpdateNotificationStore> m_updateNotificationStore;
+    std::unique_ptr<UpdateNotificationController> m_updateNotificationController;
     bool m_disposed = false;
 };
 

@@ -1,7 +1,7 @@
 #include "application/services/update_notification_controller.h"
 
-#include "fake_update_service.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "support/fake_update_service.h"
 #include "support/future_wait.h"
 #include "support/manual_clock.h"
 
