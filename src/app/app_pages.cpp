@@ -1,5 +1,8 @@
 #include "app_pages.h"
 
+#include "theme/app_style_classes.h"
+
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,11 +23,17 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-QColor mutedTextColour(const QWidget& widget)
+// A card that keeps text readable over any wallpaper.
+QFrame* pageCard(QWidget* parent)
 {
-    QColor colour = widget.palette().color(QPalette::WindowText);
-    colour.setAlphaF(0.68f);
-    return colour;
+    auto* card = new QFrame(parent);
+    setAppStyleClass(card, AppStyleClass::surfaceProperty, AppStyleClass::card);
+    return card;
+}
+
+void setSecondaryText(QLabel* label)
+{
+    setAppStyleClass(label, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
 }
 
 // The error icon: a filled circle in the error colour with an exclamation mark.
@@ -110,30 +119,24 @@ AppBootstrapErrorScreen::AppBootstrapErrorScreen(const std::optional<QString>& e
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("appBootstrapErrorScreen"));
-    auto* column = new QWidget(this);
+    auto* column = pageCard(this);
     column->setFixedWidth(errorColumnWidth);
     auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(24, 24, 24, 24);
     columnLayout->setSpacing(12);
     columnLayout->addWidget(new ErrorIcon(column), 0, Qt::AlignHCenter);
 
     auto* title = plainLabel(headline(), column);
     title->setObjectName(QStringLiteral("appBootstrapErrorHeadline"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPixelSize(16);
-    title->setFont(titleFont);
+    setAppStyleClass(title, AppStyleClass::textStyleProperty, "titleMedium");
     columnLayout->addWidget(title);
 
     if (error) {
         auto* detail = plainLabel(*error, column);
         detail->setObjectName(QStringLiteral("appBootstrapErrorDetail"));
         detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QFont detailFont = detail->font();
-        detailFont.setPixelSize(12);
-        detail->setFont(detailFont);
-        QPalette muted = detail->palette();
-        muted.setColor(QPalette::WindowText, mutedTextColour(*detail));
-        detail->setPalette(muted);
+        setAppStyleClass(detail, AppStyleClass::textStyleProperty, "bodySmall");
+        setSecondaryText(detail);
         columnLayout->addWidget(detail);
     }
 
@@ -147,26 +150,28 @@ WorkspacePlaceholderPage::WorkspacePlaceholderPage(const QString& libraryRootPat
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("workspacePlaceholderPage"));
-    auto* title = plainLabel(QStringLiteral("Vellora"), this);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPixelSize(22);
-    title->setFont(titleFont);
+    auto* card = pageCard(this);
+    card->setFixedWidth(errorColumnWidth);
+    auto* title = plainLabel(QStringLiteral("Vellora"), card);
+    setAppStyleClass(title, AppStyleClass::textStyleProperty, "titleLarge");
 
-    auto* status = plainLabel(QStringLiteral("Your library is open."), this);
-    auto* path = plainLabel(libraryRootPath, this);
+    auto* status = plainLabel(QStringLiteral("Your library is open."), card);
+    auto* path = plainLabel(libraryRootPath, card);
     path->setObjectName(QStringLiteral("workspaceLibraryRoot"));
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette muted = path->palette();
-    muted.setColor(QPalette::WindowText, mutedTextColour(*path));
-    path->setPalette(muted);
+    setAppStyleClass(path, AppStyleClass::textStyleProperty, "bodySmall");
+    setSecondaryText(path);
+
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(24, 24, 24, 24);
+    cardLayout->setSpacing(8);
+    cardLayout->addWidget(title);
+    cardLayout->addWidget(status);
+    cardLayout->addWidget(path);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(8);
     layout->addStretch();
-    layout->addWidget(title);
-    layout->addWidget(status);
-    layout->addWidget(path);
+    layout->addWidget(card, 0, Qt::AlignHCenter);
     layout->addStretch();
 }
 

@@ -16,8 +16,9 @@
 namespace vellora {
 
 AppScope::AppScope(PreferenceStore& preferences,
-                   std::unique_ptr<WindowModeGeometryCoordinator> coordinator)
-    : m_preferences(preferences)
+                   std::unique_ptr<WindowModeGeometryCoordinator> coordinator, Clock* clock)
+    : m_clock(clock ? *clock : m_systemClock)
+    , m_preferences(preferences)
     , m_coordinator(std::move(coordinator))
     , m_idGenerator([] { return std::make_unique<IdGenerator>(); })
     , m_statusColorPreferencesStore([this] {

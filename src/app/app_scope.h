@@ -26,9 +26,9 @@ class AppScope
 {
 public:
     // `coordinator` is the one that restored the start-up placement; the presentation mode
-    // controller takes it over and disposes it.
+    // controller takes it over and disposes it. Without a clock the scope runs on the wall clock.
     AppScope(PreferenceStore& preferences,
-             std::unique_ptr<WindowModeGeometryCoordinator> coordinator);
+             std::unique_ptr<WindowModeGeometryCoordinator> coordinator, Clock* clock = nullptr);
     ~AppScope();
     AppScope(const AppScope&) = delete;
     AppScope& operator=(const AppScope&) = delete;
@@ -50,7 +50,8 @@ public:
     void flush();
 
 private:
-    SystemClock m_clock;
+    SystemClock m_systemClock;
+    Clock& m_clock;
     PreferenceStore& m_preferences;
     std::unique_ptr<WindowModeGeometryCoordinator> m_coordinator;
     ScopedService<IdGenerator> m_idGenerator;

@@ -4,12 +4,18 @@
 #include "app_pages.h"
 #include "app_scope.h"
 #include "app_toast_host.h"
+#include "background/app_background_image_controller.h"
+#include "background/app_themed_background.h"
 #include "storage_scope.h"
+#include "theme/app_theme_controller.h"
+#include "theme/app_theme_style.h"
+#include "theme/app_theme_transition.h"
 
 #include "core/logging/app_logger.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/storage/app_storage_exception.h"
 
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,12 +40,23 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
     : QWidget(parent)
     , m_app(app)
     , m_sync(std::move(sync))
+    , m_themeTransition(new AppThemeTransition(app.clock(), selectedTheme(), this))
     , m_pages(new QStackedWidget(this))
+    , m_backdrop(new AppThemedBackground(m_pages, m_themeTransition->current(), this))
 {
     setObjectName(QStringLiteral("velloraAppShell"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pages);
+    layout->addWidget(m_backdrop);
+    const auto onSelectionChanged = [this] {
+        m_themeTransition->animateTo(selectedTheme());
+    };
+    connect(&m_app.themeController(), &AppThemeController::changed, this, onSelectionChanged);
+    connect(&m_app.backgroundImageController(), &AppBackgroundImageController::changed, this,
+            onSelectionChanged);
+    connect(m_themeTransition, &AppThemeTransition::changed, this,
+            &VelloraAppShell::showCurrentTheme);
+    showCurrentTheme();
     // Created after the pages, so it stays above them.
     m_toastHost = new AppToastHost(AppToastController::instance(), this);
 
@@ -59,6 +76,26 @@ VelloraAppShell::~VelloraAppShell()
 {
     m_tearingDown = true;
     tearDownStorageScope();
+}
+
+const AppThemeData& VelloraAppShell::currentTheme() const
+{
+    return m_themeTransition->current();
+}
+
+AppThemeData VelloraAppShell::selectedTheme() const
+{
+    return withAppBackgroundImageSelection(m_app.themeController().materialTheme(),
+                                           m_app.backgroundImageController().selectedAssetPath());
+}
+
+void VelloraAppShell::showCurrentTheme()
+{
+    const AppThemeData& theme = m_themeTransition->current();
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyAppTheme(*application, theme);
+    m_backdrop->setTheme(theme);
+    emit themeChanged();
 }
 
 QWidget* VelloraAppShell::currentPageWidget() const

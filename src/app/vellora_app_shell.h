@@ -18,7 +18,10 @@ class QStackedWidget;
 namespace vellora {
 
 class AppScope;
+class AppThemedBackground;
+class AppThemeTransition;
 class AppToastHost;
+struct AppThemeData;
 class StorageScope;
 class WorkspaceScope;
 
@@ -37,6 +40,10 @@ QString bootstrapErrorText(std::exception_ptr error);
 // the loading page; a failure of the layout, the sync settings or the database shows the storage
 // error page with the error's text. A reload builds a new storage scope (a new storage
 // generation) over the same layout. Toasts are drawn above every page.
+//
+// The frame also shows the look: the selected theme with the selected picture, put on the
+// application (palette and style sheet) and painted behind the pages; a change of either moves
+// there over the theme transition.
 class VelloraAppShell final : public QWidget
 {
     Q_OBJECT
@@ -54,6 +61,9 @@ public:
     int restoreResetGeneration() const { return m_restoreResetGeneration; }
     StorageScope* storageScope() const { return m_storageScope.get(); }
     AppToastHost* toastHost() const { return m_toastHost; }
+    // What the window shows now (mid-way through a transition, a blend of two themes).
+    const AppThemeData& currentTheme() const;
+    AppThemedBackground* backdrop() const { return m_backdrop; }
 
     // After a backup import or a replaced local library: disposes the storage scope with
     // everything in it and builds it anew, on the next turn of the event loop. Does nothing
@@ -62,8 +72,12 @@ public:
 
 signals:
     void pageChanged(AppShellPage page);
+    // `currentTheme()` changed: views that paint with the theme's colours repaint.
+    void themeChanged();
 
 private:
+    AppThemeData selectedTheme() const;
+    void showCurrentTheme();
     void onStorageLayoutFinished();
     void buildStorageScope();
     void onDatabaseOpenFinished(quint64 generationToken);
@@ -83,7 +97,9 @@ private:
     std::unique_ptr<StorageScope> m_storageScope;
     std::unique_ptr<WorkspaceScope> m_workspaceScope;
 
+    AppThemeTransition* m_themeTransition = nullptr;
     QStackedWidget* m_pages = nullptr;
+    AppThemedBackground* m_backdrop = nullptr;
     AppToastHost* m_toastHost = nullptr;
     QPointer<QWidget> m_currentPageWidget;
     AppShellPage m_currentPage = AppShellPage::loading;

@@ -54,6 +54,22 @@ quint32 compositeOver(quint32 color, quint32 opaqueBackground)
     return compositeOver(color, alpha(color) / 255.0, opaqueBackground);
 }
 
+quint32 sourceOver(quint32 top, quint32 bottom)
+{
+    const double topAlpha = alpha(top) / 255.0;
+    const double bottomAlpha = alpha(bottom) / 255.0;
+    const double outAlpha = topAlpha + bottomAlpha * (1.0 - topAlpha);
+    if (outAlpha <= 0.0)
+        return 0;
+    const auto channel = [&](int topChannel, int bottomChannel) {
+        const double premultiplied =
+            topChannel * topAlpha + bottomChannel * bottomAlpha * (1.0 - topAlpha);
+        return std::clamp(roundHalfAway(premultiplied / outAlpha), 0, 255);
+    };
+    return fromChannels(channelFromFraction(outAlpha), channel(red(top), red(bottom)),
+                        channel(green(top), green(bottom)), channel(blue(top), blue(bottom)));
+}
+
 HslColor toHsl(quint32 color)
 {
     const double r = red(color) / 255.0;

@@ -48,6 +48,9 @@ quint32 lerp(quint32 a, quint32 b, double t);
 quint32 compositeOver(quint32 color, double fraction, quint32 opaqueBackground);
 // Source-over composition of a translucent colour onto an opaque background.
 quint32 compositeOver(quint32 color, quint32 opaqueBackground);
+// Source-over composition where the background may be translucent too (a state layer on a
+// tinted fill); the result keeps the combined coverage as its alpha.
+quint32 sourceOver(quint32 top, quint32 bottom);
 
 struct HslColor
 {

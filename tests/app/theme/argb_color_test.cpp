@@ -52,6 +52,17 @@ TEST(ArgbColorComposite, BlendsOverAnOpaqueBackground)
     EXPECT_EQ(compositeOver(0xFFFF0000, 0xFF00FF00), 0xFFFF0000u);
 }
 
+TEST(ArgbColorComposite, SourceOverKeepsTheCoverageOfTranslucentLayers)
+{
+    // Over an opaque colour it agrees with the opaque composition.
+    EXPECT_EQ(sourceOver(0x80FF0000, 0xFF0000FF), compositeOver(0x80FF0000, 0xFF0000FF));
+    // Two half-covering layers cover three quarters; the colour leans to the top layer.
+    EXPECT_EQ(sourceOver(0x80FFFFFF, 0x80000000), 0xC0AAAAAAu);
+    // Nothing over nothing stays nothing; a layer over nothing is itself.
+    EXPECT_EQ(sourceOver(0x00000000, 0x00000000), 0x00000000u);
+    EXPECT_EQ(sourceOver(0x40123456, 0x00000000), 0x40123456u);
+}
+
 TEST(ArgbColorContrast, FollowsTheWcagDefinition)
 {
     EXPECT_NEAR(contrastRatio(0xFF000000, 0xFFFFFFFF), 21.0, 1e-9);

@@ -1,0 +1,253 @@
+#include "app/theme/app_chrome_colors.h"
+#include "app/theme/app_style_classes.h"
+#include "app/theme/app_theme_catalog.h"
+#include "app/theme/app_theme_style.h"
+#include "app/theme/app_theme_token_access.h"
+#include "app/theme/argb_color.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace vellora {
+namespace {
+
+const QString kPicture = QStringLiteral("assets/images/theme_backgrounds/coral_flow_wallpaper.jpg");
+
+std::string nameOf(const VelloraThemeDefinition& theme)
+{
+    return theme.name.toStdString();
+}
+
+// Equal up to the rounding of the paint engine's blending (one step per channel).
+testing::AssertionResult nearlyEqual(quint32 actual, quint32 expected)
+{
+    for (const int shift : {0, 8, 16, 24})
+        if (std::abs(int((actual >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 1)
+            return testing::AssertionFailure()
+                   << QString::number(actual, 16).toStdString() << " is not "
+                   << QString::number(expected, 16).toStdString();
+    return testing::AssertionSuccess();
+}
+
+// The colour a person sees of `color` laid over the opaque `below`.
+quint32 seen(quint32 color, quint32 below)
+{
+    return argb::compositeOver(color, argb::withAlpha(below, 0xFF));
+}
+
+TEST(AppChromeColors, TextOfEveryControlIsReadableOnItsFillInEveryTheme)
+{
+    struct Case
+    {
+        const char* control;
+        AppControlColors AppChromeColors::*colors;
+        double minimum;
+        bool showsHover;
+    };
+    // Labels in the accent or the secondary text colour follow the themes' own choices, which
+    // keep at least 3:1 (Pineaple's system blue under white is 4.0:1); text in the on-surface
+    // colour keeps 4.5:1.
+    const Case cases[] = {
+        {"filled button", &AppChromeColors::filledButton, 3.0, true},
+        {"outlined button", &AppChromeColors::outlinedButton, 4.5, true},
+        {"text button", &AppChromeColors::textButton, 3.0, true},
+        {"icon button", &AppChromeColors::iconButton, 4.5, true},
+        {"chip", &AppChromeColors::chip, 4.5, true},
+        {"selected chip", &AppChromeColors::selectedChip, 4.5, true},
+        {"segment", &AppChromeColors::segment, 3.0, true},
+        {"selected segment", &AppChromeColors::selectedSegment, 3.0, true},
+        {"text field", &AppChromeColors::textField, 4.5, false},
+    };
+    for (const VelloraThemeDefinition* each : AppThemeCatalog::all()) {
+        const VelloraThemeDefinition& definition = *each;
+        const AppChromeColors chrome = AppChromeColors::fromTheme(definition.theme);
+        const quint32 surface = definition.theme.colorScheme.surface;
+        for (const Case& c : cases) {
+            const AppControlColors& colors = chrome.*c.colors;
+            const auto contrastOn = [&](quint32 fill) {
+                const quint32 shownFill = seen(fill, surface);
+                return argb::contrastRatio(seen(colors.foreground, shownFill), shownFill);
+            };
+            for (const quint32 fill :
+                 {colors.background, colors.hoverBackground, colors.pressedBackground})
+                EXPECT_GE(contrastOn(fill), c.minimum) << nameOf(definition) << ", " << c.control;
+            if (c.showsHover) {
+                EXPECT_NE(seen(colors.hoverBackground, surface), seen(colors.background, surface))
+                    << nameOf(definition) << ", " << c.control;
+                EXPECT_NE(colors.pressedBackground, colors.hoverBackground)
+                    << nameOf(definition) << ", " << c.control;
+            }
+            EXPECT_NE(colors.disabledForeground, colors.foreground)
+                << nameOf(definition) << ", " << c.control;
+        }
+        const auto readable = [&](quint32 text, quint32 background, const char* what) {
+            const quint32 shown = seen(background, definition.theme.scaffoldBackground);
+            EXPECT_GE(argb::contrastRatio(seen(text, shown), shown), 4.5)
+                << nameOf(definition) << ", " << what;
+        };
+        readable(chrome.menuText, chrome.menuBackground, "menu");
+        readable(chrome.tooltipText, chrome.tooltipBackground, "tooltip");
+        readable(chrome.snackBarText, chrome.snackBarBackground, "snack bar");
+        readable(chrome.textSelectionForeground, chrome.textSelection, "selected text");
+        readable(chrome.text, chrome.itemSelected, "selected row");
+        readable(chrome.text, chrome.panel, "card");
+    }
+}
+
+TEST(AppChromeColors, FilledButtonsGainContrastUnderThePointer)
+{
+    // A dark theme's accent carries a dark label, a light theme's a white one: either way the
+    // hovered fill moves away from the label.
+    for (const AppThemeId id : {AppThemeId::vibing, AppThemeId::amethyst}) {
+        const AppThemeData& theme = AppThemeCatalog::of(id).theme;
+        const AppControlColors button = AppChromeColors::fromTheme(theme).filledButton;
+        const double atRest = argb::contrastRatio(button.foreground, button.background);
+        EXPECT_GT(argb::contrastRatio(button.foreground, button.hoverBackground), atRest)
+            << AppThemeCatalog::of(id).name.toStdString();
+        EXPECT_GT(argb::contrastRatio(button.foreground, button.pressedBackground), atRest)
+            << AppThemeCatalog::of(id).name.toStdString();
+    }
+}
+
+TEST(AppChromeColors, PanelsSoftenOnlyOverAPicture)
+{
+    const AppThemeData vibing = AppThemeCatalog::of(AppThemeId::vibing).theme;
+    EXPECT_EQ(
+        AppChromeColors::fromTheme(withAppBackgroundImageSelection(vibing, std::nullopt)).panel,
+        0xFFFFFFFFu);
+    EXPECT_EQ(AppChromeColors::fromTheme(withAppBackgroundImageSelection(vibing, kPicture)).panel,
+              0xE0FFFFFFu);
+}
+
+TEST(AppPalette, RolesComeFromTheColourScheme)
+{
+    for (const VelloraThemeDefinition* each : AppThemeCatalog::all()) {
+        const VelloraThemeDefinition& definition = *each;
+        const AppThemeData& theme = definition.theme;
+        const QPalette palette = appPalette(theme);
+        const struct
+        {
+            QPalette::ColorRole role;
+            quint32 expected;
+        } cases[] = {
+            {QPalette::Window, theme.scaffoldBackground},
+            {QPalette::WindowText, theme.colorScheme.onSurface},
+            {QPalette::Base, theme.colorScheme.surface},
+            {QPalette::AlternateBase, theme.colorScheme.surfaceContainerLow},
+            {QPalette::Text, theme.colorScheme.onSurface},
+            {QPalette::ButtonText, theme.colorScheme.onSurface},
+            {QPalette::PlaceholderText, theme.hintColor},
+            {QPalette::Link, theme.colorScheme.primary},
+            {QPalette::ToolTipBase, theme.colorScheme.inverseSurface},
+            {QPalette::ToolTipText, theme.colorScheme.onInverseSurface},
+            {QPalette::Mid, theme.colorScheme.outline},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(palette.color(QPalette::Active, c.role).rgba(), c.expected)
+                << nameOf(definition) << ", role " << int(c.role);
+        // Disabled text is visibly fainter than enabled text, on the same surface.
+        const quint32 surface = theme.colorScheme.surface;
+        const double enabled =
+            argb::contrastRatio(palette.color(QPalette::Active, QPalette::Text).rgba(), surface);
+        const double disabled =
+            argb::contrastRatio(palette.color(QPalette::Disabled, QPalette::Text).rgba(), surface);
+        EXPECT_LT(disabled, enabled / 2) << nameOf(definition);
+    }
+}
+
+// A small window with one widget of each kind the sheet styles, rendered offscreen.
+class StyledWidgetsTest : public testing::Test
+{
+protected:
+    ~StyledWidgetsTest() override
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
+
+    QImage render(const AppThemeData& theme)
+    {
+        applyAppTheme(*qApp, theme);
+        window = std::make_unique<QWidget>();
+        window->setAutoFillBackground(true);
+        auto* layout = new QHBoxLayout(window.get());
+        filled = new QPushButton(QStringLiteral("Save"), window.get());
+        setAppStyleClass(filled, AppStyleClass::buttonProperty, AppStyleClass::filledButton);
+        outlined = new QPushButton(QStringLiteral("Cancel"), window.get());
+        chip = new QPushButton(QStringLiteral("Open"), window.get());
+        setAppStyleClass(chip, AppStyleClass::buttonProperty, AppStyleClass::chip);
+        chip->setCheckable(true);
+        chip->setChecked(true);
+        field = new QLineEdit(window.get());
+        card = new QFrame(window.get());
+        setAppStyleClass(card, AppStyleClass::surfaceProperty, AppStyleClass::card);
+        card->setFixedSize(80, 60);
+        for (QWidget* widget : {static_cast<QWidget*>(filled), static_cast<QWidget*>(outlined),
+                                static_cast<QWidget*>(chip), static_cast<QWidget*>(field),
+                                static_cast<QWidget*>(card)})
+            layout->addWidget(widget);
+        window->resize(700, 120);
+        window->show();
+        QApplication::processEvents();
+        return window->grab().toImage();
+    }
+
+    // The colour inside a widget, clear of its rounded corners, outline and label.
+    quint32 fillOf(const QImage& image, const QWidget* widget) const
+    {
+        const QPoint inside = widget->mapTo(window.get(), QPoint(widget->width() / 2, 4));
+        return image.pixel(inside);
+    }
+
+    std::unique_ptr<QWidget> window;
+    QPushButton* filled = nullptr;
+    QPushButton* outlined = nullptr;
+    QPushButton* chip = nullptr;
+    QLineEdit* field = nullptr;
+    QFrame* card = nullptr;
+};
+
+TEST_F(StyledWidgetsTest, EveryThemeDrawsItsComponentStyles)
+{
+    for (const VelloraThemeDefinition* each : AppThemeCatalog::all()) {
+        const VelloraThemeDefinition& definition = *each;
+        const AppThemeData theme = withAppBackgroundImageSelection(definition.theme, kPicture);
+        const QImage image = render(theme);
+        const quint32 page = theme.scaffoldBackground;
+        const AppChromeColors chrome = AppChromeColors::fromTheme(theme);
+        EXPECT_TRUE(nearlyEqual(fillOf(image, filled), seen(theme.colorScheme.primary, page)))
+            << nameOf(definition);
+        EXPECT_TRUE(nearlyEqual(fillOf(image, outlined), page)) << nameOf(definition);
+        EXPECT_TRUE(nearlyEqual(fillOf(image, chip), seen(appStrongSelectionSurface(theme), page)))
+            << nameOf(definition);
+        EXPECT_TRUE(nearlyEqual(fillOf(image, field), seen(theme.colorScheme.surface, page)))
+            << nameOf(definition);
+        // Over a picture the card is the softened surface.
+        EXPECT_TRUE(nearlyEqual(fillOf(image, card), seen(chrome.panel, page)))
+            << nameOf(definition);
+        EXPECT_LT(argb::alpha(chrome.panel), 0xFF) << nameOf(definition);
+    }
+}
+
+TEST_F(StyledWidgetsTest, TheSheetParsesWithoutComplaint)
+{
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(u"style", Qt::CaseInsensitive))
+                messages.append(text);
+        });
+    render(AppThemeCatalog::of(AppThemeId::aurora).theme);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace vellora
