@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <algorithm>
@@ -10,7 +11,8 @@ namespace vellora::conversation_pack {
 
 // A task and the conflict copies forked from it share a pack key and are listed together, the
 // original first. These helpers serve both task records (ConversationSummary and
-// ConversationListOrderRecord), which name their fields alike.
+// ConversationListOrderRecord), which name their fields alike. They run on every re-emission of
+// the task list, so they group by record positions and move each record only once.
 
 template<typename Record>
 const QString& packKey(const Record& record)
@@ -41,60 +43,106 @@ bool memberBefore(const Record& a, const Record& b)
     return a.id < b.id;
 }
 
-// One pack with the aggregates both list orders sort by.
-template<typename Record>
+// One pack: its members as a chain of record positions, and the aggregates both list orders
+// sort by.
 struct Pack
 {
-    QString key;
-    std::vector<Record> members; // in arrival order until flattened
-    qsizetype firstPosition = 0; // of the first member in the input
+    const QString* key = nullptr; // points into the grouped records
+    qsizetype index = 0;          // of the pack in first-appearance order
+    qsizetype firstPosition = 0;  // of its first member in the input
+    qsizetype head = 0;
+    qsizetype tail = 0;
+    qsizetype size = 0;
     bool pinned = false;
     int highestPriority = 1;
     qint64 latestActivity = 0; // effective activity
     qint64 latestUpdatedAt = 0;
 };
 
-// The records grouped by pack key, packs in the order of their first records.
-template<typename Record>
-std::vector<Pack<Record>> group(std::vector<Record> records)
+struct Grouping
 {
-    std::vector<Pack<Record>> packs;
-    QHash<QString, qsizetype> indexByKey;
-    indexByKey.reserve(qsizetype(records.size()));
+    std::vector<Pack> packs;     // in the order of their first members
+    std::vector<qsizetype> next; // next member of the same pack, or -1
+};
+
+// The records grouped by pack key. Only keys that some copy names as its group need a lookup:
+// every other record starts a pack of its own.
+template<typename Record>
+Grouping group(const std::vector<Record>& records)
+{
+    QSet<QStringView> groupKeys;
+    for (const Record& record : records) {
+        if (record.conflictGroupId)
+            groupKeys.insert(*record.conflictGroupId);
+    }
+    Grouping grouping;
+    grouping.packs.reserve(records.size());
+    grouping.next.assign(records.size(), -1);
+    QHash<QStringView, qsizetype> packOfKey;
     for (qsizetype position = 0; position < qsizetype(records.size()); ++position) {
-        Record& record = records[size_t(position)];
+        const Record& record = records[size_t(position)];
         const QString& key = packKey(record);
-        auto found = indexByKey.constFind(key);
-        if (found == indexByKey.cend()) {
-            found = indexByKey.insert(key, qsizetype(packs.size()));
-            Pack<Record> pack;
-            pack.key = key;
-            pack.firstPosition = position;
-            packs.push_back(std::move(pack));
+        qsizetype packIndex = -1;
+        const bool shared = !groupKeys.isEmpty() && groupKeys.contains(key);
+        if (shared) {
+            const auto found = packOfKey.constFind(key);
+            if (found != packOfKey.cend())
+                packIndex = *found;
         }
-        Pack<Record>& pack = packs[size_t(*found)];
+        if (packIndex < 0) {
+            packIndex = qsizetype(grouping.packs.size());
+            Pack pack;
+            pack.key = &key;
+            pack.index = packIndex;
+            pack.firstPosition = position;
+            pack.head = position;
+            pack.tail = position;
+            grouping.packs.push_back(pack);
+            if (shared)
+                packOfKey.insert(key, packIndex);
+        } else {
+            Pack& pack = grouping.packs[size_t(packIndex)];
+            grouping.next[size_t(pack.tail)] = position;
+            pack.tail = position;
+        }
+        Pack& pack = grouping.packs[size_t(packIndex)];
+        ++pack.size;
         pack.pinned = pack.pinned || record.pinned;
         pack.highestPriority = std::max(pack.highestPriority, int(record.priority));
         pack.latestActivity = std::max(pack.latestActivity, record.effectiveLastActivityAt());
         pack.latestUpdatedAt = std::max(pack.latestUpdatedAt, record.updatedAt);
-        pack.members.push_back(std::move(record));
     }
-    return packs;
+    return grouping;
+}
+
+// The positions of a pack's members, in arrival order.
+inline std::vector<qsizetype> memberPositions(const Grouping& grouping, const Pack& pack)
+{
+    std::vector<qsizetype> positions;
+    positions.reserve(size_t(pack.size));
+    for (qsizetype at = pack.head; at >= 0; at = grouping.next[size_t(at)])
+        positions.push_back(at);
+    return positions;
 }
 
 // The packs sorted by `packBefore`, each pack's members in member order, one after the other.
 template<typename Record, typename PackBefore>
-std::vector<Record> flatten(std::vector<Pack<Record>> packs, PackBefore&& packBefore)
+std::vector<Record> flatten(std::vector<Record> records, Grouping grouping, PackBefore&& packBefore)
 {
-    std::sort(packs.begin(), packs.end(), packBefore);
+    std::sort(grouping.packs.begin(), grouping.packs.end(), packBefore);
     std::vector<Record> ordered;
-    size_t total = 0;
-    for (const auto& pack : packs)
-        total += pack.members.size();
-    ordered.reserve(total);
-    for (auto& pack : packs) {
-        std::sort(pack.members.begin(), pack.members.end(), &memberBefore<Record>);
-        std::move(pack.members.begin(), pack.members.end(), std::back_inserter(ordered));
+    ordered.reserve(records.size());
+    for (const Pack& pack : grouping.packs) {
+        if (pack.size == 1) {
+            ordered.push_back(std::move(records[size_t(pack.head)]));
+            continue;
+        }
+        std::vector<qsizetype> positions = memberPositions(grouping, pack);
+        std::sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+            return memberBefore(records[size_t(a)], records[size_t(b)]);
+        });
+        for (const qsizetype position : positions)
+            ordered.push_back(std::move(records[size_t(position)]));
     }
     return ordered;
 }
@@ -104,7 +152,8 @@ std::vector<Record> flatten(std::vector<Pack<Record>> packs, PackBefore&& packBe
 template<typename Record>
 std::vector<Record> repositoryOrder(std::vector<Record> records)
 {
-    return flatten(group(std::move(records)), [](const Pack<Record>& a, const Pack<Record>& b) {
+    Grouping grouping = group(records);
+    return flatten(std::move(records), std::move(grouping), [](const Pack& a, const Pack& b) {
         if (a.pinned != b.pinned)
             return a.pinned;
         if (a.highestPriority != b.highestPriority)
@@ -113,7 +162,7 @@ std::vector<Record> repositoryOrder(std::vector<Record> records)
             return a.latestActivity > b.latestActivity;
         if (a.latestUpdatedAt != b.latestUpdatedAt)
             return a.latestUpdatedAt > b.latestUpdatedAt;
-        return a.key < b.key;
+        return *a.key < *b.key;
     });
 }
 
