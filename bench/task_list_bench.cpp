@@ -98,6 +98,11 @@ void BM_TaskListFirstResult(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         auto stream = repository.watchConversationListOrder();
+        bool answered = false;
+        QObject::connect(stream.get(), &vellora::sql::WorkerWatchedQueryBase::resultChanged,
+                         stream.get(), [&answered] { answered = true; });
+        while (!answered)
+            QCoreApplication::processEvents();
         benchmark::DoNotOptimize(stream->value()->size());
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1e3);
@@ -114,8 +119,10 @@ void BM_TaskListReemissionAfterPromptEdit(benchmark::State& state)
     ConversationRepository repository(*lib.database, lib.ids, lib.clock);
     auto stream = repository.watchConversationListOrder();
     bool emitted = false;
-    QObject::connect(stream.get(), &vellora::sql::WatchedQueryBase::resultChanged, stream.get(),
-                     [&emitted] { emitted = true; });
+    QObject::connect(stream.get(), &vellora::sql::WorkerWatchedQueryBase::resultChanged,
+                     stream.get(), [&emitted] { emitted = true; });
+    while (!emitted) // the first answer
+        QCoreApplication::processEvents();
     sqlite3* bare = openBare();
     vellora::sql::Connection& connection = lib.database->connection();
     double streamTotal = 0;

@@ -433,17 +433,17 @@ ConversationRepository::readScopeCards(sql::Connection& connection)
     });
 }
 
-std::unique_ptr<sql::WatchedQuery<std::vector<ConversationListOrderRecord>>>
+std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationListOrderRecord>>>
 ConversationRepository::watchConversationListOrder() const
 {
-    return std::make_unique<sql::WatchedQuery<std::vector<ConversationListOrderRecord>>>(
+    return std::make_unique<sql::WorkerWatchedQuery<std::vector<ConversationListOrderRecord>>>(
         m_database, listTables(), &ConversationRepository::readListOrder);
 }
 
-std::unique_ptr<sql::WatchedQuery<std::vector<ConversationSummary>>>
+std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSummary>>>
 ConversationRepository::watchConversationSummaries() const
 {
-    return std::make_unique<sql::WatchedQuery<std::vector<ConversationSummary>>>(
+    return std::make_unique<sql::WorkerWatchedQuery<std::vector<ConversationSummary>>>(
         m_database, summaryTables(), &ConversationRepository::readSummaries);
 }
 

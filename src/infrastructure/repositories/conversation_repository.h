@@ -4,6 +4,7 @@
 #include "domain/models/conversation_sidebar_scope_card.h"
 #include "domain/models/conversation_summary.h"
 #include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 
@@ -63,10 +64,12 @@ public:
     void recordActivitySyncMutation(const QString& id, qint64 activityAt) const;
 
     // --- streams -----------------------------------------------------------------------------
-    std::unique_ptr<sql::WatchedQuery<std::vector<ConversationListOrderRecord>>>
+    // The two whole-library lists run on a worker: on a large library one run takes longer
+    // than a frame. Their first value comes with their first resultChanged().
+    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationListOrderRecord>>>
     watchConversationListOrder() const;
     // Visible tasks whose project row exists, in the list order.
-    std::unique_ptr<sql::WatchedQuery<std::vector<ConversationSummary>>>
+    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSummary>>>
     watchConversationSummaries() const;
     std::unique_ptr<sql::WatchedQuery<std::optional<ConversationSummary>>>
     watchConversationSummaryById(const QString& id) const;

@@ -160,14 +160,15 @@ TEST_F(ConversationReadTest, LatestConversationAndProjectTaskIds)
     EXPECT_EQ(repository.listConversationIdsForProject(u"p2"_s), QStringList{u"other"_s});
 }
 
-TEST_F(ConversationReadTest, ListStreamReemitsOnlyWhenWhatItShowsChanged)
+TEST_F(ConversationReadTest, StreamsReemitOnlyWhenWhatTheyShowChanged)
 {
     addTask(u"c1"_s, u"p1"_s);
     addDialog(u"d1"_s, u"c1"_s);
     auto list = repository.watchConversationListOrder();
     auto summary = repository.watchConversationSummaryById(u"c1"_s);
-    QSignalSpy listEmits(list.get(), &sql::WatchedQueryBase::resultChanged);
+    QSignalSpy listEmits(list.get(), &sql::WorkerWatchedQueryBase::resultChanged);
     QSignalSpy summaryEmits(summary.get(), &sql::WatchedQueryBase::resultChanged);
+    ASSERT_TRUE(listEmits.wait()); // the list answers from its worker
 
     // A prompt save that changes the task's preview, as the editor writes it: one transaction.
     db().transaction([&] {
@@ -178,12 +179,11 @@ TEST_F(ConversationReadTest, ListStreamReemitsOnlyWhenWhatItShowsChanged)
         preview.previewText = u"new text"_s;
         ConversationsTable::update(db(), preview, u"id = 'c1'"_s);
     });
-    settle();
-    EXPECT_EQ(listEmits.count(), 1);
-    EXPECT_EQ(summaryEmits.count(), 1);
+    ASSERT_TRUE(listEmits.wait());
     EXPECT_EQ(list->value()->front().previewText, u"new text"_s);
+    EXPECT_EQ(summaryEmits.count(), 1);
 
-    // The same values written again, and a prompt write the list does not show.
+    // The same values written again, and a prompt write the task does not show.
     ConversationsCompanion same;
     same.previewText = u"new text"_s;
     ConversationsTable::update(db(), same, u"id = 'c1'"_s);
@@ -191,17 +191,21 @@ TEST_F(ConversationReadTest, ListStreamReemitsOnlyWhenWhatItShowsChanged)
     text.draftText = u"other text"_s;
     DialogsTable::update(db(), text, u"id = 'd1'"_s);
     settle();
-    EXPECT_EQ(listEmits.count(), 1);
     EXPECT_EQ(summaryEmits.count(), 1);
 
-    // A project rename reaches the summary, not the list.
+    // A project rename reaches the summary, not the list; a task rename reaches both.
     ProjectsCompanion name;
     name.name = u"Renamed"_s;
     ProjectsTable::update(db(), name, u"id = 'p1'"_s);
     settle();
-    EXPECT_EQ(listEmits.count(), 1);
     EXPECT_EQ(summaryEmits.count(), 2);
     EXPECT_EQ((*summary->value())->projectName, u"Renamed"_s);
+    ConversationsCompanion title;
+    title.title = std::optional<QString>(u"Plan"_s);
+    ConversationsTable::update(db(), title, u"id = 'c1'"_s);
+    ASSERT_TRUE(listEmits.wait());
+    EXPECT_EQ(listEmits.count(), 3);
+    EXPECT_EQ(list->value()->front().derivedTitle, u"Plan"_s);
 }
 
 } // namespace

@@ -88,6 +88,8 @@ TEST_F(ProjectRepositoryTest, PendingDeleteHidesTheProjectAndItsTasks)
     auto watched = projects.watchProjects();
     ConversationRepository conversations(*database, idGenerator, clock);
     auto tasks = conversations.watchConversationListOrder();
+    QSignalSpy taskEmits(tasks.get(), &sql::WorkerWatchedQueryBase::resultChanged);
+    ASSERT_TRUE(taskEmits.wait());
     ASSERT_EQ(tasks->value()->size(), 1u);
 
     EXPECT_THROW(projects.markProjectPendingDeleteInCurrentTransaction(u"p1"_s, 42),
@@ -99,6 +101,7 @@ TEST_F(ProjectRepositoryTest, PendingDeleteHidesTheProjectAndItsTasks)
     EXPECT_TRUE(outbox().empty());
 
     db().transaction([&] { projects.markProjectPendingDeleteInCurrentTransaction(u"p1"_s, 42); });
+    ASSERT_TRUE(taskEmits.wait());
     settle();
     EXPECT_EQ(outbox(),
               (std::vector<Entry>{{Delete, u"p1"_s, uR"({"deletedAt":42})"_s, std::nullopt}}));

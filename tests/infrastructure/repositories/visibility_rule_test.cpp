@@ -130,6 +130,12 @@ TEST_F(VisibilityRuleTest, EveryListAndIndexAppliesTheRule)
     auto item = dialogs.watchDialogListItemById(u"d1"_s);
     auto scope = dialogs.watchDialogQuickSearchScope(u"c1"_s);
     auto activeTags = tags.watchActiveTags(std::nullopt, {});
+    QSignalSpy listOrderEmits(listOrder.get(), &sql::WorkerWatchedQueryBase::resultChanged);
+    QSignalSpy summariesEmits(summaries.get(), &sql::WorkerWatchedQueryBase::resultChanged);
+    ASSERT_TRUE(listOrderEmits.wait());
+    if (summariesEmits.isEmpty()) {
+        ASSERT_TRUE(summariesEmits.wait());
+    }
 
     auto listOrderIds = [&] {
         QStringList ids;
@@ -149,6 +155,10 @@ TEST_F(VisibilityRuleTest, EveryListAndIndexAppliesTheRule)
     EXPECT_EQ(conversations.latestConversation(u"p1"_s)->id, u"c1"_s);
 
     markPendingDelete(SyncEntityType::project, u"p1"_s);
+    ASSERT_TRUE(listOrderEmits.wait());
+    if (summariesEmits.count() < 2) {
+        ASSERT_TRUE(summariesEmits.wait());
+    }
     settle();
 
     EXPECT_EQ(listOrderIds(), QStringList{u"c2"_s});
