@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -73,6 +75,21 @@ double bareQueryMs(sqlite3* handle)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Waits in an event loop (not a spinning one, which would take the worker's processor) until
+// the stream answers; false after 10 s without an answer.
+bool waitForAnswer(vellora::sql::WorkerWatchedQueryBase& stream)
+{
+    QEventLoop loop;
+    bool answered = false;
+    QObject::connect(&stream, &vellora::sql::WorkerWatchedQueryBase::resultChanged, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answered;
+}
+
 void reportAgainstBare(benchmark::State& state, double streamTotalMs, double bareTotalMs)
 {
     state.counters["bare_ms"] = bareTotalMs / double(state.iterations());
@@ -98,11 +115,7 @@ void BM_TaskListFirstResult(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         auto stream = repository.watchConversationListOrder();
-        bool answered = false;
-        QObject::connect(stream.get(), &vellora::sql::WorkerWatchedQueryBase::resultChanged,
-                         stream.get(), [&answered] { answered = true; });
-        while (!answered)
-            QCoreApplication::processEvents();
+        waitForAnswer(*stream);
         benchmark::DoNotOptimize(stream->value()->size());
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1e3);
@@ -118,11 +131,7 @@ void BM_TaskListReemissionAfterPromptEdit(benchmark::State& state)
     Library& lib = library();
     ConversationRepository repository(*lib.database, lib.ids, lib.clock);
     auto stream = repository.watchConversationListOrder();
-    bool emitted = false;
-    QObject::connect(stream.get(), &vellora::sql::WorkerWatchedQueryBase::resultChanged,
-                     stream.get(), [&emitted] { emitted = true; });
-    while (!emitted) // the first answer
-        QCoreApplication::processEvents();
+    waitForAnswer(*stream); // the first one
     sqlite3* bare = openBare();
     vellora::sql::Connection& connection = lib.database->connection();
     double streamTotal = 0;
@@ -146,12 +155,9 @@ void BM_TaskListReemissionAfterPromptEdit(benchmark::State& state)
                                u"edited text %1"_s.arg(edit), 1'800'000'000'000 + edit,
                                1'800'000'000'000 + edit, taskId);
         });
-        emitted = false;
         QElapsedTimer timer;
         timer.start();
-        while (!emitted && timer.elapsed() < 10'000)
-            QCoreApplication::processEvents();
-        if (!emitted) {
+        if (!waitForAnswer(*stream)) {
             state.SkipWithError("the list did not re-emit after the edit");
             break;
         }
