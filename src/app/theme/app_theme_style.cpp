@@ -97,8 +97,10 @@ QPalette appPalette(const AppThemeData& theme)
     set(QPalette::ButtonText, c.text);
     set(QPalette::BrightText, scheme.onPrimary);
     set(QPalette::PlaceholderText, c.placeholderText);
-    set(QPalette::Highlight, c.textSelection);
-    set(QPalette::HighlightedText, c.textSelectionForeground);
+    // The accent, as styles and custom-painted indicators expect of the highlight; selected
+    // text in fields and selected rows take their own softer colours from the style sheet.
+    set(QPalette::Highlight, scheme.primary);
+    set(QPalette::HighlightedText, scheme.onPrimary);
     set(QPalette::Link, c.link);
     set(QPalette::LinkVisited, c.link);
     set(QPalette::ToolTipBase, c.tooltipBackground);

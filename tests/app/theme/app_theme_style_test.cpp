@@ -144,6 +144,8 @@ TEST(AppPalette, RolesComeFromTheColourScheme)
             {QPalette::ButtonText, theme.colorScheme.onSurface},
             {QPalette::PlaceholderText, theme.hintColor},
             {QPalette::Link, theme.colorScheme.primary},
+            {QPalette::Highlight, theme.colorScheme.primary},
+            {QPalette::HighlightedText, theme.colorScheme.onPrimary},
             {QPalette::ToolTipBase, theme.colorScheme.inverseSurface},
             {QPalette::ToolTipText, theme.colorScheme.onInverseSurface},
             {QPalette::Mid, theme.colorScheme.outline},
