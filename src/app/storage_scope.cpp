@@ -2,10 +2,13 @@
 
 #include "app_scope.h"
 
+#include "application/services/conversation_summary_sync_service.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/storage/local_delete_purge_service.h"
 #include "infrastructure/update/website_update_service.h"
 
 namespace vellora {
@@ -39,6 +42,18 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
         app.preferences());
     m_updateNotificationController = std::make_unique<UpdateNotificationController>(
         checkInterval, *m_websiteUpdateService, *m_updateNotificationStore, app.clock());
+    m_attachmentStorage = std::make_unique<AttachmentStorageService>(app.idGenerator(), m_layout);
+    m_summarySync = std::make_unique<ConversationSummarySyncService>(*m_database);
+    m_deletePurge = std::make_unique<LocalDeletePurgeService>(
+        *m_database, *m_attachmentStorage, app.clock(),
+        [summary = m_summarySync.get()](const QString& conversationId) {
+            summary->syncForConversation(conversationId);
+        });
+    // Not before the open: the UI thread runs no statement until the library is ready. A failed
+    // open skips it (the shell shows the error).
+    m_database->open().then(m_database.get(), [purge = m_deletePurge.get()] {
+        purge->resumePendingAttachmentCleanup();
+    });
 }
 
 StorageScope::~StorageScope()
@@ -56,6 +71,9 @@ void StorageScope::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_deletePurge.reset();
+    m_summarySync.reset();
+    m_attachmentStorage.reset();
     m_updateNotificationController->dispose();
     m_updateNotificationController.reset();
     m_updateNotificationStore.reset();

@@ -16,6 +16,9 @@ class HttpClient;
 class SharedPreferencesUpdateNotificationStore;
 class UpdateNotificationController;
 class WebsiteUpdateService;
+class AttachmentStorageService;
+class ConversationSummarySyncService;
+class LocalDeletePurgeService;
 
 // Everything bound to one library on disk, for one storage generation: a reload builds a new
 // scope over the same layout. Building it checks the build's sync settings (the account and
@@ -46,6 +49,10 @@ public:
     {
         return *m_updateNotificationController;
     }
+    AttachmentStorageService& attachmentStorage() { return *m_attachmentStorage; }
+    // Built with the scope; it resumes the clean-up of pending attachment files once the
+    // library is open.
+    LocalDeletePurgeService& deletePurge() { return *m_deletePurge; }
 
     // Finishes what works on the library, then closes the database. Called before the scope
     // is destroyed; later calls do nothing.
@@ -61,6 +68,9 @@ private:
     std::unique_ptr<WebsiteUpdateService> m_websiteUpdateService;
     std::unique_ptr<SharedPreferencesUpdateNotificationStore> m_updateNotificationStore;
     std::unique_ptr<UpdateNotificationController> m_updateNotificationController;
+    std::unique_ptr<AttachmentStorageService> m_attachmentStorage;
+    std::unique_ptr<ConversationSummarySyncService> m_summarySync;
+    std::unique_ptr<LocalDeletePurgeService> m_deletePurge;
     bool m_disposed = false;
 };
 
