@@ -168,6 +168,38 @@ TEST(RegexTextSearchTest, OrdinarySearchIsComplete)
     EXPECT_TRUE(result->isComplete);
 }
 
+TEST(CompiledRegexTest, FirstMatchCountsAnEmptyOne)
+{
+    const std::optional<CompiledRegex> optionalB = CompiledRegex::compile(u"b*"_s, kSensitive);
+    ASSERT_TRUE(optionalB.has_value());
+    EXPECT_EQ(optionalB->findFirst(u"abb"_s), (TextRange{0, 0}));
+    EXPECT_EQ(optionalB->findAll(u"abb"_s).ranges, (Ranges{{1, 3}}));
+    EXPECT_EQ(CompiledRegex::compile(u"(*LIMIT_MATCH=1)a"_s, kSensitive), std::nullopt);
+    EXPECT_EQ(CompiledRegex::compile(u"[a-"_s, kSensitive), std::nullopt);
+}
+
+TEST(CompiledRegexTest, LiteralPatternMatchesItsTextOnly)
+{
+    struct Case
+    {
+        QString literal;
+        QString text;
+        Qt::CaseSensitivity caseSensitivity;
+        std::optional<TextRange> expected;
+    };
+    const Case cases[] = {
+        {u"a.b"_s, u"axb a.b"_s, kSensitive, TextRange{4, 7}},
+        {u"(*"_s, u"x(*"_s, kSensitive, TextRange{1, 3}},
+        {u"\\E$"_s, u"\\E$"_s, kSensitive, TextRange{0, 3}},
+        {u"\u00c9->"_s, u"x\u00e9->"_s, kInsensitive, TextRange{1, 4}},
+        {u"\u00c9->"_s, u"x\u00e9->"_s, kSensitive, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompiledRegex::literal(c.literal, c.caseSensitivity).findFirst(c.text),
+                  c.expected)
+            << c.literal.toStdString();
+}
+
 TEST(EcmaScriptPatternTest, EngineDirectivesAndOptionSettingsAreRefused)
 {
     // Written at the start of a pattern, these would change the engine's own limits or modes.

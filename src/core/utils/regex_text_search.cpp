@@ -46,27 +46,31 @@ qsizetype nextStart(const QString& subject, qsizetype offset)
     return offset + 1;
 }
 
-} // namespace
-
-std::optional<RegexSearchResult> RegexTextSearch::findAll(const QString& text,
-                                                          const QString& pattern,
-                                                          Qt::CaseSensitivity caseSensitivity,
-                                                          std::chrono::milliseconds budget)
+QRegularExpression::PatternOptions patternOptions(Qt::CaseSensitivity caseSensitivity)
 {
-    const std::optional<QString> translated = translateEcmaScriptPattern(pattern);
-    if (!translated)
-        return std::nullopt;
     QRegularExpression::PatternOptions options = QRegularExpression::DotMatchesEverythingOption;
     if (caseSensitivity == Qt::CaseInsensitive)
         options |= QRegularExpression::CaseInsensitiveOption;
-    const QRegularExpression expression(u"(*LIMIT_MATCH=%1)"_s.arg(matchLimit) + *translated,
-                                        options);
-    if (!expression.isValid())
-        return std::nullopt;
+    return options;
+}
 
-    RegexSearchResult result;
+QRegularExpression limitedExpression(const QString& pcrePattern,
+                                     Qt::CaseSensitivity caseSensitivity)
+{
+    return QRegularExpression(u"(*LIMIT_MATCH=%1)"_s.arg(RegexTextSearch::matchLimit) + pcrePattern,
+                              patternOptions(caseSensitivity));
+}
+
+// Walks the matches of `expression` in order and hands each to `onMatch`, which returns false
+// to stop. Empty matches are handed over too when `withEmpty` is set. Returns false when part of
+// the text went unsearched.
+template<typename OnMatch>
+bool scanMatches(const QRegularExpression& expression, const QString& text,
+                 std::chrono::milliseconds budget, bool withEmpty, OnMatch&& onMatch)
+{
     const QString subject = withUnpairedSurrogatesReplaced(text);
     const QDeadlineTimer deadline(budget);
+    bool complete = true;
     // When the engine gives up somewhere at or after offset, the start positions are tried one
     // by one (anchored), so that only the ones it gives up on are skipped; the first ordinary
     // position after them hands back to the normal search.
@@ -79,10 +83,8 @@ std::optional<RegexSearchResult> RegexTextSearch::findAll(const QString& text,
     Step step = Step::search;
     qsizetype offset = 0;
     while (offset <= subject.size()) {
-        if (deadline.hasExpired()) {
-            result.isComplete = false;
-            break;
-        }
+        if (deadline.hasExpired())
+            return false;
         // The subject holds no lone surrogate any more; checking it again on every call would
         // make the search quadratic in the length of the text.
         QRegularExpression::MatchOptions matchOptions =
@@ -95,7 +97,7 @@ std::optional<RegexSearchResult> RegexTextSearch::findAll(const QString& text,
             if (step == Step::search) {
                 step = Step::findCostlyStart;
             } else {
-                result.isComplete = false;
+                complete = false;
                 step = Step::skipCostlyStarts;
                 offset = nextStart(subject, offset);
             }
@@ -110,14 +112,66 @@ std::optional<RegexSearchResult> RegexTextSearch::findAll(const QString& text,
             continue;
         }
         step = Step::search;
-        if (match.capturedLength() > 0) {
-            result.ranges.append(TextRange{match.capturedStart(), match.capturedEnd()});
-            offset = match.capturedEnd();
-        } else {
-            offset = nextStart(subject, match.capturedEnd());
+        const TextRange range{match.capturedStart(), match.capturedEnd()};
+        if (range.length() > 0 || withEmpty) {
+            if (!onMatch(range))
+                break;
         }
+        offset = range.length() > 0 ? range.end : nextStart(subject, range.end);
     }
+    return complete;
+}
+
+} // namespace
+
+std::optional<CompiledRegex> CompiledRegex::compile(const QString& pattern,
+                                                    Qt::CaseSensitivity caseSensitivity)
+{
+    const std::optional<QString> translated = translateEcmaScriptPattern(pattern);
+    if (!translated)
+        return std::nullopt;
+    QRegularExpression expression = limitedExpression(*translated, caseSensitivity);
+    if (!expression.isValid())
+        return std::nullopt;
+    return CompiledRegex(std::move(expression));
+}
+
+CompiledRegex CompiledRegex::literal(const QString& text, Qt::CaseSensitivity caseSensitivity)
+{
+    return CompiledRegex(limitedExpression(QRegularExpression::escape(text), caseSensitivity));
+}
+
+std::optional<TextRange> CompiledRegex::findFirst(const QString& text,
+                                                  std::chrono::milliseconds budget) const
+{
+    std::optional<TextRange> first;
+    scanMatches(m_expression, text, budget, true, [&](TextRange range) {
+        first = range;
+        return false;
+    });
+    return first;
+}
+
+RegexSearchResult CompiledRegex::findAll(const QString& text,
+                                         std::chrono::milliseconds budget) const
+{
+    RegexSearchResult result;
+    result.isComplete = scanMatches(m_expression, text, budget, false, [&](TextRange range) {
+        result.ranges.append(range);
+        return true;
+    });
     return result;
+}
+
+std::optional<RegexSearchResult> RegexTextSearch::findAll(const QString& text,
+                                                          const QString& pattern,
+                                                          Qt::CaseSensitivity caseSensitivity,
+                                                          std::chrono::milliseconds budget)
+{
+    const std::optional<CompiledRegex> compiled = CompiledRegex::compile(pattern, caseSensitivity);
+    if (!compiled)
+        return std::nullopt;
+    return compiled->findAll(text, budget);
 }
 
 } // namespace vellora

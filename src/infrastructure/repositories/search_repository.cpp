@@ -1,9 +1,17 @@
 #include "infrastructure/repositories/search_repository.h"
 
+#include "core/utils/regex_text_search.h"
 #include "core/utils/text_normalizer.h"
+#include "core/utils/workspace_search_matcher.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/full_text_tables.h"
+#include "infrastructure/repositories/sql_lists.h"
 #include "infrastructure/repositories/visibility_rule.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -21,15 +29,255 @@ struct DialogIndexRow
     QString projectName;
 };
 
+// --- Searches -----------------------------------------------------------------------------
+
+const QString untitledTaskSql = u"COALESCE(NULLIF(c.title, ''), 'Untitled task')"_s;
+const QString taskStatusSql = u"COALESCE(c.status, 'OPEN')"_s;
+const QString dialogTagNamesSql =
+    u"COALESCE((SELECT GROUP_CONCAT(t.name, ' ') FROM dialog_tags dt"
+    u" JOIN tags t ON t.id = dt.tag_id WHERE dt.dialog_id = d.id), '')"_s;
+// A prompt of task `c` that is not pending delete.
+const QString liveDialogOfTaskSql =
+    u"(SELECT 1 FROM dialogs d WHERE d.conversation_id = c.id AND NOT EXISTS"
+    u" (SELECT 1 FROM entity_sync_meta dm WHERE dm.entity_type = 'dialog'"
+    u" AND dm.entity_id = d.id AND dm.pending_delete = 1))"_s;
+
+// Rows between two cancellation checks of an in-memory pass.
+constexpr int searchCancelCheckInterval = 256;
+
+// WHERE clauses appended to a statement, with their values in the order they appear.
+struct SearchSqlFilter
+{
+    QString sql;
+    QStringList values;
+
+    void addProject(const std::optional<QString>& projectId)
+    {
+        if (!projectId)
+            return;
+        sql += u" AND c.project_id = ?"_s;
+        values.append(*projectId);
+    }
+
+    void addConversationIds(const std::optional<QStringList>& ids)
+    {
+        if (!ids)
+            return;
+        if (ids->isEmpty()) {
+            sql += u" AND 0"_s;
+            return;
+        }
+        sql += u" AND c.id IN ("_s + sql_lists::placeholders(ids->size()) + u")"_s;
+        values.append(*ids);
+    }
+};
+
+// Binds the leading values, then the filter's, from position 1 on; returns the next position.
+int bindSearchValues(sql::Statement& statement, const QStringList& leading,
+                     const SearchSqlFilter& filter)
+{
+    int position = 0;
+    for (const QString& value : leading)
+        statement.bind(++position, value);
+    for (const QString& value : filter.values)
+        statement.bind(++position, value);
+    return position + 1;
+}
+
+std::optional<QStringList> normalizedConversationIds(const std::optional<QStringList>& ids)
+{
+    if (!ids)
+        return std::nullopt;
+    return sql_lists::normalizedIds(*ids);
+}
+
+// A field of a candidate as the exact check sees it, with the label its preview carries.
+struct SearchField
+{
+    WorkspaceSearchableField field;
+    QString label; // empty: no label
+
+    SearchField(const QString& text, QString fieldLabel = {})
+        : field(WorkspaceSearchableField::fromText(text))
+        , label(std::move(fieldLabel))
+    {}
+};
+
+// The excerpt around a match: the raw text cut around it, then collapsed, with an ellipsis on
+// each side where text was left out.
+QString searchExcerpt(const QString& text, qsizetype start, qsizetype end, qsizetype leading = 40,
+                      qsizetype trailing = 68)
+{
+    const qsizetype cutStart = std::max<qsizetype>(0, start - leading);
+    const qsizetype cutEnd = std::min<qsizetype>(text.size(), end + trailing);
+    const QString piece = TextNormalizer::normalizeComparableText(
+        text.mid(cutStart, std::max<qsizetype>(0, cutEnd - cutStart)));
+    if (piece.isEmpty())
+        return TextNormalizer::previewText(text);
+    QString excerpt;
+    if (cutStart > 0)
+        excerpt += u"\u2026 "_s;
+    excerpt += piece;
+    if (cutEnd < text.size())
+        excerpt += u" \u2026"_s;
+    return excerpt;
+}
+
+QString labeledExcerpt(const QString& label, const QString& text, TextRange match)
+{
+    return label + u": "_s + searchExcerpt(text, match.start, match.end, 20, 36);
+}
+
+QString fieldExcerpt(const SearchField& field, TextRange match)
+{
+    if (field.label.isEmpty())
+        return searchExcerpt(field.field.text, match.start, match.end);
+    return labeledExcerpt(field.label, field.field.text, match);
+}
+
+// Where a candidate that passed a check shows its match: which field and where in it.
+struct FieldHit
+{
+    int fieldIndex = 0;
+    qsizetype start = 0;
+    QString preview;
+};
+
+// The exact check: every chunk must match one of the fields; the preview comes from the first
+// field that holds a match.
+std::optional<FieldHit> exactFieldHit(const QList<SearchField>& fields,
+                                      const QList<WorkspaceSearchChunk>& chunks,
+                                      const TextMatchOptions& options)
+{
+    QList<WorkspaceSearchableField> plain;
+    plain.reserve(fields.size());
+    for (const SearchField& field : fields)
+        plain.append(field.field);
+    if (!WorkspaceSearchMatcher::matchesAllChunks(plain, chunks, options))
+        return std::nullopt;
+    for (int i = 0; i < fields.size(); ++i) {
+        const std::optional<TextRange> match =
+            WorkspaceSearchMatcher::findBestFieldMatch(fields[i].field, chunks, options);
+        if (match)
+            return FieldHit{i, match->start, fieldExcerpt(fields[i], *match)};
+    }
+    return std::nullopt;
+}
+
+// The first field in which the pattern matches (an empty match counts).
+std::optional<FieldHit> regexFieldHit(const QList<std::pair<QString, QString>>& labelledTexts,
+                                      const CompiledRegex& pattern)
+{
+    for (int i = 0; i < labelledTexts.size(); ++i) {
+        const auto& [label, text] = labelledTexts[i];
+        const std::optional<TextRange> match = pattern.findFirst(text);
+        if (!match)
+            continue;
+        const QString preview = label.isEmpty() ? searchExcerpt(text, match->start, match->end)
+                                                : labeledExcerpt(label, text, *match);
+        return FieldHit{i, match->start, preview};
+    }
+    return std::nullopt;
+}
+
+// A hit found in memory, with what it sorts by.
+struct SortableSearchHit
+{
+    DialogSearchResult result;
+    int fieldIndex = 0;
+    qsizetype start = 0;
+    qint64 updatedAt = 0;
+};
+
+// Field index, then match start, then the newest update first.
+QList<DialogSearchResult> sortedSearchHits(std::vector<SortableSearchHit> hits)
+{
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const SortableSearchHit& a, const SortableSearchHit& b) {
+                         if (a.fieldIndex != b.fieldIndex)
+                             return a.fieldIndex < b.fieldIndex;
+                         if (a.start != b.start)
+                             return a.start < b.start;
+                         return a.updatedAt > b.updatedAt;
+                     });
+    QList<DialogSearchResult> results;
+    results.reserve(qsizetype(hits.size()));
+    for (SortableSearchHit& hit : hits)
+        results.append(std::move(hit.result));
+    return results;
+}
+
+// A task as the task-level passes read it.
+struct SearchTaskRow
+{
+    QString id;
+    QString rawTitle;
+    QString displayTitle;
+    QString status;
+    QString projectName;
+    QString notes;
+    qint64 updatedAt = 0;
+};
+
+enum class TaskPromptPresence
+{
+    withVisiblePrompt,
+    withoutVisiblePrompt,
+};
+
+// Calls onTask for every visible task with (or without) a visible prompt, within the filter.
+template<typename OnTask>
+void forEachSearchTask(sql::Connection& connection, TaskPromptPresence presence,
+                       const SearchSqlFilter& filter, OnTask&& onTask)
+{
+    const QString sql =
+        u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s + taskStatusSql +
+        u", p.name, COALESCE(c.task_notes, ''), c.updated_at FROM conversations c"
+        u" JOIN projects p ON p.id = c.project_id WHERE "_s +
+        visibility::visibleConversation() +
+        (presence == TaskPromptPresence::withVisiblePrompt ? u" AND EXISTS "_s
+                                                           : u" AND NOT EXISTS "_s) +
+        liveDialogOfTaskSql + filter.sql;
+    sql::Statement statement = connection.prepare(sql);
+    bindSearchValues(statement, {}, filter);
+    while (statement.step()) {
+        onTask(SearchTaskRow{statement.text(0), statement.text(1), statement.text(2),
+                             statement.text(3), statement.text(4), statement.text(5),
+                             statement.int64(6)});
+    }
+}
+
+DialogSearchResult taskLevelResult(const SearchTaskRow& task, QString preview)
+{
+    return DialogSearchResult{std::nullopt, task.id,          task.displayTitle,
+                              task.status,  task.projectName, std::move(preview)};
+}
+
 } // namespace
 
 SearchRepository::SearchRepository(AppDatabase& database)
-    : m_database(database)
+    : m_database(&database)
 {}
+
+SearchRepository::SearchRepository(sql::Connection& connection, std::function<bool()> isCancelled)
+    : m_connection(&connection)
+    , m_isCancelled(std::move(isCancelled))
+{}
+
+sql::Connection& SearchRepository::connection() const
+{
+    return m_connection ? *m_connection : m_database->connection();
+}
+
+void SearchRepository::throwIfCancelled() const
+{
+    if (m_isCancelled && m_isCancelled())
+        throw SearchCancelledException();
+}
 
 void SearchRepository::syncDialogIndex(const QString& dialogId) const
 {
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = this->connection();
     connection.execute(u"DELETE FROM dialog_fts WHERE dialog_id = ?"_s,
                        {sql::deletedFrom(DialogFtsTable::tableId)}, dialogId);
     const auto row = connection.selectFirst(
@@ -55,13 +303,13 @@ void SearchRepository::syncDialogIndex(const QString& dialogId) const
 
 void SearchRepository::removeConversationDialogsFromIndex(const QString& conversationId) const
 {
-    m_database.connection().execute(u"DELETE FROM dialog_fts WHERE conversation_id = ?"_s,
-                                    {sql::deletedFrom(DialogFtsTable::tableId)}, conversationId);
+    connection().execute(u"DELETE FROM dialog_fts WHERE conversation_id = ?"_s,
+                         {sql::deletedFrom(DialogFtsTable::tableId)}, conversationId);
 }
 
 void SearchRepository::syncSnippetIndex(const QString& snippetId) const
 {
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = this->connection();
     connection.execute(u"DELETE FROM snippet_fts WHERE snippet_id = ?"_s,
                        {sql::deletedFrom(SnippetFtsTable::tableId)}, snippetId);
     const auto row = connection.selectFirst(
@@ -75,6 +323,313 @@ void SearchRepository::syncSnippetIndex(const QString& snippetId) const
     connection.execute(u"INSERT INTO snippet_fts (snippet_id, title, content) VALUES (?, ?, ?)"_s,
                        {sql::insertedInto(SnippetFtsTable::tableId)}, snippetId, row->first,
                        TextNormalizer::normalizeSearchText(row->second));
+}
+
+QString SearchRepository::ftsQuery(const QString& comparableQuery, bool wholeWord)
+{
+    QStringList quoted;
+    static const QRegularExpression whitespaceRun(u"\\s+"_s);
+    for (const QString& piece : comparableQuery.split(whitespaceRun, Qt::SkipEmptyParts)) {
+        for (const WorkspaceSearchTokenSpan& token :
+             WorkspaceSearchMatcher::tokenize(TextNormalizer::trim(piece)))
+            quoted.append(u"\""_s + token.text + (wholeWord ? u"\""_s : u"\"*"_s));
+    }
+    if (quoted.isEmpty())
+        return u"\"\""_s;
+    return quoted.join(u' ');
+}
+
+QList<DialogSearchResult>
+SearchRepository::searchDialogs(const QString& query, bool caseSensitive,
+                                const std::optional<QStringList>& conversationIds,
+                                const std::optional<QString>& projectId, bool wholeWord) const
+{
+    const QString comparable = TextNormalizer::normalizeComparableText(query);
+    if (comparable.isEmpty())
+        return {};
+    const std::optional<QStringList> scope = normalizedConversationIds(conversationIds);
+    if (scope && scope->isEmpty())
+        return {};
+    if (WorkspaceSearchMatcher::hasQuotedTokenQuery(comparable))
+        return {};
+    const Qt::CaseSensitivity caseSensitivity =
+        caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!WorkspaceSearchMatcher::usesTokenMatching(comparable))
+        return searchDialogsByRegex(CompiledRegex::literal(comparable, caseSensitivity), scope,
+                                    projectId);
+
+    sql::Connection& db = connection();
+    const TextMatchOptions options{false, caseSensitive, wholeWord};
+    const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(comparable);
+    const QString match = ftsQuery(comparable, wholeWord);
+    SearchSqlFilter filter;
+    filter.addProject(projectId);
+    filter.addConversationIds(scope);
+
+    QList<DialogSearchResult> results;
+    const QString fromClause = u" FROM dialog_fts f JOIN dialogs d ON d.id = f.dialog_id"
+                               u" JOIN conversations c ON c.id = f.conversation_id"
+                               u" JOIN projects p ON p.id = c.project_id"
+                               u" WHERE dialog_fts MATCH ? AND "_s +
+                               visibility::visibleDialog() + filter.sql + u" ORDER BY rank"_s;
+    if (!caseSensitive) {
+        sql::Statement statement =
+            db.prepare(u"SELECT f.dialog_id, f.conversation_id, "_s + untitledTaskSql + u", "_s +
+                       taskStatusSql +
+                       u", p.name, snippet(dialog_fts, 2, '<mark>', '</mark>', ' \u2026 ', 18),"
+                       u" bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank"_s +
+                       fromClause);
+        bindSearchValues(statement, {match}, filter);
+        while (statement.step()) {
+            results.append(DialogSearchResult{statement.text(0), statement.text(1),
+                                              statement.text(2), statement.text(3),
+                                              statement.text(4), statement.text(5)});
+        }
+    } else {
+        // Full-text matching folds case and accents, so it only offers candidates, in rank
+        // order; the exact check decides. One statement read a page at a time sees one
+        // consistent snapshot and reads each candidate once.
+        sql::Statement statement = db.prepare(
+            u"SELECT f.dialog_id, f.conversation_id, COALESCE(c.title, ''), "_s + untitledTaskSql +
+            u", "_s + taskStatusSql + u", p.name, "_s + dialogTagNamesSql +
+            u", COALESCE(d.draft_text, ''), bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank"_s +
+            fromClause);
+        bindSearchValues(statement, {match}, filter);
+        int rowsInPage = 0;
+        while (statement.step()) {
+            if (++rowsInPage == candidatePageSize) {
+                rowsInPage = 0;
+                throwIfCancelled();
+            }
+            const QList<SearchField> fields{
+                SearchField(statement.text(7)),
+                SearchField(statement.text(2), u"Task"_s),
+                SearchField(statement.text(6), u"Tags"_s),
+                SearchField(statement.text(5), u"Project"_s),
+            };
+            std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
+            if (!hit)
+                continue;
+            results.append(DialogSearchResult{statement.text(0), statement.text(1),
+                                              statement.text(3), statement.text(4),
+                                              statement.text(5), std::move(hit->preview)});
+        }
+    }
+
+    // Tasks found by their current title although none of their prompts matched (their index
+    // rows may hold an older title).
+    QSet<QString> foundTasks;
+    for (const DialogSearchResult& result : std::as_const(results))
+        foundTasks.insert(result.conversationId);
+    std::vector<SortableSearchHit> titleHits;
+    int rowsRead = 0;
+    forEachSearchTask(db, TaskPromptPresence::withVisiblePrompt, filter,
+                      [&](const SearchTaskRow& task) {
+                          if (++rowsRead % searchCancelCheckInterval == 0)
+                              throwIfCancelled();
+                          if (foundTasks.contains(task.id))
+                              return;
+                          const QList<SearchField> fields{SearchField(task.rawTitle, u"Task"_s)};
+                          std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
+                          if (hit)
+                              titleHits.push_back({taskLevelResult(task, std::move(hit->preview)),
+                                                   hit->fieldIndex, hit->start, task.updatedAt});
+                      });
+
+    std::vector<SortableSearchHit> taskOnlyHits;
+    forEachSearchTask(
+        db, TaskPromptPresence::withoutVisiblePrompt, filter, [&](const SearchTaskRow& task) {
+            if (++rowsRead % searchCancelCheckInterval == 0)
+                throwIfCancelled();
+            const QList<SearchField> fields{
+                SearchField(task.rawTitle, u"Task"_s),
+                SearchField(task.notes, u"Task notes"_s),
+                SearchField(task.projectName, u"Project"_s),
+            };
+            std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
+            if (hit)
+                taskOnlyHits.push_back({taskLevelResult(task, std::move(hit->preview)),
+                                        hit->fieldIndex, hit->start, task.updatedAt});
+        });
+
+    results.append(sortedSearchHits(std::move(titleHits)));
+    results.append(sortedSearchHits(std::move(taskOnlyHits)));
+    return results;
+}
+
+QList<DialogSearchResult>
+SearchRepository::searchDialogsByRegex(const CompiledRegex& pattern,
+                                       const std::optional<QStringList>& conversationIds,
+                                       const std::optional<QString>& projectId) const
+{
+    const std::optional<QStringList> scope = normalizedConversationIds(conversationIds);
+    if (scope && scope->isEmpty())
+        return {};
+    sql::Connection& db = connection();
+    SearchSqlFilter filter;
+    filter.addProject(projectId);
+    filter.addConversationIds(scope);
+
+    std::vector<SortableSearchHit> promptHits;
+    sql::Statement statement =
+        db.prepare(u"SELECT d.id, d.conversation_id, COALESCE(c.title, ''), "_s + untitledTaskSql +
+                   u", "_s + taskStatusSql + u", p.name, "_s + dialogTagNamesSql +
+                   u", COALESCE(d.draft_text, ''), d.updated_at FROM dialogs d"
+                   u" JOIN conversations c ON c.id = d.conversation_id"
+                   u" JOIN projects p ON p.id = c.project_id WHERE "_s +
+                   visibility::visibleDialog() + filter.sql);
+    bindSearchValues(statement, {}, filter);
+    int rowsRead = 0;
+    while (statement.step()) {
+        if (++rowsRead % searchCancelCheckInterval == 0)
+            throwIfCancelled();
+        const QList<std::pair<QString, QString>> fields{
+            {QString(), statement.text(7)},
+            {u"Task"_s, statement.text(2)},
+            {u"Tags"_s, statement.text(6)},
+            {u"Project"_s, statement.text(5)},
+        };
+        std::optional<FieldHit> hit = regexFieldHit(fields, pattern);
+        if (!hit)
+            continue;
+        promptHits.push_back(
+            {DialogSearchResult{statement.text(0), statement.text(1), statement.text(3),
+                                statement.text(4), statement.text(5), std::move(hit->preview)},
+             hit->fieldIndex, hit->start, statement.int64(8)});
+    }
+
+    std::vector<SortableSearchHit> taskOnlyHits;
+    forEachSearchTask(
+        db, TaskPromptPresence::withoutVisiblePrompt, filter, [&](const SearchTaskRow& task) {
+            if (++rowsRead % searchCancelCheckInterval == 0)
+                throwIfCancelled();
+            const QList<std::pair<QString, QString>> fields{
+                {u"Task"_s, task.rawTitle},
+                {u"Task notes"_s, task.notes},
+                {u"Project"_s, task.projectName},
+            };
+            std::optional<FieldHit> hit = regexFieldHit(fields, pattern);
+            if (hit)
+                taskOnlyHits.push_back({taskLevelResult(task, std::move(hit->preview)),
+                                        hit->fieldIndex, hit->start, task.updatedAt});
+        });
+
+    QList<DialogSearchResult> results = sortedSearchHits(std::move(promptHits));
+    results.append(sortedSearchHits(std::move(taskOnlyHits)));
+    return results;
+}
+
+QList<DialogSearchResult>
+SearchRepository::searchDialogsByTagIds(const QStringList& tagIds,
+                                        const std::optional<QString>& projectId) const
+{
+    const QStringList ids = sql_lists::normalizedIds(tagIds);
+    if (ids.isEmpty())
+        return {};
+    SearchSqlFilter filter;
+    filter.addProject(projectId);
+    sql::Statement statement = connection().prepare(
+        u"SELECT d.id, d.conversation_id, "_s + untitledTaskSql + u", "_s + taskStatusSql +
+        u", p.name, COALESCE((SELECT trim(d2.draft_text) FROM dialogs d2 WHERE d2.id = d.id), '')"
+        u" FROM dialogs d JOIN conversations c ON c.id = d.conversation_id"
+        u" JOIN projects p ON p.id = c.project_id JOIN dialog_tags dt ON dt.dialog_id = d.id"
+        u" WHERE dt.tag_id IN ("_s +
+        sql_lists::placeholders(ids.size()) + u") AND "_s + visibility::visibleDialog() +
+        filter.sql +
+        u" GROUP BY d.id, d.conversation_id, c.title, p.name, d.updated_at"
+        u" HAVING COUNT(DISTINCT dt.tag_id) = ? ORDER BY d.updated_at DESC"_s);
+    const int next = bindSearchValues(statement, ids, filter);
+    statement.bind(next, ids.size());
+    QList<DialogSearchResult> results;
+    while (statement.step()) {
+        results.append(DialogSearchResult{statement.text(0), statement.text(1), statement.text(2),
+                                          statement.text(3), statement.text(4), statement.text(5)});
+    }
+    return results;
+}
+
+QList<SnippetSearchResult>
+SearchRepository::searchSnippets(const QString& query, bool caseSensitive, bool wholeWord) const
+{
+    const QString comparable = TextNormalizer::normalizeComparableText(query);
+    if (comparable.isEmpty() || WorkspaceSearchMatcher::hasQuotedTokenQuery(comparable))
+        return {};
+    sql::Connection& db = connection();
+    QList<SnippetSearchResult> results;
+
+    if (!WorkspaceSearchMatcher::usesTokenMatching(comparable)) {
+        const Qt::CaseSensitivity caseSensitivity =
+            caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        sql::Statement statement =
+            db.prepare(u"SELECT id, title, COALESCE(content, '') FROM snippets"
+                       u" WHERE archived_at IS NULL ORDER BY updated_at DESC LIMIT ?"_s);
+        statement.bind(1, literalSnippetScanLimit);
+        while (statement.step() && results.size() < snippetResultLimit) {
+            const QString title = statement.text(1);
+            const QString content = statement.text(2);
+            qsizetype at = WorkspaceSearchMatcher::indexOfText(title, comparable, caseSensitivity);
+            QString preview;
+            if (at >= 0) {
+                preview = labeledExcerpt(u"Title"_s, title, {at, at + comparable.size()});
+            } else {
+                at = WorkspaceSearchMatcher::indexOfText(content, comparable, caseSensitivity);
+                if (at < 0)
+                    continue;
+                preview = searchExcerpt(content, at, at + comparable.size());
+            }
+            results.append(SnippetSearchResult{statement.text(0), title, preview});
+        }
+        return results;
+    }
+
+    const QString match = ftsQuery(comparable, wholeWord);
+    const QString fromClause = u" FROM snippet_fts f JOIN snippets s ON s.id = f.snippet_id"
+                               u" WHERE snippet_fts MATCH ? ORDER BY rank"_s;
+    if (!caseSensitive) {
+        sql::Statement statement =
+            db.prepare(u"SELECT f.snippet_id, s.title,"
+                       u" snippet(snippet_fts, 2, '<mark>', '</mark>', ' \u2026 ', 18),"
+                       u" bm25(snippet_fts, 3.0, 1.2) AS rank"_s +
+                       fromClause + u" LIMIT ?"_s);
+        statement.bind(1, match);
+        statement.bind(2, snippetResultLimit);
+        while (statement.step())
+            results.append(
+                SnippetSearchResult{statement.text(0), statement.text(1), statement.text(2)});
+        return results;
+    }
+
+    const TextMatchOptions options{false, true, wholeWord};
+    const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(comparable);
+    sql::Statement statement = db.prepare(u"SELECT f.snippet_id, s.title, COALESCE(s.content, ''),"
+                                          u" bm25(snippet_fts, 3.0, 1.2) AS rank"_s +
+                                          fromClause);
+    statement.bind(1, match);
+    int rowsInPage = 0;
+    while (results.size() < snippetResultLimit && statement.step()) {
+        if (++rowsInPage == candidatePageSize) {
+            rowsInPage = 0;
+            throwIfCancelled();
+        }
+        const QString title = statement.text(1);
+        const QList<SearchField> fields{SearchField(statement.text(2)), SearchField(title)};
+        QList<WorkspaceSearchableField> plain{fields[0].field, fields[1].field};
+        if (!WorkspaceSearchMatcher::matchesAllChunks(plain, chunks, options))
+            continue;
+        for (const SearchField& field : fields) {
+            const std::optional<TextRange> found =
+                WorkspaceSearchMatcher::findBestFieldMatch(field.field, chunks, options);
+            if (!found)
+                continue;
+            const bool isTitle = field.field.text == title;
+            results.append(SnippetSearchResult{
+                statement.text(0), title,
+                isTitle ? searchExcerpt(field.field.text, found->start, found->end, 20, 36)
+                        : searchExcerpt(field.field.text, found->start, found->end)});
+            break;
+        }
+    }
+    return results;
 }
 
 } // namespace vellora

@@ -1,18 +1,56 @@
 #pragma once
 
+#include "domain/models/search_results.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace vellora {
 
 class AppDatabase;
+class CompiledRegex;
 
-// The full-text index of the library: one `dialog_fts` row per visible prompt and one
-// `snippet_fts` row per live snippet, refreshed when a caller says something changed. Each
-// refresh opens no transaction of its own: run inside the caller's it is atomic with the change.
+namespace sql {
+class Connection;
+}
+
+// Thrown by a search whose cancellation check said yes; its answer would have been dropped.
+class SearchCancelledException : public std::runtime_error
+{
+public:
+    SearchCancelledException()
+        : std::runtime_error("search cancelled")
+    {}
+};
+
+// The full-text index of the library and every search by text over it.
+//
+// The index holds one `dialog_fts` row per visible prompt and one `snippet_fts` row per live
+// snippet, refreshed when a caller says something changed. Each refresh opens no transaction of
+// its own: run inside the caller's it is atomic with the change.
+//
+// Searches read the index for candidates and rank, and the content tables for everything that
+// may have changed since a row was indexed (task titles, notes, project names). A query never
+// becomes SQL: every value is bound, and the MATCH text holds only quoted runs of letters,
+// digits and underscores taken from it.
 class SearchRepository
 {
 public:
+    static constexpr int snippetResultLimit = 16;
+    static constexpr int candidatePageSize = 64;
+    static constexpr int literalSnippetScanLimit = 64;
+
+    // On the database's own connection (the thread it lives on).
     explicit SearchRepository(AppDatabase& database);
+    // On one given connection, such as a search worker's. `isCancelled`, when given, is asked
+    // between rows of the longer passes; once it says yes the search throws
+    // SearchCancelledException.
+    explicit SearchRepository(sql::Connection& connection, std::function<bool()> isCancelled = {});
 
     // Replaces the prompt's row with a copy of its current texts, or removes it when the prompt
     // is gone or hidden.
@@ -21,8 +59,39 @@ public:
     // Replaces the snippet's row, or removes it when the snippet is gone or archived.
     void syncSnippetIndex(const QString& snippetId) const;
 
+    // Prompts (best rank first), then tasks whose title matches although none of their prompts
+    // did, then tasks without prompts whose title, notes or project name match. Uncapped.
+    // `conversationIds` narrows to those tasks (present and empty: nothing).
+    QList<DialogSearchResult>
+    searchDialogs(const QString& query, bool caseSensitive,
+                  const std::optional<QStringList>& conversationIds = std::nullopt,
+                  const std::optional<QString>& projectId = std::nullopt,
+                  bool wholeWord = false) const;
+    // Prompts whose body, task title, tag names or project name the pattern matches, then tasks
+    // without prompts whose title, notes or project name it matches. Uncapped.
+    QList<DialogSearchResult>
+    searchDialogsByRegex(const CompiledRegex& pattern,
+                         const std::optional<QStringList>& conversationIds = std::nullopt,
+                         const std::optional<QString>& projectId = std::nullopt) const;
+    // Prompts that carry every one of the tags, newest update first.
+    QList<DialogSearchResult>
+    searchDialogsByTagIds(const QStringList& tagIds,
+                          const std::optional<QString>& projectId = std::nullopt) const;
+    // At most snippetResultLimit snippets, best first.
+    QList<SnippetSearchResult> searchSnippets(const QString& query, bool caseSensitive,
+                                              bool wholeWord = false) const;
+
+    // The MATCH text of a comparable query: every word token quoted, with "*" (prefix) unless
+    // whole words are asked for, joined so that all must occur.
+    static QString ftsQuery(const QString& comparableQuery, bool wholeWord);
+
 private:
-    AppDatabase& m_database;
+    sql::Connection& connection() const;
+    void throwIfCancelled() const;
+
+    AppDatabase* m_database = nullptr;
+    sql::Connection* m_connection = nullptr;
+    std::function<bool()> m_isCancelled;
 };
 
 } // namespace vellora

@@ -1,0 +1,425 @@
+#include "infrastructure/repositories/search_repository.h"
+
+#include "core/utils/regex_text_search.h"
+#include "repository_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {} // namespace
+} // namespace vellora
+
+QT_BEGIN_NAMESPACE
+// Readable failures: gtest prints the strings instead of their bytes.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace vellora {
+namespace {
+
+QStringList keysOf(const QList<DialogSearchResult>& results)
+{
+    QStringList keys;
+    for (const DialogSearchResult& result : results)
+        keys.append(result.stableKey());
+    return keys;
+}
+
+QStringList keysOf(const QList<SnippetSearchResult>& results)
+{
+    QStringList keys;
+    for (const SnippetSearchResult& result : results)
+        keys.append(result.stableKey());
+    return keys;
+}
+
+// A small library written with plain SQL, so that the fixture shows exactly which texts the
+// searches see; every prompt is indexed.
+class SearchRepositoryTest : public test::AppDatabaseTest
+{
+protected:
+    SearchRepositoryTest()
+    {
+        addProject(u"p1"_s, u"Work"_s);
+        addProject(u"p2"_s, u"Home"_s);
+        addTask(u"c1"_s, u"p1"_s, u"Auth rework"_s);
+        addTask(u"c2"_s, u"p1"_s, u"Release plan"_s);
+        addTask(u"c3"_s, u"p2"_s, u"Groceries"_s, u"buy milk and bread"_s);
+        addTask(u"c4"_s, u"p2"_s, {});
+        addDialog(u"d1"_s, u"c1"_s, u"Fix login bug\r\nin the auth module"_s);
+        addDialog(u"d2"_s, u"c1"_s, u"Write docs for the Foo API"_s);
+        addDialog(u"d3"_s, u"c2"_s, u"deploy -> prod after review"_s);
+        addDialog(u"d4"_s, u"c4"_s, u"foo bar baz"_s);
+        addTag(u"t1"_s, u"urgent"_s);
+        addTag(u"t2"_s, u"backend"_s);
+        linkTag(u"d1"_s, u"t1"_s);
+        linkTag(u"d1"_s, u"t2"_s);
+        linkTag(u"d3"_s, u"t2"_s);
+        indexAll();
+    }
+
+    void addProject(const QString& id, const QString& name)
+    {
+        db().execute(u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
+                     u" VALUES (?, ?, ?, 1, 1)"_s,
+                     {}, id, name, name.toLower());
+    }
+
+    void addTask(const QString& id, const QString& projectId, const std::optional<QString>& title,
+                 const std::optional<QString>& notes = std::nullopt, qint64 updatedAt = 1)
+    {
+        db().execute(u"INSERT INTO conversations (id, project_id, title, task_notes, created_at,"
+                     u" updated_at, last_activity_at) VALUES (?, ?, ?, ?, 1, ?, 1)"_s,
+                     {}, id, projectId, title, notes, updatedAt);
+    }
+
+    void addDialog(const QString& id, const QString& conversationId, const QString& text,
+                   qint64 updatedAt = 1)
+    {
+        db().execute(u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at,"
+                     u" updated_at) VALUES (?, ?, ?, 1, ?)"_s,
+                     {}, id, conversationId, text, updatedAt);
+    }
+
+    void addTag(const QString& id, const QString& name)
+    {
+        db().execute(u"INSERT INTO tags (id, name, normalized_name, created_at, updated_at)"
+                     u" VALUES (?, ?, ?, 1, 1)"_s,
+                     {}, id, name, name.toLower());
+    }
+
+    void linkTag(const QString& dialogId, const QString& tagId)
+    {
+        db().execute(u"INSERT INTO dialog_tags (dialog_id, tag_id, created_at) VALUES (?, ?, 1)"_s,
+                     {}, dialogId, tagId);
+    }
+
+    void addSnippet(const QString& id, const QString& title, const QString& content,
+                    qint64 updatedAt = 1)
+    {
+        db().execute(u"INSERT INTO snippets (id, title, content, created_at, updated_at)"
+                     u" VALUES (?, ?, ?, 1, ?)"_s,
+                     {}, id, title, content, updatedAt);
+        repository.syncSnippetIndex(id);
+    }
+
+    void markPendingDelete(const QString& entityType, const QString& id)
+    {
+        db().execute(u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
+                     u" updated_at) VALUES (?, ?, 1, 1)"_s,
+                     {}, entityType, id);
+    }
+
+    void indexAll()
+    {
+        const auto ids = db().select(u"SELECT id FROM dialogs"_s,
+                                     [](const sql::Statement& row) { return row.text(0); });
+        for (const QString& id : ids)
+            repository.syncDialogIndex(id);
+    }
+
+    QStringList search(const QString& query, bool caseSensitive = false, bool wholeWord = false)
+    {
+        return keysOf(
+            repository.searchDialogs(query, caseSensitive, std::nullopt, std::nullopt, wholeWord));
+    }
+
+    SearchRepository repository{*database};
+};
+
+TEST_F(SearchRepositoryTest, QueriesFindPromptsAndTasksByTheirWords)
+{
+    struct Case
+    {
+        QString query;
+        bool caseSensitive;
+        bool wholeWord;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"log"_s, false, false, {u"dialog:d1"_s}}, // the last token is a prefix
+        {u"log"_s, false, true, {}},
+        {u"login"_s, false, true, {u"dialog:d1"_s}},
+        {u"LOGIN"_s, false, false, {u"dialog:d1"_s}},
+        {u"fix urgent"_s, false, false, {u"dialog:d1"_s}}, // body and tag, one chunk each
+        {u"Fix urgent"_s, true, false, {u"dialog:d1"_s}},
+        {u"fix urgent"_s, true, false, {}},
+        {u"auth-module"_s, false, false, {u"dialog:d1"_s}}, // a hyphen splits tokens
+        {u"Foo"_s, true, false, {u"dialog:d2"_s}},          // exact case decides
+        {u"foo"_s, true, false, {u"dialog:d4"_s}},
+        {u"milk"_s, false, false, {u"conversation:c3"_s}}, // a task without prompts
+        {u"->"_s, false, false, {u"dialog:d3"_s}},         // punctuation only: literal text
+        {u"->"_s, false, true, {u"dialog:d3"_s}},          // whole-word plays no part there
+        {u"\"login\""_s, false, false, {}},                // quoted token: nothing at all
+        {u"\"milk"_s, false, false, {}},
+        {u"\""_s, false, false, {}}, // a lone quote is literal text, found nowhere
+        {u"   "_s, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + (c.caseSensitive ? " case" : "") +
+                     (c.wholeWord ? " word" : ""));
+        EXPECT_EQ(search(c.query, c.caseSensitive, c.wholeWord), c.expected);
+    }
+}
+
+TEST_F(SearchRepositoryTest, QuerySyntaxInTheTextNeitherFailsNorWidensTheSearch)
+{
+    addDialog(u"d5"_s, u"c2"_s, u"near body title OR NOT"_s);
+    repository.syncDialogIndex(u"d5"_s);
+    struct Case
+    {
+        QString query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"\" OR *"_s, {}},
+        {u"NEAR(a b)"_s, {}},
+        {u"body:x"_s, {}},
+        {u"\\0"_s, {}},
+        {QString(QChar(u'\0')), {}},
+        {u"*"_s, {}},
+        {u"^deploy"_s, {u"dialog:d3"_s}}, // the word, not an anchor
+        {u"OR"_s, {u"dialog:d5"_s}},      // a word, not an operator
+        {u"body:title"_s, {u"dialog:d5"_s}},
+        {u"NOT login"_s, {}},
+        {u"x' OR 1=1 --"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        for (bool caseSensitive : {false, true}) {
+            EXPECT_NO_THROW(EXPECT_EQ(search(c.query, caseSensitive), c.expected));
+            EXPECT_NO_THROW(repository.searchSnippets(c.query, caseSensitive));
+        }
+    }
+}
+
+TEST_F(SearchRepositoryTest, MatchTextHoldsOnlyQuotedTokens)
+{
+    EXPECT_EQ(SearchRepository::ftsQuery(u"fix log-in"_s, false), u"\"fix\"* \"log\"* \"in\"*"_s);
+    EXPECT_EQ(SearchRepository::ftsQuery(u"NEAR(a b)"_s, true), u"\"NEAR\" \"a\" \"b\""_s);
+    EXPECT_EQ(SearchRepository::ftsQuery(u"\" * :"_s, false), u"\"\""_s);
+}
+
+TEST_F(SearchRepositoryTest, FullTextHitsCarryMarkedExcerptsAndTaskFields)
+{
+    const QList<DialogSearchResult> results =
+        repository.searchDialogs(u"login"_s, false, std::nullopt, std::nullopt, false);
+    ASSERT_EQ(results.size(), 1);
+    const DialogSearchResult& hit = results.front();
+    EXPECT_EQ(hit.conversationId, u"c1"_s);
+    EXPECT_EQ(hit.conversationTitle, u"Auth rework"_s);
+    EXPECT_EQ(hit.status, u"OPEN"_s);
+    EXPECT_EQ(hit.projectName, u"Work"_s);
+    EXPECT_EQ(hit.preview, u"Fix <mark>login</mark> bug\nin the auth module"_s);
+
+    // An untitled task shows the display default.
+    const QList<DialogSearchResult> untitled =
+        repository.searchDialogs(u"baz"_s, false, std::nullopt, std::nullopt, false);
+    ASSERT_EQ(untitled.size(), 1);
+    EXPECT_EQ(untitled.front().conversationTitle, u"Untitled task"_s);
+}
+
+TEST_F(SearchRepositoryTest, BodyOutranksTheSameWordInATag)
+{
+    addTask(u"c5"_s, u"p1"_s, u"Ranking"_s);
+    addDialog(u"d5"_s, u"c5"_s, u"one two three four"_s);
+    addDialog(u"d6"_s, u"c5"_s, u"zebra two three four"_s);
+    addTag(u"t3"_s, u"zebra"_s);
+    linkTag(u"d5"_s, u"t3"_s);
+    indexAll();
+    EXPECT_EQ(search(u"zebra"_s), (QStringList{u"dialog:d6"_s, u"dialog:d5"_s}));
+}
+
+TEST_F(SearchRepositoryTest, ExcerptsShowEllipsesWhereTextWasLeftOut)
+{
+    addTask(u"c5"_s, u"p1"_s, u"Long"_s);
+    const QString filler = QString(u"x"_s).repeated(300);
+    QString nearStart = filler;
+    nearStart.replace(5, 6, u" Token "_s);
+    QString middle = filler;
+    middle.replace(100, 7, u" Token "_s);
+    addDialog(u"d5"_s, u"c5"_s, nearStart);
+    addDialog(u"d6"_s, u"c5"_s, middle);
+    indexAll();
+
+    // The case-sensitive path makes its own excerpts (40 before, 68 after the match).
+    const QList<DialogSearchResult> results =
+        repository.searchDialogs(u"Token"_s, true, QStringList{u"c5"_s}, std::nullopt, false);
+    ASSERT_EQ(results.size(), 2);
+    for (const DialogSearchResult& hit : results) {
+        if (hit.dialogId == u"d5"_s) {
+            EXPECT_FALSE(hit.preview.startsWith(u"\u2026"_s)) << hit.preview.toStdString();
+            EXPECT_TRUE(hit.preview.endsWith(u" \u2026"_s));
+            EXPECT_TRUE(hit.preview.startsWith(u"xxxxx Token xxx"_s));
+        } else {
+            EXPECT_TRUE(hit.preview.startsWith(u"\u2026 "_s + QString(u"x"_s).repeated(39) +
+                                               u" Token x"_s));
+            EXPECT_TRUE(hit.preview.endsWith(u" \u2026"_s));
+        }
+    }
+}
+
+TEST_F(SearchRepositoryTest, RenamedTaskIsFoundByItsNewTitleAsOneTaskHit)
+{
+    db().execute(u"UPDATE conversations SET title = 'Quarterly roadmap' WHERE id = 'c2'"_s, {});
+    const QList<DialogSearchResult> results =
+        repository.searchDialogs(u"roadmap"_s, false, std::nullopt, std::nullopt, false);
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results.front().stableKey(), u"conversation:c2"_s);
+    EXPECT_EQ(results.front().preview, u"Task: Quarterly roadmap"_s);
+
+    // A task already found through a prompt is not repeated by the title pass.
+    db().execute(u"UPDATE conversations SET title = 'deploy notes' WHERE id = 'c2'"_s, {});
+    EXPECT_EQ(search(u"deploy"_s), QStringList{u"dialog:d3"_s});
+}
+
+TEST_F(SearchRepositoryTest, TaskHitsSortByFieldThenPlaceThenNewestFirst)
+{
+    addTask(u"t-notes"_s, u"p1"_s, u"Other"_s, u"mentions kiwi here"_s, 5);
+    addTask(u"t-title-late"_s, u"p1"_s, u"Buy a kiwi"_s, std::nullopt, 1);
+    addTask(u"t-title-old"_s, u"p1"_s, u"kiwi first"_s, std::nullopt, 1);
+    addTask(u"t-title-new"_s, u"p1"_s, u"kiwi again"_s, std::nullopt, 9);
+    addProject(u"p3"_s, u"Kiwi farm"_s);
+    addTask(u"t-project"_s, u"p3"_s, u"Unrelated"_s, std::nullopt, 99);
+    // A task with a prompt that does not match comes in the title pass, before all of these.
+    addTask(u"t-with-prompt"_s, u"p1"_s, u"Other"_s);
+    addDialog(u"d9"_s, u"t-with-prompt"_s, u"nothing relevant"_s);
+    indexAll();
+    db().execute(u"UPDATE conversations SET title = 'kiwi in title' WHERE id = 't-with-prompt'"_s,
+                 {});
+
+    const QList<DialogSearchResult> results =
+        repository.searchDialogs(u"kiwi"_s, false, std::nullopt, std::nullopt, false);
+    EXPECT_EQ(keysOf(results),
+              (QStringList{u"conversation:t-with-prompt"_s, u"conversation:t-title-new"_s,
+                           u"conversation:t-title-old"_s, u"conversation:t-title-late"_s,
+                           u"conversation:t-notes"_s, u"conversation:t-project"_s}));
+    EXPECT_EQ(results[4].preview, u"Task notes: mentions kiwi here"_s);
+    EXPECT_EQ(results[5].preview, u"Project: Kiwi farm"_s);
+}
+
+TEST_F(SearchRepositoryTest, ScopeProjectAndVisibilityNarrowEveryPath)
+{
+    const CompiledRegex anything = *CompiledRegex::compile(u"o"_s, Qt::CaseInsensitive);
+    // Present scope: ids trimmed, blanks dropped.
+    EXPECT_EQ(keysOf(repository.searchDialogs(u"prod"_s, false, QStringList{u" c2 "_s, u""_s})),
+              QStringList{u"dialog:d3"_s});
+    EXPECT_TRUE(repository.searchDialogs(u"login"_s, false, QStringList{u"  "_s}).isEmpty());
+    EXPECT_TRUE(repository.searchDialogsByRegex(anything, QStringList{}).isEmpty());
+    EXPECT_EQ(keysOf(repository.searchDialogs(u"bread"_s, false, std::nullopt, u"p1"_s)),
+              QStringList{});
+    EXPECT_EQ(keysOf(repository.searchDialogs(u"bread"_s, false, std::nullopt, u"p2"_s)),
+              QStringList{u"conversation:c3"_s});
+
+    // Hidden rows stay hidden even while their index rows are stale.
+    markPendingDelete(u"dialog"_s, u"d1"_s);
+    markPendingDelete(u"project"_s, u"p2"_s);
+    db().execute(u"UPDATE conversations SET archived_at = 5 WHERE id = 'c2'"_s, {});
+    for (bool caseSensitive : {false, true}) {
+        EXPECT_EQ(search(u"login"_s, caseSensitive), QStringList{});
+        EXPECT_EQ(search(u"foo"_s, caseSensitive),
+                  caseSensitive ? QStringList{} : QStringList{u"dialog:d2"_s});
+        EXPECT_EQ(search(u"bread"_s, caseSensitive), QStringList{});
+        EXPECT_EQ(search(u"->"_s, caseSensitive), QStringList{});
+    }
+    EXPECT_EQ(keysOf(repository.searchDialogsByRegex(anything)), QStringList{u"dialog:d2"_s});
+}
+
+TEST_F(SearchRepositoryTest, RegexFindsTheFirstMatchingFieldAndSortsByIt)
+{
+    addTask(u"c5"_s, u"p1"_s, u"Rx title"_s);
+    addDialog(u"d5"_s, u"c5"_s, u"nothing here"_s, 3);
+    addDialog(u"d6"_s, u"c5"_s, u"nothing there"_s, 7);
+    indexAll();
+    const CompiledRegex pattern =
+        *CompiledRegex::compile(u"rx|back\\w+|log\\w+"_s, Qt::CaseInsensitive);
+    const QList<DialogSearchResult> results = repository.searchDialogsByRegex(pattern);
+    // Body matches first, then title matches (the newer prompt first), then tag matches.
+    EXPECT_EQ(keysOf(results),
+              (QStringList{u"dialog:d1"_s, u"dialog:d6"_s, u"dialog:d5"_s, u"dialog:d3"_s}));
+    EXPECT_EQ(results[1].preview, u"Task: Rx title"_s);
+    EXPECT_EQ(results[3].preview, u"Tags: backend"_s);
+
+    // An empty match counts: every visible prompt and every task without prompts.
+    const QList<DialogSearchResult> all =
+        repository.searchDialogsByRegex(*CompiledRegex::compile(u"z*"_s, Qt::CaseSensitive));
+    EXPECT_EQ(all.size(), 7);
+    EXPECT_EQ(all.back().stableKey(), u"conversation:c3"_s);
+    EXPECT_EQ(all.back().preview, u"Task: Groceries"_s);
+}
+
+TEST_F(SearchRepositoryTest, TagSearchNeedsEveryTagAndListsNewestFirst)
+{
+    db().execute(u"UPDATE dialogs SET updated_at = 50, draft_text = '  spaced  ' WHERE id = 'd3'"_s,
+                 {});
+    linkTag(u"d2"_s, u"t2"_s);
+    db().execute(u"UPDATE dialogs SET updated_at = 20 WHERE id = 'd2'"_s, {});
+
+    EXPECT_EQ(keysOf(repository.searchDialogsByTagIds({u"t2"_s, u" t2 "_s, u""_s})),
+              (QStringList{u"dialog:d3"_s, u"dialog:d2"_s, u"dialog:d1"_s}));
+    EXPECT_EQ(keysOf(repository.searchDialogsByTagIds({u"t1"_s, u"t2"_s})),
+              QStringList{u"dialog:d1"_s});
+    EXPECT_TRUE(repository.searchDialogsByTagIds({u" "_s}).isEmpty());
+    EXPECT_TRUE(repository.searchDialogsByTagIds({u"t2"_s}, u"p2"_s).isEmpty());
+    EXPECT_EQ(repository.searchDialogsByTagIds({u"t2"_s}).front().preview, u"spaced"_s);
+}
+
+TEST_F(SearchRepositoryTest, SnippetSearchStopsAtSixteen)
+{
+    for (int i = 0; i < 17; ++i)
+        addSnippet(u"s%1"_s.arg(i, 2, 10, QChar(u'0')), u"Common %1"_s.arg(i), u"shared words"_s);
+    for (bool caseSensitive : {false, true}) {
+        EXPECT_EQ(repository.searchSnippets(u"shared"_s, caseSensitive).size(), 16);
+        EXPECT_EQ(repository.searchSnippets(u"Common"_s, caseSensitive).size(), 16);
+    }
+    EXPECT_TRUE(repository.searchSnippets(u"Shared"_s, true).isEmpty());
+    EXPECT_TRUE(repository.searchSnippets(u"\"shared\""_s, false).isEmpty());
+    EXPECT_TRUE(repository.searchSnippets(u"   "_s, false).isEmpty());
+}
+
+TEST_F(SearchRepositoryTest, SnippetHitsAndTheirExcerpts)
+{
+    addSnippet(u"s1"_s, u"Review checklist"_s, u"Look for -> arrows and tests"_s, 5);
+    addSnippet(u"s2"_s, u"Arrow -> title"_s, u"body"_s, 4);
+    addSnippet(u"s3"_s, u"Deploy"_s, u"Run the deploy script"_s, 3);
+
+    const QList<SnippetSearchResult> literal = repository.searchSnippets(u"->"_s, false);
+    EXPECT_EQ(keysOf(literal), (QStringList{u"snippet:s1"_s, u"snippet:s2"_s}));
+    EXPECT_EQ(literal[0].preview, u"Look for -> arrows and tests"_s);
+    EXPECT_EQ(literal[1].preview, u"Title: Arrow -> title"_s);
+
+    const QList<SnippetSearchResult> marked = repository.searchSnippets(u"script"_s, false);
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.front().title, u"Deploy"_s);
+    EXPECT_EQ(marked.front().preview, u"Run the deploy <mark>script</mark>"_s);
+
+    const QList<SnippetSearchResult> exact = repository.searchSnippets(u"Deploy"_s, true);
+    ASSERT_EQ(keysOf(exact), QStringList{u"snippet:s3"_s});
+    EXPECT_EQ(exact.front().preview, u"Deploy"_s); // the title, without a label
+}
+
+TEST_F(SearchRepositoryTest, LiteralSnippetSearchLooksOnlyAtTheMostRecent)
+{
+    addSnippet(u"old"_s, u"Old"_s, u"a -> b"_s, 1);
+    for (int i = 0; i < SearchRepository::literalSnippetScanLimit; ++i)
+        addSnippet(u"new%1"_s.arg(i), u"New"_s, u"plain"_s, 100 + i);
+    EXPECT_TRUE(repository.searchSnippets(u"->"_s, false).isEmpty());
+}
+
+TEST_F(SearchRepositoryTest, CancelledSearchStopsWithItsOwnError)
+{
+    for (int i = 0; i < 600; ++i)
+        addTask(u"bulk%1"_s.arg(i), u"p1"_s, u"Bulk"_s);
+    SearchRepository cancelled(db(), [] { return true; });
+    EXPECT_THROW(cancelled.searchDialogs(u"bulk"_s, false), SearchCancelledException);
+    SearchRepository running(db(), [] { return false; });
+    EXPECT_EQ(running.searchDialogs(u"bulk"_s, false).size(), 600);
+}
+
+} // namespace
+} // namespace vellora
