@@ -1,7 +1,7 @@
 #include "infrastructure/repositories/search_repository.h"
 
 #include "core/utils/regex_text_search.h"
-#include "repository_test_support.h"
+#include "search_library_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,9 @@ QStringList keysOf(const QList<SnippetSearchResult>& results)
     return keys;
 }
 
-// A small library written with plain SQL, so that the fixture shows exactly which texts the
-// searches see; every prompt is indexed.
-class SearchRepositoryTest : public test::AppDatabaseTest
+// Two projects, four tasks (one without prompts, one untitled), four prompts with tags; every
+// prompt indexed.
+class SearchRepositoryTest : public test::SearchLibraryTest
 {
 protected:
     SearchRepositoryTest()
@@ -63,73 +63,11 @@ protected:
         indexAll();
     }
 
-    void addProject(const QString& id, const QString& name)
-    {
-        db().execute(u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
-                     u" VALUES (?, ?, ?, 1, 1)"_s,
-                     {}, id, name, name.toLower());
-    }
-
-    void addTask(const QString& id, const QString& projectId, const std::optional<QString>& title,
-                 const std::optional<QString>& notes = std::nullopt, qint64 updatedAt = 1)
-    {
-        db().execute(u"INSERT INTO conversations (id, project_id, title, task_notes, created_at,"
-                     u" updated_at, last_activity_at) VALUES (?, ?, ?, ?, 1, ?, 1)"_s,
-                     {}, id, projectId, title, notes, updatedAt);
-    }
-
-    void addDialog(const QString& id, const QString& conversationId, const QString& text,
-                   qint64 updatedAt = 1)
-    {
-        db().execute(u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at,"
-                     u" updated_at) VALUES (?, ?, ?, 1, ?)"_s,
-                     {}, id, conversationId, text, updatedAt);
-    }
-
-    void addTag(const QString& id, const QString& name)
-    {
-        db().execute(u"INSERT INTO tags (id, name, normalized_name, created_at, updated_at)"
-                     u" VALUES (?, ?, ?, 1, 1)"_s,
-                     {}, id, name, name.toLower());
-    }
-
-    void linkTag(const QString& dialogId, const QString& tagId)
-    {
-        db().execute(u"INSERT INTO dialog_tags (dialog_id, tag_id, created_at) VALUES (?, ?, 1)"_s,
-                     {}, dialogId, tagId);
-    }
-
-    void addSnippet(const QString& id, const QString& title, const QString& content,
-                    qint64 updatedAt = 1)
-    {
-        db().execute(u"INSERT INTO snippets (id, title, content, created_at, updated_at)"
-                     u" VALUES (?, ?, ?, 1, ?)"_s,
-                     {}, id, title, content, updatedAt);
-        repository.syncSnippetIndex(id);
-    }
-
-    void markPendingDelete(const QString& entityType, const QString& id)
-    {
-        db().execute(u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
-                     u" updated_at) VALUES (?, ?, 1, 1)"_s,
-                     {}, entityType, id);
-    }
-
-    void indexAll()
-    {
-        const auto ids = db().select(u"SELECT id FROM dialogs"_s,
-                                     [](const sql::Statement& row) { return row.text(0); });
-        for (const QString& id : ids)
-            repository.syncDialogIndex(id);
-    }
-
     QStringList search(const QString& query, bool caseSensitive = false, bool wholeWord = false)
     {
         return keysOf(
             repository.searchDialogs(query, caseSensitive, std::nullopt, std::nullopt, wholeWord));
     }
-
-    SearchRepository repository{*database};
 };
 
 TEST_F(SearchRepositoryTest, QueriesFindPromptsAndTasksByTheirWords)

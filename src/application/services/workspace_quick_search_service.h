@@ -1,0 +1,115 @@
+#pragma once
+
+#include "application/services/workspace_quick_search_scopes.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace vellora {
+
+class TextEditingController;
+struct TrackedComposerRange;
+
+// The in-window find bar. It searches, in memory, only the texts the views report as shown
+// (sidebar cards and result entries, notepad's task bar, and in the open task its title, its
+// prompts and the composer), keeps one ordered list of matches over all of them with one match
+// active, and moves the active match with wrap-around. Composer edits shift and extend the
+// composer's ranges instead of searching again.
+class WorkspaceQuickSearchService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static QString conversationCardTitleEntryId(const QString& conversationId);
+    static QString conversationCardPreviewEntryId(const QString& conversationId);
+    static QString conversationTitleEntryId(const QString& conversationId);
+    static QString dialogTextEntryId(const QString& dialogId);
+    static QString composerEntryId(const QString& conversationId);
+    static QString notepadTaskTitleEntryId(const QString& conversationId);
+    static QString notepadProjectNameEntryId(const QString& projectId);
+
+    explicit WorkspaceQuickSearchService(QObject* parent = nullptr);
+    ~WorkspaceQuickSearchService() override;
+
+    TextEditingController& queryController() const { return *m_queryController; }
+
+    bool hasQuery() const;
+    // The active match while the bar is visible with a query and no pending error.
+    std::optional<WorkspaceQuickSearchMatch> currentMatch() const;
+    // The ranges to paint in one entry (empty unless the bar is visible with a query and no
+    // pending error).
+    QList<WorkspaceQuickSearchEntryMatch> entryMatches(const QString& entryId) const;
+    int activeMatchListIndex() const { return m_activeMatchListIndex; }
+    const QList<WorkspaceQuickSearchMatch>& matches() const { return m_matches; }
+    bool isVisible() const { return m_isVisible; }
+    bool isRegexMode() const { return m_isRegexMode; }
+    bool isCaseSensitive() const { return m_isCaseSensitive; }
+    bool isWholeWord() const { return m_isWholeWord; }
+    const std::optional<QString>& matcherError() const { return m_matcherError; }
+    // False when a regular expression gave up on part of some text: the matches are those it
+    // found, and the bar can say that more may exist.
+    bool areMatchesComplete() const { return m_matchesComplete; }
+    const WorkspaceQuickSearchWorkspaceScope& workspaceScope() const { return m_workspaceScope; }
+
+    void open();
+    // Keeps the query, the modes and the matches.
+    void close();
+    void nextMatch();
+    void previousMatch();
+    void toggleRegexMode();
+    void toggleWholeWordMode();
+    void toggleCaseSensitiveMode();
+
+    void updateSidebarScope(const WorkspaceQuickSearchSidebarScope& scope);
+    void updateNotepadBarScope(const WorkspaceQuickSearchNotepadBarScope& scope);
+    void updateWorkspaceScope(const WorkspaceQuickSearchWorkspaceScope& scope);
+    void clearSidebarScope(bool notify = true);
+    void clearNotepadBarScope(bool notify = true);
+    void clearWorkspaceScope(bool notify = true);
+
+    // The composer of the task changed to `text`: its ranges follow the edit.
+    void trackComposerTextEdit(const QString& text, const QString& conversationId);
+    // A prompt was loaded into the composer: its ranges are found afresh.
+    void appendComposerMatchesForLoadedDialog(const QString& composerText,
+                                              const QString& conversationId, bool includesComposer);
+
+    // Puts a saved find state back (per project).
+    void restoreState(int activeMatchListIndex, bool isCaseSensitive, bool isRegexMode,
+                      bool isVisible, bool isWholeWord, const QString& query);
+
+signals:
+    void changed();
+
+private:
+    void onQueryChanged();
+    void refresh();
+    void recomputeMatches(std::optional<QString> rememberedKey, std::optional<int> fallbackIndex);
+    void replaceComposerEntryMatches(const QList<TrackedComposerRange>& ranges,
+                                     const QString& composerText);
+    void clearAllMatches();
+    bool showsMatches() const;
+    bool defersChanges() const;
+
+    TextEditingController* m_queryController = nullptr;
+    WorkspaceQuickSearchSidebarScope m_sidebarScope;
+    WorkspaceQuickSearchNotepadBarScope m_notepadBarScope;
+    WorkspaceQuickSearchWorkspaceScope m_workspaceScope;
+    QHash<QString, QList<WorkspaceQuickSearchEntryMatch>> m_entryMatchesById;
+    QList<WorkspaceQuickSearchMatch> m_matches;
+    bool m_isVisible = false;
+    bool m_isRegexMode = false;
+    bool m_isCaseSensitive = false;
+    bool m_isWholeWord = false;
+    bool m_matchesComplete = true;
+    QString m_lastQueryText;
+    QString m_observedComposerText;
+    std::optional<QString> m_matcherError;
+    int m_activeMatchListIndex = 0;
+    bool m_suppressQueryListener = false;
+};
+
+} // namespace vellora

@@ -1,0 +1,324 @@
+#include "application/services/workspace_search_service.h"
+
+#include "application/services/search_runner.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/clock.h"
+#include "core/utils/regex_text_search.h"
+#include "core/utils/text_editing_controller.h"
+#include "core/utils/text_normalizer.h"
+#include "infrastructure/repositories/search_repository.h"
+#include "infrastructure/repositories/sql_lists.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// What a search run on the worker hands back.
+struct WorkspaceSearchAnswer
+{
+    QList<DialogSearchResult> dialogs;
+    QList<SnippetSearchResult> snippets;
+    bool failed = false;
+};
+
+bool sameIdSet(const std::optional<QStringList>& a, const std::optional<QStringList>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a->size() != b->size())
+        return false;
+    const QSet<QString> left(a->begin(), a->end());
+    return std::all_of(b->begin(), b->end(), [&](const QString& id) { return left.contains(id); });
+}
+
+} // namespace
+
+WorkspaceSearchService::WorkspaceSearchService(std::unique_ptr<SearchRunner> runner, Clock& clock,
+                                               QObject* parent)
+    : QObject(parent)
+    , m_runner(std::move(runner))
+    , m_queryController(new TextEditingController(this))
+    , m_generation(std::make_shared<std::atomic<quint64>>(0))
+{
+    m_debounceTimer = clock.createTimer(this, [this] {
+        if (std::optional<Request> request = std::exchange(m_pendingRequest, std::nullopt))
+            runSearch(*request);
+    });
+    connect(m_queryController, &TextEditingController::changed, this,
+            &WorkspaceSearchService::onQueryChanged);
+}
+
+WorkspaceSearchService::~WorkspaceSearchService()
+{
+    m_debounceTimer.reset();
+    m_generation->fetch_add(1);
+    // Waits for the running search before the members its answer would touch are gone.
+    m_runner.reset();
+}
+
+bool WorkspaceSearchService::hasQuery() const
+{
+    return !TextNormalizer::normalizeComparableText(m_queryController->text()).isEmpty();
+}
+
+bool WorkspaceSearchService::isSearchInProgress() const
+{
+    return m_isSearching || m_debounceTimer->isActive();
+}
+
+void WorkspaceSearchService::setProjectFilter(const std::optional<QString>& projectId)
+{
+    if (projectId == m_projectFilter)
+        return;
+    m_projectFilter = projectId;
+    if (hasQuery())
+        scheduleSearch();
+    emit changed();
+}
+
+void WorkspaceSearchService::configureScope(const std::optional<QStringList>& conversationIds,
+                                            bool searchSnippets)
+{
+    std::optional<QStringList> scope;
+    if (conversationIds)
+        scope = sql_lists::normalizedIds(*conversationIds);
+    if (sameIdSet(scope, m_conversationScope) && searchSnippets == m_searchSnippets)
+        return;
+    m_conversationScope = std::move(scope);
+    m_searchSnippets = searchSnippets;
+    if (!m_searchSnippets)
+        m_snippetResults.clear();
+    if (hasQuery())
+        scheduleSearch();
+    emit changed();
+}
+
+void WorkspaceSearchService::setConversationStatusFilter(const ConversationStatusFilter& filter)
+{
+    if (filter == m_statusFilter)
+        return;
+    m_statusFilter = filter;
+    emit changed();
+}
+
+QList<ConversationListOrderRecord> WorkspaceSearchService::filterConversationListOrderRecords(
+    const QList<ConversationListOrderRecord>& records) const
+{
+    QList<ConversationListOrderRecord> kept;
+    for (const ConversationListOrderRecord& record : records) {
+        if (m_statusFilter.isSelected(record.status))
+            kept.append(record);
+    }
+    return kept;
+}
+
+bool WorkspaceSearchService::matchesConversationStatusFilter(const QString& status) const
+{
+    return m_statusFilter.isSelected(status);
+}
+
+void WorkspaceSearchService::toggleRegexMode()
+{
+    if (!hasQuery())
+        return;
+    m_isRegexMode = !m_isRegexMode;
+    if (m_isRegexMode)
+        m_isWholeWord = false;
+    m_errorMessage.reset();
+    scheduleSearch();
+    emit changed();
+}
+
+void WorkspaceSearchService::toggleWholeWordMode()
+{
+    if (!hasQuery() || m_isRegexMode)
+        return;
+    m_isWholeWord = !m_isWholeWord;
+    m_errorMessage.reset();
+    scheduleSearch();
+    emit changed();
+}
+
+void WorkspaceSearchService::toggleCaseSensitiveMode()
+{
+    if (!hasQuery())
+        return;
+    m_isCaseSensitive = !m_isCaseSensitive;
+    m_errorMessage.reset();
+    scheduleSearch();
+    emit changed();
+}
+
+void WorkspaceSearchService::restoreState(bool isCaseSensitive, bool isRegexMode, bool isWholeWord,
+                                          const QString& query)
+{
+    m_debounceTimer->stop();
+    m_pendingRequest.reset();
+    m_suppressQueryListener = true;
+    m_queryController->setText(query);
+    m_lastQueryText = query;
+    m_suppressQueryListener = false;
+    if (!hasQuery()) {
+        resetToIdle();
+        emit changed();
+        return;
+    }
+    m_isRegexMode = isRegexMode;
+    m_isCaseSensitive = isCaseSensitive;
+    m_isWholeWord = isWholeWord && !isRegexMode;
+    m_errorMessage.reset();
+    scheduleSearch();
+    emit changed();
+}
+
+void WorkspaceSearchService::clear()
+{
+    m_debounceTimer->stop();
+    m_pendingRequest.reset();
+    m_queryController->clear();
+    resetToIdle();
+    m_statusFilter = ConversationStatusFilter::all();
+    emit changed();
+}
+
+void WorkspaceSearchService::onQueryChanged()
+{
+    if (m_suppressQueryListener || m_queryController->text() == m_lastQueryText)
+        return;
+    m_lastQueryText = m_queryController->text();
+    scheduleSearch();
+    // An emptied query has notified already.
+    if (hasQuery())
+        emit changed();
+}
+
+void WorkspaceSearchService::scheduleSearch()
+{
+    m_debounceTimer->stop();
+    m_pendingRequest.reset();
+    const QString& text = m_queryController->text();
+    const QString comparable = TextNormalizer::normalizeComparableText(text);
+    const quint64 generation = m_generation->fetch_add(1) + 1;
+    if (comparable.isEmpty()) {
+        // Emptying the field cancels every search and always resets the modes.
+        resetToIdle();
+        emit changed();
+        return;
+    }
+    m_pendingRequest = Request{generation, comparable, TextNormalizer::normalizeSearchText(text)};
+    m_debounceTimer->start(debounceMs);
+}
+
+void WorkspaceSearchService::resetToIdle()
+{
+    m_dialogResults.clear();
+    m_snippetResults.clear();
+    m_hasCompletedSearch = false;
+    m_isSearching = false;
+    m_isRegexMode = false;
+    m_isCaseSensitive = false;
+    m_isWholeWord = false;
+    m_errorMessage.reset();
+}
+
+bool WorkspaceSearchService::isCurrent(quint64 generation) const
+{
+    return m_generation->load() == generation;
+}
+
+void WorkspaceSearchService::applyFailure(quint64 generation, const QString& message)
+{
+    if (!isCurrent(generation))
+        return;
+    m_dialogResults.clear();
+    m_snippetResults.clear();
+    m_hasCompletedSearch = true;
+    m_errorMessage = message;
+    m_isSearching = false;
+    emit changed();
+}
+
+void WorkspaceSearchService::runSearch(const Request& request)
+{
+    m_isSearching = true;
+    m_errorMessage.reset();
+    emit changed();
+
+    const quint64 generation = request.generation;
+    const Qt::CaseSensitivity caseSensitivity =
+        m_isCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    std::optional<CompiledRegex> pattern;
+    if (m_isRegexMode) {
+        pattern = CompiledRegex::compile(request.searchQuery, caseSensitivity);
+        if (!pattern) {
+            applyFailure(generation, invalidRegexMessage);
+            return;
+        }
+    }
+
+    // Runs on the worker: it reads only what it captured.
+    auto search = [current = m_generation, generation, pattern = std::move(pattern),
+                   query = request.comparableQuery, caseSensitive = m_isCaseSensitive,
+                   wholeWord = m_isWholeWord, scope = m_conversationScope,
+                   projectId = m_projectFilter, withSnippets = m_searchSnippets && !m_isRegexMode](
+                      SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
+        const auto isStale = [&] {
+            return current->load() != generation;
+        };
+        // A search overtaken before it started is not run at all.
+        if (isStale())
+            return std::nullopt;
+        WorkspaceSearchAnswer answer;
+        try {
+            const SearchRepository repository(context.connection(), isStale);
+            const bool emptyScope = scope && scope->isEmpty();
+            if (pattern) {
+                if (!emptyScope)
+                    answer.dialogs = repository.searchDialogsByRegex(*pattern, scope, projectId);
+            } else if (!emptyScope) {
+                answer.dialogs =
+                    repository.searchDialogs(query, caseSensitive, scope, projectId, wholeWord);
+            }
+            if (isStale())
+                return std::nullopt;
+            if (withSnippets)
+                answer.snippets = repository.searchSnippets(query, caseSensitive, wholeWord);
+        } catch (const SearchCancelledException&) {
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            AppLogger::instance().warning(u"workspace search failed"_s, LogCategory::storage, {},
+                                          QString::fromUtf8(error.what()));
+            answer.failed = true;
+        }
+        if (isStale())
+            return std::nullopt;
+        return answer;
+    };
+
+    m_runner->start(this,
+                    [this, generation, search = std::move(search)](
+                        SearchWorkerContext& context) -> SearchRunner::Apply {
+                        std::optional<WorkspaceSearchAnswer> answer = search(context);
+                        if (!answer)
+                            return {};
+                        // Runs on this object's thread; the generation may have moved on meanwhile.
+                        return [this, generation, answer = std::move(*answer)] {
+                            if (answer.failed) {
+                                applyFailure(generation, searchFailedMessage);
+                                return;
+                            }
+                            if (!isCurrent(generation))
+                                return;
+                            m_dialogResults = answer.dialogs;
+                            m_snippetResults = answer.snippets;
+                            m_hasCompletedSearch = true;
+                            m_isSearching = false;
+                            emit changed();
+                        };
+                    });
+}
+
+} // namespace vellora

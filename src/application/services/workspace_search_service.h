@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/conversation_status_filter.h"
+#include "domain/models/conversation_list_order_record.h"
+#include "domain/models/search_results.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace vellora {
+
+class Clock;
+class ClockTimer;
+class SearchRunner;
+class TextEditingController;
+
+// The full-text search as the user drives it from a search field: 180 ms after the last change
+// of the query, a mode or a filter it runs one search on the runner's worker and publishes the
+// prompt and snippet hits, an error text and a busy state. Answers of searches overtaken by
+// newer input are dropped (each search takes the next generation number; only an answer whose
+// number is still current is applied).
+//
+// It also carries the filters the result views apply: a project filter and a task scope that
+// narrow the search, a switch that turns the snippet search off, and a status filter that the
+// task lists apply to their records.
+class WorkspaceSearchService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 debounceMs = 180;
+    static inline const QString invalidRegexMessage = QStringLiteral("Invalid regular expression");
+    static inline const QString searchFailedMessage = QStringLiteral("Search failed");
+
+    WorkspaceSearchService(std::unique_ptr<SearchRunner> runner, Clock& clock,
+                           QObject* parent = nullptr);
+    // No search still running applies its answer afterwards.
+    ~WorkspaceSearchService() override;
+
+    TextEditingController& queryController() const { return *m_queryController; }
+
+    QList<DialogSearchResult> dialogResults() const { return m_dialogResults; }
+    QList<SnippetSearchResult> snippetResults() const { return m_snippetResults; }
+    bool hasQuery() const;
+    // Searching, or waiting for the debounce.
+    bool isSearchInProgress() const;
+    bool isSearching() const { return m_isSearching; }
+    // A search finished (with or without hits or error) since the query was last emptied.
+    bool hasCompletedSearch() const { return m_hasCompletedSearch; }
+    bool isRegexMode() const { return m_isRegexMode; }
+    bool isCaseSensitive() const { return m_isCaseSensitive; }
+    bool isWholeWord() const { return m_isWholeWord; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const std::optional<QString>& projectFilter() const { return m_projectFilter; }
+    // None: all tasks.
+    const std::optional<QStringList>& conversationScope() const { return m_conversationScope; }
+    bool searchSnippets() const { return m_searchSnippets; }
+    const ConversationStatusFilter& statusFilter() const { return m_statusFilter; }
+
+    void setProjectFilter(const std::optional<QString>& projectId);
+    void configureScope(const std::optional<QStringList>& conversationIds, bool searchSnippets);
+    // Changes what the task lists show; never runs a search.
+    void setConversationStatusFilter(const ConversationStatusFilter& filter);
+    QList<ConversationListOrderRecord>
+    filterConversationListOrderRecords(const QList<ConversationListOrderRecord>& records) const;
+    bool matchesConversationStatusFilter(const QString& status) const;
+
+    // Each does nothing without a query. Regular-expression mode and whole words exclude each
+    // other: regular-expression mode turns whole words off, and whole words cannot be turned on
+    // in it.
+    void toggleRegexMode();
+    void toggleWholeWordMode();
+    void toggleCaseSensitiveMode();
+
+    // Puts a saved search back; a query runs after the usual debounce.
+    void restoreState(bool isCaseSensitive, bool isRegexMode, bool isWholeWord,
+                      const QString& query);
+    // Empties the field, the results and the error, turns the modes off and selects every
+    // status.
+    void clear();
+
+signals:
+    void changed();
+
+private:
+    struct Request
+    {
+        quint64 generation = 0;
+        QString comparableQuery;
+        QString searchQuery;
+    };
+
+    void onQueryChanged();
+    void scheduleSearch();
+    void runSearch(const Request& request);
+    void resetToIdle();
+    bool isCurrent(quint64 generation) const;
+    void applyFailure(quint64 generation, const QString& message);
+
+    std::unique_ptr<SearchRunner> m_runner;
+    TextEditingController* m_queryController = nullptr;
+    std::unique_ptr<ClockTimer> m_debounceTimer;
+    std::optional<Request> m_pendingRequest;
+    // Shared with the running searches, which stop early once it has moved past theirs.
+    std::shared_ptr<std::atomic<quint64>> m_generation;
+
+    QString m_lastQueryText;
+    bool m_suppressQueryListener = false;
+    bool m_isSearching = false;
+    bool m_hasCompletedSearch = false;
+    bool m_isRegexMode = false;
+    bool m_isCaseSensitive = false;
+    bool m_isWholeWord = false;
+    std::optional<QString> m_projectFilter;
+    std::optional<QStringList> m_conversationScope;
+    bool m_searchSnippets = true;
+    ConversationStatusFilter m_statusFilter = ConversationStatusFilter::all();
+    std::optional<QString> m_errorMessage;
+    QList<DialogSearchResult> m_dialogResults;
+    QList<SnippetSearchResult> m_snippetResults;
+};
+
+} // namespace vellora

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "application/services/search_runner.h"
+
+#include <QString>
+
+#include <deque>
+#include <stdexcept>
+
+namespace vellora::test {
+
+// Holds started searches until the test runs them, in any order, on the test's own connection;
+// a finished search's answer is applied at once. Lets a test overtake one search by another
+// without threads or sleeping.
+class ManualSearchRunner final : public SearchRunner, private SearchWorkerContext
+{
+public:
+    explicit ManualSearchRunner(sql::Connection& connection)
+        : m_connection(connection)
+    {}
+
+    void start(QObject*, Search search) override { m_pending.push_back(std::move(search)); }
+
+    int pendingCount() const { return int(m_pending.size()); }
+
+    // Runs the pending search at `index` (0: the oldest) and applies its answer.
+    void run(int index = 0)
+    {
+        Search search = std::move(m_pending.at(size_t(index)));
+        m_pending.erase(m_pending.begin() + index);
+        if (Apply apply = search(*this))
+            apply();
+    }
+
+    void runAll()
+    {
+        while (!m_pending.empty())
+            run();
+    }
+
+    // Makes the connection unavailable, as a library that cannot be opened.
+    void setConnectionFails(bool fails) { m_connectionFails = fails; }
+
+private:
+    sql::Connection& connection() override
+    {
+        if (m_connectionFails)
+            throw std::runtime_error("database is closed");
+        return m_connection;
+    }
+
+    sql::Connection& m_connection;
+    std::deque<Search> m_pending;
+    bool m_connectionFails = false;
+};
+
+} // namespace vellora::test
