@@ -1,0 +1,324 @@
+#include "application/services/workspace_search_highlight_service.h"
+
+#include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
+#include "core/utils/search_text_edit_delta.h"
+#include "core/utils/text_editing_controller.h"
+#include "core/utils/text_normalizer.h"
+#include "core/utils/workspace_search_matcher.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+const QChar highlightCode0(char16_t(0));
+const QChar highlightCode1(char16_t(1));
+const QChar highlightCode2(char16_t(2));
+const QChar highlightCode3(char16_t(3));
+
+QString highlightFlag(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+QString dialogSignatures(const QList<WorkspaceSearchHighlightDialogScope>& dialogs)
+{
+    QStringList parts;
+    for (const WorkspaceSearchHighlightDialogScope& dialog : dialogs)
+        parts.append(dialog.signature());
+    return parts.join(highlightCode1);
+}
+
+} // namespace
+
+QString WorkspaceSearchHighlightDialogScope::signature() const
+{
+    return dialogId + highlightCode0 + text;
+}
+
+QString WorkspaceSearchHighlightWorkspaceScope::signature() const
+{
+    return QStringList{conversationId.value_or(QString()),
+                       title,
+                       notes,
+                       includesComposer ? composerText : QString(),
+                       highlightFlag(includesComposer),
+                       dialogSignatures(dialogs)}
+        .join(highlightCode2);
+}
+
+WorkspaceSearchHighlightWorkspaceScope
+WorkspaceSearchHighlightWorkspaceScope::copyWithComposer(const QString& text, bool included) const
+{
+    WorkspaceSearchHighlightWorkspaceScope copy = *this;
+    copy.composerText = text;
+    copy.includesComposer = included;
+    return copy;
+}
+
+bool WorkspaceSearchHighlightWorkspaceScope::differsOnlyByComposerFrom(
+    const WorkspaceSearchHighlightWorkspaceScope& other) const
+{
+    return conversationId == other.conversationId && title == other.title && notes == other.notes &&
+           dialogSignatures(dialogs) == dialogSignatures(other.dialogs) &&
+           (composerText != other.composerText || includesComposer != other.includesComposer);
+}
+
+QString WorkspaceSearchHighlightService::dialogResultTitleEntryId(const QString& resultStableKey)
+{
+    return u"workspace-search-dialog-title:"_s + resultStableKey;
+}
+
+QString WorkspaceSearchHighlightService::dialogResultPreviewEntryId(const QString& resultStableKey)
+{
+    return u"workspace-search-dialog-preview:"_s + resultStableKey;
+}
+
+QString WorkspaceSearchHighlightService::snippetResultTitleEntryId(const QString& snippetId)
+{
+    return u"workspace-search-snippet-title:snippet:"_s + snippetId;
+}
+
+QString WorkspaceSearchHighlightService::snippetResultPreviewEntryId(const QString& snippetId)
+{
+    return u"workspace-search-snippet-preview:snippet:"_s + snippetId;
+}
+
+QString WorkspaceSearchHighlightService::conversationNotesEntryId(const QString& conversationId)
+{
+    return u"workspace-search-conversation-notes:"_s + conversationId;
+}
+
+WorkspaceSearchHighlightService::WorkspaceSearchHighlightService(
+    WorkspaceSearchService& workspaceSearch, WorkspaceQuickSearchService& quickSearch,
+    QObject* parent)
+    : QObject(parent)
+    , m_workspaceSearch(workspaceSearch)
+    , m_quickSearch(quickSearch)
+    , m_querySignature(querySignature())
+    , m_quickSearchVisible(quickSearch.isVisible())
+{
+    connect(&m_workspaceSearch, &WorkspaceSearchService::changed, this,
+            &WorkspaceSearchHighlightService::onSearchChanged);
+    connect(&m_quickSearch, &WorkspaceQuickSearchService::changed, this,
+            &WorkspaceSearchHighlightService::onQuickSearchChanged);
+}
+
+WorkspaceSearchHighlightService::~WorkspaceSearchHighlightService() = default;
+
+QList<WorkspaceSearchHighlightEntryMatch>
+WorkspaceSearchHighlightService::entryMatches(const QString& entryId, const QString& text) const
+{
+    if (m_quickSearch.isVisible() || !hasSettledSnapshot())
+        return {};
+    auto stored = m_workspaceEntries.constFind(entryId);
+    if (stored == m_workspaceEntries.cend()) {
+        stored = m_resultEntries.constFind(entryId);
+        if (stored == m_resultEntries.cend())
+            return buildEntryMatches(text);
+    }
+    return stored->text == text ? stored->matches : buildEntryMatches(text);
+}
+
+void WorkspaceSearchHighlightService::updateWorkspaceScope(
+    const WorkspaceSearchHighlightWorkspaceScope& scope)
+{
+    if (scope.signature() == m_workspaceScope.signature())
+        return;
+    const bool composerOnly = m_workspaceScope.differsOnlyByComposerFrom(scope);
+    m_workspaceScope = scope;
+    if (!hasSettledSnapshot() || composerOnly)
+        return;
+    rebuildWorkspaceEntries();
+    emit changed();
+}
+
+void WorkspaceSearchHighlightService::clearWorkspaceScope()
+{
+    if (m_workspaceScope.signature() == WorkspaceSearchHighlightWorkspaceScope().signature() &&
+        m_workspaceEntries.isEmpty())
+        return;
+    m_workspaceScope = {};
+    m_workspaceEntries.clear();
+    m_observedComposerText.clear();
+}
+
+void WorkspaceSearchHighlightService::trackComposerTextEdit(const QString& text,
+                                                            const QString& conversationId)
+{
+    if (!hasSettledSnapshot() || m_workspaceScope.conversationId != conversationId)
+        return;
+    const QString entryId = WorkspaceQuickSearchService::composerEntryId(conversationId);
+    const auto composer = m_workspaceEntries.constFind(entryId);
+    if (composer != m_workspaceEntries.cend() && !composer->matches.isEmpty()) {
+        if (const std::optional<SearchTextEditDelta> edit =
+                SearchTextEditDelta::between(m_observedComposerText, text)) {
+            m_workspaceEntries.insert(entryId,
+                                      {text, followComposerEdit(composer->matches, *edit)});
+            m_observedComposerText = text;
+            emit changed();
+            return;
+        }
+    }
+    m_observedComposerText = text;
+}
+
+void WorkspaceSearchHighlightService::appendComposerHighlightsForLoadedDialog(
+    const QString& composerText, const QString& conversationId, bool includesComposer)
+{
+    if (!hasSettledSnapshot() || m_workspaceScope.conversationId != conversationId)
+        return;
+    m_workspaceScope = m_workspaceScope.copyWithComposer(composerText, includesComposer);
+    m_workspaceEntries.insert(WorkspaceQuickSearchService::composerEntryId(conversationId),
+                              entryState(composerText));
+    m_observedComposerText = composerText;
+    emit changed();
+}
+
+void WorkspaceSearchHighlightService::onSearchChanged()
+{
+    const QString signature = querySignature();
+    if (signature == m_querySignature) {
+        if (!canHighlight())
+            return;
+        const QString snapshot = snapshotSignature();
+        if (snapshot == m_snapshotSignature)
+            return;
+        rebuildResultEntries();
+        rebuildWorkspaceEntries();
+        m_snapshotSignature = snapshot;
+        emit changed();
+        return;
+    }
+    // Another query, mode or project: the ranges of the old search go at once.
+    m_querySignature = signature;
+    const bool hadSomething =
+        hasSettledSnapshot() || !m_resultEntries.isEmpty() || !m_workspaceEntries.isEmpty();
+    m_snapshotSignature.clear();
+    m_resultEntries.clear();
+    m_workspaceEntries.clear();
+    m_observedComposerText.clear();
+    if (hadSomething)
+        emit changed();
+}
+
+void WorkspaceSearchHighlightService::onQuickSearchChanged()
+{
+    if (m_quickSearch.isVisible() == m_quickSearchVisible)
+        return;
+    m_quickSearchVisible = m_quickSearch.isVisible();
+    emit changed();
+}
+
+QString WorkspaceSearchHighlightService::querySignature() const
+{
+    return QStringList{
+        TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()),
+        highlightFlag(m_workspaceSearch.isRegexMode()),
+        highlightFlag(m_workspaceSearch.isCaseSensitive()),
+        highlightFlag(m_workspaceSearch.isWholeWord()),
+        m_workspaceSearch.projectFilter().value_or(QString())}
+        .join(highlightCode0);
+}
+
+QString WorkspaceSearchHighlightService::snapshotSignature() const
+{
+    QStringList dialogs;
+    for (const DialogSearchResult& result : m_workspaceSearch.dialogResults()) {
+        dialogs.append(QStringList{result.stableKey(), result.conversationTitle, result.preview,
+                                   result.status, result.projectName}
+                           .join(highlightCode1));
+    }
+    QStringList snippets;
+    for (const SnippetSearchResult& result : m_workspaceSearch.snippetResults())
+        snippets.append(
+            QStringList{result.stableKey(), result.title, result.preview}.join(highlightCode1));
+    return QStringList{m_querySignature, dialogs.join(highlightCode2),
+                       snippets.join(highlightCode2)}
+        .join(highlightCode3);
+}
+
+bool WorkspaceSearchHighlightService::canHighlight() const
+{
+    return m_workspaceSearch.hasQuery() && !m_workspaceSearch.isSearching() &&
+           !m_workspaceSearch.errorMessage();
+}
+
+QList<WorkspaceSearchHighlightEntryMatch>
+WorkspaceSearchHighlightService::buildEntryMatches(const QString& text) const
+{
+    if (text.isEmpty())
+        return {};
+    const QList<TextRange> ranges = WorkspaceSearchMatcher::findAllMatches(
+        text,
+        {m_workspaceSearch.isRegexMode(), m_workspaceSearch.isCaseSensitive(),
+         m_workspaceSearch.isWholeWord()},
+        TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()));
+    QList<WorkspaceSearchHighlightEntryMatch> matches;
+    for (const TextRange& range : ranges) {
+        if (range.length() > 0)
+            matches.append({range, false});
+    }
+    return matches;
+}
+
+WorkspaceSearchHighlightService::EntryState
+WorkspaceSearchHighlightService::entryState(const QString& text) const
+{
+    return {text, buildEntryMatches(text)};
+}
+
+void WorkspaceSearchHighlightService::rebuildResultEntries()
+{
+    m_resultEntries.clear();
+    // A full-text excerpt brings its hits marked; the other paths' excerpts are matched here.
+    const auto previewState = [&](const QString& preview) {
+        const WorkspaceSearchMarkedText marked = WorkspaceSearchMatcher::parseMarkedText(preview);
+        if (marked.ranges.isEmpty())
+            return entryState(marked.text);
+        EntryState state{marked.text, {}};
+        for (const TextRange& range : marked.ranges)
+            state.matches.append({range, false});
+        return state;
+    };
+    for (const DialogSearchResult& result : m_workspaceSearch.dialogResults()) {
+        const QString key = result.stableKey();
+        m_resultEntries.insert(dialogResultTitleEntryId(key), entryState(result.conversationTitle));
+        m_resultEntries.insert(dialogResultPreviewEntryId(key), previewState(result.preview));
+    }
+    for (const SnippetSearchResult& result : m_workspaceSearch.snippetResults()) {
+        m_resultEntries.insert(snippetResultTitleEntryId(result.snippetId),
+                               entryState(result.title));
+        m_resultEntries.insert(snippetResultPreviewEntryId(result.snippetId),
+                               previewState(result.preview));
+    }
+}
+
+void WorkspaceSearchHighlightService::rebuildWorkspaceEntries()
+{
+    m_workspaceEntries.clear();
+    const std::optional<QString>& taskId = m_workspaceScope.conversationId;
+    if (!taskId) {
+        m_observedComposerText.clear();
+        return;
+    }
+    m_workspaceEntries.insert(WorkspaceQuickSearchService::conversationTitleEntryId(*taskId),
+                              entryState(m_workspaceScope.title));
+    m_workspaceEntries.insert(conversationNotesEntryId(*taskId),
+                              entryState(m_workspaceScope.notes));
+    for (const WorkspaceSearchHighlightDialogScope& dialog : m_workspaceScope.dialogs)
+        m_workspaceEntries.insert(WorkspaceQuickSearchService::dialogTextEntryId(dialog.dialogId),
+                                  entryState(dialog.text));
+    if (m_workspaceScope.includesComposer) {
+        m_workspaceEntries.insert(WorkspaceQuickSearchService::composerEntryId(*taskId),
+                                  entryState(m_workspaceScope.composerText));
+        m_observedComposerText = m_workspaceScope.composerText;
+    } else {
+        m_observedComposerText.clear();
+    }
+}
+
+} // namespace vellora
