@@ -51,7 +51,7 @@ protected:
     {
         store(u"attachments/ab/shot.png"_s, "png");
         store(u"attachments/ab/notes.md"_s, "a\n");
-        store(u"attachments/ab/spec.pdf"_s, "%PDF");
+        store(u"attachments/ab/brief.pdf"_s, "%PDF");
         store(u"attachments/ab/data.json"_s, "{\"a\": 1}  \n\n");
         store(u"attachments/ab/plain"_s, "plain text");
         store(u"attachments/ab/blank.txt"_s, " \n\t");
@@ -155,17 +155,17 @@ TEST_F(PromptClipboardTest, CommandLineCopiesSortAttachmentsIntoImagesInlineText
         u""_s,
         {attached(u"data.json"_s, u"attachments/ab/data.json"_s, u"application/json"_s),
          attached(u"plain"_s, u"attachments/ab/plain"_s, u"text/plain"_s),
-         attached(u"spec.pdf"_s, u"attachments/ab/spec.pdf"_s),
+         attached(u"brief.pdf"_s, u"attachments/ab/brief.pdf"_s),
          attached(u"logo.svg"_s, u"attachments/ab/logo.svg"_s, u"image/svg+xml"_s),
          attached(u"blank.txt"_s, u"attachments/ab/blank.txt"_s),
          attached(u"empty.txt"_s, u"attachments/ab/empty.txt"_s)}};
     const PromptClipboardCopyPlan built = plan(PromptTarget::codexCli, snapshot);
     EXPECT_EQ(built.imagePaths, QStringList{local(u"attachments/ab/logo.svg"_s)});
-    EXPECT_EQ(built.filePaths, QStringList{local(u"attachments/ab/spec.pdf"_s)});
+    EXPECT_EQ(built.filePaths, QStringList{local(u"attachments/ab/brief.pdf"_s)});
     EXPECT_EQ(built.inlineAttachmentCount, 4);
     EXPECT_EQ(
         built.text,
-        u"Attachments included in this paste as separate images/files: spec.pdf, logo.svg.\n\n"
+        u"Attachments included in this paste as separate images/files: brief.pdf, logo.svg.\n\n"
         "Text attachment: data.json\n```json\n{\"a\": 1}\n```\n\n"
         "Text attachment: plain\n```text\nplain text\n```\n\n"
         "Text attachment: blank.txt\n```text\n\n```\n\n"
@@ -281,7 +281,7 @@ TEST_F(PromptClipboardTest, CodexWebAlternatesTextAndAttachments)
     const SavedDialogSnapshot snapshot{u"d1"_s,
                                        u"Build it."_s,
                                        {attached(u"shot.png"_s, u"attachments/ab/shot.png"_s),
-                                        attached(u"spec.pdf"_s, u"attachments/ab/spec.pdf"_s)}};
+                                        attached(u"brief.pdf"_s, u"attachments/ab/brief.pdf"_s)}};
     const PromptClipboardCopyResult textStep{false, true, false, true};
     const PromptClipboardCopyResult attachmentStep{true, true, true, false};
 
@@ -291,7 +291,7 @@ TEST_F(PromptClipboardTest, CodexWebAlternatesTextAndAttachments)
     ASSERT_EQ(m_writer.bundles.size(), 1u);
     EXPECT_EQ(m_writer.bundles[0], (ClipboardBundle{QString(),
                                                     {local(u"attachments/ab/shot.png"_s)},
-                                                    {local(u"attachments/ab/spec.pdf"_s)},
+                                                    {local(u"attachments/ab/brief.pdf"_s)},
                                                     PromptTarget::codexWeb}));
     EXPECT_EQ(service.copySavedDialog(snapshot, PromptTarget::codexWeb, false), textStep);
 

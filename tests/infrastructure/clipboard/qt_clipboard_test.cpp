@@ -28,7 +28,7 @@ protected:
         QImage image(4, 3, QImage::Format_ARGB32);
         image.fill(Qt::red);
         EXPECT_TRUE(image.save(m_dir.filePath(u"attachments/ab/shot.png"_s), "PNG"));
-        QFile pdf(m_dir.filePath(u"attachments/ab/spec.pdf"_s));
+        QFile pdf(m_dir.filePath(u"attachments/ab/brief.pdf"_s));
         EXPECT_TRUE(pdf.open(QIODevice::WriteOnly));
         pdf.write("%PDF");
         QGuiApplication::clipboard()->clear();
@@ -45,7 +45,7 @@ protected:
 TEST_F(QtClipboardTest, ABundleIsOnePasteOfTextFilesAndTheImage)
 {
     const QString shot = m_dir.filePath(u"attachments/ab/shot.png"_s);
-    const QString pdf = m_dir.filePath(u"attachments/ab/spec.pdf"_s);
+    const QString pdf = m_dir.filePath(u"attachments/ab/brief.pdf"_s);
     m_writer.writeBundle({u"Look."_s, {shot}, {pdf}, PromptTarget::codexCli});
 
     const QMimeData* data = clipboardData();
