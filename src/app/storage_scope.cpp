@@ -1,24 +1,59 @@
 #include "storage_scope.h"
 
+#include "app_error_routing.h"
 #include "app_scope.h"
 
 #include "application/services/conversation_summary_sync_service.h"
+#include "application/services/library_operation_coordinator.h"
+#include "application/services/local_library_claim_bootstrap_service.h"
+#include "application/services/local_library_sync_content_detector.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/storage/app_directory_service.h"
+#include "infrastructure/storage/legacy_app_directory_import_service.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 #include "infrastructure/update/website_update_service.h"
+
+#include <QPromise>
 
 namespace vellora {
 
 StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
                            SyncEndpointsConfiguration sync)
+    : StorageScope(app, std::move(layout), storageGeneration, std::move(sync),
+                   AppLogger::instance())
+{}
+
+StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
+                           SyncEndpointsConfiguration sync, AppLogger& logger)
     : m_app(app)
     , m_layout(std::move(layout))
     , m_storageGeneration(storageGeneration)
     , m_sync(std::move(sync))
+    , m_directoryService([this] { return std::make_unique<AppDirectoryService>(m_layout); })
+    , m_legacyImportService([this] {
+        return std::make_unique<LegacyAppDirectoryImportService>(m_layout.appRootPath());
+    })
+    , m_contentDetector(
+          [this] { return std::make_unique<LocalLibrarySyncContentDetector>(*m_database); })
+    , m_claimBootstrapService([] { return std::make_unique<LocalLibraryClaimBootstrapService>(); })
+    , m_attachmentStorage([this] {
+        return std::make_unique<AttachmentStorageService>(m_app.idGenerator(), m_layout);
+    })
+    , m_summarySync(
+          [this] { return std::make_unique<ConversationSummarySyncService>(*m_database); })
+    , m_deletePurge([this] {
+        return std::make_unique<LocalDeletePurgeService>(
+            *m_database, attachmentStorage(), m_app.clock(),
+            [summary = &m_summarySync.get()](const QString& conversationId) {
+                summary->syncForConversation(conversationId);
+            });
+    })
 {
     // What the sync and account services of this scope will ask of the settings, asked now, so
     // that a broken build ends on the storage error view rather than part-way into the library.
@@ -26,6 +61,7 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_sync.syncPullUri();
     m_sync.authApiEndpoints();
 
+    m_libraryOperations = std::make_unique<LibraryOperationCoordinator>();
     m_database = std::make_unique<AppDatabase>(m_layout.databaseFilePath(), app.clock());
     m_httpClient = std::make_unique<QtHttpClient>(app.clock());
 
@@ -42,18 +78,10 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
         app.preferences());
     m_updateNotificationController = std::make_unique<UpdateNotificationController>(
         checkInterval, *m_websiteUpdateService, *m_updateNotificationStore, app.clock());
-    m_attachmentStorage = std::make_unique<AttachmentStorageService>(app.idGenerator(), m_layout);
-    m_summarySync = std::make_unique<ConversationSummarySyncService>(*m_database);
-    m_deletePurge = std::make_unique<LocalDeletePurgeService>(
-        *m_database, *m_attachmentStorage, app.clock(),
-        [summary = m_summarySync.get()](const QString& conversationId) {
-            summary->syncForConversation(conversationId);
-        });
-    // Not before the open: the UI thread runs no statement until the library is ready. A failed
-    // open skips it (the shell shows the error).
-    m_database->open().then(m_database.get(), [purge = m_deletePurge.get()] {
-        purge->resumePendingAttachmentCleanup();
-    });
+
+    // The one entry created with the scope rather than at its first lookup.
+    deletePurge();
+    resumePendingAttachmentCleanup(logger);
 }
 
 StorageScope::~StorageScope()
@@ -61,9 +89,69 @@ StorageScope::~StorageScope()
     dispose();
 }
 
+AppDirectoryService& StorageScope::directoryService()
+{
+    return m_directoryService.get();
+}
+
+LegacyAppDirectoryImportService& StorageScope::legacyImportService()
+{
+    return m_legacyImportService.get();
+}
+
+LocalLibrarySyncContentDetector& StorageScope::contentDetector()
+{
+    return m_contentDetector.get();
+}
+
+LocalLibraryClaimBootstrapService& StorageScope::claimBootstrapService()
+{
+    return m_claimBootstrapService.get();
+}
+
+AttachmentStorageService& StorageScope::attachmentStorage()
+{
+    return m_attachmentStorage.get();
+}
+
+LocalDeletePurgeService& StorageScope::deletePurge()
+{
+    return m_deletePurge.get();
+}
+
 QString StorageScope::key(const AppStorageLayout& layout, int storageGeneration)
 {
     return layout.appRootPath() + u'#' + QString::number(storageGeneration);
+}
+
+void StorageScope::resumePendingAttachmentCleanup(AppLogger& logger)
+{
+    LibraryOperationCoordinator* queue = m_libraryOperations.get();
+    m_pendingAttachmentCleanup = queue->enqueue([this, queue] {
+        // The jobs are read on this thread's connection, which must not wait for the open: the
+        // clean-up goes on once the open has finished, and fails with it. Watched from the
+        // queue, so a disposed scope drops the step (and the answer ends cancelled).
+        auto done = std::make_shared<QPromise<void>>();
+        done->start();
+        whenFinished(queue, m_database->open(), [this, done](QFuture<void> opened) {
+            try {
+                opened.waitForFinished(); // finished: rethrows the open's failure
+                m_deletePurge.get().cleanupPendingAttachmentFiles();
+            } catch (...) {
+                done->setException(std::current_exception());
+            }
+            done->finish();
+        });
+        return done->future();
+    });
+    whenFinished(queue, m_pendingAttachmentCleanup, [&logger](QFuture<void> cleanup) {
+        try {
+            cleanup.waitForFinished();
+        } catch (...) {
+            logger.warning(QStringLiteral("pending attachment cleanup could not resume at startup"),
+                           LogCategory::storage, {}, errorLogValue(std::current_exception()));
+        }
+    });
 }
 
 void StorageScope::dispose()
@@ -71,16 +159,22 @@ void StorageScope::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    // Queued library work first: nothing may start on the database once it is closing. The
+    // queue goes with it, taking along the steps still waiting for the open.
+    m_libraryOperations->close();
+    m_libraryOperations.reset();
+    // Later entries before earlier ones; the database last of the entries that use it. Closing
+    // waits for an open that is still running.
     m_deletePurge.reset();
     m_summarySync.reset();
     m_attachmentStorage.reset();
+    m_claimBootstrapService.reset();
+    m_contentDetector.reset();
     m_updateNotificationController->dispose();
     m_updateNotificationController.reset();
     m_updateNotificationStore.reset();
     m_websiteUpdateService.reset();
     m_httpClient.reset();
-    // The database goes last: everything that may still run statements on it is gone by now.
-    // Closing waits for an open that is still running.
     m_database.reset();
 }
 

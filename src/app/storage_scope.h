@@ -1,9 +1,11 @@
 #pragma once
 
+#include "scoped_service.h"
 #include "sync_endpoints_configuration.h"
 
 #include "infrastructure/storage/app_storage_layout.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <memory>
@@ -11,24 +13,35 @@
 namespace vellora {
 
 class AppDatabase;
+class AppDirectoryService;
+class AppLogger;
 class AppScope;
+class AttachmentStorageService;
+class ConversationSummarySyncService;
 class HttpClient;
+class LegacyAppDirectoryImportService;
+class LibraryOperationCoordinator;
+class LocalDeletePurgeService;
+class LocalLibraryClaimBootstrapService;
+class LocalLibrarySyncContentDetector;
 class SharedPreferencesUpdateNotificationStore;
 class UpdateNotificationController;
 class WebsiteUpdateService;
-class AttachmentStorageService;
-class ConversationSummarySyncService;
-class LocalDeletePurgeService;
 
 // Everything bound to one library on disk, for one storage generation: a reload builds a new
 // scope over the same layout. Building it checks the build's sync settings (the account and
-// sync services need them before the library can be let in) and starts opening the database.
+// sync services need them before the library can be let in), starts opening the database and
+// creates the delete purge, whose clean-up of pending attachment files is queued on the library
+// operation queue at once. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
-    // Throws SyncConfigurationError for a sync setting that cannot be used.
+    // Throws SyncConfigurationError for a sync setting that cannot be used. A failed resume of
+    // the attachment clean-up is logged to `logger`.
     StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
                  SyncEndpointsConfiguration sync);
+    StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
+                 SyncEndpointsConfiguration sync, AppLogger& logger);
     ~StorageScope();
     StorageScope(const StorageScope&) = delete;
     StorageScope& operator=(const StorageScope&) = delete;
@@ -41,6 +54,10 @@ public:
     const AppStorageLayout& layout() const { return m_layout; }
     int storageGeneration() const { return m_storageGeneration; }
     const SyncEndpointsConfiguration& sync() const { return m_sync; }
+    // The entries, in declaration order.
+    LibraryOperationCoordinator& libraryOperations() { return *m_libraryOperations; }
+    AppDirectoryService& directoryService();
+    LegacyAppDirectoryImportService& legacyImportService();
     AppDatabase& database() { return *m_database; }
     // The one HTTP client of the scope, shared by its services.
     HttpClient& httpClient() { return *m_httpClient; }
@@ -49,28 +66,42 @@ public:
     {
         return *m_updateNotificationController;
     }
-    AttachmentStorageService& attachmentStorage() { return *m_attachmentStorage; }
-    // Built with the scope; it resumes the clean-up of pending attachment files once the
-    // library is open.
-    LocalDeletePurgeService& deletePurge() { return *m_deletePurge; }
+    LocalLibrarySyncContentDetector& contentDetector();
+    LocalLibraryClaimBootstrapService& claimBootstrapService();
+    AttachmentStorageService& attachmentStorage();
+    // Built with the scope; its clean-up of pending attachment files is queued at once.
+    LocalDeletePurgeService& deletePurge();
 
-    // Finishes what works on the library, then closes the database. Called before the scope
-    // is destroyed; later calls do nothing.
+    // The clean-up of pending attachment files queued when the scope was built; cancelled when
+    // the scope is disposed before it ran.
+    QFuture<void> pendingAttachmentCleanup() const { return m_pendingAttachmentCleanup; }
+
+    // Cancels the library work still queued, then closes the database (waiting for an open that
+    // is still running). Called before the scope is destroyed; the scope is not used after it,
+    // and later calls do nothing.
     void dispose();
 
 private:
+    void resumePendingAttachmentCleanup(AppLogger& logger);
+
     AppScope& m_app;
     AppStorageLayout m_layout;
     int m_storageGeneration = 0;
     SyncEndpointsConfiguration m_sync;
+    std::unique_ptr<LibraryOperationCoordinator> m_libraryOperations;
+    ScopedService<AppDirectoryService> m_directoryService;
+    ScopedService<LegacyAppDirectoryImportService> m_legacyImportService;
     std::unique_ptr<AppDatabase> m_database;
     std::unique_ptr<HttpClient> m_httpClient;
     std::unique_ptr<WebsiteUpdateService> m_websiteUpdateService;
     std::unique_ptr<SharedPreferencesUpdateNotificationStore> m_updateNotificationStore;
     std::unique_ptr<UpdateNotificationController> m_updateNotificationController;
-    std::unique_ptr<AttachmentStorageService> m_attachmentStorage;
-    std::unique_ptr<ConversationSummarySyncService> m_summarySync;
-    std::unique_ptr<LocalDeletePurgeService> m_deletePurge;
+    ScopedService<LocalLibrarySyncContentDetector> m_contentDetector;
+    ScopedService<LocalLibraryClaimBootstrapService> m_claimBootstrapService;
+    ScopedService<AttachmentStorageService> m_attachmentStorage;
+    ScopedService<ConversationSummarySyncService> m_summarySync;
+    ScopedService<LocalDeletePurgeService> m_deletePurge;
+    QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };
 

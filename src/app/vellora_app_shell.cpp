@@ -12,11 +12,11 @@
 #include "theme/app_theme_transition.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/storage/app_storage_exception.h"
 
 #include <QApplication>
-#include <QFutureWatcher>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -64,12 +64,8 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
 
     // Loaded once; every later storage scope reuses the layout.
     m_storageLayoutFuture = loadStorageLayout();
-    auto* watcher = new QFutureWatcher<AppStorageLayout>(this);
-    connect(watcher, &QFutureWatcher<AppStorageLayout>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        onStorageLayoutFinished();
-    });
-    watcher->setFuture(m_storageLayoutFuture);
+    whenFinished(this, m_storageLayoutFuture,
+                 [this](const QFuture<AppStorageLayout>&) { onStorageLayoutFinished(); });
 }
 
 VelloraAppShell::~VelloraAppShell()
@@ -154,12 +150,8 @@ void VelloraAppShell::buildStorageScope()
     }
     // The library gets no statement before its open has finished; the loading page covers it.
     showPage(new AppLoadingScreen(m_pages), AppShellPage::loading);
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, token] {
-        watcher->deleteLater();
-        onDatabaseOpenFinished(token);
-    });
-    watcher->setFuture(m_storageScope->database().open());
+    whenFinished(this, m_storageScope->database().open(),
+                 [this, token](const QFuture<void>&) { onDatabaseOpenFinished(token); });
 }
 
 void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)

@@ -296,16 +296,6 @@ void LocalDeletePurgeService::cleanupAttachmentFiles()
     }
 }
 
-void LocalDeletePurgeService::resumePendingAttachmentCleanup() noexcept
-{
-    try {
-        cleanupPendingAttachmentFiles();
-    } catch (const std::exception& error) {
-        AppLogger::instance().warning(u"pending attachment cleanup could not resume at startup"_s,
-                                      LogCategory::storage, {}, QString::fromUtf8(error.what()));
-    }
-}
-
 void LocalDeletePurgeService::scheduleAttachmentCleanupJobs(
     const QMap<QString, QStringList>& pathsByDialog)
 {

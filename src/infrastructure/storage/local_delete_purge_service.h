@@ -65,8 +65,6 @@ public:
     // the jobs propagates.
     void cleanupAttachmentFiles();
     void cleanupPendingAttachmentFiles() { cleanupAttachmentFiles(); }
-    // The start-up resume: never throws, logs a failure.
-    void resumePendingAttachmentCleanup() noexcept;
 
     static constexpr int idChunkSize = 400;
 

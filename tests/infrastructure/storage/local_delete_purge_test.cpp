@@ -246,7 +246,7 @@ TEST_F(LocalDeletePurgeTest, AFileThatCannotBeDeletedStaysAsAJobAndIsRetriedAtTh
               u"d3 1 The file is in use."_s);
 
     m_storage.failing = false;
-    m_purge.resumePendingAttachmentCleanup();
+    m_purge.cleanupPendingAttachmentFiles();
     EXPECT_FALSE(fileExists(u"attachments/aa/aa_one.png"_s));
     // two.pdf was scheduled with everything else but is still in use by a2: kept, job dropped.
     EXPECT_TRUE(fileExists(u"attachments/bb/bb_two.pdf"_s));

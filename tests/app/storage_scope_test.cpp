@@ -1,0 +1,139 @@
+#include "app/app_scope.h"
+#include "app/storage_scope.h"
+
+#include "recording_log_sink.h"
+
+#include "application/services/library_operation_coordinator.h"
+#include "core/utils/clock.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/preferences/in_memory_preference_store.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+void waitFor(const QFuture<void>& future)
+{
+    if (future.isFinished())
+        return;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    loop.exec();
+}
+
+class StorageScopeTest : public testing::Test
+{
+protected:
+    StorageScopeTest()
+        : app(preferences, nullptr)
+    {
+        QDir().mkpath(layout.attachmentsDirectoryPath() + u"/aa"_s);
+    }
+
+    // A library whose last run left the clean-up of one attachment file pending.
+    void prepareLibraryWithPendingCleanup()
+    {
+        {
+            SystemClock clock;
+            AppDatabase database(layout.databaseFilePath(), clock);
+            database.connection().executeScript(
+                u"INSERT INTO attachment_cleanup_jobs (storage_path, dialog_id, attempt_count,"
+                u" created_at, updated_at) VALUES ('attachments/aa/aa_gone.png', 'd1', 1, 1, 1)"_s);
+        }
+        QFile file(storedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    std::unique_ptr<StorageScope> makeScope()
+    {
+        return std::make_unique<StorageScope>(
+            app, layout, 0, SyncEndpointsConfiguration(SyncBuildSettings{}), log.logger());
+    }
+
+    test::TempDir temp;
+    AppStorageLayout layout{temp.filePath(u"library"_s)};
+    QString storedFile = layout.attachmentsDirectoryPath() + u"/aa/aa_gone.png"_s;
+    InMemoryPreferenceStore preferences;
+    AppScope app;
+    test::RecordingLogger log;
+};
+
+TEST_F(StorageScopeTest, PendingAttachmentCleanupResumesThroughTheQueueWithoutHoldingUpTheScope)
+{
+    prepareLibraryWithPendingCleanup();
+    auto scope = makeScope();
+    // Queued, not run: building the scope does not wait for it.
+    EXPECT_FALSE(scope->pendingAttachmentCleanup().isFinished());
+    EXPECT_TRUE(QFile::exists(storedFile));
+
+    waitFor(scope->pendingAttachmentCleanup());
+    EXPECT_FALSE(scope->pendingAttachmentCleanup().isCanceled());
+    EXPECT_FALSE(QFile::exists(storedFile));
+    EXPECT_EQ(scope->database().connection().selectValue<qint64>(
+                  u"SELECT count(*) FROM attachment_cleanup_jobs"_s),
+              std::optional<qint64>(0));
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(StorageScopeTest, DisposingCancelsLibraryWorkThatHasNotRun)
+{
+    prepareLibraryWithPendingCleanup();
+    auto scope = makeScope();
+    const QFuture<void> cleanup = scope->pendingAttachmentCleanup();
+    scope->dispose();
+    scope.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(cleanup.isCanceled());
+    // Nothing ran against the closed library, and a cancel is no failure.
+    EXPECT_TRUE(QFile::exists(storedFile));
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(StorageScopeTest, ACleanupThatCannotRunIsLoggedAndTheScopeStands)
+{
+    // A library written by a newer version: the open, and so the clean-up, fail.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(layout.databaseFilePath().toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version = 99;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    auto scope = makeScope();
+    const QFuture<void> cleanup = scope->pendingAttachmentCleanup();
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(cleanup);
+    loop.exec();
+    QCoreApplication::processEvents();
+
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, AppLogLevel::warning);
+    EXPECT_EQ(entries[0].message, u"pending attachment cleanup could not resume at startup"_s);
+    EXPECT_EQ(entries[0].category, u"storage"_s);
+    EXPECT_TRUE(entries[0].error.has_value());
+    // Later library work still runs.
+    bool ran = false;
+    waitFor(scope->libraryOperations().enqueue([&] { ran = true; }));
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
+} // namespace vellora
