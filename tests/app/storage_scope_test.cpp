@@ -7,12 +7,11 @@
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "support/future_wait.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 
 #include <sqlite3.h>
 
@@ -22,17 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
-
-void waitFor(const QFuture<void>& future)
-{
-    if (future.isFinished())
-        return;
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    loop.exec();
-}
 
 class StorageScopeTest : public testing::Test
 {
@@ -79,7 +67,7 @@ TEST_F(StorageScopeTest, PendingAttachmentCleanupResumesThroughTheQueueWithoutHo
     EXPECT_FALSE(scope->pendingAttachmentCleanup().isFinished());
     EXPECT_TRUE(QFile::exists(storedFile));
 
-    waitFor(scope->pendingAttachmentCleanup());
+    test::waitForFinished(scope->pendingAttachmentCleanup());
     EXPECT_FALSE(scope->pendingAttachmentCleanup().isCanceled());
     EXPECT_FALSE(QFile::exists(storedFile));
     EXPECT_EQ(scope->database().connection().selectValue<qint64>(
@@ -115,12 +103,7 @@ TEST_F(StorageScopeTest, ACleanupThatCannotRunIsLoggedAndTheScopeStands)
     sqlite3_close(db);
 
     auto scope = makeScope();
-    const QFuture<void> cleanup = scope->pendingAttachmentCleanup();
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(cleanup);
-    loop.exec();
+    test::waitForFinished(scope->pendingAttachmentCleanup());
     QCoreApplication::processEvents();
 
     const auto entries = log.entries();
@@ -131,7 +114,7 @@ TEST_F(StorageScopeTest, ACleanupThatCannotRunIsLoggedAndTheScopeStands)
     EXPECT_TRUE(entries[0].error.has_value());
     // Later library work still runs.
     bool ran = false;
-    waitFor(scope->libraryOperations().enqueue([&] { ran = true; }));
+    test::waitForFinished(scope->libraryOperations().enqueue([&] { ran = true; }));
     EXPECT_TRUE(ran);
 }
 

@@ -1,8 +1,8 @@
 #include "application/services/library_operation_coordinator.h"
 
+#include "support/future_wait.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -14,25 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
-
-// Runs the event loop until `future` has finished.
-template<typename T>
-void waitFor(const QFuture<T>& future)
-{
-    if (future.isFinished())
-        return;
-    QEventLoop loop;
-    QFutureWatcher<T> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    loop.exec();
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 template<typename T>
 QString failureOf(QFuture<T> future)
@@ -90,19 +71,19 @@ TEST(LibraryOperationCoordinatorTest, RunsOperationsOneAfterAnotherInQueueOrder)
     // Not inside the call that queued it.
     EXPECT_TRUE(ops.started.isEmpty());
 
-    settle();
+    test::drainEvents();
     EXPECT_EQ(ops.started, QStringList{u"first"_s});
     ops.fail(u"first"_s, "wipe failed");
-    waitFor(first);
+    test::waitForFinished(first);
     EXPECT_EQ(failureOf(first), u"wipe failed"_s);
 
-    settle();
+    test::drainEvents();
     EXPECT_EQ(ops.started, (QStringList{u"first"_s, u"second"_s}));
     ops.finish(u"second"_s, 2);
-    waitFor(second);
-    settle();
+    test::waitForFinished(second);
+    test::drainEvents();
     ops.finish(u"third"_s, 3);
-    waitFor(third);
+    test::waitForFinished(third);
 
     EXPECT_EQ(ops.started, (QStringList{u"first"_s, u"second"_s, u"third"_s}));
     // Only the caller of the failed operation sees its failure.
@@ -119,7 +100,7 @@ TEST(LibraryOperationCoordinatorTest, OperationsOfEveryShapeAnswerTheirOutcome)
     QFuture<int> thrown = queue.enqueue([]() -> int { throw std::runtime_error("no library"); });
     QFuture<QString> withContext =
         queue.enqueue([](const LibraryOperationContext&) { return u"ctx"_s; });
-    waitFor(withContext);
+    test::waitForFinished(withContext);
 
     EXPECT_EQ(value.result(), 7);
     EXPECT_TRUE(voidRan);
@@ -145,15 +126,15 @@ TEST(LibraryOperationCoordinatorTest, AnOperationQueuedFromInsideRunsAtOnce)
         innerResult = inner.result();
         return outerDone.future();
     });
-    settle();
+    test::drainEvents();
     // Queued from outside while the outer operation runs: it waits for the outer one.
     QFuture<void> outside = queue.enqueue([&] { order << u"outside"_s; });
-    settle();
+    test::drainEvents();
     EXPECT_EQ(order, (QStringList{u"outer"_s, u"inner"_s}));
 
     outerDone.addResult(innerResult + 1);
     outerDone.finish();
-    waitFor(outside);
+    test::waitForFinished(outside);
     EXPECT_EQ(outer.result(), 42);
     EXPECT_EQ(order, (QStringList{u"outer"_s, u"inner"_s, u"outside"_s}));
 }
@@ -179,16 +160,16 @@ TEST(LibraryOperationCoordinatorTest, TheContextCarriesIntoLaterStepsOfAnOperati
             });
         });
     });
-    settle();
+    test::drainEvents();
     // Code that merely runs while the operation waits is outside it and queues behind it.
     QFuture<void> user = queue.enqueue([&] { order << u"user"_s; });
     EXPECT_FALSE(queue.isInsideOperation());
-    settle();
+    test::drainEvents();
     EXPECT_EQ(order, QStringList{u"outer"_s});
 
     step.finish();
-    waitFor(outer);
-    waitFor(user);
+    test::waitForFinished(outer);
+    test::waitForFinished(user);
     EXPECT_TRUE(nested.isFinished());
     EXPECT_EQ(order, (QStringList{u"outer"_s, u"nested"_s, u"user"_s}));
 }
@@ -202,7 +183,7 @@ TEST(LibraryOperationCoordinatorTest, ContextsOfOtherQueuesDoNotCount)
         QFuture<void> inner = queue.enqueue([] {});
         innerRanInline = inner.isFinished();
     });
-    waitFor(outer);
+    test::waitForFinished(outer);
     EXPECT_FALSE(innerRanInline);
 }
 
@@ -212,13 +193,13 @@ TEST(LibraryOperationCoordinatorTest, ClosingCancelsWhatHasNotStartedAndEverythi
     GatedOperations ops;
     QFuture<int> running = queue.enqueue(ops.operation(u"running"_s));
     QFuture<int> waiting = queue.enqueue(ops.operation(u"waiting"_s));
-    settle();
+    test::drainEvents();
     ASSERT_EQ(ops.started, QStringList{u"running"_s});
 
     queue.close();
     QFuture<int> late = queue.enqueue(ops.operation(u"late"_s));
     ops.finish(u"running"_s, 1);
-    settle();
+    test::drainEvents();
 
     EXPECT_TRUE(waiting.isCanceled());
     EXPECT_TRUE(late.isCanceled());
@@ -235,10 +216,10 @@ TEST(LibraryOperationCoordinatorTest, DestroyingTheQueueCancelsWaitingOperations
         LibraryOperationCoordinator queue;
         queue.enqueue(ops.operation(u"running"_s));
         waiting = queue.enqueue(ops.operation(u"waiting"_s));
-        settle();
+        test::drainEvents();
     }
     ops.finish(u"running"_s, 1);
-    settle();
+    test::drainEvents();
     EXPECT_TRUE(waiting.isCanceled());
     EXPECT_EQ(ops.started, QStringList{u"running"_s});
 }
