@@ -1,19 +1,12 @@
 #pragma once
 
+#include "core/app_lifecycle_state.h"
+
 #include <QObject>
 
 namespace vellora {
 
 class MainWindow;
-
-enum class AppLifecycleState
-{
-    resumed,
-    inactive,
-    hidden,
-    paused,
-    detached,
-};
 
 // One lifecycle signal from the application's state, the main window's close and the end of
 // the event loop. Listeners flush synchronously: after `detached` nothing more runs.

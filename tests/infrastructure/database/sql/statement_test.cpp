@@ -55,6 +55,33 @@ TEST_F(StatementTest, EmptyTextAndEmptyBlobAreNotNull)
     EXPECT_TRUE(isNull(roundTrip(std::monostate{})));
 }
 
+TEST_F(StatementTest, TextReadsBackUnitForUnitEvenWithBrokenSurrogatesAndNul)
+{
+    const auto withUnits = [](std::initializer_list<char16_t> units) {
+        return QString(reinterpret_cast<const QChar*>(std::data(units)),
+                       static_cast<qsizetype>(units.size()));
+    };
+    const QString cases[] = {
+        withUnits({u'a', 0xD800, u'b'}),             // high surrogate alone
+        withUnits({0xDC00}),                         // low surrogate alone
+        withUnits({0xDBFF, 0xD83D, 0xDE00, 0xDFFF}), // lone, a real pair, lone
+        withUnits({u'x', 0x0000, u'y'}),             // NUL inside
+        u"plain ✓ and 😀"_s,
+    };
+    for (const QString& text : cases) {
+        db.execute(u"DELETE FROM t"_s, {});
+        db.execute(u"INSERT INTO t (id, v) VALUES (1, ?)"_s, {}, text);
+        const QString back = *db.selectValue<QString>(u"SELECT v FROM t WHERE id = 1"_s);
+        EXPECT_EQ(back.size(), text.size());
+        EXPECT_TRUE(back == text) << back.toStdString();
+    }
+    // Valid text is stored as standard UTF-8.
+    db.execute(u"DELETE FROM t"_s, {});
+    db.execute(u"INSERT INTO t (id, v) VALUES (1, ?)"_s, {}, u"é😀"_s);
+    EXPECT_EQ(*db.selectValue<QByteArray>(u"SELECT CAST(v AS BLOB) FROM t"_s),
+              QByteArray("\xC3\xA9\xF0\x9F\x98\x80"));
+}
+
 TEST_F(StatementTest, TypedReadsAndOptionals)
 {
     db.execute(u"INSERT INTO t (id, v) VALUES (?, ?), (?, ?)"_s, {}, 1, true, 2, std::nullopt);

@@ -1,0 +1,433 @@
+#include "application/services/editor_test_support.h"
+
+#include "app/recording_log_sink.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+using test::EditorTest;
+
+class EditorAutosaveTest : public EditorTest
+{};
+
+TEST_F(EditorAutosaveTest, ThePromptRowIsWrittenFourHundredMillisecondsAfterTheLastChange)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    ASSERT_TRUE(service.editorContext());
+    const QString id = activeId();
+
+    type(u"he"_s);
+    clock.advance(300);
+    type(u"llo"_s); // restarts the 400 ms
+    clock.advance(399);
+    EXPECT_FALSE(dialog(id));
+    EXPECT_TRUE(service.editorContext()->hasUnsavedChanges);
+
+    clock.advance(1);
+    const auto row = dialog(id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->draftText, u"hello"_s);
+    EXPECT_EQ(row->status, u"OPEN"_s);
+    EXPECT_TRUE(service.editorContext()->isPersisted);
+    EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+    const Conversation task = *conversations.getById(u"c1"_s);
+    EXPECT_EQ(task.dialogCount, 1);
+    EXPECT_EQ(task.previewText, u"hello"_s);
+}
+
+TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"first"_s);
+    clock.advance(400); // created: the index entry is written with the row
+    EXPECT_EQ(indexRowsFor(id), 1);
+    EXPECT_TRUE(entriesOf(SyncEntityType::dialog, id).empty());
+
+    type(u" second"_s);
+    clock.advance(400); // a later save: index and checkpoint wait 2 s
+    clock.advance(1999);
+    EXPECT_TRUE(entriesOf(SyncEntityType::dialog, id).empty());
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
+              u"first"_s);
+
+    clock.advance(1);
+    const auto entries = entriesOf(SyncEntityType::dialog, id);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operation, PendingMutationOperation::create);
+    const auto fields = fieldsOf(entries[0]);
+    EXPECT_EQ(fields["draftText"], "first second");
+    EXPECT_EQ(fields["conversationId"], "c1");
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
+              u"first second"_s);
+}
+
+TEST_F(EditorAutosaveTest, WithSyncOffSavesRecordNoPromptEntries)
+{
+    auto& service = makeEditor(false);
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"offline"_s);
+    clock.advance(400);
+    type(u" more"_s);
+    clock.advance(5000);
+    EXPECT_EQ(dialog(id)->draftText, u"offline more"_s);
+    EXPECT_TRUE(entriesOf(SyncEntityType::dialog, id).empty());
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(EditorAutosaveTest, MovingOnlyTheCaretNeitherMarksUnsavedNorStartsTheTimer)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+    service.selectConversation(u"c1"_s);
+    ASSERT_EQ(activeId(), u"d1"_s);
+    service.moveComposerCaretTo(3);
+    service.selectComposerTextRange(5, 2);
+    EXPECT_EQ(service.composer().selection(), (TextSelection{5, 2}));
+    EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+
+    service.selectComposerTextRange(50, -3);
+    EXPECT_EQ(service.composer().selection(), (TextSelection{11, 0}));
+}
+
+TEST_F(EditorAutosaveTest, AWhitespaceDraftIsNeverStoredAndEndsCleanAndUnpersisted)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"  \n\t "_s);
+    clock.advance(400);
+    EXPECT_FALSE(dialog(id));
+    EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+    EXPECT_FALSE(service.editorContext()->isPersisted);
+}
+
+TEST_F(EditorAutosaveTest, AnEmptiedPromptTheServerNeverSawIsPurgedAndTypingStoresItAgain)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"draft"_s);
+    clock.advance(400);
+    clock.advance(2000); // its create is in the outbox
+    ASSERT_EQ(entriesOf(SyncEntityType::dialog, id).size(), 1u);
+
+    replaceText(QString());
+    clock.advance(400);
+    EXPECT_FALSE(dialog(id));
+    EXPECT_TRUE(entriesOf(SyncEntityType::dialog, id).empty());
+    EXPECT_FALSE(service.editorContext()->isPersisted);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->dialogCount, 0);
+
+    type(u"again"_s);
+    clock.advance(400);
+    EXPECT_EQ(activeId(), id);
+    EXPECT_EQ(dialog(id)->draftText, u"again"_s);
+}
+
+TEST_F(EditorAutosaveTest, AnEmptiedPromptTheServerKnowsIsDeletedThroughTheOutbox)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"known"_s);
+    service.selectConversation(u"c1"_s);
+    ASSERT_EQ(activeId(), u"d1"_s);
+
+    replaceText(u"   "_s);
+    clock.advance(400);
+    const auto entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operation, PendingMutationOperation::deleteEntity);
+    EXPECT_TRUE(dialogs.listVisibleDialogsForConversation(u"c1"_s).empty());
+
+    // The deleted row waits for the server; new typing becomes a new prompt.
+    type(u"fresh"_s);
+    clock.advance(400);
+    EXPECT_NE(activeId(), u"d1"_s);
+    EXPECT_EQ(dialog(activeId())->draftText, u"   fresh"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"known"_s);
+}
+
+TEST_F(EditorAutosaveTest, EmptyingAPromptWithASavedVersionStoresTheEmptyText)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"versioned"_s);
+    service.saveVersion();
+    replaceText(QString());
+    clock.advance(400);
+    ASSERT_TRUE(dialog(id));
+    EXPECT_EQ(dialog(id)->draftText, QString());
+}
+
+TEST_F(EditorAutosaveTest, EditingADonePromptWritesTheReopenTimeOnlyForRealTextChanges)
+{
+    DialogsCompanion done;
+    done.status = u"DONE"_s;
+    done.draftText = u"finished   work"_s;
+    done.completedAt = std::optional<qint64>(5);
+    addDialog(u"d1"_s, u"c1"_s, done);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    ASSERT_EQ(service.editorContext()->mode, EditorMode::editExistingDialog);
+
+    replaceText(u"finished work  "_s); // white space only
+    clock.advance(400);
+    EXPECT_EQ(dialog(u"d1"_s)->reopenedAt, std::nullopt);
+    EXPECT_EQ(dialog(u"d1"_s)->completedAt, 5);
+
+    clock.advance(1000);
+    type(u"!"_s);
+    clock.advance(400);
+    EXPECT_EQ(dialog(u"d1"_s)->reopenedAt, clock.nowMs());
+    EXPECT_EQ(dialog(u"d1"_s)->status, u"DONE"_s);
+}
+
+TEST_F(EditorAutosaveTest, APromptReCreatedFromADoneContextIsStoredDone)
+{
+    DialogsCompanion done;
+    done.status = u"DONE"_s;
+    done.draftText = u"x"_s;
+    addDialog(u"d1"_s, u"c1"_s, done);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    replaceText(QString());
+    clock.advance(400);
+    ASSERT_FALSE(dialog(u"d1"_s));
+    type(u"back"_s);
+    clock.advance(400);
+    EXPECT_EQ(dialog(u"d1"_s)->status, u"DONE"_s);
+}
+
+TEST_F(EditorAutosaveTest, TheActivityBumpMovesTheTaskOnceAfterSelection)
+{
+    auto& service = makeEditor();
+    service.setBumpAutosaveActivity(true);
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"text"_s);
+    service.selectConversation(u"c1"_s);
+    QSignalSpy reveals(&service, &ConversationEditorService::conversationRevealRequested);
+
+    type(u"1"_s);
+    clock.advance(400);
+    const qint64 firstSave = clock.nowMs();
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, firstSave + 1);
+    ASSERT_EQ(reveals.count(), 1);
+    EXPECT_EQ(service.conversationRevealSignal()->sequence, 1);
+    EXPECT_EQ(service.conversationRevealSignal()->activityAt, firstSave + 1);
+
+    type(u"2"_s);
+    clock.advance(400);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, firstSave + 1);
+    EXPECT_EQ(reveals.count(), 1);
+
+    service.setBumpAutosaveActivity(false);
+    service.selectConversation(u"c1"_s);
+    type(u"3"_s);
+    clock.advance(400);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, firstSave + 1);
+}
+
+TEST_F(EditorAutosaveTest, AFlushAskedForDuringAPassReturnsAndTheRunningFlushWritesIt)
+{
+    auto& service = makeEditor();
+    service.setBumpAutosaveActivity(true);
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    // The reveal signal goes out in the middle of the first save: a view typing and flushing
+    // from there meets the running pass.
+    bool innerFlushReturned = false;
+    QString storedWhenInnerReturned;
+    QObject::connect(&service, &ConversationEditorService::conversationRevealRequested, &service,
+                     [&] {
+                         type(u" and more"_s);
+                         service.flush();
+                         innerFlushReturned = true;
+                         storedWhenInnerReturned = dialog(id) ? dialog(id)->draftText : u"<none>"_s;
+                     });
+    type(u"start"_s);
+    service.flush();
+    EXPECT_TRUE(innerFlushReturned);
+    EXPECT_EQ(storedWhenInnerReturned, u"<none>"_s);
+    EXPECT_EQ(dialog(id)->draftText, u"start and more"_s);
+    EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+}
+
+TEST_F(EditorAutosaveTest, UndoStepsFollowHalfSecondGroupsAndReachTheAutosave)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"a"_s);
+    clock.advance(100);
+    type(u"b"_s);
+    EXPECT_FALSE(service.canUndoComposer()); // the first typing into an empty draft
+    clock.advance(600);
+    type(u"c"_s);
+    ASSERT_TRUE(service.canUndoComposer());
+    service.undoComposer();
+    EXPECT_EQ(service.composer().text(), u"ab"_s);
+    EXPECT_FALSE(service.canUndoComposer());
+    clock.advance(400);
+    EXPECT_EQ(dialog(id)->draftText, u"ab"_s);
+    service.redoComposer();
+    clock.advance(400);
+    EXPECT_EQ(dialog(id)->draftText, u"abc"_s);
+}
+
+TEST_F(EditorAutosaveTest, ASnippetInsertionIsItsOwnUndoStep)
+{
+    const QString snippetId =
+        snippets.saveSnippet(u"SNIPPET"_s, std::nullopt, false, std::nullopt, u"title"_s);
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    type(u"word"_s);
+    service.insertSnippet(snippetId);
+    EXPECT_EQ(service.composer().text(), u"word\n\nSNIPPET"_s);
+    service.undoComposer();
+    EXPECT_EQ(service.composer().text(), u"word"_s);
+
+    replaceText(u"  "_s);
+    service.insertSnippet(snippetId);
+    EXPECT_EQ(service.composer().text(), u"  SNIPPET"_s);
+}
+
+TEST_F(EditorAutosaveTest, ReturningToAPromptRestoresItsHistoryAndSavesWhatDiffers)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"one"_s);
+    addTask(u"c2"_s, u"p1"_s);
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    type(u" two"_s);
+    service.selectConversation(u"c2"_s); // saves "one two"
+    DialogsCompanion elsewhere;
+    elsewhere.draftText = u"changed elsewhere"_s;
+    DialogsTable::update(db(), elsewhere, u"id = ?"_s, QStringLiteral("d1"));
+
+    service.selectConversation(u"c1"_s);
+    EXPECT_EQ(service.composer().text(), u"one two"_s);
+    EXPECT_TRUE(service.editorContext()->hasUnsavedChanges);
+    clock.advance(400);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"one two"_s);
+}
+
+TEST_F(EditorAutosaveTest, ANewTaskDraftIsSeededWithTheMarkedSnippets)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s, std::nullopt, true);
+    EXPECT_EQ(service.composer().text(), QString());
+
+    snippets.saveSnippet(u"  first  "_s, std::nullopt, true, 1, u"a"_s);
+    snippets.saveSnippet(u"second"_s, std::nullopt, true, 2, u"b"_s);
+    service.selectConversation(u"c1"_s, std::nullopt, true);
+    EXPECT_EQ(service.composer().text(), u"\n\nfirst\nsecond"_s);
+    EXPECT_EQ(service.composer().selection(), TextSelection::collapsed(0));
+    type(u"x"_s);
+    EXPECT_TRUE(service.canUndoComposer());
+}
+
+struct LifecycleCase
+{
+    AppLifecycleState state;
+    bool flushes;
+};
+
+class EditorLifecycleTest : public EditorTest, public testing::WithParamInterface<LifecycleCase>
+{};
+
+TEST_P(EditorLifecycleTest, BoundariesFlushCheckpointAndRefreshAtOnceThenWakeTheSync)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"stored"_s);
+    clock.advance(400);
+    type(u" pending"_s);
+
+    service.didChangeAppLifecycleState(GetParam().state);
+    EXPECT_EQ(dispatcher.flushes, 1);
+    if (!GetParam().flushes) {
+        EXPECT_EQ(dialog(id)->draftText, u"stored"_s);
+        return;
+    }
+    EXPECT_EQ(dialog(id)->draftText, u"stored pending"_s);
+    const auto entries = entriesOf(SyncEntityType::dialog, id);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(fieldsOf(entries[0])["draftText"], "stored pending");
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
+              u"stored pending"_s);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EditorLifecycleTest,
+                         testing::Values(LifecycleCase{AppLifecycleState::inactive, true},
+                                         LifecycleCase{AppLifecycleState::hidden, true},
+                                         LifecycleCase{AppLifecycleState::paused, true},
+                                         LifecycleCase{AppLifecycleState::detached, true},
+                                         LifecycleCase{AppLifecycleState::resumed, false}));
+
+TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
+{
+    test::RecordingLogger log;
+    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
+        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
+        purge, projects, search, snippets, tags, clock, log.logger()});
+    dispatcher.onFlush = [] {
+        throw std::runtime_error("sync broke");
+    };
+    editor->selectConversation(u"c1"_s);
+    type(u"kept"_s);
+
+    editor->didChangeAppLifecycleState(AppLifecycleState::paused);
+    EXPECT_EQ(dialog(activeId())->draftText, u"kept"_s);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, u"conversation editor lifecycle task failed"_s);
+    EXPECT_EQ(entries[0].category, u"sync"_s);
+    EXPECT_EQ(entries[0].level, AppLogLevel::warning);
+    EXPECT_EQ(detailsToJson(entries[0].details),
+              uR"({"task":"flush_editor_state_for_lifecycle_boundary","disposed":false})"_s);
+    ASSERT_TRUE(entries[0].error);
+}
+
+TEST_F(EditorAutosaveTest, BadInputIsStoredAndReadBackUnchanged)
+{
+    QString surrogates = u"a"_s;
+    surrogates.append(QChar(0xD800)); // a high surrogate without its pair
+    surrogates.append(u"b"_s);
+    surrogates.append(QChar(0xDC00)); // a low one alone
+    const QString withNul = QString::fromUtf16(u"nul\u0000inside", 10);
+    const QString large = QString(5 * 1024 * 1024, u'x') + u"end"_s;
+
+    for (const QString& text : {surrogates, withNul, large}) {
+        auto& service = makeEditor();
+        service.startNewDialogInSelectedConversation();
+        service.selectConversation(u"c1"_s);
+        service.startNewDialogInSelectedConversation();
+        const QString id = activeId();
+        type(u"before "_s);
+        clock.advance(400);
+        type(text);
+        clock.advance(400);
+        const auto row = dialog(id);
+        ASSERT_TRUE(row);
+        const QString expected = u"before "_s + text;
+        EXPECT_EQ(row->draftText.size(), expected.size());
+        EXPECT_TRUE(row->draftText == expected);
+        // And back through a fresh editor, as after a restart.
+        makeEditor().openDialogForEditing(id);
+        EXPECT_TRUE(editor->composer().text() == expected);
+    }
+}
+
+} // namespace
+} // namespace vellora

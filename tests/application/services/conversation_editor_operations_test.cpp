@@ -1,0 +1,529 @@
+#include "application/services/editor_test_support.h"
+
+#include "infrastructure/database/app_database_schema.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+class EditorOperationsTest : public test::EditorTest
+{
+public:
+    void addOutboxEntry(SyncEntityType type, const QString& id, PendingMutationOperation operation,
+                        PendingMutationStatus status, int attempts = 0,
+                        const std::optional<QString>& errorCode = std::nullopt,
+                        const QString& fields = u"{}"_s)
+    {
+        static int sequence = 1000;
+        ++sequence;
+        PendingMutationsCompanion row = PendingMutationsCompanion::insert(
+            u"m"_s + QString::number(sequence), type, id, operation, fields, sequence, 1, 1);
+        row.status = status;
+        row.attemptCount = attempts;
+        row.lastErrorCode = errorCode;
+        PendingMutationsTable::insert(db(), row);
+    }
+
+    void addMeta(SyncEntityType type, const QString& id, std::optional<qint64> serverVersion)
+    {
+        EntitySyncMetasCompanion meta = EntitySyncMetasCompanion::insert(type, id, 1);
+        meta.lastKnownServerRowVersion = serverVersion;
+        EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
+    }
+};
+
+TEST_F(EditorOperationsTest, SaveVersionNumbersVersionsAndSkipsEqualComparableText)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"first"_s);
+    service.saveVersion();
+    auto latest = versions.latestVersion(id);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->versionNumber, 1);
+    EXPECT_EQ(latest->basedOnVersionNumber, std::nullopt);
+    EXPECT_EQ(latest->reason, u"MANUAL_SAVE_VERSION"_s);
+    EXPECT_EQ(latest->contentHash, u"first"_s);
+    EXPECT_EQ(dialog(id)->currentVersionNumber, 1);
+    EXPECT_EQ(service.editorContext()->originalVersionNumber, 1);
+
+    type(u"   "_s);
+    service.saveVersion();
+    EXPECT_EQ(versions.latestVersion(id)->versionNumber, 1);
+
+    type(u"second"_s);
+    service.saveVersion();
+    latest = versions.latestVersion(id);
+    EXPECT_EQ(latest->versionNumber, 2);
+    EXPECT_EQ(latest->basedOnVersionNumber, 1);
+    EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+}
+
+TEST_F(EditorOperationsTest, SaveVersionRecordsTheCreateOfAPromptItFirstStores)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"versioned first"_s);
+    service.saveVersion();
+    clock.advance(10'000);
+    const auto entries = entriesOf(SyncEntityType::dialog, id);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operation, PendingMutationOperation::create);
+    EXPECT_EQ(fieldsOf(entries[0])["draftText"], "versioned first");
+}
+
+TEST_F(EditorOperationsTest, SaveVersionSendsTheTextTypedSinceTheLastCheckpoint)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"known"_s);
+    service.selectConversation(u"c1"_s);
+    type(u" and edited"_s);
+    service.saveVersion();
+    const auto entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operation, PendingMutationOperation::update);
+    EXPECT_EQ(fieldsOf(entries[0])["draftText"], "known and edited");
+}
+
+TEST_F(EditorOperationsTest, SaveVersionWithOnlyAnAttachmentSavesEmptyText)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    AttachmentImportSource source;
+    source.fileName = u"note.txt"_s;
+    source.bytes = QByteArray("hello");
+    service.attachSources({source});
+    service.saveVersion();
+    const auto latest = versions.latestVersion(activeId());
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->content, QString());
+}
+
+TEST_F(EditorOperationsTest, ChecksOfTheOutboxIgnoreFailedEntries)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"same"_s);
+    // A failed entry with the same text will never reach the server: a checkpoint must still
+    // record the text.
+    addOutboxEntry(SyncEntityType::dialog, u"d1"_s, PendingMutationOperation::update,
+                   PendingMutationStatus::failed, 1, u"http_500"_s,
+                   uR"({"draftText":"same edited"})"_s);
+    service.selectConversation(u"c1"_s);
+    type(u" edited"_s);
+    clock.advance(400 + 2000);
+    const auto entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].operation, PendingMutationOperation::update);
+    EXPECT_EQ(fieldsOf(entries[1])["draftText"], "same edited");
+}
+
+TEST_F(EditorOperationsTest, StatusChangeOfTheActivePromptKeepsItsUnsavedText)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"base"_s);
+    service.selectConversation(u"c1"_s);
+    type(u" typed"_s);
+    service.setDialogStatus(u"d1"_s, u"DONE"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"base typed"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->status, u"DONE"_s);
+    EXPECT_EQ(service.composer().text(), u"base typed"_s);
+    EXPECT_EQ(service.editorContext()->mode, EditorMode::editExistingDialog);
+    EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+}
+
+TEST_F(EditorOperationsTest, StatusTransitionsKeepTheFirstCompletionAndSetTheReopenTime)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"x"_s);
+    clock.setNowMs(1000);
+    service.setDialogStatus(u"d1"_s, u"DONE"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->completedAt, 1000);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->status, u"DONE"_s);
+    clock.setNowMs(2000);
+    service.setDialogStatus(u"d1"_s, u"EXECUTING"_s);
+    clock.setNowMs(3000);
+    service.setDialogStatus(u"d1"_s, u"DONE"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->completedAt, 1000);
+    EXPECT_EQ(dialog(u"d1"_s)->reopenedAt, 2000);
+
+    const auto entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().operation, PendingMutationOperation::update);
+    EXPECT_EQ(fieldsOf(entries.back())["status"], "DONE");
+
+    service.setDialogStatus(u"d1"_s, u"done"_s); // not a status
+    EXPECT_EQ(dialog(u"d1"_s)->status, u"DONE"_s);
+}
+
+TEST_F(EditorOperationsTest, ATaskBecomingOpenOrExecutingMovesToTheTop)
+{
+    addTask(u"c2"_s, u"p1"_s);
+    ConversationsCompanion later;
+    later.lastActivityAt = clock.nowMs() + 500;
+    ConversationsTable::update(db(), later, u"id = ?"_s, QStringLiteral("c2"));
+    DialogsCompanion done;
+    done.status = u"DONE"_s;
+    addDialog(u"d1"_s, u"c1"_s, done);
+    auto& service = makeEditor();
+    service.setConversationStatus(u"c1"_s, u"DONE"_s);
+
+    service.setDialogStatus(u"d1"_s, u"OPEN"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->status, u"OPEN"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, clock.nowMs() + 501);
+
+    clock.advance(10'000);
+    service.setConversationStatus(u"c1"_s, u"DONE"_s);
+    service.setConversationStatus(u"c1"_s, u"EXECUTING"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, clock.nowMs());
+}
+
+TEST_F(EditorOperationsTest, DirectDoneOnADoneTaskTakesANewCompletionTime)
+{
+    auto& service = makeEditor();
+    service.setConversationStatus(u"c1"_s, u"DONE"_s);
+    const qint64 first = *conversations.getById(u"c1"_s)->completedAt;
+    clock.advance(50);
+    service.setConversationStatus(u"c1"_s, u"DONE"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->completedAt, first + 50);
+}
+
+TEST_F(EditorOperationsTest, SetAllDialogsStatusRecordsUpdatesAndNotifiesOnlyOnChange)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"a"_s);
+    addServerKnownDialog(u"d2"_s, u"c1"_s, u"b"_s);
+    auto& service = makeEditor();
+    QSignalSpy notified(&service, &ConversationEditorService::changed);
+    service.setAllDialogsStatus(u"c1"_s, u"REJECTED"_s);
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->status, u"REJECTED"_s);
+    for (const QString& id : {u"d1"_s, u"d2"_s}) {
+        const auto entries = entriesOf(SyncEntityType::dialog, id);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(fieldsOf(entries[0])["status"], "REJECTED");
+    }
+    service.setAllDialogsStatus(u"c1"_s, u"REJECTED"_s);
+    EXPECT_EQ(notified.count(), 1);
+}
+
+TEST_F(EditorOperationsTest, TagsOnANeverStoredDraftStoreItOnlyWhenThereAreNames)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    service.replaceCurrentTags({u"  "_s});
+    EXPECT_FALSE(dialog(id));
+    service.replaceCurrentTags({u" Big   Idea "_s});
+    ASSERT_TRUE(dialog(id));
+    EXPECT_EQ(service.currentTagNames(), QStringList{u"Big Idea"_s});
+    clock.advance(400); // an empty prompt with a tag is kept
+    EXPECT_TRUE(dialog(id));
+
+    service.removeTagFromDialog(id, u"big idea"_s); // another spelling is another name
+    EXPECT_EQ(service.currentTagNames(), QStringList{u"Big Idea"_s});
+    service.removeTagFromDialog(id, u"Big  Idea"_s);
+    EXPECT_TRUE(service.currentTagNames().isEmpty());
+    EXPECT_EQ(count(u"tags"_s), 0);
+}
+
+TEST_F(EditorOperationsTest, RemovingTheLastAttachmentOfAnEmptyPromptRemovesThePrompt)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    AttachmentImportSource source;
+    source.fileName = u"a.png"_s;
+    source.bytes = QByteArray("\x89PNG\r\n\x1a\n", 8);
+    service.attachSources({source});
+    ASSERT_EQ(service.attachmentCount(), 1);
+    const auto stored = attachments.listAttachments(id);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].mimeType, u"image/png"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->previewText, u"a.png"_s);
+
+    service.removeAttachment(stored[0].id);
+    EXPECT_FALSE(dialog(id));
+    EXPECT_EQ(service.attachmentCount(), 0);
+    EXPECT_FALSE(service.editorContext()->isPersisted);
+    EXPECT_FALSE(QFile::exists(layout.resolveStoragePath(stored[0].storagePath)));
+}
+
+TEST_F(EditorOperationsTest, RemovingAnAttachmentKeepsAPromptWithUnsavedText)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    AttachmentImportSource source;
+    source.fileName = u"a.txt"_s;
+    source.bytes = QByteArray("x");
+    service.attachSources({source});
+    type(u"words typed just now"_s);
+    service.removeAttachment(attachments.listAttachments(id).at(0).id);
+    ASSERT_TRUE(dialog(id));
+    EXPECT_EQ(dialog(id)->draftText, u"words typed just now"_s);
+    EXPECT_EQ(service.attachmentCount(), 0);
+}
+
+TEST_F(EditorOperationsTest, AttachPathsTakesTheNameAfterTheLastSlashOfEitherKind)
+{
+    const QString file = dir.filePath(u"picked.txt"_s);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("content");
+    out.close();
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    service.attachPaths({QString(), QString()});
+    EXPECT_FALSE(service.editorContext()->isPersisted);
+    service.attachPaths({QString(), file});
+    const auto stored = attachments.listAttachments(activeId());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].originalFilename, u"picked.txt"_s);
+    EXPECT_EQ(stored[0].sourceType, u"drag_drop"_s);
+}
+
+TEST_F(EditorOperationsTest, ReorderingRenumbersFromOneAndStopsAtTheEnds)
+{
+    for (const QString& id : {u"d1"_s, u"d2"_s, u"d3"_s}) {
+        DialogsCompanion extra;
+        extra.sortOrder = 10;
+        addDialog(id, u"c1"_s, extra);
+    }
+    DialogsTable::update(db(), DialogsCompanion{.sortOrder = 20}, u"id = 'd2'"_s);
+    DialogsTable::update(db(), DialogsCompanion{.sortOrder = 30}, u"id = 'd3'"_s);
+    auto& service = makeEditor();
+    service.moveDialogUp(u"d1"_s);
+    service.moveDialogDown(u"d3"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->sortOrder, 10);
+    service.moveDialogDown(u"d1"_s);
+    EXPECT_EQ(dialog(u"d2"_s)->sortOrder, 1);
+    EXPECT_EQ(dialog(u"d1"_s)->sortOrder, 2);
+    EXPECT_EQ(dialog(u"d3"_s)->sortOrder, 3);
+}
+
+struct HardDeleteCase
+{
+    const char* name;
+    std::function<void(EditorOperationsTest&)> arrange;
+    bool purgedAtOnce;
+};
+
+TEST_F(EditorOperationsTest, APromptIsPurgedAtOnceOnlyWhenTheServerNeverSawIt)
+{
+    const std::vector<HardDeleteCase> cases{
+        {"no metadata, no entry", [](EditorOperationsTest&) {}, true},
+        {"one unattempted queued create",
+         [](EditorOperationsTest& t) {
+             t.addMeta(SyncEntityType::dialog, u"d"_s, std::nullopt);
+             t.addOutboxEntry(SyncEntityType::dialog, u"d"_s, PendingMutationOperation::create,
+                              PendingMutationStatus::queued);
+         },
+         true},
+        {"the create was attempted once",
+         [](EditorOperationsTest& t) {
+             t.addMeta(SyncEntityType::dialog, u"d"_s, std::nullopt);
+             t.addOutboxEntry(SyncEntityType::dialog, u"d"_s, PendingMutationOperation::create,
+                              PendingMutationStatus::retryScheduled, 1);
+         },
+         false},
+        {"only updates failed for a missing base version",
+         [](EditorOperationsTest& t) {
+             t.addMeta(SyncEntityType::dialog, u"d"_s, std::nullopt);
+             t.addOutboxEntry(SyncEntityType::dialog, u"d"_s, PendingMutationOperation::update,
+                              PendingMutationStatus::failed, 0, u"missing_base_row_version"_s);
+         },
+         true},
+        {"the server knows it",
+         [](EditorOperationsTest& t) { t.addMeta(SyncEntityType::dialog, u"d"_s, 4); }, false},
+        // The rule sends it to the server, but the recorder drops a delete of an entity the
+        // server never saw: it goes at once rather than staying for ever.
+        {"metadata without a server version and no entry",
+         [](EditorOperationsTest& t) { t.addMeta(SyncEntityType::dialog, u"d"_s, std::nullopt); },
+         true},
+    };
+    auto& service = makeEditor();
+    for (const HardDeleteCase& c : cases) {
+        db().execute(u"DELETE FROM pending_mutations"_s,
+                     {sql::deletedFrom(PendingMutationsTable::tableId)});
+        db().execute(u"DELETE FROM entity_sync_meta"_s,
+                     {sql::deletedFrom(EntitySyncMetasTable::tableId)});
+        addDialog(u"d"_s, u"c1"_s);
+        c.arrange(*this);
+        service.deleteDialog(u"d"_s);
+        if (c.purgedAtOnce) {
+            EXPECT_FALSE(dialog(u"d"_s)) << c.name;
+            EXPECT_TRUE(entriesOf(SyncEntityType::dialog, u"d"_s).empty()) << c.name;
+        } else {
+            EXPECT_TRUE(dialog(u"d"_s)) << c.name;
+            const auto entries = entriesOf(SyncEntityType::dialog, u"d"_s);
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
+                return entry.operation == PendingMutationOperation::deleteEntity;
+            })) << c.name;
+            EXPECT_TRUE(dialogs.listVisibleDialogsForConversation(u"c1"_s).empty()) << c.name;
+            DialogsTable::deleteWhere(db(), u"id = 'd'"_s);
+        }
+    }
+}
+
+TEST_F(EditorOperationsTest, AnOfflineTaskIsPurgedWithItsPromptsButNotOnceOnePromptWasPushed)
+{
+    auto& service = makeEditor();
+    const QString offline = service.createConversationWithoutSelection(3);
+    addDialog(u"d1"_s, offline);
+    service.deleteConversation(offline);
+    EXPECT_FALSE(conversations.getById(offline));
+    EXPECT_FALSE(dialog(u"d1"_s));
+    EXPECT_TRUE(entriesOf(SyncEntityType::conversation, offline).empty());
+
+    addServerKnownDialog(u"d2"_s, u"c1"_s, u"pushed"_s);
+    EntitySyncMetasCompanion meta =
+        EntitySyncMetasCompanion::insert(SyncEntityType::conversation, u"c1"_s, 1);
+    meta.lastKnownServerRowVersion = std::optional<qint64>(2);
+    EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
+    service.deleteConversation(u"c1"_s);
+    ASSERT_TRUE(conversations.getById(u"c1"_s));
+    EXPECT_EQ(entriesOf(SyncEntityType::conversation, u"c1"_s).back().operation,
+              PendingMutationOperation::deleteEntity);
+}
+
+TEST_F(EditorOperationsTest, DeletingTheSelectedTaskSelectsTheLatestRemainingOrNothing)
+{
+    addTask(u"c2"_s, u"p1"_s);
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    type(u"dropped"_s);
+    service.deleteConversation(u"c1"_s);
+    EXPECT_EQ(service.selectedConversationId(), u"c2"_s);
+
+    QSignalSpy notified(&service, &ConversationEditorService::changed);
+    service.deleteConversation(u"c2"_s);
+    EXPECT_EQ(service.selectedConversationId(), std::nullopt);
+    EXPECT_FALSE(service.editorContext());
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(count(u"dialogs"_s), 0);
+}
+
+TEST_F(EditorOperationsTest, DeletingTheActivePromptOpensTheLatestOpenPromptOrANewDraft)
+{
+    DialogsCompanion open;
+    open.draftText = u"other"_s;
+    addDialog(u"d0"_s, u"c1"_s, open);
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    service.startNewDialogInSelectedConversation();
+    type(u"new"_s);
+    clock.advance(400);
+    const QString created = activeId();
+    service.deleteDialog(created);
+    EXPECT_EQ(activeId(), u"d0"_s);
+    EXPECT_EQ(service.composer().text(), u"other"_s);
+    service.deleteDialog(u"d0"_s);
+    EXPECT_FALSE(service.editorContext()->isPersisted);
+    EXPECT_EQ(service.composer().text(), QString());
+}
+
+TEST_F(EditorOperationsTest, DeletingTheProjectOfTheSelectedTaskSavesTheComposerFirst)
+{
+    addProject(u"p2"_s);
+    addTask(u"c2"_s, u"p2"_s);
+    addServerKnownDialog(u"d1"_s, u"c2"_s, u"keep"_s);
+    EntitySyncMetasCompanion meta =
+        EntitySyncMetasCompanion::insert(SyncEntityType::project, u"p2"_s, 1);
+    meta.lastKnownServerRowVersion = std::optional<qint64>(3);
+    EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
+    auto& service = makeEditor();
+    service.selectConversation(u"c2"_s);
+    type(u" this"_s);
+    const auto result = service.deleteProject(u"p2"_s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->project.id, u"p2"_s);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"keep this"_s);
+    EXPECT_FALSE(service.selectedConversationId());
+    EXPECT_EQ(entriesOf(SyncEntityType::project, u"p2"_s).back().operation,
+              PendingMutationOperation::deleteEntity);
+
+    EXPECT_FALSE(service.deleteProject(defaultProjectRowId()));
+    EXPECT_FALSE(service.deleteProject(u"missing"_s));
+}
+
+TEST_F(EditorOperationsTest, RenameProjectStoresTheCollapsedFormAndRefusesSameNames)
+{
+    addProject(u"p2"_s, u"Side work"_s);
+    auto& service = makeEditor();
+    EXPECT_FALSE(service.renameProject(u"p2"_s, u"  Side   work "_s));
+    const auto renamed = service.renameProject(u"p2"_s, u" New   name "_s);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->previousName, u"Side work"_s);
+    EXPECT_EQ(renamed->name, u"New name"_s);
+    EXPECT_EQ(projects.getById(u"p2"_s)->name, u"New name"_s);
+    EXPECT_FALSE(service.renameProject(u"p2"_s, u"   "_s));
+}
+
+TEST_F(EditorOperationsTest, PinningTogglesThePackAndTheUnpinButtonNeverPins)
+{
+    auto& service = makeEditor();
+    service.togglePinned(u"c1"_s);
+    EXPECT_FALSE(conversations.getById(u"c1"_s)->pinned);
+    service.togglePinnedForConversation(u"c1"_s);
+    EXPECT_TRUE(conversations.getById(u"c1"_s)->pinned);
+    service.togglePinned(u"c1"_s);
+    EXPECT_FALSE(conversations.getById(u"c1"_s)->pinned);
+}
+
+TEST_F(EditorOperationsTest, MovingTheSelectedTaskClearsTheSelectionUnlessAskedToKeepIt)
+{
+    addProject(u"p2"_s);
+    addTask(u"c2"_s, u"p1"_s);
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    type(u"kept"_s);
+    service.moveConversationToProject(u"c1"_s, u"p2"_s, true);
+    EXPECT_EQ(service.composer().text(), u"kept"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->projectId, u"p2"_s);
+
+    service.selectConversation(u"c2"_s);
+    type(u"saved"_s);
+    const QString id = activeId();
+    service.moveConversationToProject(u"c2"_s, u"p2"_s);
+    EXPECT_FALSE(service.selectedConversationId());
+    EXPECT_EQ(dialog(id)->draftText, u"saved"_s);
+}
+
+TEST_F(EditorOperationsTest, CreatingATaskSelectsItWithASeededDraftInTheFilteredProject)
+{
+    addProject(u"p2"_s);
+    snippets.saveSnippet(u"seed"_s, std::nullopt, true, 1, u"s"_s);
+    auto& service = makeEditor();
+    service.setProjectFilter(u"p2"_s);
+    service.createConversation(5);
+    ASSERT_TRUE(service.selectedConversationId());
+    const Conversation created = *conversations.getById(*service.selectedConversationId());
+    EXPECT_EQ(created.projectId, u"p2"_s);
+    EXPECT_EQ(created.priority, 5);
+    EXPECT_EQ(service.composer().text(), u"\n\nseed"_s);
+}
+
+TEST_F(EditorOperationsTest, InitializeSelectsTheLatestTaskOfAnExistingFilter)
+{
+    addProject(u"p2"_s);
+    addTask(u"c2"_s, u"p2"_s);
+    auto& service = makeEditor();
+    QSignalSpy notified(&service, &ConversationEditorService::changed);
+    service.setProjectFilter(u"gone"_s);
+    service.initialize();
+    EXPECT_TRUE(service.isInitialized());
+    EXPECT_FALSE(service.projectFilterId());
+    EXPECT_TRUE(service.selectedConversationId());
+    service.initialize();
+    EXPECT_EQ(notified.count(), 4); // filter, start, selection, end
+}
+
+} // namespace
+} // namespace vellora
