@@ -510,6 +510,21 @@ TEST_F(EditorOperationsTest, CreatingATaskSelectsItWithASeededDraftInTheFiltered
     EXPECT_EQ(service.composer().text(), u"\n\nseed"_s);
 }
 
+TEST_F(EditorOperationsTest, WhetherSnippetsSeedNewPromptsIsWatchedAndPassedOnlyWhenItChanges)
+{
+    auto& service = makeEditor();
+    const auto watched = service.watchHasInitialSnippets();
+    QSignalSpy emitted(watched.get(), &sql::WatchedQueryBase::resultChanged);
+    EXPECT_EQ(watched->value(), false);
+    snippets.saveSnippet(u"one"_s, std::nullopt, true, 1, u"a"_s);
+    settle();
+    EXPECT_EQ(watched->value(), true);
+    snippets.saveSnippet(u"two"_s, std::nullopt, true, 2, u"b"_s);
+    snippets.saveSnippet(u"not seeded"_s, std::nullopt, false, std::nullopt, u"c"_s);
+    settle();
+    EXPECT_EQ(emitted.count(), 1);
+}
+
 TEST_F(EditorOperationsTest, InitializeSelectsTheLatestTaskOfAnExistingFilter)
 {
     addProject(u"p2"_s);
