@@ -46,8 +46,10 @@ VelloraProgram::~VelloraProgram()
 bool VelloraProgram::start()
 {
     StartupSteps steps;
+    // Started, not waited for: what is logged meanwhile is held for the log file, and the
+    // window shows without waiting for the disk.
     steps.openLog = [] {
-        AppLogger::instance().initialize().waitForFinished();
+        AppLogger::instance().initialize();
     };
     if (m_options.routeErrorsToLog) {
         steps.routeToolkitErrors = routeToolkitMessagesToLog;

@@ -163,6 +163,57 @@ TEST_F(AppLoggerTest, ConcurrentInitializationsShareOneRun)
     EXPECT_EQ(linesContaining(u"app logger initialized"_s).size(), 2);
 }
 
+TEST_F(AppLoggerTest, LinesLoggedWhileTheFirstInitializationRunsReachTheFileInOrder)
+{
+    QSemaphore release;
+    AppLogger logger(
+        [&] {
+            release.acquire();
+            return createDefaultAppLogFileSink(logsFolder());
+        },
+        capturingPrinter());
+
+    QFuture<void> initialization = logger.initialize();
+    logger.info(u"held one"_s, LogCategory::app);
+    logger.warning(u"held two"_s, LogCategory::window, {}, LogValue(QString(450, u'x')));
+    release.release();
+    initialization.waitForFinished();
+    logger.info(u"after"_s, LogCategory::app);
+    logger.flush().waitForFinished();
+
+    const QStringList lines = test::readLines(logPath());
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].endsWith(u" [INFO] [app] held one"_s)) << lines[0].toStdString();
+    // Held lines are cut like any other line of the file.
+    EXPECT_TRUE(
+        lines[1].endsWith(u" [WARN] [window] held two error="_s + QString(400, u'x') + u"..."_s))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(u"app logger initialized"_s));
+    EXPECT_TRUE(lines[3].endsWith(u" [INFO] [app] after"_s));
+    EXPECT_TRUE(printed().isEmpty());
+}
+
+TEST_F(AppLoggerTest, LinesHeldForAnInitializationWithoutSinkGoToTheDebugOutput)
+{
+    QSemaphore release;
+    AppLogger logger(
+        [&]() -> std::shared_ptr<AppLogSink> {
+            release.acquire();
+            throw std::runtime_error("no application-support directory");
+        },
+        capturingPrinter());
+
+    QFuture<void> initialization = logger.initialize();
+    logger.error(u"held"_s, LogCategory::storage);
+    release.release();
+    initialization.waitForFinished();
+
+    const QStringList lines = printed();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(u"app log file sink initialization failed"_s));
+    EXPECT_TRUE(lines[1].endsWith(u" [ERROR] [storage] held"_s)) << lines[1].toStdString();
+}
+
 TEST_F(AppLoggerTest, FailingSinkFactoryIsReportedAndLinesAreDropped)
 {
     AppLogger logger(

@@ -13,6 +13,10 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
+// Lines held for the first initialisation at most; a logger that never starts must not grow
+// without bound.
+constexpr std::size_t maxHeldEntries = 10'000;
+
 void waitForAll(const std::vector<QFuture<void>>& futures)
 {
     for (const QFuture<void>& future : futures)
@@ -94,6 +98,11 @@ void AppLogger::log(AppLogLevel level, const QString& message, LogCategory categ
                     sink->write(entry);
                 return;
             }
+            if (m_pendingInitialization && m_heldEntries.size() < maxHeldEntries) {
+                entry.error = std::move(failure);
+                m_heldEntries.push_back(std::move(entry));
+                return;
+            }
         }
         // Not set up yet: the line goes to the debug output, outside the lock, with the error
         // as given.
@@ -163,10 +172,35 @@ void AppLogger::runInitialization(quint64 generation)
             m_sinks.push_back(std::move(sink));
         m_initialized = true;
     }
+    releaseHeldEntries();
     info(u"app logger initialized"_s, LogCategory::app,
          {{u"console"_s, configuration.console},
           {u"file"_s, configuration.file},
           {u"minimumLevel"_s, configuration.minimumLevel}});
+}
+
+void AppLogger::releaseHeldEntries()
+{
+    std::vector<AppLogEntry> held;
+    {
+        const std::lock_guard lock(m_mutex);
+        held.swap(m_heldEntries);
+        if (!m_sinks.empty()) {
+            // Under the lock, before anything logged from now on.
+            for (AppLogEntry& entry : held) {
+                if (entry.level < m_configuration.minimumLevel)
+                    continue;
+                if (entry.error)
+                    entry.error = entry.error->sanitized();
+                for (const auto& sink : m_sinks)
+                    sink->write(entry);
+            }
+            return;
+        }
+    }
+    // No file to write to: where the lines would have gone had nobody started the logger.
+    for (const AppLogEntry& entry : held)
+        printToDebugOutput(entry);
 }
 
 std::vector<QFuture<void>> AppLogger::startClosingSinks()
@@ -189,13 +223,17 @@ void AppLogger::closeSinks(const std::vector<QFuture<void>>& closing)
 
 QFuture<void> AppLogger::flush()
 {
-    std::vector<QFuture<void>> flushing;
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const auto& sink : m_sinks)
-            flushing.push_back(sink->flush());
-    }
-    return m_control.submit([flushing] { waitForAll(flushing); });
+    // The sinks are asked on the control thread, after an initialisation queued before: lines
+    // held for it are in its sink by then.
+    return m_control.submit([this] {
+        std::vector<QFuture<void>> flushing;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const auto& sink : m_sinks)
+                flushing.push_back(sink->flush());
+        }
+        waitForAll(flushing);
+    });
 }
 
 QFuture<void> AppLogger::close()

@@ -45,7 +45,9 @@ public:
                std::optional<LogValue> failure = std::nullopt, QString stackTrace = {}) noexcept;
 
     // Closes the sinks, makes a new file sink and logs "app logger initialized". A call made
-    // while an initialisation runs gets that same initialisation.
+    // while an initialisation runs gets that same initialisation. Nobody needs to wait for it:
+    // lines logged while the first initialisation runs are held and written to the new sink
+    // first (or to the debug output when there is none), so start-up can go on at once.
     QFuture<void> initialize();
     // Completes when every sink has finished what was written before the call.
     QFuture<void> flush();
@@ -64,6 +66,8 @@ private:
     void log(AppLogLevel level, const QString& message, LogCategory category, LogDetails details,
              std::optional<LogValue> failure, QString stackTrace) noexcept;
     void printToDebugOutput(const AppLogEntry& entry) const;
+    // Hands the held lines to the sinks, or to the debug output when there are none.
+    void releaseHeldEntries();
     void runInitialization(quint64 generation);
     // Waits for the close of the given sinks; on success empties the list if still current.
     void closeSinks(const std::vector<QFuture<void>>& closing);
@@ -77,6 +81,8 @@ private:
     AppLogConfiguration m_configuration = AppLogConfiguration::currentBuild();
     bool m_initialized = false;
     std::optional<QFuture<void>> m_pendingInitialization;
+    // Lines logged while the logger had no sink and an initialisation was under way.
+    std::vector<AppLogEntry> m_heldEntries;
     quint64 m_initializationGeneration = 0;
 
     // Declared last: destroyed first, it finishes a queued initialisation, flush or close.

@@ -35,19 +35,29 @@ std::optional<bool> SettingsPreferenceStore::boolean(const QString& key) const
 
 bool SettingsPreferenceStore::setString(const QString& key, const QString& value)
 {
-    m_settings.setValue(key, QString(kStringPrefix + value));
-    return sync();
+    return store(key, QString(kStringPrefix + value));
 }
 
 bool SettingsPreferenceStore::setBoolean(const QString& key, bool value)
 {
-    m_settings.setValue(key, value ? kTrueText : kFalseText);
-    return sync();
+    return store(key, value ? kTrueText : kFalseText);
 }
 
 bool SettingsPreferenceStore::remove(const QString& key)
 {
+    if (!m_settings.contains(key))
+        return m_settings.status() == QSettings::NoError;
     m_settings.remove(key);
+    return sync();
+}
+
+bool SettingsPreferenceStore::store(const QString& key, const QString& stored)
+{
+    // Writing the file (and waiting for the disk) for a value it already holds is what start-up
+    // would otherwise do for every restored setting.
+    if (m_settings.contains(key) && m_settings.value(key).toString() == stored)
+        return m_settings.status() == QSettings::NoError;
+    m_settings.setValue(key, stored);
     return sync();
 }
 

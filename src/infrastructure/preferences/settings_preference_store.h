@@ -22,6 +22,9 @@ public:
     bool sync() override;
 
 private:
+    // Sets and syncs, unless the key already holds exactly that value.
+    bool store(const QString& key, const QString& stored);
+
     mutable QSettings m_settings;
 };
 

@@ -88,6 +88,27 @@ TEST(SettingsPreferenceStoreTest, WriteToAnUnwritableLocationReportsFailure)
     EXPECT_FALSE(store.setString(u"a"_s, u"b"_s));
 }
 
+TEST(SettingsPreferenceStoreTest, WritingTheValueAlreadyHeldLeavesTheFileAlone)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(u"prefs.ini"_s);
+    SettingsPreferenceStore store(path);
+    ASSERT_TRUE(store.setString(u"placement"_s, u"{\"left\":1}"_s));
+    ASSERT_TRUE(store.setBoolean(u"flag"_s, true));
+    ASSERT_TRUE(QFile::remove(path));
+
+    // Nothing changes, so nothing is written (start-up restores and stores the same values).
+    EXPECT_TRUE(store.setString(u"placement"_s, u"{\"left\":1}"_s));
+    EXPECT_TRUE(store.setBoolean(u"flag"_s, true));
+    EXPECT_TRUE(store.remove(u"absent"_s));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A change is written.
+    EXPECT_TRUE(store.setString(u"placement"_s, u"{\"left\":2}"_s));
+    SettingsPreferenceStore reopened(path);
+    EXPECT_EQ(reopened.string(u"placement"_s), u"{\"left\":2}"_s);
+}
+
 TEST(InMemoryPreferenceStoreTest, FailingStoreRefusesWritesAndKeepsOldValues)
 {
     InMemoryPreferenceStore store;
