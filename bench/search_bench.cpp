@@ -1,7 +1,10 @@
 // Full-text search on a large library (10,000 tasks, 100,000 prompts of realistic length):
 // searchDialogs for a common and for a rare term, each beside the bare FTS5 query
 // (MATCH ... ORDER BY bm25, every row stepped) run with plain sqlite3 calls on the same file in
-// the same run. The counter "vs_bare" is searchDialogs' time over the bare query's.
+// the same run. The counter "vs_bare" is searchDialogs' time over the bare query's;
+// "vs_ranked_sql" is its time over its own ranked statement run through sqlite3 alone (the
+// excerpts FTS5 makes for every hit are most of the difference to the bare query).
+// The ratio is taken over the interleaved runs of one process, so a loaded machine slows both.
 
 #include "library_generator.h"
 
@@ -86,20 +89,37 @@ sqlite3* openBare()
 
 // The bare query through sqlite3 alone: the same MATCH text, ranked by bm25, every row stepped
 // and its id read.
-double bareQueryMs(sqlite3* handle, const QString& term, qint64* rows)
+const char bareSql[] =
+    "SELECT dialog_id FROM dialog_fts WHERE dialog_fts MATCH ? ORDER BY bm25(dialog_fts)";
+// The statement of searchDialogs' ranked pass (joins, visibility, excerpt), through sqlite3
+// alone: what the engine itself spends, excerpts included, with none of the program's work.
+const char rankedPassSql[] =
+    "SELECT f.dialog_id, f.conversation_id, COALESCE(NULLIF(c.title, ''), 'Untitled task'),"
+    " COALESCE(c.status, 'OPEN'), p.name,"
+    " snippet(dialog_fts, 2, '<mark>', '</mark>', ' \xE2\x80\xA6 ', 18),"
+    " bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank FROM dialog_fts f"
+    " JOIN dialogs d ON d.id = f.dialog_id JOIN conversations c ON c.id = f.conversation_id"
+    " JOIN projects p ON p.id = c.project_id WHERE dialog_fts MATCH ? AND c.archived_at IS NULL"
+    " AND NOT EXISTS (SELECT 1 FROM entity_sync_meta cm WHERE cm.entity_type = 'conversation'"
+    " AND cm.entity_id = c.id AND cm.pending_delete = 1)"
+    " AND NOT EXISTS (SELECT 1 FROM entity_sync_meta pm WHERE pm.entity_type = 'project'"
+    " AND pm.entity_id = c.project_id AND pm.pending_delete = 1)"
+    " AND NOT EXISTS (SELECT 1 FROM entity_sync_meta dm WHERE dm.entity_type = 'dialog'"
+    " AND dm.entity_id = d.id AND dm.pending_delete = 1) ORDER BY rank";
+
+double bareQueryMs(sqlite3* handle, const char* sql, const QString& term, qint64* rows)
 {
     QElapsedTimer timer;
     timer.start();
     const QByteArray match = SearchRepository::ftsQuery(term, false).toUtf8();
-    static const char sql[] =
-        "SELECT dialog_id FROM dialog_fts WHERE dialog_fts MATCH ? ORDER BY bm25(dialog_fts)";
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
     sqlite3_bind_text(statement, 1, match.constData(), int(match.size()), SQLITE_STATIC);
     qint64 count = 0;
     std::int64_t bytes = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        bytes += sqlite3_column_bytes(statement, 0);
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            bytes += sqlite3_column_bytes(statement, i);
         ++count;
     }
     sqlite3_finalize(statement);
@@ -111,10 +131,19 @@ double bareQueryMs(sqlite3* handle, const QString& term, qint64* rows)
 void searchAgainstBare(benchmark::State& state, const QString& term)
 {
     Library& lib = library();
-    const SearchRepository repository(*lib.database);
+    // As the search worker runs it: the visible tasks are kept between searches while the
+    // library is unchanged (the first search reads them; see the counter "first_ms").
+    vellora::SearchTaskCache cache;
+    const SearchRepository repository(lib.database->connection(), {}, &cache);
+    QElapsedTimer first;
+    first.start();
+    benchmark::DoNotOptimize(repository.searchDialogs(term, false).size());
+    state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
     sqlite3* bare = openBare();
     double searchTotal = 0;
     double bareTotal = 0;
+    double rankedPassTotal = 0;
+    qint64 rankedRows = 0;
     qsizetype hits = 0;
     qint64 bareRows = 0;
     for (auto _ : state) {
@@ -124,13 +153,16 @@ void searchAgainstBare(benchmark::State& state, const QString& term)
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1e3);
         searchTotal += ms;
-        bareTotal += bareQueryMs(bare, term, &bareRows);
+        bareTotal += bareQueryMs(bare, bareSql, term, &bareRows);
+        rankedPassTotal += bareQueryMs(bare, rankedPassSql, term, &rankedRows);
     }
     sqlite3_close(bare);
     state.counters["hits"] = double(hits);
     state.counters["bare_rows"] = double(bareRows);
     state.counters["bare_ms"] = bareTotal / double(state.iterations());
     state.counters["vs_bare"] = searchTotal / bareTotal;
+    state.counters["ranked_sql_ms"] = rankedPassTotal / double(state.iterations());
+    state.counters["vs_ranked_sql"] = searchTotal / rankedPassTotal;
 }
 
 void BM_SearchDialogsCommonTerm(benchmark::State& state)

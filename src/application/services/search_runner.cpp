@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "infrastructure/database/sql/database.h"
+#include "infrastructure/repositories/search_repository.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -26,11 +27,14 @@ public:
         return *m_connection;
     }
 
+    SearchTaskCache& taskCache() override { return m_taskCache; }
+
     void closeConnection() { m_connection.reset(); }
 
 private:
     sql::Database& m_database;
     std::unique_ptr<sql::Connection> m_connection;
+    SearchTaskCache m_taskCache;
 };
 
 WorkerSearchRunner::WorkerSearchRunner(sql::Database& database)

@@ -10,6 +10,8 @@ class QThread;
 
 namespace vellora {
 
+class SearchTaskCache;
+
 namespace sql {
 class Connection;
 class Database;
@@ -23,6 +25,8 @@ public:
     // The connection searches read through, opened at first use; throws when the library
     // cannot be opened.
     virtual sql::Connection& connection() = 0;
+    // What searches on that connection keep between runs.
+    virtual SearchTaskCache& taskCache() = 0;
 };
 
 // Runs searches away from the thread that asks for them, so that typing never waits for a

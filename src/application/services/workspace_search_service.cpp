@@ -273,7 +273,7 @@ void WorkspaceSearchService::runSearch(const Request& request)
             return std::nullopt;
         WorkspaceSearchAnswer answer;
         try {
-            const SearchRepository repository(context.connection(), isStale);
+            const SearchRepository repository(context.connection(), isStale, &context.taskCache());
             const bool emptyScope = scope && scope->isEmpty();
             if (pattern) {
                 if (!emptyScope)

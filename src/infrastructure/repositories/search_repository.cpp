@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -207,6 +209,11 @@ QList<DialogSearchResult> sortedSearchHits(std::vector<SortableSearchHit> hits)
     return results;
 }
 
+} // namespace
+
+// Named, not anonymous: the task cache, declared in the header, holds these.
+namespace search_tasks {
+
 // A task as the task-level passes read it.
 struct SearchTaskRow
 {
@@ -219,33 +226,124 @@ struct SearchTaskRow
     qint64 updatedAt = 0;
 };
 
-enum class TaskPromptPresence
+// A visible task with what the filters and the quick pre-check need.
+struct SearchTask
 {
-    withVisiblePrompt,
-    withoutVisiblePrompt,
+    SearchTaskRow row;
+    QString projectId;
+    bool hasVisiblePrompt = false;
 };
 
-// Calls onTask for every visible task with (or without) a visible prompt, within the filter.
-template<typename OnTask>
-void forEachSearchTask(sql::Connection& connection, TaskPromptPresence presence,
-                       const SearchSqlFilter& filter, OnTask&& onTask)
+// The visible tasks, and their titles (and their titles, notes and project names) joined into
+// one text each, as written and lower-cased, with where each task's part starts. Every token and
+// literal piece that the exact check can match is a substring of a task's part, and none spans
+// two parts (the separator is a line break, which no needle holds); so one scan of a joined text
+// per needle finds the few candidates of a rare word.
+struct SearchTaskList
 {
-    const QString sql =
+    // The parts of one joined text: the part of task tasks[taskOfPart[i]] runs from starts[i]
+    // to starts[i + 1].
+    struct Joined
+    {
+        QString text;
+        QString folded; // empty when lower-casing changed its length
+        std::vector<qsizetype> starts;
+        std::vector<size_t> taskOfPart;
+
+        void append(size_t task, const QString& part)
+        {
+            starts.push_back(text.size());
+            taskOfPart.push_back(task);
+            text += part + QChar(u'\n');
+        }
+        void finish()
+        {
+            starts.push_back(text.size());
+            folded = TextNormalizer::toLowerFull(text);
+            if (folded.size() != text.size())
+                folded.clear();
+        }
+    };
+
+    std::vector<SearchTask> tasks;
+    Joined titles; // of the tasks with a visible prompt (the title pass)
+    Joined fields; // title, notes and project name of the tasks without (the task-only pass)
+};
+
+SearchTaskList readSearchTasks(sql::Connection& connection)
+{
+    sql::Statement statement = connection.prepare(
         u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s + taskStatusSql +
-        u", p.name, COALESCE(c.task_notes, ''), c.updated_at FROM conversations c"
-        u" JOIN projects p ON p.id = c.project_id WHERE "_s +
-        visibility::visibleConversation() +
-        (presence == TaskPromptPresence::withVisiblePrompt ? u" AND EXISTS "_s
-                                                           : u" AND NOT EXISTS "_s) +
-        liveDialogOfTaskSql + filter.sql;
-    sql::Statement statement = connection.prepare(sql);
-    bindSearchValues(statement, {}, filter);
+        u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id, EXISTS "_s +
+        liveDialogOfTaskSql +
+        u" FROM conversations c JOIN projects p ON p.id = c.project_id WHERE "_s +
+        visibility::visibleConversation());
+    SearchTaskList list;
     while (statement.step()) {
-        onTask(SearchTaskRow{statement.text(0), statement.text(1), statement.text(2),
-                             statement.text(3), statement.text(4), statement.text(5),
-                             statement.int64(6)});
+        SearchTask task;
+        task.row = SearchTaskRow{statement.text(0), statement.text(1), statement.text(2),
+                                 statement.text(3), statement.text(4), statement.text(5),
+                                 statement.int64(6)};
+        task.projectId = statement.text(7);
+        task.hasVisiblePrompt = statement.int64(8) != 0;
+        const size_t index = list.tasks.size();
+        if (task.hasVisiblePrompt)
+            list.titles.append(index, task.row.rawTitle);
+        else
+            list.fields.append(index, task.row.rawTitle + QChar(u'\n') + task.row.notes +
+                                          QChar(u'\n') + task.row.projectName);
+        list.tasks.push_back(std::move(task));
     }
+    list.titles.finish();
+    list.fields.finish();
+    return list;
 }
+
+// What the exact check needs to find somewhere in a candidate for it to pass: every token of
+// every chunk (a prefix of a token, or the whole token), or a token-less chunk's literal text.
+// Lower-casing maps character by character, so in lower-case form each is a substring of the
+// candidate's lower-cased text.
+QStringList exactCheckNeedles(const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive)
+{
+    QStringList needles;
+    for (const WorkspaceSearchChunk& chunk : chunks) {
+        const QStringList pieces = chunk.tokens.isEmpty() ? QStringList{chunk.text} : chunk.tokens;
+        for (const QString& piece : pieces)
+            needles.append(caseSensitive ? piece : TextNormalizer::toLowerFull(piece));
+    }
+    return needles;
+}
+
+// The tasks whose part of the joined text holds every needle, in ascending order (every task
+// of the text when it cannot be scanned in the form asked for).
+std::vector<size_t> candidateTasks(const SearchTaskList::Joined& joined, bool caseSensitive,
+                                   const QStringList& needles)
+{
+    const QString& haystack = caseSensitive ? joined.text : joined.folded;
+    if (haystack.isEmpty() || needles.isEmpty())
+        return joined.taskOfPart;
+    std::vector<size_t> candidates;
+    const QStringView text(haystack);
+    const std::vector<qsizetype>& starts = joined.starts;
+    for (qsizetype at = text.indexOf(needles.front()); at >= 0;) {
+        const size_t part =
+            size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+        const QStringView partText = text.sliced(starts[part], starts[part + 1] - starts[part]);
+        const bool holdsAll =
+            std::all_of(needles.cbegin() + 1, needles.cend(),
+                        [&](const QString& needle) { return partText.contains(needle); });
+        if (holdsAll)
+            candidates.push_back(joined.taskOfPart[part]);
+        at = text.indexOf(needles.front(), starts[part + 1]);
+    }
+    return candidates;
+}
+
+} // namespace search_tasks
+
+using namespace search_tasks;
+
+namespace {
 
 DialogSearchResult taskLevelResult(const SearchTaskRow& task, QString preview)
 {
@@ -255,14 +353,78 @@ DialogSearchResult taskLevelResult(const SearchTaskRow& task, QString preview)
 
 } // namespace
 
+struct SearchTaskCache::Data
+{
+    // What the connection had seen when the tasks were read: another connection's commit
+    // changes the data version, this connection's own writes its change count.
+    const sql::Connection* connection = nullptr;
+    std::int64_t dataVersion = -1;
+    std::int64_t totalChanges = -1;
+    SearchTaskList tasks;
+};
+
+SearchTaskCache::SearchTaskCache()
+    : d(std::make_unique<Data>())
+{}
+
+SearchTaskCache::~SearchTaskCache() = default;
+
 SearchRepository::SearchRepository(AppDatabase& database)
     : m_database(&database)
 {}
 
-SearchRepository::SearchRepository(sql::Connection& connection, std::function<bool()> isCancelled)
+SearchRepository::SearchRepository(sql::Connection& connection, std::function<bool()> isCancelled,
+                                   SearchTaskCache* taskCache)
     : m_connection(&connection)
     , m_isCancelled(std::move(isCancelled))
+    , m_taskCache(taskCache)
 {}
+
+namespace {
+
+// The visible tasks: read now, or kept from an earlier search on the same connection while the
+// library has not changed since.
+const SearchTaskList& visibleSearchTasks(sql::Connection& db, SearchTaskCache* taskCache,
+                                         SearchTaskList& uncached)
+{
+    if (!taskCache) {
+        uncached = readSearchTasks(db);
+        return uncached;
+    }
+    SearchTaskCache::Data& cache = taskCache->data();
+    const std::int64_t dataVersion = *db.selectValue<qint64>(u"PRAGMA data_version"_s);
+    const std::int64_t totalChanges = sqlite3_total_changes64(db.handle());
+    if (cache.connection != &db || dataVersion != cache.dataVersion ||
+        totalChanges != cache.totalChanges) {
+        cache.tasks = readSearchTasks(db);
+        cache.connection = &db;
+        cache.dataVersion = dataVersion;
+        cache.totalChanges = totalChanges;
+    }
+    return cache.tasks;
+}
+
+// The project and scope filters, applied in memory.
+struct SearchTaskFilter
+{
+    std::optional<QString> projectId;
+    std::optional<QSet<QString>> conversationIds;
+
+    SearchTaskFilter(const std::optional<QString>& project, const std::optional<QStringList>& ids)
+        : projectId(project)
+    {
+        if (ids)
+            conversationIds = QSet<QString>(ids->cbegin(), ids->cend());
+    }
+
+    bool accepts(const SearchTask& task) const
+    {
+        return (!projectId || task.projectId == *projectId) &&
+               (!conversationIds || conversationIds->contains(task.row.id));
+    }
+};
+
+} // namespace
 
 sql::Connection& SearchRepository::connection() const
 {
@@ -421,36 +583,40 @@ SearchRepository::searchDialogs(const QString& query, bool caseSensitive,
     QSet<QString> foundTasks;
     for (const DialogSearchResult& result : std::as_const(results))
         foundTasks.insert(result.conversationId);
+    // Tasks are checked in memory; a task whose text lacks one of the needles cannot pass the
+    // exact check and is skipped before its fields are tokenised.
+    const QStringList needles = exactCheckNeedles(chunks, caseSensitive);
+    const SearchTaskFilter taskFilter(projectId, scope);
+    SearchTaskList uncachedTasks;
+    const SearchTaskList& tasks = visibleSearchTasks(db, m_taskCache, uncachedTasks);
     std::vector<SortableSearchHit> titleHits;
-    int rowsRead = 0;
-    forEachSearchTask(db, TaskPromptPresence::withVisiblePrompt, filter,
-                      [&](const SearchTaskRow& task) {
-                          if (++rowsRead % searchCancelCheckInterval == 0)
-                              throwIfCancelled();
-                          if (foundTasks.contains(task.id))
-                              return;
-                          const QList<SearchField> fields{SearchField(task.rawTitle, u"Task"_s)};
-                          std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
-                          if (hit)
-                              titleHits.push_back({taskLevelResult(task, std::move(hit->preview)),
-                                                   hit->fieldIndex, hit->start, task.updatedAt});
-                      });
-
+    for (const size_t index : candidateTasks(tasks.titles, caseSensitive, needles)) {
+        const SearchTask& task = tasks.tasks[index];
+        if (!task.hasVisiblePrompt || !taskFilter.accepts(task) || foundTasks.contains(task.row.id))
+            continue;
+        throwIfCancelled();
+        const QList<SearchField> fields{SearchField(task.row.rawTitle, u"Task"_s)};
+        std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
+        if (hit)
+            titleHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
+                                 hit->fieldIndex, hit->start, task.row.updatedAt});
+    }
     std::vector<SortableSearchHit> taskOnlyHits;
-    forEachSearchTask(
-        db, TaskPromptPresence::withoutVisiblePrompt, filter, [&](const SearchTaskRow& task) {
-            if (++rowsRead % searchCancelCheckInterval == 0)
-                throwIfCancelled();
-            const QList<SearchField> fields{
-                SearchField(task.rawTitle, u"Task"_s),
-                SearchField(task.notes, u"Task notes"_s),
-                SearchField(task.projectName, u"Project"_s),
-            };
-            std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
-            if (hit)
-                taskOnlyHits.push_back({taskLevelResult(task, std::move(hit->preview)),
-                                        hit->fieldIndex, hit->start, task.updatedAt});
-        });
+    for (const size_t index : candidateTasks(tasks.fields, caseSensitive, needles)) {
+        const SearchTask& task = tasks.tasks[index];
+        if (task.hasVisiblePrompt || !taskFilter.accepts(task))
+            continue;
+        throwIfCancelled();
+        const QList<SearchField> fields{
+            SearchField(task.row.rawTitle, u"Task"_s),
+            SearchField(task.row.notes, u"Task notes"_s),
+            SearchField(task.row.projectName, u"Project"_s),
+        };
+        std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
+        if (hit)
+            taskOnlyHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
+                                    hit->fieldIndex, hit->start, task.row.updatedAt});
+    }
 
     results.append(sortedSearchHits(std::move(titleHits)));
     results.append(sortedSearchHits(std::move(taskOnlyHits)));
@@ -498,21 +664,24 @@ SearchRepository::searchDialogsByRegex(const CompiledRegex& pattern,
              hit->fieldIndex, hit->start, statement.int64(8)});
     }
 
+    const SearchTaskFilter taskFilter(projectId, scope);
+    SearchTaskList uncachedTasks;
     std::vector<SortableSearchHit> taskOnlyHits;
-    forEachSearchTask(
-        db, TaskPromptPresence::withoutVisiblePrompt, filter, [&](const SearchTaskRow& task) {
-            if (++rowsRead % searchCancelCheckInterval == 0)
-                throwIfCancelled();
-            const QList<std::pair<QString, QString>> fields{
-                {u"Task"_s, task.rawTitle},
-                {u"Task notes"_s, task.notes},
-                {u"Project"_s, task.projectName},
-            };
-            std::optional<FieldHit> hit = regexFieldHit(fields, pattern);
-            if (hit)
-                taskOnlyHits.push_back({taskLevelResult(task, std::move(hit->preview)),
-                                        hit->fieldIndex, hit->start, task.updatedAt});
-        });
+    for (const SearchTask& task : visibleSearchTasks(db, m_taskCache, uncachedTasks).tasks) {
+        if (++rowsRead % searchCancelCheckInterval == 0)
+            throwIfCancelled();
+        if (task.hasVisiblePrompt || !taskFilter.accepts(task))
+            continue;
+        const QList<std::pair<QString, QString>> fields{
+            {u"Task"_s, task.row.rawTitle},
+            {u"Task notes"_s, task.row.notes},
+            {u"Project"_s, task.row.projectName},
+        };
+        std::optional<FieldHit> hit = regexFieldHit(fields, pattern);
+        if (hit)
+            taskOnlyHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
+                                    hit->fieldIndex, hit->start, task.row.updatedAt});
+    }
 
     QList<DialogSearchResult> results = sortedSearchHits(std::move(promptHits));
     results.append(sortedSearchHits(std::move(taskOnlyHits)));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -26,6 +27,24 @@ public:
     SearchCancelledException()
         : std::runtime_error("search cancelled")
     {}
+};
+
+// The visible tasks as the task-level passes of a search read them, kept for the next search on
+// the same connection until the library changes (a search worker keeps one). Use it with one
+// connection at a time.
+class SearchTaskCache
+{
+public:
+    SearchTaskCache();
+    ~SearchTaskCache();
+    SearchTaskCache(const SearchTaskCache&) = delete;
+    SearchTaskCache& operator=(const SearchTaskCache&) = delete;
+
+    struct Data;
+    Data& data() const { return *d; }
+
+private:
+    std::unique_ptr<Data> d;
 };
 
 // The full-text index of the library and every search by text over it.
@@ -49,8 +68,10 @@ public:
     explicit SearchRepository(AppDatabase& database);
     // On one given connection, such as a search worker's. `isCancelled`, when given, is asked
     // between rows of the longer passes; once it says yes the search throws
-    // SearchCancelledException.
-    explicit SearchRepository(sql::Connection& connection, std::function<bool()> isCancelled = {});
+    // SearchCancelledException. `taskCache`, when given, keeps the visible tasks between
+    // searches.
+    explicit SearchRepository(sql::Connection& connection, std::function<bool()> isCancelled = {},
+                              SearchTaskCache* taskCache = nullptr);
 
     // Replaces the prompt's row with a copy of its current texts, or removes it when the prompt
     // is gone or hidden.
@@ -92,6 +113,7 @@ private:
     AppDatabase* m_database = nullptr;
     sql::Connection* m_connection = nullptr;
     std::function<bool()> m_isCancelled;
+    SearchTaskCache* m_taskCache = nullptr;
 };
 
 } // namespace vellora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/services/search_runner.h"
+#include "infrastructure/repositories/search_repository.h"
 
 #include <QString>
 
@@ -49,7 +50,10 @@ private:
         return m_connection;
     }
 
+    SearchTaskCache& taskCache() override { return m_taskCache; }
+
     sql::Connection& m_connection;
+    SearchTaskCache m_taskCache;
     std::deque<Search> m_pending;
     bool m_connectionFails = false;
 };

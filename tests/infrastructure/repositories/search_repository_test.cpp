@@ -349,6 +349,43 @@ TEST_F(SearchRepositoryTest, LiteralSnippetSearchLooksOnlyAtTheMostRecent)
     EXPECT_TRUE(repository.searchSnippets(u"->"_s, false).isEmpty());
 }
 
+TEST_F(SearchRepositoryTest, TaskPassesFindTitlesWhoseLowerCaseDiffersInLength)
+{
+    // Lower-casing lengthens U+0130 and maps the Kelvin sign onto "k": the quick pre-check of
+    // the task passes must not lose them.
+    addTask(u"kelvin"_s, u"p1"_s, u"\u212Aelvin scale"_s);
+    addTask(u"dotted"_s, u"p1"_s, u"\u0130stanbul"_s);
+    EXPECT_EQ(search(u"kelvin"_s), QStringList{u"conversation:kelvin"_s});
+    EXPECT_EQ(search(u"istanbul"_s), QStringList{});
+    // (the full-text index folds it to "i" and finds "in" too)
+    EXPECT_EQ(search(u"\u0130"_s), (QStringList{u"dialog:d1"_s, u"conversation:dotted"_s}));
+}
+
+TEST_F(SearchRepositoryTest, KeptTasksAreReadAgainAfterAnyWrite)
+{
+    // A worker's connection and its cache; the writes come from this test's own connection,
+    // and then from the worker's connection itself.
+    const std::unique_ptr<sql::Connection> worker = database->openWorkerConnection();
+    SearchTaskCache cache;
+    const SearchRepository cached(*worker, {}, &cache);
+    const auto find = [&](const QString& query, const SearchRepository& searcher) {
+        QStringList keys;
+        for (const DialogSearchResult& result : searcher.searchDialogs(query, false))
+            keys.append(result.stableKey());
+        return keys;
+    };
+    EXPECT_EQ(find(u"bread"_s, cached), QStringList{u"conversation:c3"_s});
+    EXPECT_EQ(find(u"bread"_s, cached), QStringList{u"conversation:c3"_s});
+
+    db().execute(u"UPDATE conversations SET task_notes = 'cheese' WHERE id = 'c3'"_s, {});
+    EXPECT_EQ(find(u"bread"_s, cached), QStringList{});
+    EXPECT_EQ(find(u"cheese"_s, cached), QStringList{u"conversation:c3"_s});
+
+    worker->execute(u"UPDATE conversations SET title = 'Butter' WHERE id = 'c3'"_s, {});
+    EXPECT_EQ(find(u"butter"_s, cached), QStringList{u"conversation:c3"_s});
+    EXPECT_EQ(find(u"cheese"_s, SearchRepository(*worker)), QStringList{u"conversation:c3"_s});
+}
+
 TEST_F(SearchRepositoryTest, CancelledSearchStopsWithItsOwnError)
 {
     for (int i = 0; i < 600; ++i)
