@@ -178,8 +178,4 @@ void StorageScope::dispose()
     m_database.reset();
 }
 
-WorkspaceScope::WorkspaceScope(StorageScope& storage)
-    : m_storage(storage)
-{}
-
 } // namespace vellora

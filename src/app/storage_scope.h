@@ -105,17 +105,4 @@ private:
     bool m_disposed = false;
 };
 
-// The services of the workspace, built once the library may be shown; disposed before the
-// storage scope it lives in.
-class WorkspaceScope
-{
-public:
-    explicit WorkspaceScope(StorageScope& storage);
-
-    StorageScope& storage() { return m_storage; }
-
-private:
-    StorageScope& m_storage;
-};
-
 } // namespace vellora

@@ -10,6 +10,7 @@
 #include "theme/app_theme_controller.h"
 #include "theme/app_theme_style.h"
 #include "theme/app_theme_transition.h"
+#include "workspace_scope.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"

@@ -60,6 +60,8 @@ public:
     int storageGeneration() const { return m_storageGeneration; }
     int restoreResetGeneration() const { return m_restoreResetGeneration; }
     StorageScope* storageScope() const { return m_storageScope.get(); }
+    // None until the library is shown.
+    WorkspaceScope* workspaceScope() const { return m_workspaceScope.get(); }
     AppToastHost* toastHost() const { return m_toastHost; }
     // What the window shows now (mid-way through a transition, a blend of two themes).
     const AppThemeData& currentTheme() const;

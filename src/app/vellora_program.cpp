@@ -6,6 +6,7 @@
 #include "app_startup.h"
 #include "main_window.h"
 #include "vellora_app_shell.h"
+#include "workspace_scope.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/app_support_directory.h"
@@ -82,6 +83,9 @@ void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> 
     m_lifecycle = std::make_unique<AppLifecycle>(*m_window);
     QObject::connect(m_lifecycle.get(), &AppLifecycle::stateChanged, m_lifecycle.get(),
                      [this](AppLifecycleState state) {
+                         // The composer first: its text is the work most at risk.
+                         if (WorkspaceScope* workspace = m_shell->workspaceScope())
+                             workspace->didChangeAppLifecycleState(state);
                          if (state != AppLifecycleState::resumed)
                              flushForLifecycle(state == AppLifecycleState::detached);
                      });

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "scoped_service.h"
+
+#include "core/app_lifecycle_state.h"
+
+#include <QStringList>
+
+namespace vellora {
+
+class AttachmentExternalOpener;
+class AttachmentImportActivity;
+class AttachmentOpenResolver;
+class AttachmentPreviewPayloadLoader;
+class AttachmentRepository;
+class ConversationEditorService;
+class ConversationRepository;
+class DialogRepository;
+class DialogVersionRepository;
+class ExternalUrlOpener;
+class ExternalUrlOpenService;
+class ForegroundAutoSyncDispatcher;
+class PendingMutationRepository;
+class ProjectRepository;
+class PromptClipboardService;
+class SearchRepository;
+class SnippetRepository;
+class StorageScope;
+class TagRepository;
+class WorkspaceSearchService;
+
+// The services of the workspace, built once the library may be shown, over the storage scope's
+// open database; disposed before the storage scope it lives in. Every entry is created at its
+// first lookup, after the entries it looks up, and at most once.
+class WorkspaceScope
+{
+public:
+    explicit WorkspaceScope(StorageScope& storage);
+    ~WorkspaceScope();
+    WorkspaceScope(const WorkspaceScope&) = delete;
+    WorkspaceScope& operator=(const WorkspaceScope&) = delete;
+
+    StorageScope& storage() { return m_storage; }
+
+    // The entries, in declaration order.
+    ProjectRepository& projects();
+    ConversationRepository& conversations();
+    DialogRepository& dialogs();
+    DialogVersionRepository& dialogVersions();
+    TagRepository& tags();
+    AttachmentRepository& attachments();
+    SearchRepository& search();
+    SnippetRepository& snippets();
+    PendingMutationRepository& pendingMutations();
+    AttachmentOpenResolver& attachmentOpenResolver();
+    AttachmentPreviewPayloadLoader& attachmentPreviewPayloadLoader();
+    AttachmentExternalOpener& attachmentExternalOpener();
+    ExternalUrlOpener& externalUrlOpener();
+    ExternalUrlOpenService& externalUrlOpenService();
+    PromptClipboardService& promptClipboardService();
+    ForegroundAutoSyncDispatcher& autoSyncDispatcher();
+    AttachmentImportActivity& attachmentImportActivity();
+    ConversationEditorService& editor();
+    WorkspaceSearchService& searchService();
+
+    // The type names of the entries created so far, in the order they were created.
+    const QStringList& createdEntries() const { return m_createdEntries; }
+
+    // Hands a change of the program's lifecycle to the editor, which saves pending composer text
+    // at once when the program leaves the foreground. Nothing to save before the editor exists.
+    void didChangeAppLifecycleState(AppLifecycleState state);
+
+    // Disposes the entries that hold timers, threads or listeners, later ones first, and drops
+    // every entry: afterwards nothing of the scope touches the database. Called before the
+    // storage scope is disposed; later calls do nothing.
+    void dispose();
+
+private:
+    template<typename T>
+    typename ScopedService<T>::Factory recorded(const char* name,
+                                                typename ScopedService<T>::Factory factory);
+
+    StorageScope& m_storage;
+    QStringList m_createdEntries;
+    ScopedService<ProjectRepository> m_projects;
+    ScopedService<ConversationRepository> m_conversations;
+    ScopedService<DialogRepository> m_dialogs;
+    ScopedService<DialogVersionRepository> m_dialogVersions;
+    ScopedService<TagRepository> m_tags;
+    ScopedService<AttachmentRepository> m_attachments;
+    ScopedService<SearchRepository> m_search;
+    ScopedService<SnippetRepository> m_snippets;
+    ScopedService<PendingMutationRepository> m_pendingMutations;
+    ScopedService<AttachmentOpenResolver> m_attachmentOpenResolver;
+    ScopedService<AttachmentPreviewPayloadLoader> m_attachmentPreviewPayloadLoader;
+    ScopedService<AttachmentExternalOpener> m_attachmentExternalOpener;
+    ScopedService<ExternalUrlOpener> m_externalUrlOpener;
+    ScopedService<ExternalUrlOpenService> m_externalUrlOpenService;
+    ScopedService<PromptClipboardService> m_promptClipboardService;
+    ScopedService<ForegroundAutoSyncDispatcher> m_autoSyncDispatcher;
+    ScopedService<AttachmentImportActivity> m_attachmentImportActivity;
+    ScopedService<ConversationEditorService> m_editor;
+    ScopedService<WorkspaceSearchService> m_searchService;
+    bool m_disposed = false;
+};
+
+} // namespace vellora
