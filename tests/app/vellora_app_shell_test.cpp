@@ -4,12 +4,18 @@
 #include "app/storage_scope.h"
 #include "app/theme/app_theme_controller.h"
 #include "app/vellora_app_shell.h"
+#include "app/workspace_scope.h"
+#include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_search_service.h"
+#include "core/utils/text_editing_controller.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/app_storage_root.h"
+#include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
@@ -201,6 +207,57 @@ TEST_F(VelloraAppShellTest, ReloadsBuildTheStorageScopeAnewOverTheSameLayout)
     EXPECT_EQ(shell->storageGeneration(), 2);
     EXPECT_EQ(shell->restoreResetGeneration(), 2);
     EXPECT_EQ(layoutLoads, 1);
+}
+
+TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingNothingPending)
+{
+    test::ManualClock clock;
+    AppScope clocked(preferences, nullptr, &clock);
+    VelloraAppShell shell(
+        clocked,
+        [this] {
+            return startLoadingConfiguredAppStorageLayout({root, QString()});
+        },
+        SyncEndpointsConfiguration(SyncBuildSettings{}));
+    ASSERT_EQ(settledPage(shell), AppShellPage::workspace);
+    ASSERT_NE(shell.workspaceScope(), nullptr);
+    sql::Connection& db = shell.storageScope()->database().connection();
+    db.execute(QStringLiteral("INSERT INTO projects (id, name, normalized_name, created_at,"
+                              " updated_at) VALUES ('p1', 'P', 'p', 1, 1)"),
+               {});
+    db.execute(QStringLiteral("INSERT INTO conversations (id, project_id, created_at, updated_at,"
+                              " last_activity_at) VALUES ('c1', 'p1', 1, 1, 1)"),
+               {});
+
+    // Typing and a search query leave an autosave and a search debounce waiting on the clock.
+    ConversationEditorService& editor = shell.workspaceScope()->editor();
+    editor.selectConversation(QStringLiteral("c1"));
+    const QString text = QStringLiteral("typed before the reload");
+    editor.composer().setValue({text, TextSelection::collapsed(text.size()), {}});
+    WorkspaceSearchService& search = shell.workspaceScope()->searchService();
+    search.queryController().setText(QStringLiteral("typed"));
+    const QPointer<ConversationEditorService> oldEditor = &editor;
+    const QPointer<WorkspaceSearchService> oldSearch = &search;
+    const QPointer<AppDatabase> oldDatabase = &shell.storageScope()->database();
+
+    int workspaceShown = 0;
+    QObject::connect(&shell, &VelloraAppShell::pageChanged, &shell,
+                     [&](AppShellPage page) { workspaceShown += page == AppShellPage::workspace; });
+    shell.reloadLocalData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceShown == 1; }, 60'000));
+    EXPECT_TRUE(oldEditor.isNull());
+    EXPECT_TRUE(oldSearch.isNull());
+    EXPECT_TRUE(oldDatabase.isNull());
+    EXPECT_TRUE(shell.workspaceScope()->createdEntries().isEmpty());
+
+    // Whatever the old scope had scheduled is gone with it: nothing fires into the closed
+    // library, and the new one does not receive the old composer's text.
+    clock.advance(60'000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.storageScope()->database().connection().selectValue<qint64>(
+                  QStringLiteral("SELECT count(*) FROM dialogs")),
+              std::optional<qint64>(0));
 }
 
 TEST_F(VelloraAppShellTest, ReloadQueuedWhenTheShellGoesAwayDoesNothing)
