@@ -22,7 +22,6 @@
 #include "infrastructure/repositories/tag_repository.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -94,12 +93,3 @@ void BM_EditorKeystroke(benchmark::State& state)
 BENCHMARK(BM_EditorKeystroke);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,7 +15,6 @@
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -179,14 +178,3 @@ void BM_SearchDialogsRareTerm(benchmark::State& state)
 
 BENCHMARK(BM_SearchDialogsCommonTerm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchDialogsRareTerm)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,7 +12,6 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/repositories/conversation_repository.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -174,14 +173,3 @@ void BM_TaskListReemissionAfterPromptEdit(benchmark::State& state)
 
 BENCHMARK(BM_TaskListFirstResult)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TaskListReemissionAfterPromptEdit)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
