@@ -8,15 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellora::sql_lists {
 
-QString placeholders(qsizetype count)
-{
-    QStringList marks;
-    marks.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        marks.append(u"?"_s);
-    return marks.join(u", "_s);
-}
-
 QStringList normalizedIds(const QStringList& ids)
 {
     QStringList result;

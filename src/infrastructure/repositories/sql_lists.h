@@ -1,12 +1,14 @@
 #pragma once
 
+#include "infrastructure/database/table/table_sql.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace vellora::sql_lists {
 
 // "?, ?, ?": one placeholder per element of an IN list.
-QString placeholders(qsizetype count);
+using table::placeholders;
 
 // The ids trimmed, empty ones dropped, repeats removed (the first kept), order kept.
 QStringList normalizedIds(const QStringList& ids);

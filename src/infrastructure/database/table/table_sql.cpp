@@ -82,6 +82,13 @@ QString quotedList(const QStringList& names)
     return quoted.join(u", "_s);
 }
 
+QString whereClause(const QString& where)
+{
+    return where.isEmpty() ? QString() : QString(u" WHERE "_s + where);
+}
+
+} // namespace
+
 QString placeholders(qsizetype count)
 {
     QStringList marks;
@@ -90,13 +97,6 @@ QString placeholders(qsizetype count)
         marks.append(u"?"_s);
     return marks.join(u", "_s);
 }
-
-QString whereClause(const QString& where)
-{
-    return where.isEmpty() ? QString() : QString(u" WHERE "_s + where);
-}
-
-} // namespace
 
 QString TableSchema::createStatement(CreateMode mode) const
 {

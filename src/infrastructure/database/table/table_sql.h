@@ -14,6 +14,9 @@
 // The row-type-free half of the generic table statements: SQL text and the integrity check.
 namespace vellora::table {
 
+// "?, ?, ?": one placeholder per value of a VALUES or IN list.
+QString placeholders(qsizetype count);
+
 // A partial row that cannot be written: a required value is missing or a NOT NULL column is
 // given a null. Thrown before anything is written.
 class InvalidDataException : public std::runtime_error
