@@ -10,8 +10,16 @@ endif()
 
 find_program(VELLORA_CCACHE ccache)
 if(VELLORA_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${VELLORA_CCACHE}")
-    set(CMAKE_C_COMPILER_LAUNCHER "${VELLORA_CCACHE}")
+    # Without these two sloppiness settings ccache refuses every source compiled with a
+    # precompiled header, which is all of them. The base directory and an unhashed working
+    # directory let two checkouts of the project share cached objects.
+    set(vellora_ccache_launcher "${CMAKE_COMMAND}" -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        CCACHE_NOHASHDIR=1
+        "${VELLORA_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${vellora_ccache_launcher})
+    set(CMAKE_C_COMPILER_LAUNCHER ${vellora_ccache_launcher})
 endif()
 
 add_library(vellora_compile_options INTERFACE)
