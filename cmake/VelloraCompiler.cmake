@@ -1,11 +1,13 @@
 # Compiler launcher, warnings, sanitizers and the project-wide Qt strictness switches.
 
 # Unity builds cut a clean build of the libraries to about a quarter on two cores. File-local
-# helpers therefore need names that are unique within their folder.
+# helpers therefore need names that are unique within their folder. Batches stay small so that
+# a change to one file recompiles a few neighbours, not a quarter of the library; test targets
+# set a smaller batch still (tests/CMakeLists.txt).
 option(VELLORA_UNITY_BUILD "Compile sources in batches" ON)
 if(VELLORA_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
-    set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 endif()
 
 find_program(VELLORA_CCACHE ccache)

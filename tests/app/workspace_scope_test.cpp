@@ -8,6 +8,7 @@
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
