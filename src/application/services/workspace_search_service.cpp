@@ -53,8 +53,8 @@ WorkspaceSearchService::WorkspaceSearchService(std::unique_ptr<SearchRunner> run
 
 WorkspaceSearchService::~WorkspaceSearchService()
 {
+    cancelSearches();
     m_debounceTimer.reset();
-    m_generation->fetch_add(1);
     // Waits for the running search before the members its answer would touch are gone.
     m_runner.reset();
 }
@@ -155,8 +155,8 @@ void WorkspaceSearchService::toggleCaseSensitiveMode()
 void WorkspaceSearchService::restoreState(bool isCaseSensitive, bool isRegexMode, bool isWholeWord,
                                           const QString& query)
 {
-    m_debounceTimer->stop();
-    m_pendingRequest.reset();
+    // The query is replaced without the listener: what runs for the old one is stale now.
+    cancelSearches();
     m_suppressQueryListener = true;
     m_queryController->setText(query);
     m_lastQueryText = query;
@@ -176,8 +176,7 @@ void WorkspaceSearchService::restoreState(bool isCaseSensitive, bool isRegexMode
 
 void WorkspaceSearchService::clear()
 {
-    m_debounceTimer->stop();
-    m_pendingRequest.reset();
+    cancelSearches();
     m_queryController->clear();
     resetToIdle();
     m_statusFilter = ConversationStatusFilter::all();
@@ -195,13 +194,18 @@ void WorkspaceSearchService::onQueryChanged()
         emit changed();
 }
 
-void WorkspaceSearchService::scheduleSearch()
+quint64 WorkspaceSearchService::cancelSearches()
 {
     m_debounceTimer->stop();
     m_pendingRequest.reset();
+    return m_generation->fetch_add(1) + 1;
+}
+
+void WorkspaceSearchService::scheduleSearch()
+{
+    const quint64 generation = cancelSearches();
     const QString& text = m_queryController->text();
     const QString comparable = TextNormalizer::normalizeComparableText(text);
-    const quint64 generation = m_generation->fetch_add(1) + 1;
     if (comparable.isEmpty()) {
         // Emptying the field cancels every search and always resets the modes.
         resetToIdle();

@@ -97,6 +97,9 @@ private:
     };
 
     void onQueryChanged();
+    // Stops the debounce and makes every search still running stale (its answer is dropped);
+    // returns the new generation.
+    quint64 cancelSearches();
     void scheduleSearch();
     void runSearch(const Request& request);
     void resetToIdle();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -272,6 +274,49 @@ TEST_F(WorkspaceSearchServiceTest, RestoredSearchRunsAfterTheDebounce)
     EXPECT_FALSE(service->isRegexMode());
     EXPECT_TRUE(service->dialogResults().isEmpty());
     EXPECT_FALSE(service->hasCompletedSearch());
+}
+
+// However the query changes or goes, a search already running answers for a query that is no
+// longer there: its answer must not land.
+TEST_F(WorkspaceSearchServiceTest, RunningSearchIsDroppedByEveryChangeOfTheQuery)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        QStringList finalKeys; // after the new query, if any, has settled
+    };
+    const Case cases[] = {
+        {"restored empty", [this] { service->restoreState(false, false, false, u""_s); }, {}},
+        {"restored with another query",
+         [this] { service->restoreState(false, false, false, u"logbook"_s); },
+         {u"dialog:d2"_s}},
+        {"cleared", [this] { service->clear(); }, {}},
+        {"emptied by typing", [this] { type(u""_s); }, {}},
+        {"typed on", [this] { type(u"logbook"_s); }, {u"dialog:d2"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->clear();
+        type(u"login"_s);
+        clock.advance(WorkspaceSearchService::debounceMs);
+        ASSERT_EQ(runner->pendingCount(), 1);
+        ASSERT_TRUE(service->isSearching());
+
+        c.change();
+        runner->run(); // the search for "login" finishes only now
+        EXPECT_TRUE(service->dialogResults().isEmpty());
+        EXPECT_TRUE(service->snippetResults().isEmpty());
+        EXPECT_FALSE(service->hasCompletedSearch());
+        if (!service->hasQuery()) {
+            EXPECT_FALSE(service->isSearching());
+        }
+
+        clock.advance(WorkspaceSearchService::debounceMs);
+        runner->runAll();
+        EXPECT_EQ(keysOf(service->dialogResults()), c.finalKeys);
+        EXPECT_EQ(service->hasCompletedSearch(), service->hasQuery());
+    }
 }
 
 TEST_F(WorkspaceSearchServiceTest, SelectionChangesDoNotSearch)
