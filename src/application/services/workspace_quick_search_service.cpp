@@ -152,7 +152,7 @@ bool WorkspaceQuickSearchService::defersChanges() const
 
 void WorkspaceQuickSearchService::updateSidebarScope(const WorkspaceQuickSearchSidebarScope& scope)
 {
-    if (scope.signature() == m_sidebarScope.signature())
+    if (scope == m_sidebarScope)
         return;
     // Only the open task's card changed (its preview follows the typing): that waits for the
     // next recomputation.
@@ -167,7 +167,7 @@ void WorkspaceQuickSearchService::updateSidebarScope(const WorkspaceQuickSearchS
 void WorkspaceQuickSearchService::updateNotepadBarScope(
     const WorkspaceQuickSearchNotepadBarScope& scope)
 {
-    if (scope.signature() == m_notepadBarScope.signature())
+    if (scope == m_notepadBarScope)
         return;
     m_notepadBarScope = scope;
     refresh();
@@ -176,7 +176,7 @@ void WorkspaceQuickSearchService::updateNotepadBarScope(
 void WorkspaceQuickSearchService::updateWorkspaceScope(
     const WorkspaceQuickSearchWorkspaceScope& scope)
 {
-    if (scope.signature() == m_workspaceScope.signature())
+    if (scope == m_workspaceScope)
         return;
     // The same task's own edits reach the composer ranges through trackComposerTextEdit.
     const bool deferred = defersChanges() && m_workspaceScope.conversationId &&
@@ -188,7 +188,7 @@ void WorkspaceQuickSearchService::updateWorkspaceScope(
 
 void WorkspaceQuickSearchService::clearSidebarScope(bool notify)
 {
-    if (m_sidebarScope.signature() == WorkspaceQuickSearchSidebarScope().signature())
+    if (m_sidebarScope == WorkspaceQuickSearchSidebarScope())
         return;
     m_sidebarScope = {};
     if (notify)
@@ -197,7 +197,7 @@ void WorkspaceQuickSearchService::clearSidebarScope(bool notify)
 
 void WorkspaceQuickSearchService::clearNotepadBarScope(bool notify)
 {
-    if (m_notepadBarScope.signature() == WorkspaceQuickSearchNotepadBarScope().signature())
+    if (m_notepadBarScope == WorkspaceQuickSearchNotepadBarScope())
         return;
     m_notepadBarScope = {};
     if (notify)
@@ -206,7 +206,7 @@ void WorkspaceQuickSearchService::clearNotepadBarScope(bool notify)
 
 void WorkspaceQuickSearchService::clearWorkspaceScope(bool notify)
 {
-    if (m_workspaceScope.signature() == WorkspaceQuickSearchWorkspaceScope().signature())
+    if (m_workspaceScope == WorkspaceQuickSearchWorkspaceScope())
         return;
     m_workspaceScope = {};
     if (notify)
