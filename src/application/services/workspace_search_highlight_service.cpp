@@ -177,9 +177,7 @@ void WorkspaceSearchHighlightService::onQuickSearchChanged()
 WorkspaceSearchHighlightService::QueryState WorkspaceSearchHighlightService::currentQuery() const
 {
     return {TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()),
-            {m_workspaceSearch.isRegexMode(), m_workspaceSearch.isCaseSensitive(),
-             m_workspaceSearch.isWholeWord()},
-            m_workspaceSearch.projectFilter()};
+            m_workspaceSearch.matchOptions(), m_workspaceSearch.projectFilter()};
 }
 
 WorkspaceSearchHighlightService::Snapshot WorkspaceSearchHighlightService::currentSnapshot() const
@@ -198,11 +196,9 @@ WorkspaceSearchHighlightService::buildEntryMatches(const QString& text) const
 {
     if (text.isEmpty())
         return {};
-    const QList<TextRange> ranges = WorkspaceSearchMatcher::findAllMatches(
-        text,
-        {m_workspaceSearch.isRegexMode(), m_workspaceSearch.isCaseSensitive(),
-         m_workspaceSearch.isWholeWord()},
-        TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()));
+    // The query as last notified, which every change of it is.
+    const QList<TextRange> ranges =
+        WorkspaceSearchMatcher::findAllMatches(text, m_query.options, m_query.query);
     QList<WorkspaceSearchHighlightEntryMatch> matches;
     for (const TextRange& range : ranges) {
         if (range.length() > 0)

@@ -330,19 +330,20 @@ TEST_F(QuickSearchTest, LoadedPromptGetsFreshComposerMatches)
 TEST_F(QuickSearchTest, RestoredStateSearchesWhenVisible)
 {
     service.updateWorkspaceScope(openTask(u"a a a a"_s, {}, u""_s));
-    service.restoreState(2, true, true, false, true, u"a"_s);
+    service.restoreState(
+        u"a"_s, {.isRegexMode = true, .isCaseSensitive = true, .isWholeWord = true}, false, 2);
     EXPECT_TRUE(service.isRegexMode());
     EXPECT_FALSE(service.isWholeWord());
     EXPECT_TRUE(service.matches().isEmpty()); // hidden: nothing searched
     EXPECT_EQ(notifications.count(), 1);
 
-    service.restoreState(2, false, false, true, false, u"a"_s);
+    service.restoreState(u"a"_s, {}, true, 2);
     ASSERT_EQ(service.matches().size(), 4);
     EXPECT_EQ(service.activeMatchListIndex(), 2);
-    service.restoreState(9, false, false, true, false, u"a"_s);
+    service.restoreState(u"a"_s, {}, true, 9);
     EXPECT_EQ(service.activeMatchListIndex(), 3);
 
-    service.restoreState(1, true, true, true, false, u""_s);
+    service.restoreState(u""_s, {.isRegexMode = true, .isCaseSensitive = true}, true, 1);
     EXPECT_TRUE(service.matches().isEmpty());
     EXPECT_FALSE(service.isRegexMode());
     EXPECT_FALSE(service.isCaseSensitive());

@@ -147,7 +147,7 @@ TEST_F(WorkspaceSearchServiceTest, ModesNeedAQueryAndExcludeEachOther)
     EXPECT_FALSE(service->isWholeWord());
     EXPECT_EQ(notifications->count(), 0);
 
-    service->restoreState(false, true, true, u"log"_s);
+    service->restoreState(u"log"_s, {.isRegexMode = true, .isWholeWord = true});
     EXPECT_TRUE(service->isRegexMode());
     EXPECT_FALSE(service->isWholeWord());
 }
@@ -259,7 +259,7 @@ TEST_F(WorkspaceSearchServiceTest, ProjectFilterWithoutQueryIsOnlyStored)
 
 TEST_F(WorkspaceSearchServiceTest, RestoredSearchRunsAfterTheDebounce)
 {
-    service->restoreState(true, false, true, u"Fix"_s);
+    service->restoreState(u"Fix"_s, {.isCaseSensitive = true, .isWholeWord = true});
     EXPECT_EQ(service->queryController().text(), u"Fix"_s);
     EXPECT_EQ(service->queryController().selectionStart(), 3);
     EXPECT_TRUE(service->isCaseSensitive());
@@ -269,7 +269,7 @@ TEST_F(WorkspaceSearchServiceTest, RestoredSearchRunsAfterTheDebounce)
     runner->runAll();
     EXPECT_EQ(keysOf(service->dialogResults()), QStringList{u"dialog:d1"_s});
 
-    service->restoreState(true, true, false, u""_s);
+    service->restoreState(u""_s, {.isRegexMode = true, .isCaseSensitive = true});
     EXPECT_FALSE(service->isCaseSensitive());
     EXPECT_FALSE(service->isRegexMode());
     EXPECT_TRUE(service->dialogResults().isEmpty());
@@ -287,9 +287,9 @@ TEST_F(WorkspaceSearchServiceTest, RunningSearchIsDroppedByEveryChangeOfTheQuery
         QStringList finalKeys; // after the new query, if any, has settled
     };
     const Case cases[] = {
-        {"restored empty", [this] { service->restoreState(false, false, false, u""_s); }, {}},
+        {"restored empty", [this] { service->restoreState(u""_s, {}); }, {}},
         {"restored with another query",
-         [this] { service->restoreState(false, false, false, u"logbook"_s); },
+         [this] { service->restoreState(u"logbook"_s, {}); },
          {u"dialog:d2"_s}},
         {"cleared", [this] { service->clear(); }, {}},
         {"emptied by typing", [this] { type(u""_s); }, {}},
