@@ -134,9 +134,11 @@ void searchAgainstBare(benchmark::State& state, const QString& term)
     // library is unchanged (the first search reads them; see the counter "first_ms").
     vellora::SearchTaskCache cache;
     const SearchRepository repository(lib.database->connection(), {}, &cache);
+    // Letter case ignored, word prefixes allowed: the search as the field starts out.
+    const vellora::TextMatchOptions plainWords;
     QElapsedTimer first;
     first.start();
-    benchmark::DoNotOptimize(repository.searchDialogs(term, false).size());
+    benchmark::DoNotOptimize(repository.searchDialogs(term, plainWords).size());
     state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
     sqlite3* bare = openBare();
     double searchTotal = 0;
@@ -148,7 +150,7 @@ void searchAgainstBare(benchmark::State& state, const QString& term)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        hits = repository.searchDialogs(term, false).size();
+        hits = repository.searchDialogs(term, plainWords).size();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(ms / 1e3);
         searchTotal += ms;

@@ -21,9 +21,9 @@ enum class WorkspaceQuickSearchTarget
     composerText,
 };
 
-// What the views show, reported to find-in-view as scope records. Each record's signature only
-// serves to notice a change; its parts are joined by control characters that no shown text
-// holds as a separator.
+// What the views show, reported to find-in-view as scope records. A report equal to the stored
+// one changes nothing; shown texts may hold any character, so records are compared field by
+// field, never through texts joined with separators.
 
 struct WorkspaceQuickSearchConversationCardScope
 {
@@ -31,7 +31,6 @@ struct WorkspaceQuickSearchConversationCardScope
     QString title;
     QString preview;
 
-    QString signature() const;
     bool operator==(const WorkspaceQuickSearchConversationCardScope& other) const = default;
 };
 
@@ -43,8 +42,6 @@ struct WorkspaceQuickSearchSidebarResultEntryScope
     std::optional<QString> conversationId;
     WorkspaceQuickSearchTarget target = WorkspaceQuickSearchTarget::conversationCardTitle;
 
-    // The target is not part of it.
-    QString signature() const;
     bool operator==(const WorkspaceQuickSearchSidebarResultEntryScope& other) const = default;
 };
 
@@ -53,7 +50,6 @@ struct WorkspaceQuickSearchSidebarScope
     QList<WorkspaceQuickSearchConversationCardScope> cards;
     QList<WorkspaceQuickSearchSidebarResultEntryScope> resultEntries;
 
-    QString signature() const;
     // True when `next` differs from this scope only in the text of the given task's card: no
     // result entries on either side, the same cards (no task twice) with the same texts, except
     // that one.
@@ -69,7 +65,6 @@ struct WorkspaceQuickSearchNotepadBarEntryScope
     QString text;
 
     QString entryId() const;
-    QString signature() const;
     bool operator==(const WorkspaceQuickSearchNotepadBarEntryScope& other) const = default;
 };
 
@@ -79,7 +74,6 @@ struct WorkspaceQuickSearchNotepadBarScope
 {
     QList<WorkspaceQuickSearchNotepadBarEntryScope> entries;
 
-    QString signature() const;
     bool operator==(const WorkspaceQuickSearchNotepadBarScope& other) const = default;
 };
 
@@ -88,7 +82,6 @@ struct WorkspaceQuickSearchDialogScope
     QString dialogId;
     QString text; // the prompt text as shown
 
-    QString signature() const;
     bool operator==(const WorkspaceQuickSearchDialogScope& other) const = default;
 };
 
@@ -101,7 +94,6 @@ struct WorkspaceQuickSearchWorkspaceScope
     QString composerText;
     bool includesComposer = false;
 
-    QString signature() const;
     WorkspaceQuickSearchWorkspaceScope copyWithComposer(const QString& text, bool included) const;
     bool operator==(const WorkspaceQuickSearchWorkspaceScope& other) const = default;
 };

@@ -123,17 +123,16 @@ void WorkspaceQuickSearchService::toggleRegexMode()
 {
     if (!hasQuery())
         return;
-    m_isRegexMode = !m_isRegexMode;
-    if (m_isRegexMode)
-        m_isWholeWord = false;
+    m_options.isRegexMode = !m_options.isRegexMode;
+    m_options = m_options.withoutConflicts();
     recomputeMatches(std::nullopt, std::nullopt);
 }
 
 void WorkspaceQuickSearchService::toggleWholeWordMode()
 {
-    if (!hasQuery() || m_isRegexMode)
+    if (!hasQuery() || m_options.isRegexMode)
         return;
-    m_isWholeWord = !m_isWholeWord;
+    m_options.isWholeWord = !m_options.isWholeWord;
     recomputeMatches(std::nullopt, std::nullopt);
 }
 
@@ -141,7 +140,7 @@ void WorkspaceQuickSearchService::toggleCaseSensitiveMode()
 {
     if (!hasQuery())
         return;
-    m_isCaseSensitive = !m_isCaseSensitive;
+    m_options.isCaseSensitive = !m_options.isCaseSensitive;
     recomputeMatches(std::nullopt, std::nullopt);
 }
 
@@ -152,7 +151,7 @@ bool WorkspaceQuickSearchService::defersChanges() const
 
 void WorkspaceQuickSearchService::updateSidebarScope(const WorkspaceQuickSearchSidebarScope& scope)
 {
-    if (scope.signature() == m_sidebarScope.signature())
+    if (scope == m_sidebarScope)
         return;
     // Only the open task's card changed (its preview follows the typing): that waits for the
     // next recomputation.
@@ -167,7 +166,7 @@ void WorkspaceQuickSearchService::updateSidebarScope(const WorkspaceQuickSearchS
 void WorkspaceQuickSearchService::updateNotepadBarScope(
     const WorkspaceQuickSearchNotepadBarScope& scope)
 {
-    if (scope.signature() == m_notepadBarScope.signature())
+    if (scope == m_notepadBarScope)
         return;
     m_notepadBarScope = scope;
     refresh();
@@ -176,7 +175,7 @@ void WorkspaceQuickSearchService::updateNotepadBarScope(
 void WorkspaceQuickSearchService::updateWorkspaceScope(
     const WorkspaceQuickSearchWorkspaceScope& scope)
 {
-    if (scope.signature() == m_workspaceScope.signature())
+    if (scope == m_workspaceScope)
         return;
     // The same task's own edits reach the composer ranges through trackComposerTextEdit.
     const bool deferred = defersChanges() && m_workspaceScope.conversationId &&
@@ -188,7 +187,7 @@ void WorkspaceQuickSearchService::updateWorkspaceScope(
 
 void WorkspaceQuickSearchService::clearSidebarScope(bool notify)
 {
-    if (m_sidebarScope.signature() == WorkspaceQuickSearchSidebarScope().signature())
+    if (m_sidebarScope == WorkspaceQuickSearchSidebarScope())
         return;
     m_sidebarScope = {};
     if (notify)
@@ -197,7 +196,7 @@ void WorkspaceQuickSearchService::clearSidebarScope(bool notify)
 
 void WorkspaceQuickSearchService::clearNotepadBarScope(bool notify)
 {
-    if (m_notepadBarScope.signature() == WorkspaceQuickSearchNotepadBarScope().signature())
+    if (m_notepadBarScope == WorkspaceQuickSearchNotepadBarScope())
         return;
     m_notepadBarScope = {};
     if (notify)
@@ -206,7 +205,7 @@ void WorkspaceQuickSearchService::clearNotepadBarScope(bool notify)
 
 void WorkspaceQuickSearchService::clearWorkspaceScope(bool notify)
 {
-    if (m_workspaceScope.signature() == WorkspaceQuickSearchWorkspaceScope().signature())
+    if (m_workspaceScope == WorkspaceQuickSearchWorkspaceScope())
         return;
     m_workspaceScope = {};
     if (notify)
@@ -242,18 +241,17 @@ void WorkspaceQuickSearchService::appendComposerMatchesForLoadedDialog(
     m_workspaceScope = m_workspaceScope.copyWithComposer(composerText, includesComposer);
     QList<TrackedComposerRange> ranges;
     if (includesComposer && !composerText.isEmpty()) {
-        const TextQueryMatchResult found = TextQueryMatcher::findMatches(
-            composerText, {m_isRegexMode, m_isCaseSensitive, m_isWholeWord},
-            m_queryController->text());
+        const TextQueryMatchResult found =
+            TextQueryMatcher::findMatches(composerText, m_options, m_queryController->text());
         for (const TextRange& range : found.ranges)
             ranges.append({range, false});
     }
     replaceComposerEntryMatches(ranges, composerText);
 }
 
-void WorkspaceQuickSearchService::restoreState(int activeMatchListIndex, bool isCaseSensitive,
-                                               bool isRegexMode, bool isVisible, bool isWholeWord,
-                                               const QString& query)
+void WorkspaceQuickSearchService::restoreState(const QString& query,
+                                               const TextMatchOptions& options, bool isVisible,
+                                               int activeMatchListIndex)
 {
     m_suppressQueryListener = true;
     m_queryController->setText(query);
@@ -265,9 +263,7 @@ void WorkspaceQuickSearchService::restoreState(int activeMatchListIndex, bool is
         emit changed();
         return;
     }
-    m_isRegexMode = isRegexMode;
-    m_isCaseSensitive = isCaseSensitive;
-    m_isWholeWord = isWholeWord && !isRegexMode;
+    m_options = options.withoutConflicts();
     m_matcherError.reset();
     const int restoredIndex = std::max(0, activeMatchListIndex);
     m_activeMatchListIndex = restoredIndex;
@@ -305,9 +301,7 @@ void WorkspaceQuickSearchService::clearAllMatches()
     m_matcherError.reset();
     m_matchesComplete = true;
     m_activeMatchListIndex = 0;
-    m_isRegexMode = false;
-    m_isCaseSensitive = false;
-    m_isWholeWord = false;
+    m_options = {};
 }
 
 // rememberedKey: the match to keep active (by default the current one); fallbackIndex: where
@@ -326,7 +320,6 @@ void WorkspaceQuickSearchService::recomputeMatches(std::optional<QString> rememb
             rememberedKey = current->stableKey();
     }
 
-    const TextQueryMatchOptions options{m_isRegexMode, m_isCaseSensitive, m_isWholeWord};
     QHash<QString, QList<WorkspaceQuickSearchEntryMatch>> entryMatches;
     QList<WorkspaceQuickSearchMatch> matches;
     bool complete = true;
@@ -342,7 +335,7 @@ void WorkspaceQuickSearchService::recomputeMatches(std::optional<QString> rememb
             const DialogPromptTextProjection projection =
                 DialogPromptTextProjection::collapsedSearchProjection(text);
             const TextQueryMatchResult found =
-                TextQueryMatcher::findMatches(projection.text, options, query);
+                TextQueryMatcher::findMatches(projection.text, m_options, query);
             if (found.errorMessage) {
                 error = found.errorMessage;
                 return false;
@@ -353,7 +346,7 @@ void WorkspaceQuickSearchService::recomputeMatches(std::optional<QString> rememb
         } else {
             if (text.isEmpty())
                 return true;
-            TextQueryMatchResult found = TextQueryMatcher::findMatches(text, options, query);
+            TextQueryMatchResult found = TextQueryMatcher::findMatches(text, m_options, query);
             if (found.errorMessage) {
                 error = found.errorMessage;
                 return false;

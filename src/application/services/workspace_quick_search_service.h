@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/services/workspace_quick_search_scopes.h"
+#include "core/utils/text_match_options.h"
 
 #include <QHash>
 #include <QList>
@@ -46,9 +47,10 @@ public:
     int activeMatchListIndex() const { return m_activeMatchListIndex; }
     const QList<WorkspaceQuickSearchMatch>& matches() const { return m_matches; }
     bool isVisible() const { return m_isVisible; }
-    bool isRegexMode() const { return m_isRegexMode; }
-    bool isCaseSensitive() const { return m_isCaseSensitive; }
-    bool isWholeWord() const { return m_isWholeWord; }
+    const TextMatchOptions& matchOptions() const { return m_options; }
+    bool isRegexMode() const { return m_options.isRegexMode; }
+    bool isCaseSensitive() const { return m_options.isCaseSensitive; }
+    bool isWholeWord() const { return m_options.isWholeWord; }
     const std::optional<QString>& matcherError() const { return m_matcherError; }
     // False when a regular expression gave up on part of some text: the matches are those it
     // found, and the bar can say that more may exist.
@@ -77,9 +79,11 @@ public:
     void appendComposerMatchesForLoadedDialog(const QString& composerText,
                                               const QString& conversationId, bool includesComposer);
 
-    // Puts a saved find state back (per project).
-    void restoreState(int activeMatchListIndex, bool isCaseSensitive, bool isRegexMode,
-                      bool isVisible, bool isWholeWord, const QString& query);
+    // Puts a saved find state back (per project). An empty query turns the modes off whatever
+    // `options` say; a visible bar searches at once and keeps the saved active match within
+    // the new list.
+    void restoreState(const QString& query, const TextMatchOptions& options, bool isVisible,
+                      int activeMatchListIndex);
 
 signals:
     void changed();
@@ -101,9 +105,7 @@ private:
     QHash<QString, QList<WorkspaceQuickSearchEntryMatch>> m_entryMatchesById;
     QList<WorkspaceQuickSearchMatch> m_matches;
     bool m_isVisible = false;
-    bool m_isRegexMode = false;
-    bool m_isCaseSensitive = false;
-    bool m_isWholeWord = false;
+    TextMatchOptions m_options;
     bool m_matchesComplete = true;
     QString m_lastQueryText;
     QString m_observedComposerText;

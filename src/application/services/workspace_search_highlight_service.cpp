@@ -7,48 +7,9 @@
 #include "core/utils/text_normalizer.h"
 #include "core/utils/workspace_search_matcher.h"
 
-#include <QStringList>
-
 using namespace Qt::StringLiterals;
 
 namespace vellora {
-namespace {
-
-const QChar highlightCode0(char16_t(0));
-const QChar highlightCode1(char16_t(1));
-const QChar highlightCode2(char16_t(2));
-const QChar highlightCode3(char16_t(3));
-
-QString highlightFlag(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
-QString dialogSignatures(const QList<WorkspaceSearchHighlightDialogScope>& dialogs)
-{
-    QStringList parts;
-    for (const WorkspaceSearchHighlightDialogScope& dialog : dialogs)
-        parts.append(dialog.signature());
-    return parts.join(highlightCode1);
-}
-
-} // namespace
-
-QString WorkspaceSearchHighlightDialogScope::signature() const
-{
-    return dialogId + highlightCode0 + text;
-}
-
-QString WorkspaceSearchHighlightWorkspaceScope::signature() const
-{
-    return QStringList{conversationId.value_or(QString()),
-                       title,
-                       notes,
-                       includesComposer ? composerText : QString(),
-                       highlightFlag(includesComposer),
-                       dialogSignatures(dialogs)}
-        .join(highlightCode2);
-}
 
 WorkspaceSearchHighlightWorkspaceScope
 WorkspaceSearchHighlightWorkspaceScope::copyWithComposer(const QString& text, bool included) const
@@ -63,7 +24,7 @@ bool WorkspaceSearchHighlightWorkspaceScope::differsOnlyByComposerFrom(
     const WorkspaceSearchHighlightWorkspaceScope& other) const
 {
     return conversationId == other.conversationId && title == other.title && notes == other.notes &&
-           dialogSignatures(dialogs) == dialogSignatures(other.dialogs) &&
+           dialogs == other.dialogs &&
            (composerText != other.composerText || includesComposer != other.includesComposer);
 }
 
@@ -98,7 +59,7 @@ WorkspaceSearchHighlightService::WorkspaceSearchHighlightService(
     : QObject(parent)
     , m_workspaceSearch(workspaceSearch)
     , m_quickSearch(quickSearch)
-    , m_querySignature(querySignature())
+    , m_query(currentQuery())
     , m_quickSearchVisible(quickSearch.isVisible())
 {
     connect(&m_workspaceSearch, &WorkspaceSearchService::changed, this,
@@ -126,7 +87,7 @@ WorkspaceSearchHighlightService::entryMatches(const QString& entryId, const QStr
 void WorkspaceSearchHighlightService::updateWorkspaceScope(
     const WorkspaceSearchHighlightWorkspaceScope& scope)
 {
-    if (scope.signature() == m_workspaceScope.signature())
+    if (scope == m_workspaceScope)
         return;
     const bool composerOnly = m_workspaceScope.differsOnlyByComposerFrom(scope);
     m_workspaceScope = scope;
@@ -138,7 +99,7 @@ void WorkspaceSearchHighlightService::updateWorkspaceScope(
 
 void WorkspaceSearchHighlightService::clearWorkspaceScope()
 {
-    if (m_workspaceScope.signature() == WorkspaceSearchHighlightWorkspaceScope().signature() &&
+    if (m_workspaceScope == WorkspaceSearchHighlightWorkspaceScope() &&
         m_workspaceEntries.isEmpty())
         return;
     m_workspaceScope = {};
@@ -180,24 +141,24 @@ void WorkspaceSearchHighlightService::appendComposerHighlightsForLoadedDialog(
 
 void WorkspaceSearchHighlightService::onSearchChanged()
 {
-    const QString signature = querySignature();
-    if (signature == m_querySignature) {
+    QueryState query = currentQuery();
+    if (query == m_query) {
         if (!canHighlight())
             return;
-        const QString snapshot = snapshotSignature();
-        if (snapshot == m_snapshotSignature)
+        Snapshot snapshot = currentSnapshot();
+        if (snapshot == m_snapshot)
             return;
+        m_snapshot = std::move(snapshot);
         rebuildResultEntries();
         rebuildWorkspaceEntries();
-        m_snapshotSignature = snapshot;
         emit changed();
         return;
     }
     // Another query, mode or project: the ranges of the old search go at once.
-    m_querySignature = signature;
+    m_query = std::move(query);
     const bool hadSomething =
         hasSettledSnapshot() || !m_resultEntries.isEmpty() || !m_workspaceEntries.isEmpty();
-    m_snapshotSignature.clear();
+    m_snapshot.reset();
     m_resultEntries.clear();
     m_workspaceEntries.clear();
     m_observedComposerText.clear();
@@ -213,32 +174,15 @@ void WorkspaceSearchHighlightService::onQuickSearchChanged()
     emit changed();
 }
 
-QString WorkspaceSearchHighlightService::querySignature() const
+WorkspaceSearchHighlightService::QueryState WorkspaceSearchHighlightService::currentQuery() const
 {
-    return QStringList{
-        TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()),
-        highlightFlag(m_workspaceSearch.isRegexMode()),
-        highlightFlag(m_workspaceSearch.isCaseSensitive()),
-        highlightFlag(m_workspaceSearch.isWholeWord()),
-        m_workspaceSearch.projectFilter().value_or(QString())}
-        .join(highlightCode0);
+    return {TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()),
+            m_workspaceSearch.matchOptions(), m_workspaceSearch.projectFilter()};
 }
 
-QString WorkspaceSearchHighlightService::snapshotSignature() const
+WorkspaceSearchHighlightService::Snapshot WorkspaceSearchHighlightService::currentSnapshot() const
 {
-    QStringList dialogs;
-    for (const DialogSearchResult& result : m_workspaceSearch.dialogResults()) {
-        dialogs.append(QStringList{result.stableKey(), result.conversationTitle, result.preview,
-                                   result.status, result.projectName}
-                           .join(highlightCode1));
-    }
-    QStringList snippets;
-    for (const SnippetSearchResult& result : m_workspaceSearch.snippetResults())
-        snippets.append(
-            QStringList{result.stableKey(), result.title, result.preview}.join(highlightCode1));
-    return QStringList{m_querySignature, dialogs.join(highlightCode2),
-                       snippets.join(highlightCode2)}
-        .join(highlightCode3);
+    return {m_workspaceSearch.dialogResults(), m_workspaceSearch.snippetResults()};
 }
 
 bool WorkspaceSearchHighlightService::canHighlight() const
@@ -252,11 +196,9 @@ WorkspaceSearchHighlightService::buildEntryMatches(const QString& text) const
 {
     if (text.isEmpty())
         return {};
-    const QList<TextRange> ranges = WorkspaceSearchMatcher::findAllMatches(
-        text,
-        {m_workspaceSearch.isRegexMode(), m_workspaceSearch.isCaseSensitive(),
-         m_workspaceSearch.isWholeWord()},
-        TextNormalizer::normalizeSearchText(m_workspaceSearch.queryController().text()));
+    // The query as last notified, which every change of it is.
+    const QList<TextRange> ranges =
+        WorkspaceSearchMatcher::findAllMatches(text, m_query.options, m_query.query);
     QList<WorkspaceSearchHighlightEntryMatch> matches;
     for (const TextRange& range : ranges) {
         if (range.length() > 0)
@@ -284,12 +226,12 @@ void WorkspaceSearchHighlightService::rebuildResultEntries()
             state.matches.append({range, false});
         return state;
     };
-    for (const DialogSearchResult& result : m_workspaceSearch.dialogResults()) {
+    for (const DialogSearchResult& result : std::as_const(m_snapshot->dialogs)) {
         const QString key = result.stableKey();
         m_resultEntries.insert(dialogResultTitleEntryId(key), entryState(result.conversationTitle));
         m_resultEntries.insert(dialogResultPreviewEntryId(key), previewState(result.preview));
     }
-    for (const SnippetSearchResult& result : m_workspaceSearch.snippetResults()) {
+    for (const SnippetSearchResult& result : std::as_const(m_snapshot->snippets)) {
         m_resultEntries.insert(snippetResultTitleEntryId(result.snippetId),
                                entryState(result.title));
         m_resultEntries.insert(snippetResultPreviewEntryId(result.snippetId),

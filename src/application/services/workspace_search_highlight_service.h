@@ -1,6 +1,8 @@
 #pragma once
 
 #include "application/services/composer_match_tracking.h"
+#include "core/utils/text_match_options.h"
+#include "domain/models/search_results.h"
 
 #include <QHash>
 #include <QList>
@@ -22,7 +24,6 @@ struct WorkspaceSearchHighlightDialogScope
     QString dialogId;
     QString text; // as shown
 
-    QString signature() const;
     bool operator==(const WorkspaceSearchHighlightDialogScope& other) const = default;
 };
 
@@ -36,7 +37,6 @@ struct WorkspaceSearchHighlightWorkspaceScope
     QString composerText;
     bool includesComposer = false;
 
-    QString signature() const;
     WorkspaceSearchHighlightWorkspaceScope copyWithComposer(const QString& text,
                                                             bool included) const;
     // Same task, title, notes and prompts; another composer text or inclusion.
@@ -88,12 +88,31 @@ private:
         QList<WorkspaceSearchHighlightEntryMatch> matches;
     };
 
+    // What decides the ranges: a change of it drops them all.
+    struct QueryState
+    {
+        QString query; // search-normalised
+        TextMatchOptions options;
+        std::optional<QString> projectFilter;
+
+        bool operator==(const QueryState& other) const = default;
+    };
+
+    // The settled search the ranges belong to.
+    struct Snapshot
+    {
+        QList<DialogSearchResult> dialogs;
+        QList<SnippetSearchResult> snippets;
+
+        bool operator==(const Snapshot& other) const = default;
+    };
+
     void onSearchChanged();
     void onQuickSearchChanged();
-    QString querySignature() const;
-    QString snapshotSignature() const;
+    QueryState currentQuery() const;
+    Snapshot currentSnapshot() const;
     bool canHighlight() const;
-    bool hasSettledSnapshot() const { return !m_snapshotSignature.isEmpty(); }
+    bool hasSettledSnapshot() const { return m_snapshot.has_value(); }
     QList<WorkspaceSearchHighlightEntryMatch> buildEntryMatches(const QString& text) const;
     EntryState entryState(const QString& text) const;
     void rebuildResultEntries();
@@ -105,8 +124,8 @@ private:
     QHash<QString, EntryState> m_resultEntries;
     QHash<QString, EntryState> m_workspaceEntries;
     QString m_observedComposerText;
-    QString m_querySignature;
-    QString m_snapshotSignature;
+    QueryState m_query;
+    std::optional<Snapshot> m_snapshot;
     bool m_quickSearchVisible = false;
 };
 

@@ -53,8 +53,8 @@ WorkspaceSearchService::WorkspaceSearchService(std::unique_ptr<SearchRunner> run
 
 WorkspaceSearchService::~WorkspaceSearchService()
 {
+    cancelSearches();
     m_debounceTimer.reset();
-    m_generation->fetch_add(1);
     // Waits for the running search before the members its answer would touch are gone.
     m_runner.reset();
 }
@@ -124,9 +124,8 @@ void WorkspaceSearchService::toggleRegexMode()
 {
     if (!hasQuery())
         return;
-    m_isRegexMode = !m_isRegexMode;
-    if (m_isRegexMode)
-        m_isWholeWord = false;
+    m_options.isRegexMode = !m_options.isRegexMode;
+    m_options = m_options.withoutConflicts();
     m_errorMessage.reset();
     scheduleSearch();
     emit changed();
@@ -134,9 +133,9 @@ void WorkspaceSearchService::toggleRegexMode()
 
 void WorkspaceSearchService::toggleWholeWordMode()
 {
-    if (!hasQuery() || m_isRegexMode)
+    if (!hasQuery() || m_options.isRegexMode)
         return;
-    m_isWholeWord = !m_isWholeWord;
+    m_options.isWholeWord = !m_options.isWholeWord;
     m_errorMessage.reset();
     scheduleSearch();
     emit changed();
@@ -146,17 +145,16 @@ void WorkspaceSearchService::toggleCaseSensitiveMode()
 {
     if (!hasQuery())
         return;
-    m_isCaseSensitive = !m_isCaseSensitive;
+    m_options.isCaseSensitive = !m_options.isCaseSensitive;
     m_errorMessage.reset();
     scheduleSearch();
     emit changed();
 }
 
-void WorkspaceSearchService::restoreState(bool isCaseSensitive, bool isRegexMode, bool isWholeWord,
-                                          const QString& query)
+void WorkspaceSearchService::restoreState(const QString& query, const TextMatchOptions& options)
 {
-    m_debounceTimer->stop();
-    m_pendingRequest.reset();
+    // The query is replaced without the listener: what runs for the old one is stale now.
+    cancelSearches();
     m_suppressQueryListener = true;
     m_queryController->setText(query);
     m_lastQueryText = query;
@@ -166,9 +164,7 @@ void WorkspaceSearchService::restoreState(bool isCaseSensitive, bool isRegexMode
         emit changed();
         return;
     }
-    m_isRegexMode = isRegexMode;
-    m_isCaseSensitive = isCaseSensitive;
-    m_isWholeWord = isWholeWord && !isRegexMode;
+    m_options = options.withoutConflicts();
     m_errorMessage.reset();
     scheduleSearch();
     emit changed();
@@ -176,8 +172,7 @@ void WorkspaceSearchService::restoreState(bool isCaseSensitive, bool isRegexMode
 
 void WorkspaceSearchService::clear()
 {
-    m_debounceTimer->stop();
-    m_pendingRequest.reset();
+    cancelSearches();
     m_queryController->clear();
     resetToIdle();
     m_statusFilter = ConversationStatusFilter::all();
@@ -195,13 +190,18 @@ void WorkspaceSearchService::onQueryChanged()
         emit changed();
 }
 
-void WorkspaceSearchService::scheduleSearch()
+quint64 WorkspaceSearchService::cancelSearches()
 {
     m_debounceTimer->stop();
     m_pendingRequest.reset();
+    return m_generation->fetch_add(1) + 1;
+}
+
+void WorkspaceSearchService::scheduleSearch()
+{
+    const quint64 generation = cancelSearches();
     const QString& text = m_queryController->text();
     const QString comparable = TextNormalizer::normalizeComparableText(text);
-    const quint64 generation = m_generation->fetch_add(1) + 1;
     if (comparable.isEmpty()) {
         // Emptying the field cancels every search and always resets the modes.
         resetToIdle();
@@ -218,9 +218,7 @@ void WorkspaceSearchService::resetToIdle()
     m_snippetResults.clear();
     m_hasCompletedSearch = false;
     m_isSearching = false;
-    m_isRegexMode = false;
-    m_isCaseSensitive = false;
-    m_isWholeWord = false;
+    m_options = {};
     m_errorMessage.reset();
 }
 
@@ -248,11 +246,9 @@ void WorkspaceSearchService::runSearch(const Request& request)
     emit changed();
 
     const quint64 generation = request.generation;
-    const Qt::CaseSensitivity caseSensitivity =
-        m_isCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     std::optional<CompiledRegex> pattern;
-    if (m_isRegexMode) {
-        pattern = CompiledRegex::compile(request.searchQuery, caseSensitivity);
+    if (m_options.isRegexMode) {
+        pattern = CompiledRegex::compile(request.searchQuery, m_options.caseSensitivity());
         if (!pattern) {
             applyFailure(generation, invalidRegexMessage);
             return;
@@ -261,9 +257,9 @@ void WorkspaceSearchService::runSearch(const Request& request)
 
     // Runs on the worker: it reads only what it captured.
     auto search = [current = m_generation, generation, pattern = std::move(pattern),
-                   query = request.comparableQuery, caseSensitive = m_isCaseSensitive,
-                   wholeWord = m_isWholeWord, scope = m_conversationScope,
-                   projectId = m_projectFilter, withSnippets = m_searchSnippets && !m_isRegexMode](
+                   query = request.comparableQuery, options = m_options,
+                   scope = m_conversationScope, projectId = m_projectFilter,
+                   withSnippets = m_searchSnippets && !m_options.isRegexMode](
                       SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
         const auto isStale = [&] {
             return current->load() != generation;
@@ -279,13 +275,12 @@ void WorkspaceSearchService::runSearch(const Request& request)
                 if (!emptyScope)
                     answer.dialogs = repository.searchDialogsByRegex(*pattern, scope, projectId);
             } else if (!emptyScope) {
-                answer.dialogs =
-                    repository.searchDialogs(query, caseSensitive, scope, projectId, wholeWord);
+                answer.dialogs = repository.searchDialogs(query, options, scope, projectId);
             }
             if (isStale())
                 return std::nullopt;
             if (withSnippets)
-                answer.snippets = repository.searchSnippets(query, caseSensitive, wholeWord);
+                answer.snippets = repository.searchSnippets(query, options);
         } catch (const SearchCancelledException&) {
             return std::nullopt;
         } catch (const std::exception& error) {

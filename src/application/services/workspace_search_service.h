@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversation_status_filter.h"
+#include "core/utils/text_match_options.h"
 #include "domain/models/conversation_list_order_record.h"
 #include "domain/models/search_results.h"
 
@@ -53,9 +54,10 @@ public:
     bool isSearching() const { return m_isSearching; }
     // A search finished (with or without hits or error) since the query was last emptied.
     bool hasCompletedSearch() const { return m_hasCompletedSearch; }
-    bool isRegexMode() const { return m_isRegexMode; }
-    bool isCaseSensitive() const { return m_isCaseSensitive; }
-    bool isWholeWord() const { return m_isWholeWord; }
+    const TextMatchOptions& matchOptions() const { return m_options; }
+    bool isRegexMode() const { return m_options.isRegexMode; }
+    bool isCaseSensitive() const { return m_options.isCaseSensitive; }
+    bool isWholeWord() const { return m_options.isWholeWord; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::optional<QString>& projectFilter() const { return m_projectFilter; }
     // None: all tasks.
@@ -78,9 +80,9 @@ public:
     void toggleWholeWordMode();
     void toggleCaseSensitiveMode();
 
-    // Puts a saved search back; a query runs after the usual debounce.
-    void restoreState(bool isCaseSensitive, bool isRegexMode, bool isWholeWord,
-                      const QString& query);
+    // Puts a saved search back; a query runs after the usual debounce. An empty query turns
+    // the modes off whatever `options` say.
+    void restoreState(const QString& query, const TextMatchOptions& options);
     // Empties the field, the results and the error, turns the modes off and selects every
     // status.
     void clear();
@@ -97,6 +99,9 @@ private:
     };
 
     void onQueryChanged();
+    // Stops the debounce and makes every search still running stale (its answer is dropped);
+    // returns the new generation.
+    quint64 cancelSearches();
     void scheduleSearch();
     void runSearch(const Request& request);
     void resetToIdle();
@@ -114,9 +119,7 @@ private:
     bool m_suppressQueryListener = false;
     bool m_isSearching = false;
     bool m_hasCompletedSearch = false;
-    bool m_isRegexMode = false;
-    bool m_isCaseSensitive = false;
-    bool m_isWholeWord = false;
+    TextMatchOptions m_options;
     std::optional<QString> m_projectFilter;
     std::optional<QStringList> m_conversationScope;
     bool m_searchSnippets = true;

@@ -18,6 +18,13 @@ struct TextMatchOptions
         return isCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     }
 
+    // Regular-expression mode and whole words exclude each other: a saved state with both on
+    // keeps regular-expression mode only.
+    constexpr TextMatchOptions withoutConflicts() const
+    {
+        return {isRegexMode, isCaseSensitive, isWholeWord && !isRegexMode};
+    }
+
     bool operator==(const TextMatchOptions& other) const = default;
 };
 

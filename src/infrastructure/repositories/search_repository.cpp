@@ -502,9 +502,9 @@ QString SearchRepository::ftsQuery(const QString& comparableQuery, bool wholeWor
 }
 
 QList<DialogSearchResult>
-SearchRepository::searchDialogs(const QString& query, bool caseSensitive,
+SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& options,
                                 const std::optional<QStringList>& conversationIds,
-                                const std::optional<QString>& projectId, bool wholeWord) const
+                                const std::optional<QString>& projectId) const
 {
     const QString comparable = TextNormalizer::normalizeComparableText(query);
     if (comparable.isEmpty())
@@ -514,16 +514,14 @@ SearchRepository::searchDialogs(const QString& query, bool caseSensitive,
         return {};
     if (WorkspaceSearchMatcher::hasQuotedTokenQuery(comparable))
         return {};
-    const Qt::CaseSensitivity caseSensitivity =
-        caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (!WorkspaceSearchMatcher::usesTokenMatching(comparable))
-        return searchDialogsByRegex(CompiledRegex::literal(comparable, caseSensitivity), scope,
-                                    projectId);
+        return searchDialogsByRegex(CompiledRegex::literal(comparable, options.caseSensitivity()),
+                                    scope, projectId);
 
     sql::Connection& db = connection();
-    const TextMatchOptions options{false, caseSensitive, wholeWord};
+    const bool caseSensitive = options.isCaseSensitive;
     const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(comparable);
-    const QString match = ftsQuery(comparable, wholeWord);
+    const QString match = ftsQuery(comparable, options.isWholeWord);
     SearchSqlFilter filter;
     filter.addProject(projectId);
     filter.addConversationIds(scope);
@@ -717,8 +715,8 @@ SearchRepository::searchDialogsByTagIds(const QStringList& tagIds,
     return results;
 }
 
-QList<SnippetSearchResult>
-SearchRepository::searchSnippets(const QString& query, bool caseSensitive, bool wholeWord) const
+QList<SnippetSearchResult> SearchRepository::searchSnippets(const QString& query,
+                                                            const TextMatchOptions& options) const
 {
     const QString comparable = TextNormalizer::normalizeComparableText(query);
     if (comparable.isEmpty() || WorkspaceSearchMatcher::hasQuotedTokenQuery(comparable))
@@ -727,8 +725,7 @@ SearchRepository::searchSnippets(const QString& query, bool caseSensitive, bool 
     QList<SnippetSearchResult> results;
 
     if (!WorkspaceSearchMatcher::usesTokenMatching(comparable)) {
-        const Qt::CaseSensitivity caseSensitivity =
-            caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const Qt::CaseSensitivity caseSensitivity = options.caseSensitivity();
         sql::Statement statement =
             db.prepare(u"SELECT id, title, COALESCE(content, '') FROM snippets"
                        u" WHERE archived_at IS NULL ORDER BY updated_at DESC LIMIT ?"_s);
@@ -751,10 +748,10 @@ SearchRepository::searchSnippets(const QString& query, bool caseSensitive, bool 
         return results;
     }
 
-    const QString match = ftsQuery(comparable, wholeWord);
+    const QString match = ftsQuery(comparable, options.isWholeWord);
     const QString fromClause = u" FROM snippet_fts f JOIN snippets s ON s.id = f.snippet_id"
                                u" WHERE snippet_fts MATCH ? ORDER BY rank"_s;
-    if (!caseSensitive) {
+    if (!options.isCaseSensitive) {
         sql::Statement statement =
             db.prepare(u"SELECT f.snippet_id, s.title,"
                        u" snippet(snippet_fts, 2, '<mark>', '</mark>', ' \u2026 ', 18),"
@@ -768,7 +765,6 @@ SearchRepository::searchSnippets(const QString& query, bool caseSensitive, bool 
         return results;
     }
 
-    const TextMatchOptions options{false, true, wholeWord};
     const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(comparable);
     sql::Statement statement = db.prepare(u"SELECT f.snippet_id, s.title, COALESCE(s.content, ''),"
                                           u" bm25(snippet_fts, 3.0, 1.2) AS rank"_s +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/text_match_options.h"
 #include "domain/models/search_results.h"
 
 #include <QList>
@@ -83,11 +84,12 @@ public:
     // Prompts (best rank first), then tasks whose title matches although none of their prompts
     // did, then tasks without prompts whose title, notes or project name match. Uncapped.
     // `conversationIds` narrows to those tasks (present and empty: nothing).
+    // A search by words: of the options it reads letter case and whole words, and the
+    // regular-expression mode plays no part (a pattern goes to searchDialogsByRegex).
     QList<DialogSearchResult>
-    searchDialogs(const QString& query, bool caseSensitive,
+    searchDialogs(const QString& query, const TextMatchOptions& options,
                   const std::optional<QStringList>& conversationIds = std::nullopt,
-                  const std::optional<QString>& projectId = std::nullopt,
-                  bool wholeWord = false) const;
+                  const std::optional<QString>& projectId = std::nullopt) const;
     // Prompts whose body, task title, tag names or project name the pattern matches, then tasks
     // without prompts whose title, notes or project name it matches. Uncapped.
     QList<DialogSearchResult>
@@ -98,9 +100,9 @@ public:
     QList<DialogSearchResult>
     searchDialogsByTagIds(const QStringList& tagIds,
                           const std::optional<QString>& projectId = std::nullopt) const;
-    // At most snippetResultLimit snippets, best first.
-    QList<SnippetSearchResult> searchSnippets(const QString& query, bool caseSensitive,
-                                              bool wholeWord = false) const;
+    // At most snippetResultLimit snippets, best first. Reads the options as searchDialogs does.
+    QList<SnippetSearchResult> searchSnippets(const QString& query,
+                                              const TextMatchOptions& options) const;
 
     // The MATCH text of a comparable query: every word token quoted, with "*" (prefix) unless
     // whole words are asked for, joined so that all must occur.

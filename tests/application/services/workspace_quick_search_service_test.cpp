@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -195,6 +197,69 @@ TEST_F(QuickSearchTest, ChangesOfTheOpenTaskWaitForTheNextRecomputation)
     EXPECT_EQ(service.matches().size(), 7);
 }
 
+// Shown texts may hold any character, control characters included: a scope that moved text
+// from one field or entry into the next is still a new scope.
+TEST(QuickSearchScopeTest, ScopeWithTextsRegroupedIsANewScope)
+{
+    const QChar nul(u'\0');
+    const QChar one(u'\x01');
+    const QChar two(u'\x02');
+    struct Case
+    {
+        const char* name;
+        QString query;
+        std::function<void(Service&, bool newer)> report;
+    };
+    const Case cases[] = {
+        {"card title into preview", u"c"_s,
+         [=](Service& s, bool newer) {
+             s.updateSidebarScope(
+                 {{newer ? WorkspaceQuickSearchConversationCardScope{u"a"_s, u"b"_s, u"c"_s + nul}
+                         : WorkspaceQuickSearchConversationCardScope{u"a"_s, u"b"_s + nul + u"c"_s,
+                                                                     u""_s}},
+                  {}});
+         }},
+        {"one task-bar label split in two", u"y"_s,
+         [=](Service& s, bool newer) {
+             if (newer)
+                 s.updateNotepadBarScope({{{u"p1"_s, true, u"x"_s}, {u"c1"_s, false, u"y"_s}}});
+             else
+                 s.updateNotepadBarScope(
+                     {{{u"p1"_s, true, u"x"_s + one + u"notepad-task-title:c1"_s + nul + u"y"_s}}});
+         }},
+        {"one prompt split in two", u"y"_s,
+         [=](Service& s, bool newer) {
+             s.updateWorkspaceScope(
+                 newer
+                     ? openTask(u"T"_s, {{u"d1"_s, u"x"_s}, {u"d2"_s, u"y"_s}}, u""_s)
+                     : openTask(u"T"_s, {{u"d1"_s, u"x"_s + one + u"d2"_s + nul + u"y"_s}}, u""_s));
+         }},
+        {"title into composer", u"k"_s,
+         [=](Service& s, bool newer) {
+             s.updateWorkspaceScope(newer ? openTask(u"t"_s, {}, u"k"_s + two)
+                                          : openTask(u"t"_s + two + u"k"_s, {}, u""_s));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service moved;
+        c.report(moved, false);
+        moved.queryController().setText(c.query);
+        moved.open();
+        moved.close();
+        c.report(moved, true);
+        moved.open();
+
+        Service fresh;
+        c.report(fresh, true);
+        fresh.queryController().setText(c.query);
+        fresh.open();
+
+        ASSERT_FALSE(fresh.matches().isEmpty());
+        EXPECT_EQ(moved.matches(), fresh.matches());
+    }
+}
+
 TEST_F(QuickSearchTest, ComposerRangesFollowTheTyping)
 {
     service.updateWorkspaceScope(openTask(u"T"_s, {}, u"say cat now"_s));
@@ -265,19 +330,20 @@ TEST_F(QuickSearchTest, LoadedPromptGetsFreshComposerMatches)
 TEST_F(QuickSearchTest, RestoredStateSearchesWhenVisible)
 {
     service.updateWorkspaceScope(openTask(u"a a a a"_s, {}, u""_s));
-    service.restoreState(2, true, true, false, true, u"a"_s);
+    service.restoreState(
+        u"a"_s, {.isRegexMode = true, .isCaseSensitive = true, .isWholeWord = true}, false, 2);
     EXPECT_TRUE(service.isRegexMode());
     EXPECT_FALSE(service.isWholeWord());
     EXPECT_TRUE(service.matches().isEmpty()); // hidden: nothing searched
     EXPECT_EQ(notifications.count(), 1);
 
-    service.restoreState(2, false, false, true, false, u"a"_s);
+    service.restoreState(u"a"_s, {}, true, 2);
     ASSERT_EQ(service.matches().size(), 4);
     EXPECT_EQ(service.activeMatchListIndex(), 2);
-    service.restoreState(9, false, false, true, false, u"a"_s);
+    service.restoreState(u"a"_s, {}, true, 9);
     EXPECT_EQ(service.activeMatchListIndex(), 3);
 
-    service.restoreState(1, true, true, true, false, u""_s);
+    service.restoreState(u""_s, {.isRegexMode = true, .isCaseSensitive = true}, true, 1);
     EXPECT_TRUE(service.matches().isEmpty());
     EXPECT_FALSE(service.isRegexMode());
     EXPECT_FALSE(service.isCaseSensitive());

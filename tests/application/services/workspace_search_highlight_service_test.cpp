@@ -193,5 +193,50 @@ TEST_F(SearchHighlightTest, WorkspaceScopeChangesRebuildUnlessOnlyTheComposerCha
     EXPECT_EQ(notifications->count(), 1);
 }
 
+// Texts may hold control characters; moving text between fields or prompts is still a change
+// of what is shown, and the views are told.
+TEST_F(SearchHighlightTest, ScopeWithTextsRegroupedIsANewScope)
+{
+    const QChar nul(u'\0');
+    const QChar one(u'\x01');
+    const QChar two(u'\x02');
+    using Scope = WorkspaceSearchHighlightWorkspaceScope;
+    struct Case
+    {
+        const char* name;
+        Scope before;
+        Scope after;
+    };
+    const Case cases[] = {
+        {"one prompt split in two",
+         {u"c1"_s,
+          u"T"_s,
+          u""_s,
+          {{u"d1"_s, u"x"_s + one + u"d2"_s + nul + u"login"_s}},
+          u""_s,
+          true},
+         {u"c1"_s, u"T"_s, u""_s, {{u"d1"_s, u"x"_s}, {u"d2"_s, u"login"_s}}, u""_s, true}},
+        {"split, with another composer text",
+         {u"c1"_s,
+          u"T"_s,
+          u""_s,
+          {{u"d1"_s, u"x"_s + one + u"d2"_s + nul + u"login"_s}},
+          u"a"_s,
+          true},
+         {u"c1"_s, u"T"_s, u""_s, {{u"d1"_s, u"x"_s}, {u"d2"_s, u"login"_s}}, u"b"_s, true}},
+        {"title into notes",
+         {u"c1"_s, u"T"_s + two + u"login"_s, u""_s, {}, u""_s, true},
+         {u"c1"_s, u"T"_s, u"login"_s + two, {}, u""_s, true}},
+    };
+    searchFor(u"login"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        highlights->updateWorkspaceScope(c.before);
+        notifications->clear();
+        highlights->updateWorkspaceScope(c.after);
+        EXPECT_EQ(notifications->count(), 1);
+    }
+}
+
 } // namespace
 } // namespace vellora

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -145,7 +147,7 @@ TEST_F(WorkspaceSearchServiceTest, ModesNeedAQueryAndExcludeEachOther)
     EXPECT_FALSE(service->isWholeWord());
     EXPECT_EQ(notifications->count(), 0);
 
-    service->restoreState(false, true, true, u"log"_s);
+    service->restoreState(u"log"_s, {.isRegexMode = true, .isWholeWord = true});
     EXPECT_TRUE(service->isRegexMode());
     EXPECT_FALSE(service->isWholeWord());
 }
@@ -257,7 +259,7 @@ TEST_F(WorkspaceSearchServiceTest, ProjectFilterWithoutQueryIsOnlyStored)
 
 TEST_F(WorkspaceSearchServiceTest, RestoredSearchRunsAfterTheDebounce)
 {
-    service->restoreState(true, false, true, u"Fix"_s);
+    service->restoreState(u"Fix"_s, {.isCaseSensitive = true, .isWholeWord = true});
     EXPECT_EQ(service->queryController().text(), u"Fix"_s);
     EXPECT_EQ(service->queryController().selectionStart(), 3);
     EXPECT_TRUE(service->isCaseSensitive());
@@ -267,11 +269,54 @@ TEST_F(WorkspaceSearchServiceTest, RestoredSearchRunsAfterTheDebounce)
     runner->runAll();
     EXPECT_EQ(keysOf(service->dialogResults()), QStringList{u"dialog:d1"_s});
 
-    service->restoreState(true, true, false, u""_s);
+    service->restoreState(u""_s, {.isRegexMode = true, .isCaseSensitive = true});
     EXPECT_FALSE(service->isCaseSensitive());
     EXPECT_FALSE(service->isRegexMode());
     EXPECT_TRUE(service->dialogResults().isEmpty());
     EXPECT_FALSE(service->hasCompletedSearch());
+}
+
+// However the query changes or goes, a search already running answers for a query that is no
+// longer there: its answer must not land.
+TEST_F(WorkspaceSearchServiceTest, RunningSearchIsDroppedByEveryChangeOfTheQuery)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        QStringList finalKeys; // after the new query, if any, has settled
+    };
+    const Case cases[] = {
+        {"restored empty", [this] { service->restoreState(u""_s, {}); }, {}},
+        {"restored with another query",
+         [this] { service->restoreState(u"logbook"_s, {}); },
+         {u"dialog:d2"_s}},
+        {"cleared", [this] { service->clear(); }, {}},
+        {"emptied by typing", [this] { type(u""_s); }, {}},
+        {"typed on", [this] { type(u"logbook"_s); }, {u"dialog:d2"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->clear();
+        type(u"login"_s);
+        clock.advance(WorkspaceSearchService::debounceMs);
+        ASSERT_EQ(runner->pendingCount(), 1);
+        ASSERT_TRUE(service->isSearching());
+
+        c.change();
+        runner->run(); // the search for "login" finishes only now
+        EXPECT_TRUE(service->dialogResults().isEmpty());
+        EXPECT_TRUE(service->snippetResults().isEmpty());
+        EXPECT_FALSE(service->hasCompletedSearch());
+        if (!service->hasQuery()) {
+            EXPECT_FALSE(service->isSearching());
+        }
+
+        clock.advance(WorkspaceSearchService::debounceMs);
+        runner->runAll();
+        EXPECT_EQ(keysOf(service->dialogResults()), c.finalKeys);
+        EXPECT_EQ(service->hasCompletedSearch(), service->hasQuery());
+    }
 }
 
 TEST_F(WorkspaceSearchServiceTest, SelectionChangesDoNotSearch)

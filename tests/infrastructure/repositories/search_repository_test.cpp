@@ -63,10 +63,9 @@ protected:
         indexAll();
     }
 
-    QStringList search(const QString& query, bool caseSensitive = false, bool wholeWord = false)
+    QStringList search(const QString& query, const TextMatchOptions& options = {})
     {
-        return keysOf(
-            repository.searchDialogs(query, caseSensitive, std::nullopt, std::nullopt, wholeWord));
+        return keysOf(repository.searchDialogs(query, options));
     }
 };
 
@@ -75,33 +74,32 @@ TEST_F(SearchRepositoryTest, QueriesFindPromptsAndTasksByTheirWords)
     struct Case
     {
         QString query;
-        bool caseSensitive;
-        bool wholeWord;
+        TextMatchOptions options;
         QStringList expected;
     };
     const Case cases[] = {
-        {u"log"_s, false, false, {u"dialog:d1"_s}}, // the last token is a prefix
-        {u"log"_s, false, true, {}},
-        {u"login"_s, false, true, {u"dialog:d1"_s}},
-        {u"LOGIN"_s, false, false, {u"dialog:d1"_s}},
-        {u"fix urgent"_s, false, false, {u"dialog:d1"_s}}, // body and tag, one chunk each
-        {u"Fix urgent"_s, true, false, {u"dialog:d1"_s}},
-        {u"fix urgent"_s, true, false, {}},
-        {u"auth-module"_s, false, false, {u"dialog:d1"_s}}, // a hyphen splits tokens
-        {u"Foo"_s, true, false, {u"dialog:d2"_s}},          // exact case decides
-        {u"foo"_s, true, false, {u"dialog:d4"_s}},
-        {u"milk"_s, false, false, {u"conversation:c3"_s}}, // a task without prompts
-        {u"->"_s, false, false, {u"dialog:d3"_s}},         // punctuation only: literal text
-        {u"->"_s, false, true, {u"dialog:d3"_s}},          // whole-word plays no part there
-        {u"\"login\""_s, false, false, {}},                // quoted token: nothing at all
-        {u"\"milk"_s, false, false, {}},
-        {u"\""_s, false, false, {}}, // a lone quote is literal text, found nowhere
-        {u"   "_s, false, false, {}},
+        {u"log"_s, {}, {u"dialog:d1"_s}}, // the last token is a prefix
+        {u"log"_s, {.isWholeWord = true}, {}},
+        {u"login"_s, {.isWholeWord = true}, {u"dialog:d1"_s}},
+        {u"LOGIN"_s, {}, {u"dialog:d1"_s}},
+        {u"fix urgent"_s, {}, {u"dialog:d1"_s}}, // body and tag, one chunk each
+        {u"Fix urgent"_s, {.isCaseSensitive = true}, {u"dialog:d1"_s}},
+        {u"fix urgent"_s, {.isCaseSensitive = true}, {}},
+        {u"auth-module"_s, {}, {u"dialog:d1"_s}},                // a hyphen splits tokens
+        {u"Foo"_s, {.isCaseSensitive = true}, {u"dialog:d2"_s}}, // exact case decides
+        {u"foo"_s, {.isCaseSensitive = true}, {u"dialog:d4"_s}},
+        {u"milk"_s, {}, {u"conversation:c3"_s}},            // a task without prompts
+        {u"->"_s, {}, {u"dialog:d3"_s}},                    // punctuation only: literal text
+        {u"->"_s, {.isWholeWord = true}, {u"dialog:d3"_s}}, // whole-word plays no part there
+        {u"\"login\""_s, {}, {}},                           // quoted token: nothing at all
+        {u"\"milk"_s, {}, {}},
+        {u"\""_s, {}, {}}, // a lone quote is literal text, found nowhere
+        {u"   "_s, {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.query.toStdString() + (c.caseSensitive ? " case" : "") +
-                     (c.wholeWord ? " word" : ""));
-        EXPECT_EQ(search(c.query, c.caseSensitive, c.wholeWord), c.expected);
+        SCOPED_TRACE(c.query.toStdString() + (c.options.isCaseSensitive ? " case" : "") +
+                     (c.options.isWholeWord ? " word" : ""));
+        EXPECT_EQ(search(c.query, c.options), c.expected);
     }
 }
 
@@ -130,8 +128,9 @@ TEST_F(SearchRepositoryTest, QuerySyntaxInTheTextNeitherFailsNorWidensTheSearch)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         for (bool caseSensitive : {false, true}) {
-            EXPECT_NO_THROW(EXPECT_EQ(search(c.query, caseSensitive), c.expected));
-            EXPECT_NO_THROW(repository.searchSnippets(c.query, caseSensitive));
+            const TextMatchOptions options{.isCaseSensitive = caseSensitive};
+            EXPECT_NO_THROW(EXPECT_EQ(search(c.query, options), c.expected));
+            EXPECT_NO_THROW(repository.searchSnippets(c.query, options));
         }
     }
 }
@@ -145,8 +144,7 @@ TEST_F(SearchRepositoryTest, MatchTextHoldsOnlyQuotedTokens)
 
 TEST_F(SearchRepositoryTest, FullTextHitsCarryMarkedExcerptsAndTaskFields)
 {
-    const QList<DialogSearchResult> results =
-        repository.searchDialogs(u"login"_s, false, std::nullopt, std::nullopt, false);
+    const QList<DialogSearchResult> results = repository.searchDialogs(u"login"_s, {});
     ASSERT_EQ(results.size(), 1);
     const DialogSearchResult& hit = results.front();
     EXPECT_EQ(hit.conversationId, u"c1"_s);
@@ -156,8 +154,7 @@ TEST_F(SearchRepositoryTest, FullTextHitsCarryMarkedExcerptsAndTaskFields)
     EXPECT_EQ(hit.preview, u"Fix <mark>login</mark> bug\nin the auth module"_s);
 
     // An untitled task shows the display default.
-    const QList<DialogSearchResult> untitled =
-        repository.searchDialogs(u"baz"_s, false, std::nullopt, std::nullopt, false);
+    const QList<DialogSearchResult> untitled = repository.searchDialogs(u"baz"_s, {});
     ASSERT_EQ(untitled.size(), 1);
     EXPECT_EQ(untitled.front().conversationTitle, u"Untitled task"_s);
 }
@@ -187,7 +184,7 @@ TEST_F(SearchRepositoryTest, ExcerptsShowEllipsesWhereTextWasLeftOut)
 
     // The case-sensitive path makes its own excerpts (40 before, 68 after the match).
     const QList<DialogSearchResult> results =
-        repository.searchDialogs(u"Token"_s, true, QStringList{u"c5"_s}, std::nullopt, false);
+        repository.searchDialogs(u"Token"_s, {.isCaseSensitive = true}, QStringList{u"c5"_s});
     ASSERT_EQ(results.size(), 2);
     for (const DialogSearchResult& hit : results) {
         if (hit.dialogId == u"d5"_s) {
@@ -205,8 +202,7 @@ TEST_F(SearchRepositoryTest, ExcerptsShowEllipsesWhereTextWasLeftOut)
 TEST_F(SearchRepositoryTest, RenamedTaskIsFoundByItsNewTitleAsOneTaskHit)
 {
     db().execute(u"UPDATE conversations SET title = 'Quarterly roadmap' WHERE id = 'c2'"_s, {});
-    const QList<DialogSearchResult> results =
-        repository.searchDialogs(u"roadmap"_s, false, std::nullopt, std::nullopt, false);
+    const QList<DialogSearchResult> results = repository.searchDialogs(u"roadmap"_s, {});
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results.front().stableKey(), u"conversation:c2"_s);
     EXPECT_EQ(results.front().preview, u"Task: Quarterly roadmap"_s);
@@ -231,8 +227,7 @@ TEST_F(SearchRepositoryTest, TaskHitsSortByFieldThenPlaceThenNewestFirst)
     db().execute(u"UPDATE conversations SET title = 'kiwi in title' WHERE id = 't-with-prompt'"_s,
                  {});
 
-    const QList<DialogSearchResult> results =
-        repository.searchDialogs(u"kiwi"_s, false, std::nullopt, std::nullopt, false);
+    const QList<DialogSearchResult> results = repository.searchDialogs(u"kiwi"_s, {});
     EXPECT_EQ(keysOf(results),
               (QStringList{u"conversation:t-with-prompt"_s, u"conversation:t-title-new"_s,
                            u"conversation:t-title-old"_s, u"conversation:t-title-late"_s,
@@ -245,13 +240,13 @@ TEST_F(SearchRepositoryTest, ScopeProjectAndVisibilityNarrowEveryPath)
 {
     const CompiledRegex anything = *CompiledRegex::compile(u"o"_s, Qt::CaseInsensitive);
     // Present scope: ids trimmed, blanks dropped.
-    EXPECT_EQ(keysOf(repository.searchDialogs(u"prod"_s, false, QStringList{u" c2 "_s, u""_s})),
+    EXPECT_EQ(keysOf(repository.searchDialogs(u"prod"_s, {}, QStringList{u" c2 "_s, u""_s})),
               QStringList{u"dialog:d3"_s});
-    EXPECT_TRUE(repository.searchDialogs(u"login"_s, false, QStringList{u"  "_s}).isEmpty());
+    EXPECT_TRUE(repository.searchDialogs(u"login"_s, {}, QStringList{u"  "_s}).isEmpty());
     EXPECT_TRUE(repository.searchDialogsByRegex(anything, QStringList{}).isEmpty());
-    EXPECT_EQ(keysOf(repository.searchDialogs(u"bread"_s, false, std::nullopt, u"p1"_s)),
+    EXPECT_EQ(keysOf(repository.searchDialogs(u"bread"_s, {}, std::nullopt, u"p1"_s)),
               QStringList{});
-    EXPECT_EQ(keysOf(repository.searchDialogs(u"bread"_s, false, std::nullopt, u"p2"_s)),
+    EXPECT_EQ(keysOf(repository.searchDialogs(u"bread"_s, {}, std::nullopt, u"p2"_s)),
               QStringList{u"conversation:c3"_s});
 
     // Hidden rows stay hidden even while their index rows are stale.
@@ -259,11 +254,12 @@ TEST_F(SearchRepositoryTest, ScopeProjectAndVisibilityNarrowEveryPath)
     markPendingDelete(u"project"_s, u"p2"_s);
     db().execute(u"UPDATE conversations SET archived_at = 5 WHERE id = 'c2'"_s, {});
     for (bool caseSensitive : {false, true}) {
-        EXPECT_EQ(search(u"login"_s, caseSensitive), QStringList{});
-        EXPECT_EQ(search(u"foo"_s, caseSensitive),
+        const TextMatchOptions options{.isCaseSensitive = caseSensitive};
+        EXPECT_EQ(search(u"login"_s, options), QStringList{});
+        EXPECT_EQ(search(u"foo"_s, options),
                   caseSensitive ? QStringList{} : QStringList{u"dialog:d2"_s});
-        EXPECT_EQ(search(u"bread"_s, caseSensitive), QStringList{});
-        EXPECT_EQ(search(u"->"_s, caseSensitive), QStringList{});
+        EXPECT_EQ(search(u"bread"_s, options), QStringList{});
+        EXPECT_EQ(search(u"->"_s, options), QStringList{});
     }
     EXPECT_EQ(keysOf(repository.searchDialogsByRegex(anything)), QStringList{u"dialog:d2"_s});
 }
@@ -312,12 +308,13 @@ TEST_F(SearchRepositoryTest, SnippetSearchStopsAtSixteen)
     for (int i = 0; i < 17; ++i)
         addSnippet(u"s%1"_s.arg(i, 2, 10, QChar(u'0')), u"Common %1"_s.arg(i), u"shared words"_s);
     for (bool caseSensitive : {false, true}) {
-        EXPECT_EQ(repository.searchSnippets(u"shared"_s, caseSensitive).size(), 16);
-        EXPECT_EQ(repository.searchSnippets(u"Common"_s, caseSensitive).size(), 16);
+        const TextMatchOptions options{.isCaseSensitive = caseSensitive};
+        EXPECT_EQ(repository.searchSnippets(u"shared"_s, options).size(), 16);
+        EXPECT_EQ(repository.searchSnippets(u"Common"_s, options).size(), 16);
     }
-    EXPECT_TRUE(repository.searchSnippets(u"Shared"_s, true).isEmpty());
-    EXPECT_TRUE(repository.searchSnippets(u"\"shared\""_s, false).isEmpty());
-    EXPECT_TRUE(repository.searchSnippets(u"   "_s, false).isEmpty());
+    EXPECT_TRUE(repository.searchSnippets(u"Shared"_s, {.isCaseSensitive = true}).isEmpty());
+    EXPECT_TRUE(repository.searchSnippets(u"\"shared\""_s, {}).isEmpty());
+    EXPECT_TRUE(repository.searchSnippets(u"   "_s, {}).isEmpty());
 }
 
 TEST_F(SearchRepositoryTest, SnippetHitsAndTheirExcerpts)
@@ -326,17 +323,18 @@ TEST_F(SearchRepositoryTest, SnippetHitsAndTheirExcerpts)
     addSnippet(u"s2"_s, u"Arrow -> title"_s, u"body"_s, 4);
     addSnippet(u"s3"_s, u"Deploy"_s, u"Run the deploy script"_s, 3);
 
-    const QList<SnippetSearchResult> literal = repository.searchSnippets(u"->"_s, false);
+    const QList<SnippetSearchResult> literal = repository.searchSnippets(u"->"_s, {});
     EXPECT_EQ(keysOf(literal), (QStringList{u"snippet:s1"_s, u"snippet:s2"_s}));
     EXPECT_EQ(literal[0].preview, u"Look for -> arrows and tests"_s);
     EXPECT_EQ(literal[1].preview, u"Title: Arrow -> title"_s);
 
-    const QList<SnippetSearchResult> marked = repository.searchSnippets(u"script"_s, false);
+    const QList<SnippetSearchResult> marked = repository.searchSnippets(u"script"_s, {});
     ASSERT_EQ(marked.size(), 1);
     EXPECT_EQ(marked.front().title, u"Deploy"_s);
     EXPECT_EQ(marked.front().preview, u"Run the deploy <mark>script</mark>"_s);
 
-    const QList<SnippetSearchResult> exact = repository.searchSnippets(u"Deploy"_s, true);
+    const QList<SnippetSearchResult> exact =
+        repository.searchSnippets(u"Deploy"_s, {.isCaseSensitive = true});
     ASSERT_EQ(keysOf(exact), QStringList{u"snippet:s3"_s});
     EXPECT_EQ(exact.front().preview, u"Deploy"_s); // the title, without a label
 }
@@ -346,7 +344,7 @@ TEST_F(SearchRepositoryTest, LiteralSnippetSearchLooksOnlyAtTheMostRecent)
     addSnippet(u"old"_s, u"Old"_s, u"a -> b"_s, 1);
     for (int i = 0; i < SearchRepository::literalSnippetScanLimit; ++i)
         addSnippet(u"new%1"_s.arg(i), u"New"_s, u"plain"_s, 100 + i);
-    EXPECT_TRUE(repository.searchSnippets(u"->"_s, false).isEmpty());
+    EXPECT_TRUE(repository.searchSnippets(u"->"_s, {}).isEmpty());
 }
 
 TEST_F(SearchRepositoryTest, TaskPassesFindTitlesWhoseLowerCaseDiffersInLength)
@@ -370,7 +368,7 @@ TEST_F(SearchRepositoryTest, KeptTasksAreReadAgainAfterAnyWrite)
     const SearchRepository cached(*worker, {}, &cache);
     const auto find = [&](const QString& query, const SearchRepository& searcher) {
         QStringList keys;
-        for (const DialogSearchResult& result : searcher.searchDialogs(query, false))
+        for (const DialogSearchResult& result : searcher.searchDialogs(query, {}))
             keys.append(result.stableKey());
         return keys;
     };
@@ -391,9 +389,9 @@ TEST_F(SearchRepositoryTest, CancelledSearchStopsWithItsOwnError)
     for (int i = 0; i < 600; ++i)
         addTask(u"bulk%1"_s.arg(i), u"p1"_s, u"Bulk"_s);
     SearchRepository cancelled(db(), [] { return true; });
-    EXPECT_THROW(cancelled.searchDialogs(u"bulk"_s, false), SearchCancelledException);
+    EXPECT_THROW(cancelled.searchDialogs(u"bulk"_s, {}), SearchCancelledException);
     SearchRepository running(db(), [] { return false; });
-    EXPECT_EQ(running.searchDialogs(u"bulk"_s, false).size(), 600);
+    EXPECT_EQ(running.searchDialogs(u"bulk"_s, {}).size(), 600);
 }
 
 } // namespace
