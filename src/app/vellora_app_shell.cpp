@@ -6,9 +6,9 @@
 #include "app_toast_host.h"
 #include "background/app_background_image_controller.h"
 #include "background/app_themed_background.h"
+#include "presentation/theme/app_theme_style.h"
 #include "storage_scope.h"
 #include "theme/app_theme_controller.h"
-#include "theme/app_theme_style.h"
 #include "theme/app_theme_transition.h"
 #include "workspace_scope.h"
 

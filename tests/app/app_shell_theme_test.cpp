@@ -1,11 +1,11 @@
 #include "app/app_scope.h"
 #include "app/background/app_background_image_controller.h"
 #include "app/background/app_themed_background.h"
-#include "app/theme/app_theme_catalog.h"
 #include "app/theme/app_theme_controller.h"
-#include "app/theme/app_theme_style.h"
 #include "app/theme/app_theme_transition.h"
 #include "app/vellora_app_shell.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
 
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "support/manual_clock.h"

@@ -1,9 +1,9 @@
 #include "update_notification_host.h"
 
 #include "app/app_toast_host.h"
-#include "app/theme/app_theme_data.h"
 #include "application/services/update_notification_controller.h"
 #include "infrastructure/navigation/external_url_opener.h"
+#include "presentation/theme/app_theme_data.h"
 
 #include <QBoxLayout>
 #include <QColor>
@@ -21,7 +21,7 @@ const QString openFailedMessage =
     QStringLiteral("Could not open the download page. Please try again.");
 constexpr int sideBySideWidth = 720;
 
-QString cssColor(quint32 argb)
+QString bannerColor(quint32 argb)
 {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
@@ -98,7 +98,7 @@ void UpdateNoticeBanner::setTheme(const AppThemeData* theme)
     setStyleSheet(
         QStringLiteral("#websiteUpdateNotice { background: %1; }"
                        "#websiteUpdateNotice QLabel { color: %2; }")
-            .arg(cssColor(scheme.secondaryContainer), cssColor(scheme.onSecondaryContainer)));
+            .arg(bannerColor(scheme.secondaryContainer), bannerColor(scheme.onSecondaryContainer)));
 }
 
 void UpdateNoticeBanner::resizeEvent(QResizeEvent* event)

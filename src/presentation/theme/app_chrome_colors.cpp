@@ -1,8 +1,8 @@
-#include "app/theme/app_chrome_colors.h"
+#include "presentation/theme/app_chrome_colors.h"
 
-#include "app/theme/app_theme_data.h"
-#include "app/theme/app_theme_token_access.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
 
 #include <optional>
 

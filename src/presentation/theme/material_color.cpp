@@ -1,6 +1,6 @@
-#include "app/theme/material_color.h"
+#include "presentation/theme/material_color.h"
 
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_shapes.h"
-#include "app/theme/app_theme_data.h"
+#include "presentation/theme/app_shapes.h"
+#include "presentation/theme/app_theme_data.h"
 
 #include <optional>
 #include <vector>
