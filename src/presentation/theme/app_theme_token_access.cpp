@@ -37,6 +37,18 @@ quint32 appBaseSurfaceColor(const AppThemeData& theme)
     return theme.colorScheme.surface;
 }
 
+quint32 appSnackBarBackground(const AppThemeData& theme)
+{
+    return theme.notificationBarBackground ? theme.notificationBarBackground
+                                           : theme.colorScheme.inverseSurface;
+}
+
+quint32 appSnackBarForeground(const AppThemeData& theme)
+{
+    return theme.notificationBarForeground ? theme.notificationBarForeground
+                                           : theme.colorScheme.onInverseSurface;
+}
+
 quint32 appStrongSelectionSurface(const AppThemeData& theme)
 {
     return appThemeTokens(theme).strongSelectionSurface;

@@ -15,6 +15,10 @@ const ConversationNotesCardTheme& conversationNotesCardTheme(const AppThemeData&
 AppBackgroundTheme appBackgroundTheme(const AppThemeData& theme);
 
 quint32 appBaseSurfaceColor(const AppThemeData& theme);
+// Snack bars and toasts: the theme's notification-bar colours, or the colour scheme's inverse
+// surface and the text on it where the theme sets none.
+quint32 appSnackBarBackground(const AppThemeData& theme);
+quint32 appSnackBarForeground(const AppThemeData& theme);
 quint32 appStrongSelectionSurface(const AppThemeData& theme);
 quint32 appSubtleSelectionSurface(const AppThemeData& theme);
 quint32 appSurfaceCardOutlineColor(const AppThemeData& theme);
