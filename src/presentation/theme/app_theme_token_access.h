@@ -28,7 +28,7 @@ AppGradientGlowTokens appNeutralGradientGlow(const AppThemeData& theme);
 // cyan (184°), cool (teal) otherwise, so search hits stand out against the accent.
 AppGradientGlowTokens appSearchAttentionGradientGlow(const AppThemeData& theme);
 
-using AppShadow = AppGlowShadowSpec::Shadow;
+using AppShadow = AppGlowShadow::Shadow;
 std::vector<AppShadow> appPanelShadows(const AppThemeData& theme);
 std::vector<AppShadow> appNeutralSurfaceShadows(const AppThemeData& theme);
 std::vector<AppShadow> appPrimaryHoverShadows(const AppThemeData& theme);

@@ -4,13 +4,12 @@
 
 namespace vellora {
 
-AppGlowShadowSpec::Shadow AppGlowShadowSpec::resolve(quint32 color) const
+AppGlowShadow::Shadow AppGlowShadow::resolve(quint32 color) const
 {
     return {argb::withAlphaFraction(color, opacity), blurRadius, spreadRadius, offset};
 }
 
-AppGlowShadowSpec AppGlowShadowSpec::lerp(const AppGlowShadowSpec& a, const AppGlowShadowSpec& b,
-                                          double t)
+AppGlowShadow AppGlowShadow::lerp(const AppGlowShadow& a, const AppGlowShadow& b, double t)
 {
     return {argb::lerp(a.opacity, b.opacity, t), argb::lerp(a.blurRadius, b.blurRadius, t),
             argb::lerp(a.spreadRadius, b.spreadRadius, t),
@@ -21,48 +20,14 @@ AppGlowShadowSpec AppGlowShadowSpec::lerp(const AppGlowShadowSpec& a, const AppG
 AppPrimaryGlowTokens AppPrimaryGlowTokens::lerp(const AppPrimaryGlowTokens& a,
                                                 const AppPrimaryGlowTokens& b, double t)
 {
-    return {AppGlowShadowSpec::lerp(a.hover, b.hover, t),
-            AppGlowShadowSpec::lerp(a.selected, b.selected, t),
-            AppGlowShadowSpec::lerp(a.drop, b.drop, t)};
+    return {AppGlowShadow::lerp(a.hover, b.hover, t),
+            AppGlowShadow::lerp(a.selected, b.selected, t), AppGlowShadow::lerp(a.drop, b.drop, t)};
 }
 
 AppThemeTokens AppThemeTokens::lerp(const AppThemeTokens& a, const AppThemeTokens& b, double t)
 {
-    static constexpr quint32 AppThemeTokens::*colors[] = {
-        &AppThemeTokens::drawerGradientTop,
-        &AppThemeTokens::drawerGradientBottom,
-        &AppThemeTokens::pageGradientTop,
-        &AppThemeTokens::pageGradientBottom,
-        &AppThemeTokens::overlayScrimColor,
-        &AppThemeTokens::mediaPreviewBackground,
-        &AppThemeTokens::strongSelectionSurface,
-        &AppThemeTokens::subtleSelectionSurface,
-        &AppThemeTokens::activeFilterForeground,
-        &AppThemeTokens::activeFilterBackground,
-        &AppThemeTokens::activeFilterBorder,
-        &AppThemeTokens::snippetButtonBackground,
-        &AppThemeTokens::snippetButtonHoverBackground,
-        &AppThemeTokens::snippetButtonPressedBackground,
-        &AppThemeTokens::snippetButtonForeground,
-        &AppThemeTokens::snippetButtonBorder,
-        &AppThemeTokens::snippetButtonActiveBorder,
-        &AppThemeTokens::attachmentOverflowTileBackground,
-        &AppThemeTokens::attachmentThumbnailBackground,
-        &AppThemeTokens::attachmentTileBorder,
-        &AppThemeTokens::surfaceCardOutlineColor,
-        &AppThemeTokens::heroCardOutlineColor,
-        &AppThemeTokens::editorPanelOutlineColor,
-        &AppThemeTokens::accentGradientStart,
-        &AppThemeTokens::accentGradientEnd,
-        &AppThemeTokens::accentGlowColor,
-        &AppThemeTokens::neutralGradientStart,
-        &AppThemeTokens::neutralGradientEnd,
-        &AppThemeTokens::neutralGlowColor,
-        &AppThemeTokens::filePreviewGradientStart,
-        &AppThemeTokens::filePreviewGradientEnd,
-        &AppThemeTokens::filePreviewLabelColor};
     AppThemeTokens result;
-    for (auto color : colors)
+    for (auto color : appThemeTokenColors)
         result.*color = argb::lerp(a.*color, b.*color, t);
     result.primaryGlow = AppPrimaryGlowTokens::lerp(a.primaryGlow, b.primaryGlow, t);
     return result;
@@ -72,19 +37,8 @@ ConversationNotesCardTheme ConversationNotesCardTheme::lerp(const ConversationNo
                                                             const ConversationNotesCardTheme& b,
                                                             double t)
 {
-    static constexpr quint32 ConversationNotesCardTheme::*colors[] = {
-        &ConversationNotesCardTheme::cardBackground,
-        &ConversationNotesCardTheme::cardBorder,
-        &ConversationNotesCardTheme::cardShadow,
-        &ConversationNotesCardTheme::iconBadgeBackground,
-        &ConversationNotesCardTheme::iconColor,
-        &ConversationNotesCardTheme::titleColor,
-        &ConversationNotesCardTheme::bodyBackground,
-        &ConversationNotesCardTheme::bodyBorder,
-        &ConversationNotesCardTheme::accentBarColor,
-        &ConversationNotesCardTheme::bodyTextColor};
     ConversationNotesCardTheme result;
-    for (auto color : colors)
+    for (auto color : conversationNotesCardColors)
         result.*color = argb::lerp(a.*color, b.*color, t);
     return result;
 }

@@ -3,10 +3,12 @@
 #include <QPointF>
 #include <QtGlobal>
 
+#include <array>
+
 namespace vellora {
 
 // A glow shadow of an interactive surface, resolved against a colour when it is drawn.
-struct AppGlowShadowSpec
+struct AppGlowShadow
 {
     double opacity = 0; // the alpha given to the colour, 0 to 1
     double blurRadius = 0;
@@ -24,15 +26,15 @@ struct AppGlowShadowSpec
     // A shadow in `color` with its alpha replaced by `opacity`.
     Shadow resolve(quint32 color) const;
 
-    static AppGlowShadowSpec lerp(const AppGlowShadowSpec& a, const AppGlowShadowSpec& b, double t);
-    bool operator==(const AppGlowShadowSpec&) const = default;
+    static AppGlowShadow lerp(const AppGlowShadow& a, const AppGlowShadow& b, double t);
+    bool operator==(const AppGlowShadow&) const = default;
 };
 
 struct AppPrimaryGlowTokens
 {
-    AppGlowShadowSpec hover;
-    AppGlowShadowSpec selected;
-    AppGlowShadowSpec drop;
+    AppGlowShadow hover;
+    AppGlowShadow selected;
+    AppGlowShadow drop;
 
     static AppPrimaryGlowTokens lerp(const AppPrimaryGlowTokens& a, const AppPrimaryGlowTokens& b,
                                      double t);
@@ -48,41 +50,63 @@ struct AppGradientGlowTokens
     bool operator==(const AppGradientGlowTokens&) const = default;
 };
 
+// The 32 colours of the tokens, in table order. The members, the list of them and the blend
+// between two themes all come from this one list, so a colour added here is blended too. The
+// members have no defaults: the themes' tables name every field (designated initialisers), and
+// a table that leaves one out does not compile.
+#define VELLORA_APP_THEME_TOKEN_COLORS(COLOR)                                                      \
+    COLOR(drawerGradientTop)                                                                       \
+    COLOR(drawerGradientBottom)                                                                    \
+    COLOR(pageGradientTop)                                                                         \
+    COLOR(pageGradientBottom)                                                                      \
+    COLOR(overlayScrimColor)                                                                       \
+    COLOR(mediaPreviewBackground)                                                                  \
+    COLOR(strongSelectionSurface)                                                                  \
+    COLOR(subtleSelectionSurface)                                                                  \
+    COLOR(activeFilterForeground)                                                                  \
+    COLOR(activeFilterBackground)                                                                  \
+    COLOR(activeFilterBorder)                                                                      \
+    COLOR(snippetButtonBackground)                                                                 \
+    COLOR(snippetButtonHoverBackground)                                                            \
+    COLOR(snippetButtonPressedBackground)                                                          \
+    COLOR(snippetButtonForeground)                                                                 \
+    COLOR(snippetButtonBorder)                                                                     \
+    COLOR(snippetButtonActiveBorder)                                                               \
+    COLOR(attachmentOverflowTileBackground)                                                        \
+    COLOR(attachmentThumbnailBackground)                                                           \
+    COLOR(attachmentTileBorder)                                                                    \
+    COLOR(surfaceCardOutlineColor)                                                                 \
+    COLOR(heroCardOutlineColor)                                                                    \
+    COLOR(editorPanelOutlineColor)                                                                 \
+    COLOR(accentGradientStart)                                                                     \
+    COLOR(accentGradientEnd)                                                                       \
+    COLOR(accentGlowColor)                                                                         \
+    COLOR(neutralGradientStart)                                                                    \
+    COLOR(neutralGradientEnd)                                                                      \
+    COLOR(neutralGlowColor)                                                                        \
+    COLOR(filePreviewGradientStart)                                                                \
+    COLOR(filePreviewGradientEnd)                                                                  \
+    COLOR(filePreviewLabelColor)
+
+// The colours of the task-notes card, as above.
+#define VELLORA_NOTES_CARD_COLORS(COLOR)                                                           \
+    COLOR(cardBackground)                                                                          \
+    COLOR(cardBorder)                                                                              \
+    COLOR(cardShadow)                                                                              \
+    COLOR(iconBadgeBackground)                                                                     \
+    COLOR(iconColor)                                                                               \
+    COLOR(titleColor)                                                                              \
+    COLOR(bodyBackground)                                                                          \
+    COLOR(bodyBorder)                                                                              \
+    COLOR(accentBarColor)                                                                          \
+    COLOR(bodyTextColor)
+
+#define VELLORA_DECLARE_THEME_COLOR(name) quint32 name;
+
 // The program's own colours of a theme, beyond the colour scheme's roles.
 struct AppThemeTokens
 {
-    quint32 drawerGradientTop = 0;
-    quint32 drawerGradientBottom = 0;
-    quint32 pageGradientTop = 0;
-    quint32 pageGradientBottom = 0;
-    quint32 overlayScrimColor = 0;
-    quint32 mediaPreviewBackground = 0;
-    quint32 strongSelectionSurface = 0;
-    quint32 subtleSelectionSurface = 0;
-    quint32 activeFilterForeground = 0;
-    quint32 activeFilterBackground = 0;
-    quint32 activeFilterBorder = 0;
-    quint32 snippetButtonBackground = 0;
-    quint32 snippetButtonHoverBackground = 0;
-    quint32 snippetButtonPressedBackground = 0;
-    quint32 snippetButtonForeground = 0;
-    quint32 snippetButtonBorder = 0;
-    quint32 snippetButtonActiveBorder = 0;
-    quint32 attachmentOverflowTileBackground = 0;
-    quint32 attachmentThumbnailBackground = 0;
-    quint32 attachmentTileBorder = 0;
-    quint32 surfaceCardOutlineColor = 0;
-    quint32 heroCardOutlineColor = 0;
-    quint32 editorPanelOutlineColor = 0;
-    quint32 accentGradientStart = 0;
-    quint32 accentGradientEnd = 0;
-    quint32 accentGlowColor = 0;
-    quint32 neutralGradientStart = 0;
-    quint32 neutralGradientEnd = 0;
-    quint32 neutralGlowColor = 0;
-    quint32 filePreviewGradientStart = 0;
-    quint32 filePreviewGradientEnd = 0;
-    quint32 filePreviewLabelColor = 0;
+    VELLORA_APP_THEME_TOKEN_COLORS(VELLORA_DECLARE_THEME_COLOR)
     AppPrimaryGlowTokens primaryGlow;
 
     static AppThemeTokens lerp(const AppThemeTokens& a, const AppThemeTokens& b, double t);
@@ -92,20 +116,23 @@ struct AppThemeTokens
 // The colours of the task-notes card.
 struct ConversationNotesCardTheme
 {
-    quint32 cardBackground = 0;
-    quint32 cardBorder = 0;
-    quint32 cardShadow = 0;
-    quint32 iconBadgeBackground = 0;
-    quint32 iconColor = 0;
-    quint32 titleColor = 0;
-    quint32 bodyBackground = 0;
-    quint32 bodyBorder = 0;
-    quint32 accentBarColor = 0;
-    quint32 bodyTextColor = 0;
+    VELLORA_NOTES_CARD_COLORS(VELLORA_DECLARE_THEME_COLOR)
 
     static ConversationNotesCardTheme lerp(const ConversationNotesCardTheme& a,
                                            const ConversationNotesCardTheme& b, double t);
     bool operator==(const ConversationNotesCardTheme&) const = default;
 };
+
+#undef VELLORA_DECLARE_THEME_COLOR
+
+// Every colour member, in declaration order.
+#define VELLORA_TOKEN_MEMBER(name) &AppThemeTokens::name,
+inline constexpr std::array appThemeTokenColors{
+    VELLORA_APP_THEME_TOKEN_COLORS(VELLORA_TOKEN_MEMBER)};
+#undef VELLORA_TOKEN_MEMBER
+#define VELLORA_NOTES_CARD_MEMBER(name) &ConversationNotesCardTheme::name,
+inline constexpr std::array conversationNotesCardColors{
+    VELLORA_NOTES_CARD_COLORS(VELLORA_NOTES_CARD_MEMBER)};
+#undef VELLORA_NOTES_CARD_MEMBER
 
 } // namespace vellora

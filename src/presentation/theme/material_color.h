@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 namespace vellora {
 
 // Hue, chroma and tone: CAM16 hue and chroma under the standard viewing conditions (D65
@@ -19,26 +21,62 @@ struct HctColor
     static quint32 toArgb(double hue, double chroma, double tone);
 };
 
+// The colour roles of a Material Design 3 colour scheme. The members, the list of them and the
+// blend between two schemes all come from this one list.
+#define VELLORA_MATERIAL_COLOR_ROLES(ROLE)                                                         \
+    ROLE(primary)                                                                                  \
+    ROLE(onPrimary)                                                                                \
+    ROLE(primaryContainer)                                                                         \
+    ROLE(onPrimaryContainer)                                                                       \
+    ROLE(secondary)                                                                                \
+    ROLE(onSecondary)                                                                              \
+    ROLE(secondaryContainer)                                                                       \
+    ROLE(onSecondaryContainer)                                                                     \
+    ROLE(tertiary)                                                                                 \
+    ROLE(onTertiary)                                                                               \
+    ROLE(tertiaryContainer)                                                                        \
+    ROLE(onTertiaryContainer)                                                                      \
+    ROLE(error)                                                                                    \
+    ROLE(onError)                                                                                  \
+    ROLE(errorContainer)                                                                           \
+    ROLE(onErrorContainer)                                                                         \
+    ROLE(surface)                                                                                  \
+    ROLE(onSurface)                                                                                \
+    ROLE(onSurfaceVariant)                                                                         \
+    ROLE(surfaceDim)                                                                               \
+    ROLE(surfaceBright)                                                                            \
+    ROLE(surfaceContainerLowest)                                                                   \
+    ROLE(surfaceContainerLow)                                                                      \
+    ROLE(surfaceContainer)                                                                         \
+    ROLE(surfaceContainerHigh)                                                                     \
+    ROLE(surfaceContainerHighest)                                                                  \
+    ROLE(outline)                                                                                  \
+    ROLE(outlineVariant)                                                                           \
+    ROLE(inverseSurface)                                                                           \
+    ROLE(onInverseSurface)                                                                         \
+    ROLE(inversePrimary)                                                                           \
+    ROLE(shadow)                                                                                   \
+    ROLE(scrim)                                                                                    \
+    ROLE(surfaceTint)
+
 // The colour roles of a Material Design 3 colour scheme, as 32-bit ARGB.
 struct MaterialColorScheme
 {
-    quint32 primary = 0, onPrimary = 0, primaryContainer = 0, onPrimaryContainer = 0;
-    quint32 secondary = 0, onSecondary = 0, secondaryContainer = 0, onSecondaryContainer = 0;
-    quint32 tertiary = 0, onTertiary = 0, tertiaryContainer = 0, onTertiaryContainer = 0;
-    quint32 error = 0, onError = 0, errorContainer = 0, onErrorContainer = 0;
-    quint32 surface = 0, onSurface = 0, onSurfaceVariant = 0;
-    quint32 surfaceDim = 0, surfaceBright = 0;
-    quint32 surfaceContainerLowest = 0, surfaceContainerLow = 0, surfaceContainer = 0;
-    quint32 surfaceContainerHigh = 0, surfaceContainerHighest = 0;
-    quint32 outline = 0, outlineVariant = 0;
-    quint32 inverseSurface = 0, onInverseSurface = 0, inversePrimary = 0;
-    quint32 shadow = 0, scrim = 0, surfaceTint = 0;
+#define VELLORA_DECLARE_COLOR_ROLE(name) quint32 name = 0;
+    VELLORA_MATERIAL_COLOR_ROLES(VELLORA_DECLARE_COLOR_ROLE)
+#undef VELLORA_DECLARE_COLOR_ROLE
 
     // Every role `t` of the way to `other`'s.
     static MaterialColorScheme lerp(const MaterialColorScheme& a, const MaterialColorScheme& b,
                                     double t);
     bool operator==(const MaterialColorScheme&) const = default;
 };
+
+// Every role, in declaration order.
+#define VELLORA_COLOR_ROLE_MEMBER(name) &MaterialColorScheme::name,
+inline constexpr std::array materialColorRoles{
+    VELLORA_MATERIAL_COLOR_ROLES(VELLORA_COLOR_ROLE_MEMBER)};
+#undef VELLORA_COLOR_ROLE_MEMBER
 
 // The tonal-spot scheme generated from a seed colour: primary palette at chroma 36 of the
 // seed's hue, secondary 16, tertiary 24 at the hue turned by 60°, neutrals 6 and 8, error at
