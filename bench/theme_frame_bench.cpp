@@ -3,9 +3,9 @@
 // window painted, beside a bare frame that only swaps the palette and paints. The frame time
 // should stay well inside the 16 ms between frames.
 #include "app/background/app_themed_background.h"
-#include "app/theme/app_style_classes.h"
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/app_theme_style.h"
+#include "presentation/theme/app_style_classes.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "app_pages.h"
 
-#include "theme/app_style_classes.h"
+#include "presentation/theme/app_style_classes.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "app_scope.h"
 
 #include "app_error_routing.h"
+#include "app_toast_controller.h"
 #include "background/app_background_image_controller.h"
 #include "background/app_background_image_preferences_store.h"
 #include "core/logging/app_logger.h"
@@ -57,6 +58,7 @@ AppScope::AppScope(PreferenceStore& preferences,
                     LogCategory::window, {}, errorLogValue(error));
             });
     })
+    , m_toastController([this] { return std::make_unique<AppToastController>(m_clock); })
 {}
 
 AppScope::~AppScope() = default;
@@ -99,6 +101,11 @@ AppBackgroundImageController& AppScope::backgroundImageController()
 AppPresentationModeController& AppScope::presentationModeController()
 {
     return m_presentationModeController.get();
+}
+
+AppToastController& AppScope::toastController()
+{
+    return m_toastController.get();
 }
 
 void AppScope::flush()

@@ -13,6 +13,7 @@ namespace vellora {
 class AppBackgroundImageController;
 class AppBackgroundImagePreferencesStore;
 class AppPresentationModeController;
+class AppToastController;
 class AppThemeController;
 class AppThemePreferencesStore;
 class IdGenerator;
@@ -45,6 +46,8 @@ public:
     AppThemeController& themeController();
     AppBackgroundImageController& backgroundImageController();
     AppPresentationModeController& presentationModeController();
+    // The one toast of the process, on this scope's clock.
+    AppToastController& toastController();
 
     // Writes the preferences out (the process is about to end or go to the background).
     void flush();
@@ -62,6 +65,7 @@ private:
     ScopedService<AppThemeController> m_themeController;
     ScopedService<AppBackgroundImageController> m_backgroundImageController;
     ScopedService<AppPresentationModeController> m_presentationModeController;
+    ScopedService<AppToastController> m_toastController;
 };
 
 } // namespace vellora

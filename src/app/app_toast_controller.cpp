@@ -11,14 +11,6 @@ AppToastController::AppToastController(Clock& clock, QObject* parent)
 
 AppToastController::~AppToastController() = default;
 
-AppToastController& AppToastController::instance()
-{
-    // Deliberately never deleted: toasts may be requested until the very end of the process.
-    static SystemClock clock;
-    static auto* controller = new AppToastController(clock);
-    return *controller;
-}
-
 void AppToastController::show(const QString& message, qint64 durationMs, AppToastTone tone)
 {
     const QString trimmed = message.trimmed();

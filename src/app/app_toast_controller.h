@@ -29,7 +29,8 @@ struct AppToastEntry
 };
 
 // The one toast of the process: a new one replaces the one shown, and each clears itself after
-// its duration. Screens show toasts through showAppToast; the host draws the current entry.
+// its duration. The app scope owns it and hands it to whoever reports the outcome of a command;
+// the host draws the current entry.
 class AppToastController final : public QObject
 {
     Q_OBJECT
@@ -39,9 +40,6 @@ public:
 
     explicit AppToastController(Clock& clock, QObject* parent = nullptr);
     ~AppToastController() override;
-
-    // The process-wide controller on the wall clock; never destroyed.
-    static AppToastController& instance();
 
     const std::optional<AppToastEntry>& current() const { return m_current; }
 

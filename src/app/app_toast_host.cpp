@@ -1,5 +1,9 @@
 #include "app_toast_host.h"
 
+#include "presentation/theme/app_text_font.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,13 +26,7 @@ constexpr int toneIconSize = 18;
 constexpr int iconTextGap = 12;
 constexpr qreal cardRadius = 18;
 constexpr int switchDurationMs = 220;
-
-QFont toastFont(const QFont& base)
-{
-    QFont font = base;
-    font.setPixelSize(14);
-    return font;
-}
+constexpr double outlineOpacity = 0.2;
 
 // Outlined, rounded tone icons drawn in the text colour.
 void paintToneIcon(QPainter& painter, const QRectF& box, AppToastTone tone, const QColor& colour)
@@ -63,21 +61,6 @@ void paintToneIcon(QPainter& painter, const QRectF& box, AppToastTone tone, cons
 
 } // namespace
 
-void showAppToast(const QWidget* context, const QString& message, AppToastTone tone,
-                  qint64 durationMs)
-{
-    if (!context)
-        return;
-    AppToastController::instance().show(message, durationMs, tone);
-}
-
-void clearAppToast(const QWidget* context)
-{
-    if (!context)
-        return;
-    AppToastController::instance().clear();
-}
-
 int appToastMaxHeight(int windowHeight, int bottomInset, int topPadding)
 {
     const int available =
@@ -108,14 +91,25 @@ QStringList appToastTextLines(const QString& message, const QFont& font, int wid
     return lines;
 }
 
-AppToastCard::AppToastCard(const AppToastEntry& entry, QWidget* parent)
+AppToastCard::AppToastCard(const AppToastEntry& entry, const AppThemeData& theme, QWidget* parent)
     : QWidget(parent)
     , m_entry(entry)
 {
     setObjectName(QStringLiteral("appToast"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(toastFont(font()));
     setAccessibleName(entry.message);
+    setTheme(theme);
+}
+
+void AppToastCard::setTheme(const AppThemeData& theme)
+{
+    m_background = appSnackBarBackground(theme);
+    m_foreground = appSnackBarForeground(theme);
+    m_outline = argb::withAlphaFraction(theme.colorScheme.outline, outlineOpacity);
+    const AppTextStyle& style = theme.textTheme.bodyMedium;
+    setFont(appTextFont(font(), style));
+    m_lineHeight = appLineHeight(style, font());
+    update();
 }
 
 void AppToastCard::fitInto(int maxCardWidth, int maxCardHeight)
@@ -127,7 +121,8 @@ void AppToastCard::fitInto(int maxCardWidth, int maxCardHeight)
         naturalTextWidth = std::max(naturalTextWidth, metrics.horizontalAdvance(paragraph));
     const int width = std::min(maxCardWidth, naturalTextWidth + chrome + 1);
     m_lines = appToastTextLines(m_entry.message, font(), width - chrome);
-    const int textHeight = static_cast<int>(m_lines.size()) * metrics.lineSpacing();
+    const int textHeight =
+        static_cast<int>(std::ceil(static_cast<qreal>(m_lines.size()) * m_lineHeight));
     const int height = std::max(textHeight, toneIconSize + 1) + 2 * cardPaddingY;
     resize(std::max(0, width), std::clamp(height, 0, std::max(0, maxCardHeight)));
 }
@@ -145,11 +140,9 @@ void AppToastCard::paintEvent(QPaintEvent*)
     painter.setOpacity(m_reveal);
     painter.setClipRect(rect());
 
-    // The inverse of the window's surface, as snack bars are.
-    const QColor background = palette().color(QPalette::WindowText);
-    const QColor foreground = palette().color(QPalette::Window);
-    QColor outline = palette().color(QPalette::Mid);
-    outline.setAlphaF(0.2f);
+    const QColor background = QColor::fromRgba(m_background);
+    const QColor foreground = QColor::fromRgba(m_foreground);
+    const QColor outline = QColor::fromRgba(m_outline);
 
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
@@ -162,18 +155,21 @@ void AppToastCard::paintEvent(QPaintEvent*)
     paintToneIcon(painter, icon, m_entry.tone, foreground);
 
     painter.setPen(foreground);
-    const QFontMetrics metrics(font());
-    const int textLeft = cardPaddingX + toneIconSize + iconTextGap;
-    int baseline = cardPaddingY + metrics.ascent();
+    const QFontMetricsF metrics(font());
+    const qreal textLeft = cardPaddingX + toneIconSize + iconTextGap;
+    // Each line centred in its line height.
+    qreal baseline = cardPaddingY + (m_lineHeight - metrics.height()) / 2 + metrics.ascent();
     for (const QString& line : m_lines) {
-        painter.drawText(QPoint(textLeft, baseline), line);
-        baseline += metrics.lineSpacing();
+        painter.drawText(QPointF(textLeft, baseline), line);
+        baseline += m_lineHeight;
     }
 }
 
-AppToastHost::AppToastHost(AppToastController& controller, QWidget* window)
+AppToastHost::AppToastHost(AppToastController& controller, const AppThemeData& theme,
+                           QWidget* window)
     : QWidget(window)
     , m_controller(controller)
+    , m_theme(theme)
     , m_empty(new QWidget(this))
 {
     setObjectName(QStringLiteral("appToastHost"));
@@ -193,6 +189,15 @@ AppToastHost::AppToastHost(AppToastController& controller, QWidget* window)
 AppToastHost::~AppToastHost()
 {
     m_controller.clear(false);
+}
+
+void AppToastHost::setTheme(const AppThemeData& theme)
+{
+    m_theme = theme;
+    if (!m_card)
+        return;
+    m_card->setTheme(m_theme);
+    placeCard(m_card);
 }
 
 bool AppToastHost::eventFilter(QObject* watched, QEvent* event)
@@ -217,7 +222,7 @@ void AppToastHost::showCurrentEntry()
     if (!entry)
         return;
 
-    m_card = new AppToastCard(*entry, this);
+    m_card = new AppToastCard(*entry, m_theme, this);
     placeCard(m_card);
     m_card->show();
     raise();

@@ -2,6 +2,8 @@
 
 #include "app_toast_controller.h"
 
+#include "presentation/theme/app_theme_data.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -9,12 +11,6 @@
 class QVariantAnimation;
 
 namespace vellora {
-
-// Shows a toast on behalf of `context`; nothing happens when the view is gone (null).
-void showAppToast(const QWidget* context, const QString& message,
-                  AppToastTone tone = AppToastTone::info,
-                  qint64 durationMs = AppToastController::defaultDurationMs);
-void clearAppToast(const QWidget* context);
 
 // The highest a toast may be in a window of the given height: what is left above the bottom
 // inset and 16 px margins, between 0 and 160.
@@ -24,8 +20,8 @@ int appToastMaxHeight(int windowHeight, int bottomInset = 0, int topPadding = 0)
 // and the fourth ends in an ellipsis.
 QStringList appToastTextLines(const QString& message, const QFont& font, int width);
 
-// The card of one toast (object name "appToast"): the tone's icon and the message on the inverse
-// of the window's surface.
+// The card of one toast (object name "appToast"): the tone's icon and the message, in the
+// theme's snack-bar colours and body text style.
 class AppToastCard final : public QWidget
 {
     Q_OBJECT
@@ -33,10 +29,12 @@ class AppToastCard final : public QWidget
 public:
     static constexpr int maxWidth = 720;
 
-    AppToastCard(const AppToastEntry& entry, QWidget* parent);
+    AppToastCard(const AppToastEntry& entry, const AppThemeData& theme, QWidget* parent);
 
     const AppToastEntry& entry() const { return m_entry; }
     QStringList visibleLines() const { return m_lines; }
+    // Takes effect at the next `fitInto`.
+    void setTheme(const AppThemeData& theme);
 
     // Lays the text out for at most `maxCardWidth` and `maxCardHeight` and resizes to fit.
     void fitInto(int maxCardWidth, int maxCardHeight);
@@ -51,6 +49,10 @@ private:
     AppToastEntry m_entry;
     QStringList m_lines;
     qreal m_reveal = 0;
+    quint32 m_background = 0;
+    quint32 m_foreground = 0;
+    quint32 m_outline = 0;
+    qreal m_lineHeight = 0;
 };
 
 // Draws the toast of `controller` over its parent window's content: bottom centre, 16 px from
@@ -60,8 +62,11 @@ class AppToastHost final : public QWidget
     Q_OBJECT
 
 public:
-    explicit AppToastHost(AppToastController& controller, QWidget* window);
+    AppToastHost(AppToastController& controller, const AppThemeData& theme, QWidget* window);
     ~AppToastHost() override;
+
+    // The look of the window; the toast on screen follows at once.
+    void setTheme(const AppThemeData& theme);
 
     // The card of the current toast; null while there is none.
     AppToastCard* currentCard() const { return m_card; }
@@ -75,6 +80,7 @@ private:
     void animate(AppToastCard* card, bool incoming);
 
     AppToastController& m_controller;
+    AppThemeData m_theme;
     QPointer<AppToastCard> m_card;
     QWidget* m_empty = nullptr;
 };

@@ -6,9 +6,9 @@
 #include "app_toast_host.h"
 #include "background/app_background_image_controller.h"
 #include "background/app_themed_background.h"
+#include "presentation/theme/app_theme_style.h"
 #include "storage_scope.h"
 #include "theme/app_theme_controller.h"
-#include "theme/app_theme_style.h"
 #include "theme/app_theme_transition.h"
 #include "workspace_scope.h"
 
@@ -57,9 +57,9 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
             onSelectionChanged);
     connect(m_themeTransition, &AppThemeTransition::changed, this,
             &VelloraAppShell::showCurrentTheme);
-    showCurrentTheme();
     // Created after the pages, so it stays above them.
-    m_toastHost = new AppToastHost(AppToastController::instance(), this);
+    m_toastHost = new AppToastHost(m_app.toastController(), m_themeTransition->current(), this);
+    showCurrentTheme();
 
     showPage(new AppLoadingScreen(m_pages), AppShellPage::loading);
 
@@ -92,6 +92,7 @@ void VelloraAppShell::showCurrentTheme()
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyAppTheme(*application, theme);
     m_backdrop->setTheme(theme);
+    m_toastHost->setTheme(theme);
     emit themeChanged();
 }
 

@@ -1,17 +1,21 @@
 #include "app/app_scope.h"
+#include "app/app_toast_controller.h"
+#include "app/app_toast_host.h"
 #include "app/background/app_background_image_controller.h"
 #include "app/background/app_themed_background.h"
-#include "app/theme/app_theme_catalog.h"
 #include "app/theme/app_theme_controller.h"
-#include "app/theme/app_theme_style.h"
 #include "app/theme/app_theme_transition.h"
 #include "app/vellora_app_shell.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
 
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "support/manual_clock.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPalette>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,27 @@ TEST_F(AppShellThemeTest, PictureChangeAnimatesTheBackdropToo)
     EXPECT_TRUE(shell->backdrop()->showsWallpaper());
     EXPECT_EQ(shell->backdrop()->backgroundTheme().imageAssetPath,
               AppBackgroundImageCatalog::of(AppBackgroundImageId::nebulaSilk).assetPath);
+}
+
+TEST_F(AppShellThemeTest, ToastsTakeTheSnackBarColoursOfTheShownTheme)
+{
+    auto shell = makeShell();
+    shell->resize(900, 600);
+    app.toastController().show(QStringLiteral("Prompt copied"));
+    AppToastCard* card = shell->toastHost()->currentCard();
+    ASSERT_NE(card, nullptr);
+    card->findChild<QVariantAnimation*>()->setCurrentTime(220);
+    const auto background = [card] {
+        const QImage image = card->grab().toImage();
+        return image.pixel(image.width() - 8, image.height() / 2);
+    };
+    // Neon, dark: its highlight blue, not a light grey.
+    EXPECT_EQ(background(), 0xFF1C2B44u);
+
+    app.themeController().selectTheme(AppThemeId::aurelian);
+    clock.advance(AppThemeTransition::durationMs);
+    ASSERT_EQ(shell->toastHost()->currentCard(), card);
+    EXPECT_EQ(background(), 0xFF352815u);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "app/app_toast_controller.h"
 #include "app/app_toast_host.h"
+#include "presentation/theme/app_theme_catalog.h"
 #include "support/manual_clock.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -103,8 +105,17 @@ protected:
     AppToastHostTest()
     {
         window.resize(1000, 700);
-        host = new AppToastHost(controller, &window);
+        host = new AppToastHost(controller, AppThemeCatalog::of(AppThemeId::neon).theme, &window);
         window.show();
+    }
+
+    // The card of a new toast, slid fully in.
+    AppToastCard* showSettled(const QString& message)
+    {
+        controller.show(message);
+        AppToastCard* card = host->currentCard();
+        card->findChild<QVariantAnimation*>()->setCurrentTime(220);
+        return card;
     }
 
     test::ManualClock clock;
@@ -161,16 +172,65 @@ TEST_F(AppToastHostTest, RemovedHostClearsTheToastWithoutNotifying)
     EXPECT_EQ(changes.count(), 0);
 }
 
-TEST(ShowAppToastTest, AViewThatIsGoneShowsNothing)
+// How many pixels of the picture lie within a few steps of `color` on every channel.
+int pixelsNear(const QImage& image, quint32 color)
 {
-    AppToastController::instance().clear();
-    showAppToast(nullptr, QStringLiteral("late"));
-    EXPECT_FALSE(AppToastController::instance().current());
-    QWidget view;
-    showAppToast(&view, QStringLiteral("Done"), AppToastTone::success);
-    EXPECT_EQ(AppToastController::instance().current()->message, u"Done");
-    clearAppToast(&view);
-    EXPECT_FALSE(AppToastController::instance().current());
+    const QColor wanted = QColor::fromRgba(color);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - wanted.red()) <= 6 &&
+                std::abs(pixel.green() - wanted.green()) <= 6 &&
+                std::abs(pixel.blue() - wanted.blue()) <= 6)
+                ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(AppToastHostTest, CardIsInTheSnackBarColoursAndBodyStyleOfTheTheme)
+{
+    // Neon is dark: the toast is its deep blue highlight with light blue text, not a light grey
+    // inverse of the window. Prism keeps a dark toast on a light theme.
+    const struct
+    {
+        AppThemeId theme;
+        quint32 background;
+        quint32 foreground;
+    } cases[] = {
+        {AppThemeId::neon, 0xFF1C2B44, 0xFFA8C3FF},
+        {AppThemeId::prism, 0xFF313033, 0xFFF4EFF4},
+    };
+    AppToastCard* card = showSettled(QStringLiteral("Library exported to Documents"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(toStorageName(c.theme).toStdString());
+        host->setTheme(AppThemeCatalog::of(c.theme).theme);
+        ASSERT_EQ(host->currentCard(), card);
+        const QImage image = card->grab().toImage();
+        EXPECT_EQ(image.pixel(image.width() - 8, image.height() / 2), c.background);
+        EXPECT_GT(pixelsNear(image, c.foreground), 10) << "text and icon in the foreground";
+        EXPECT_EQ(card->font().pixelSize(), 13) << "body medium";
+        EXPECT_EQ(card->font().weight(), QFont::Normal);
+    }
+    // A toast shown later starts in the theme of the moment.
+    AppToastCard* next = showSettled(QStringLiteral("Copied"));
+    const QImage image = next->grab().toImage();
+    EXPECT_EQ(image.pixel(image.width() - 8, image.height() / 2), 0xFF313033u);
+}
+
+TEST(AppToastCardTest, ThemeWithoutSnackBarColoursUsesTheInverseSurface)
+{
+    AppThemeData bare;
+    bare.colorScheme.inverseSurface = 0xFF202020;
+    bare.colorScheme.onInverseSurface = 0xFFF0F0F0;
+    bare.textTheme = buildAppTextTheme(0xFF000000);
+    AppToastCard card(AppToastEntry{0, QStringLiteral("Saved"), AppToastTone::info}, bare, nullptr);
+    card.fitInto(400, 160);
+    card.setRevealProgress(1);
+    const QImage image = card.grab().toImage();
+    EXPECT_EQ(image.pixel(image.width() - 8, image.height() / 2), 0xFF202020u);
+    EXPECT_GT(pixelsNear(image, 0xFFF0F0F0), 10);
 }
 
 } // namespace

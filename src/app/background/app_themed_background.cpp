@@ -1,8 +1,8 @@
 #include "app/background/app_themed_background.h"
 
 #include "app/background/app_background_image.h"
-#include "app/theme/app_theme_token_access.h"
 #include "core/logging/app_logger.h"
+#include "presentation/theme/app_theme_token_access.h"
 
 #include <QLinearGradient>
 #include <QPainter>

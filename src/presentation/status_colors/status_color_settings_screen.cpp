@@ -1,11 +1,11 @@
 #include "presentation/status_colors/status_color_settings_screen.h"
 
-#include "app/theme/app_theme_token_access.h"
-#include "app/theme/argb_color.h"
 #include "core/dialog_status.h"
 #include "presentation/status_colors/status_color_picker.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

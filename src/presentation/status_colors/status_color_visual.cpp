@@ -1,8 +1,8 @@
 #include "presentation/status_colors/status_color_visual.h"
 
-#include "app/theme/app_theme_data.h"
-#include "app/theme/argb_color.h"
 #include "core/dialog_status.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/argb_color.h"
 
 #include <algorithm>
 

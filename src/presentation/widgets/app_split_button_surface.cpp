@@ -1,7 +1,7 @@
 #include "app_split_button_surface.h"
 
-#include "app/theme/app_theme_data.h"
-#include "app/theme/app_theme_token_access.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

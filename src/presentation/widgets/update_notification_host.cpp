@@ -1,9 +1,6 @@
 #include "update_notification_host.h"
 
-#include "app/app_toast_host.h"
-#include "app/theme/app_theme_data.h"
-#include "application/services/update_notification_controller.h"
-#include "infrastructure/navigation/external_url_opener.h"
+#include "presentation/theme/app_theme_data.h"
 
 #include <QBoxLayout>
 #include <QColor>
@@ -11,17 +8,14 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
-#include <QTimer>
 
 namespace vellora {
 
 namespace {
 
-const QString openFailedMessage =
-    QStringLiteral("Could not open the download page. Please try again.");
 constexpr int sideBySideWidth = 720;
 
-QString cssColor(quint32 argb)
+QString bannerColor(quint32 argb)
 {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
@@ -98,7 +92,7 @@ void UpdateNoticeBanner::setTheme(const AppThemeData* theme)
     setStyleSheet(
         QStringLiteral("#websiteUpdateNotice { background: %1; }"
                        "#websiteUpdateNotice QLabel { color: %2; }")
-            .arg(cssColor(scheme.secondaryContainer), cssColor(scheme.onSecondaryContainer)));
+            .arg(bannerColor(scheme.secondaryContainer), bannerColor(scheme.onSecondaryContainer)));
 }
 
 void UpdateNoticeBanner::resizeEvent(QResizeEvent* event)
@@ -116,10 +110,8 @@ void UpdateNoticeBanner::arrange(int width)
     m_buttons->setMaximumWidth(sideBySide ? qMax(0, (width - 24) / 2) : QWIDGETSIZE_MAX);
 }
 
-UpdateNotificationHost::UpdateNotificationHost(QWidget* content, ExternalUrlOpenService& urlOpener,
-                                               QWidget* parent)
+UpdateNotificationHost::UpdateNotificationHost(QWidget* content, QWidget* parent)
     : QWidget(parent)
-    , m_urlOpener(urlOpener)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -131,83 +123,27 @@ UpdateNotificationHost::UpdateNotificationHost(QWidget* content, ExternalUrlOpen
     if (content)
         layout->addWidget(content, 1);
 
-    connect(m_banner, &UpdateNoticeBanner::remindLaterRequested, this, [this] {
-        if (m_controller)
-            m_controller->remindLater();
-    });
+    connect(m_banner, &UpdateNoticeBanner::remindLaterRequested, this,
+            &UpdateNotificationHost::remindLaterRequested);
     connect(m_banner, &UpdateNoticeBanner::openDownloadPageRequested, this,
-            &UpdateNotificationHost::openDownloadPage);
+            &UpdateNotificationHost::openDownloadPageRequested);
 }
 
-UpdateNotificationHost::~UpdateNotificationHost()
+void UpdateNotificationHost::setOfferVersion(const std::optional<QString>& version)
 {
-    if (m_controller)
-        m_controller->setActive(false);
+    if (version)
+        m_banner->setVersion(*version);
+    m_banner->setVisible(version.has_value());
 }
 
-void UpdateNotificationHost::setController(UpdateNotificationController* controller)
+void UpdateNotificationHost::setOpening(bool opening)
 {
-    if (controller == m_controller)
-        return;
-    if (m_controller) {
-        disconnect(m_controller, nullptr, this, nullptr);
-        m_controller->setActive(false);
-    }
-    m_controller = controller;
-    if (m_controller) {
-        connect(m_controller, &UpdateNotificationController::changed, this,
-                &UpdateNotificationHost::refresh);
-        // After the next frame, and only if this host is still the one showing it.
-        const QPointer<UpdateNotificationController> taken = m_controller;
-        QTimer::singleShot(0, this, [this, taken] {
-            if (taken && taken == m_controller && isVisible())
-                taken->setActive(m_resumed.value_or(true));
-        });
-    }
-    refresh();
-}
-
-void UpdateNotificationHost::setLifecycleResumed(bool resumed)
-{
-    m_resumed = resumed;
-    if (m_controller)
-        m_controller->setActive(resumed);
+    m_banner->setOpening(opening);
 }
 
 void UpdateNotificationHost::setTheme(const AppThemeData* theme)
 {
     m_banner->setTheme(theme);
-}
-
-void UpdateNotificationHost::refresh()
-{
-    const bool shown = m_controller && m_controller->offer();
-    if (shown)
-        m_banner->setVersion(m_controller->offer()->version);
-    m_banner->setVisible(shown);
-}
-
-void UpdateNotificationHost::openDownloadPage()
-{
-    if (m_opening || !m_controller || !m_controller->offer())
-        return;
-    const QPointer<UpdateNotificationController> remembered = m_controller;
-    const UpdateOffer offer = *m_controller->offer();
-    m_opening = true;
-    m_banner->setOpening(true);
-    try {
-        const ExternalUrlOpenResult result = m_urlOpener.open(offer.downloadUri);
-        if (!result.opened) {
-            showAppToast(this, result.message.value_or(openFailedMessage), AppToastTone::error);
-        } else if (remembered && remembered == m_controller && m_controller->offer() &&
-                   m_controller->offer()->version == offer.version) {
-            m_controller->dismissOffer();
-        }
-    } catch (const std::exception&) {
-        showAppToast(this, openFailedMessage, AppToastTone::error);
-    }
-    m_opening = false;
-    m_banner->setOpening(false);
 }
 
 } // namespace vellora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -11,8 +10,6 @@ class QPushButton;
 
 namespace vellora {
 
-class ExternalUrlOpenService;
-class UpdateNotificationController;
 struct AppThemeData;
 
 // The banner "Vellora <version> is available." with "Remind me later" and "Open download
@@ -51,35 +48,30 @@ private:
     QPushButton* m_open = nullptr;
 };
 
-// Stands around the workspace content: switches the update controller on while the program is
-// in the foreground and shows the banner above the content while an offer is pending.
+// Stands around the workspace content and shows the banner above it while an update is on
+// offer. It only shows what it is told and says what the user asked for; whoever places it
+// runs the release check and opens the page.
 class UpdateNotificationHost final : public QWidget
 {
     Q_OBJECT
 
 public:
-    UpdateNotificationHost(QWidget* content, ExternalUrlOpenService& urlOpener,
-                           QWidget* parent = nullptr);
-    ~UpdateNotificationHost() override;
+    explicit UpdateNotificationHost(QWidget* content, QWidget* parent = nullptr);
 
-    // The storage scope's controller, or none (a build without the release check).
-    void setController(UpdateNotificationController* controller);
-    // The application's lifecycle: resumed is the only state in which checks run. Until the
-    // first call the state counts as unknown.
-    void setLifecycleResumed(bool resumed);
+    // The version on offer; none hides the banner.
+    void setOfferVersion(const std::optional<QString>& version);
+    // While the download page is being opened its button is disabled.
+    void setOpening(bool opening);
     void setTheme(const AppThemeData* theme);
 
     UpdateNoticeBanner* banner() const { return m_banner; }
 
-private:
-    void refresh();
-    void openDownloadPage();
+signals:
+    void remindLaterRequested();
+    void openDownloadPageRequested();
 
-    ExternalUrlOpenService& m_urlOpener;
+private:
     UpdateNoticeBanner* m_banner = nullptr;
-    QPointer<UpdateNotificationController> m_controller;
-    std::optional<bool> m_resumed;
-    bool m_opening = false;
 };
 
 } // namespace vellora

@@ -1,7 +1,7 @@
 #include "vellora_header_icon.h"
 
-#include "app/theme/app_theme_data.h"
-#include "app/theme/app_theme_token_access.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>

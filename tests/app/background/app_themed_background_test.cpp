@@ -1,5 +1,5 @@
 #include "app/background/app_themed_background.h"
-#include "app/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_catalog.h"
 
 #include <QApplication>
 #include <QLabel>

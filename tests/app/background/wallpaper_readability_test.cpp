@@ -1,7 +1,7 @@
 #include "app/background/app_background_image.h"
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/app_theme_token_access.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
 
 #include <QImage>
 

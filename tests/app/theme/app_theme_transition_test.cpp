@@ -1,6 +1,6 @@
-#include "app/theme/app_theme_catalog.h"
 #include "app/theme/app_theme_transition.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/argb_color.h"
 
 #include "support/manual_clock.h"
 

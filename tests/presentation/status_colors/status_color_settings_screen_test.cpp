@@ -1,9 +1,9 @@
-#include "app/theme/app_theme_catalog.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "presentation/status_colors/status_color_picker.h"
 #include "presentation/status_colors/status_color_preferences_store.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/status_colors/status_color_settings_screen.h"
+#include "presentation/theme/app_theme_catalog.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/argb_color.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_visual.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/argb_color.h"
 
 #include <gtest/gtest.h>
 

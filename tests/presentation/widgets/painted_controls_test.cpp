@@ -1,8 +1,8 @@
 #include "presentation/widgets/app_split_button_surface.h"
 #include "presentation/widgets/vellora_header_icon.h"
 
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/app_theme_token_access.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_token_access.h"
 
 #include <QEnterEvent>
 #include <QImage>

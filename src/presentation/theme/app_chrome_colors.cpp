@@ -1,8 +1,8 @@
-#include "app/theme/app_chrome_colors.h"
+#include "presentation/theme/app_chrome_colors.h"
 
-#include "app/theme/app_theme_data.h"
-#include "app/theme/app_theme_token_access.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
 
 #include <optional>
 
@@ -95,8 +95,8 @@ AppChromeColors AppChromeColors::fromTheme(const AppThemeData& theme)
     c.sheetBackground = scheme.surface;
     c.tooltipBackground = scheme.inverseSurface ? scheme.inverseSurface : onSurface;
     c.tooltipText = scheme.onInverseSurface ? scheme.onInverseSurface : scheme.surface;
-    c.snackBarBackground = theme.notificationBarBackground;
-    c.snackBarText = theme.notificationBarForeground;
+    c.snackBarBackground = appSnackBarBackground(theme);
+    c.snackBarText = appSnackBarForeground(theme);
     c.scrollHandle = argb::withAlphaFraction(scheme.onSurfaceVariant, 0.35);
     c.scrollHandleHovered = argb::withAlphaFraction(scheme.onSurfaceVariant, 0.6);
     return c;

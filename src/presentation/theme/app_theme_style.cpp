@@ -1,10 +1,10 @@
-#include "app/theme/app_theme_style.h"
+#include "presentation/theme/app_theme_style.h"
 
-#include "app/theme/app_chrome_colors.h"
-#include "app/theme/app_shapes.h"
-#include "app/theme/app_style_classes.h"
-#include "app/theme/app_theme_data.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_chrome_colors.h"
+#include "presentation/theme/app_shapes.h"
+#include "presentation/theme/app_style_classes.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/argb_color.h"
 
 #include <QApplication>
 #include <QPalette>

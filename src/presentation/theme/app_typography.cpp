@@ -1,6 +1,6 @@
-#include "app/theme/app_typography.h"
+#include "presentation/theme/app_typography.h"
 
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 namespace vellora {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_data.h"
 
 #include <QString>
 

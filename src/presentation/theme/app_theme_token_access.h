@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/theme/app_shapes.h"
-#include "app/theme/app_theme_data.h"
+#include "presentation/theme/app_shapes.h"
+#include "presentation/theme/app_theme_data.h"
 
 #include <optional>
 #include <vector>
@@ -15,6 +15,10 @@ const ConversationNotesCardTheme& conversationNotesCardTheme(const AppThemeData&
 AppBackgroundTheme appBackgroundTheme(const AppThemeData& theme);
 
 quint32 appBaseSurfaceColor(const AppThemeData& theme);
+// Snack bars and toasts: the theme's notification-bar colours, or the colour scheme's inverse
+// surface and the text on it where the theme sets none.
+quint32 appSnackBarBackground(const AppThemeData& theme);
+quint32 appSnackBarForeground(const AppThemeData& theme);
 quint32 appStrongSelectionSurface(const AppThemeData& theme);
 quint32 appSubtleSelectionSurface(const AppThemeData& theme);
 quint32 appSurfaceCardOutlineColor(const AppThemeData& theme);
@@ -24,7 +28,7 @@ AppGradientGlowTokens appNeutralGradientGlow(const AppThemeData& theme);
 // cyan (184°), cool (teal) otherwise, so search hits stand out against the accent.
 AppGradientGlowTokens appSearchAttentionGradientGlow(const AppThemeData& theme);
 
-using AppShadow = AppGlowShadowSpec::Shadow;
+using AppShadow = AppGlowShadow::Shadow;
 std::vector<AppShadow> appPanelShadows(const AppThemeData& theme);
 std::vector<AppShadow> appNeutralSurfaceShadows(const AppThemeData& theme);
 std::vector<AppShadow> appPrimaryHoverShadows(const AppThemeData& theme);

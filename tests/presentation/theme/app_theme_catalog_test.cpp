@@ -1,5 +1,5 @@
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/argb_color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 #include <gtest/gtest.h>
 

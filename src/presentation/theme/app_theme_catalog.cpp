@@ -1,6 +1,6 @@
-#include "app/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_catalog.h"
 
-#include "app/theme/app_theme.h"
+#include "presentation/theme/app_theme.h"
 
 #include <memory>
 

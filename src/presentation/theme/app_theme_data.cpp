@@ -1,6 +1,6 @@
-#include "app/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_data.h"
 
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 namespace vellora {
 namespace {

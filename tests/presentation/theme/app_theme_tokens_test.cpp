@@ -1,7 +1,8 @@
-#include "app/theme/app_theme.h"
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/app_theme_token_access.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
+#include "presentation/theme/material_color.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,59 @@ TEST(AppThemeInterpolation, KeepsAnExtensionOnlyOneSideHas)
     const AppThemeData bare;
     EXPECT_EQ(AppThemeData::lerp(neon, bare, 0.5).tokens, neon.tokens);
     EXPECT_EQ(AppThemeData::lerp(bare, neon, 0.5).notesCard, neon.notesCard);
+}
+
+TEST(AppThemeTables, EveryThemeSetsEveryTokenColour)
+{
+    // No token of any theme is fully transparent black, so a zero is a value left out.
+    for (const VelloraThemeDefinition* definition : AppThemeCatalog::all()) {
+        SCOPED_TRACE(definition->name.toStdString());
+        ASSERT_TRUE(definition->theme.tokens);
+        for (std::size_t i = 0; i < appThemeTokenColors.size(); ++i)
+            EXPECT_NE((*definition->theme.tokens).*appThemeTokenColors[i], 0u) << "token " << i;
+        EXPECT_NE(definition->theme.tokens->primaryGlow.drop.blurRadius, 0);
+    }
+}
+
+// Two values of `T` whose colours all differ from each other and from the other value's.
+template<typename T, std::size_t N>
+std::pair<T, T> distinctColors(const std::array<quint32 T::*, N>& fields)
+{
+    std::pair<T, T> ends;
+    for (std::size_t i = 0; i < N; ++i) {
+        ends.first.*fields[i] = 0x10203040u + quint32(i);
+        ends.second.*fields[i] = 0xF0E0D0C0u - quint32(i);
+    }
+    return ends;
+}
+
+template<typename T, std::size_t N>
+void expectEndsInEveryField(const std::array<quint32 T::*, N>& fields)
+{
+    const auto [a, b] = distinctColors(fields);
+    const T atStart = T::lerp(a, b, 0.0);
+    const T atEnd = T::lerp(a, b, 1.0);
+    for (std::size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(atStart.*fields[i], a.*fields[i]) << "field " << i;
+        EXPECT_EQ(atEnd.*fields[i], b.*fields[i]) << "field " << i;
+    }
+}
+
+TEST(AppThemeInterpolation, StartsAndEndsAtTheEndsInEveryField)
+{
+    expectEndsInEveryField(appThemeTokenColors);
+    expectEndsInEveryField(conversationNotesCardColors);
+    expectEndsInEveryField(materialColorRoles);
+
+    // Whole themes, every pair: the blend leaves out nothing (an extension, a style, a glow, a
+    // wallpaper value) and lands on the target exactly.
+    for (const VelloraThemeDefinition* from : AppThemeCatalog::all()) {
+        for (const VelloraThemeDefinition* to : AppThemeCatalog::all()) {
+            SCOPED_TRACE(from->name.toStdString() + " to " + to->name.toStdString());
+            EXPECT_EQ(AppThemeData::lerp(from->theme, to->theme, 0.0), from->theme);
+            EXPECT_EQ(AppThemeData::lerp(from->theme, to->theme, 1.0), to->theme);
+        }
+    }
 }
 
 } // namespace

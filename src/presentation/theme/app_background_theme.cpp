@@ -1,6 +1,6 @@
-#include "app/background/app_background_theme.h"
+#include "presentation/theme/app_background_theme.h"
 
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 #include <algorithm>
 

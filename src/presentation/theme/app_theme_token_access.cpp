@@ -1,7 +1,7 @@
-#include "app/theme/app_theme_token_access.h"
+#include "presentation/theme/app_theme_token_access.h"
 
-#include "app/theme/app_theme.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_theme.h"
+#include "presentation/theme/argb_color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +35,18 @@ AppBackgroundTheme appBackgroundTheme(const AppThemeData& theme)
 quint32 appBaseSurfaceColor(const AppThemeData& theme)
 {
     return theme.colorScheme.surface;
+}
+
+quint32 appSnackBarBackground(const AppThemeData& theme)
+{
+    return theme.notificationBarBackground ? theme.notificationBarBackground
+                                           : theme.colorScheme.inverseSurface;
+}
+
+quint32 appSnackBarForeground(const AppThemeData& theme)
+{
+    return theme.notificationBarForeground ? theme.notificationBarForeground
+                                           : theme.colorScheme.onInverseSurface;
 }
 
 quint32 appStrongSelectionSurface(const AppThemeData& theme)

@@ -1,9 +1,9 @@
-#include "app/theme/app_chrome_colors.h"
-#include "app/theme/app_style_classes.h"
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/app_theme_style.h"
-#include "app/theme/app_theme_token_access.h"
-#include "app/theme/argb_color.h"
+#include "presentation/theme/app_chrome_colors.h"
+#include "presentation/theme/app_style_classes.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
 
 #include <QApplication>
 #include <QFrame>

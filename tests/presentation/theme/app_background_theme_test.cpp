@@ -1,6 +1,6 @@
-#include "app/background/app_background_theme.h"
-#include "app/theme/app_theme_catalog.h"
-#include "app/theme/app_theme_token_access.h"
+#include "presentation/theme/app_background_theme.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_token_access.h"
 
 #include <gtest/gtest.h>
 

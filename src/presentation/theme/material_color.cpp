@@ -1,6 +1,6 @@
-#include "app/theme/material_color.h"
+#include "presentation/theme/material_color.h"
 
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 #include <algorithm>
 #include <array>
@@ -275,43 +275,8 @@ quint32 HctColor::toArgb(double hue, double chroma, double tone)
 MaterialColorScheme MaterialColorScheme::lerp(const MaterialColorScheme& a,
                                               const MaterialColorScheme& b, double t)
 {
-    static constexpr quint32 MaterialColorScheme::*roles[] = {
-        &MaterialColorScheme::primary,
-        &MaterialColorScheme::onPrimary,
-        &MaterialColorScheme::primaryContainer,
-        &MaterialColorScheme::onPrimaryContainer,
-        &MaterialColorScheme::secondary,
-        &MaterialColorScheme::onSecondary,
-        &MaterialColorScheme::secondaryContainer,
-        &MaterialColorScheme::onSecondaryContainer,
-        &MaterialColorScheme::tertiary,
-        &MaterialColorScheme::onTertiary,
-        &MaterialColorScheme::tertiaryContainer,
-        &MaterialColorScheme::onTertiaryContainer,
-        &MaterialColorScheme::error,
-        &MaterialColorScheme::onError,
-        &MaterialColorScheme::errorContainer,
-        &MaterialColorScheme::onErrorContainer,
-        &MaterialColorScheme::surface,
-        &MaterialColorScheme::onSurface,
-        &MaterialColorScheme::onSurfaceVariant,
-        &MaterialColorScheme::surfaceDim,
-        &MaterialColorScheme::surfaceBright,
-        &MaterialColorScheme::surfaceContainerLowest,
-        &MaterialColorScheme::surfaceContainerLow,
-        &MaterialColorScheme::surfaceContainer,
-        &MaterialColorScheme::surfaceContainerHigh,
-        &MaterialColorScheme::surfaceContainerHighest,
-        &MaterialColorScheme::outline,
-        &MaterialColorScheme::outlineVariant,
-        &MaterialColorScheme::inverseSurface,
-        &MaterialColorScheme::onInverseSurface,
-        &MaterialColorScheme::inversePrimary,
-        &MaterialColorScheme::shadow,
-        &MaterialColorScheme::scrim,
-        &MaterialColorScheme::surfaceTint};
     MaterialColorScheme result;
-    for (auto role : roles)
+    for (auto role : materialColorRoles)
         result.*role = argb::lerp(a.*role, b.*role, t);
     return result;
 }

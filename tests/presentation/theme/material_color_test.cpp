@@ -1,5 +1,5 @@
-#include "app/theme/argb_color.h"
-#include "app/theme/material_color.h"
+#include "presentation/theme/argb_color.h"
+#include "presentation/theme/material_color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/background/app_background_theme.h"
-#include "app/theme/app_theme_tokens.h"
-#include "app/theme/app_typography.h"
-#include "app/theme/material_color.h"
+#include "presentation/theme/app_background_theme.h"
+#include "presentation/theme/app_theme_tokens.h"
+#include "presentation/theme/app_typography.h"
+#include "presentation/theme/material_color.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "app/theme/argb_color.h"
+#include "presentation/theme/argb_color.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,8 @@ quint32 withAlpha(quint32 color, int alphaValue)
 
 double lerp(double a, double b, double t)
 {
-    return a + (b - a) * t;
+    // Exact at both ends: a + (b - a) * t can miss b at t = 1 by a rounding step.
+    return (1.0 - t) * a + t * b;
 }
 
 quint32 lerp(quint32 a, quint32 b, double t)
