@@ -337,6 +337,22 @@ TEST_F(RecorderTest, DamagedStoredFieldsFailThatEntryAloneAndTheEditIsKept)
     }
 }
 
+TEST_F(RecorderTest, MergingKeepsLoneSurrogatesOfTheStoredFields)
+{
+    // A title that ends in half of a surrogate pair, as a cut paste leaves it.
+    setServerRowVersion(SyncEntityType::conversation, u"c1"_s, 5);
+    store({{.id = u"u"_s, .baseRowVersion = 5, .changedFieldsJson = uR"({"title":"a\ud83d"})"_s}});
+
+    const RecordedMutation recorded =
+        record(SyncEntityType::conversation, u"c1"_s, Update, R"({"updatedAt":2})");
+
+    EXPECT_EQ(recorded.outcome, MutationRecordOutcome::coalesced);
+    const auto merged = entry(u"u"_s);
+    EXPECT_EQ(merged->status, Queued);
+    EXPECT_EQ(merged->changedFieldsJson, uR"({"title":"a\ud83d","updatedAt":2})"_s);
+    EXPECT_EQ(allEntries().size(), 1u);
+}
+
 TEST_F(RecorderTest, RefusedRecordingsWriteNothingAndRollTheCallersEditBack)
 {
     LocalLibraryOperationLocksTable::insert(
