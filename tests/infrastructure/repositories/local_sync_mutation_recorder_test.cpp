@@ -353,6 +353,29 @@ TEST_F(RecorderTest, MergingKeepsLoneSurrogatesOfTheStoredFields)
     EXPECT_EQ(allEntries().size(), 1u);
 }
 
+TEST_F(RecorderTest, AnUnreadableEntryOfTheEntityDoesNotStopItsEdits)
+{
+    setServerRowVersion(SyncEntityType::conversation, u"c1"_s, 5);
+    store({{.id = u"damaged"_s, .baseRowVersion = 5}});
+    db().execute(u"UPDATE pending_mutations SET operation = 'patch'"_s,
+                 {sql::updatedIn(PendingMutationsTable::tableId)});
+
+    const RecordedMutation first =
+        record(SyncEntityType::conversation, u"c1"_s, Update, R"({"title":"one"})");
+    const RecordedMutation second =
+        record(SyncEntityType::conversation, u"c1"_s, Update, R"({"title":"two"})");
+
+    EXPECT_EQ(first.outcome, MutationRecordOutcome::enqueued);
+    EXPECT_EQ(second.outcome, MutationRecordOutcome::coalesced);
+    const auto kept = entry(first.clientMutationId);
+    EXPECT_EQ(kept->changedFieldsJson, uR"({"title":"two"})"_s);
+    EXPECT_EQ(kept->baseRowVersion, 5);
+    const auto claimed =
+        PendingMutationRepository(context()).claimReadyForProcessing(clock.nowMs(), false, 0);
+    ASSERT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(claimed[0].clientMutationId, first.clientMutationId);
+}
+
 TEST_F(RecorderTest, RefusedRecordingsWriteNothingAndRollTheCallersEditBack)
 {
     LocalLibraryOperationLocksTable::insert(
