@@ -9,6 +9,7 @@
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 #include <nlohmann/json.hpp>
@@ -191,7 +192,7 @@ const QString untitledConversation = u"Untitled conversation"_s;
 
 nlohmann::ordered_json jsonText(const std::optional<QString>& text)
 {
-    return text ? nlohmann::ordered_json(text->toStdString()) : nlohmann::ordered_json(nullptr);
+    return text ? jsonString(*text) : nlohmann::ordered_json(nullptr);
 }
 
 std::optional<QString> trimmedOrNull(const QString& text)
@@ -222,8 +223,8 @@ QString ConversationRepository::createConversation(const QString& projectId, int
         ConversationsTable::insert(connection, row);
         // A task without a title is sent under the title the server shows for it.
         nlohmann::ordered_json fields;
-        fields["projectId"] = projectId.toStdString();
-        fields["title"] = untitledConversation.toStdString();
+        fields["projectId"] = jsonString(projectId);
+        fields["title"] = jsonString(untitledConversation);
         fields["taskNotes"] = nullptr;
         fields["status"] = "OPEN";
         fields["pinned"] = false;

@@ -3,72 +3,115 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/id_generator.h"
 #include "infrastructure/database/sql/connection.h"
-#include "infrastructure/repositories/json_payload.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
+#include <span>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
 
-bool isPendingStatus(PendingMutationStatus status)
+// One recorded change of one entity, as the recorder received it and found it stored.
+struct RecordedChange
 {
-    return status != PendingMutationStatus::failed;
-}
+    SyncEntityType entityType;
+    const QString& entityId;
+    PendingMutationOperation operation;
+    const MutationRecordOptions& options;
+    const std::optional<EntitySyncMeta>& metadata;
+    std::span<const PendingMutation> entries;
+};
 
-bool isUnattempted(const PendingMutation& entry)
+// Writes what decideMutation decided, in the recorder's transaction.
+class DecisionWriter
 {
-    return entry.attemptCount == 0;
-}
+public:
+    DecisionWriter(const PendingMutationRepository& outbox,
+                   const EntitySyncMetaRepository& metadata, const RecordedChange& change)
+        : m_outbox(outbox)
+        , m_metadata(metadata)
+        , m_change(change)
+    {}
 
-bool isUpdateLike(PendingMutationOperation operation)
-{
-    return operation == PendingMutationOperation::update ||
-           operation == PendingMutationOperation::setDirectConversationStatus;
-}
+    void write(const MutationDecision& decision) const
+    {
+        for (const FailedOutboxEntry& failed : decision.failedEntries)
+            giveUp(failed);
+        std::visit([&](const auto& outboxWrite) { writeOutbox(outboxWrite, decision); },
+                   decision.outboxWrite);
+        if (decision.metadata)
+            writeMetadata(*decision.metadata);
+    }
 
-// The pending entry's fields with the new ones put over them: the old keys keep their order,
-// new keys follow in the order given. A delete keeps its first deletion time.
-nlohmann::ordered_json mergeChangedFields(const PendingMutation& pending,
-                                          const nlohmann::ordered_json& changedFields)
-{
-    const nlohmann::ordered_json old =
-        decodeJsonObject(pending.changedFieldsJson, PendingMutationRepository::changedFieldsLabel);
-    nlohmann::ordered_json merged = old;
-    for (const auto& [key, value] : changedFields.items())
-        merged[key] = value;
-    if (pending.operation == PendingMutationOperation::deleteEntity && old.contains("deletedAt"))
-        merged["deletedAt"] = old["deletedAt"];
-    return merged;
-}
+private:
+    void giveUp(const FailedOutboxEntry& failed) const
+    {
+        AppLogger::instance().warning(
+            u"outbox entry with unreadable changed fields failed"_s, LogCategory::sync,
+            {{u"clientMutationId"_s, failed.clientMutationId}}, failed.failure.message);
+        m_outbox.markFailed(failed.clientMutationId, failed.failure.code, failed.failure.message);
+    }
+
+    void writeOutbox(const KeepOutbox&, const MutationDecision&) const {}
+
+    void writeOutbox(const EnqueueEntry& entry, const MutationDecision& decision) const
+    {
+        m_outbox.enqueueMutationInCurrentTransaction({
+            .clientMutationId = decision.clientMutationId,
+            .entityType = m_change.entityType,
+            .entityId = m_change.entityId,
+            .operation = m_change.operation,
+            .changedFieldsJson = entry.changedFieldsJson,
+            .accountId = m_change.options.accountId,
+            .deviceId = m_change.options.deviceId,
+            .baseRowVersion = entry.baseRowVersion,
+            .dependencyMutationId = entry.dependencyMutationId,
+        });
+        if (entry.failure)
+            m_outbox.markFailed(decision.clientMutationId, entry.failure->code,
+                                entry.failure->message);
+    }
+
+    void writeOutbox(const RewriteEntry& rewrite, const MutationDecision&) const
+    {
+        m_outbox.updateMutationPayloadInCurrentTransaction(
+            rewrite.clientMutationId, rewrite.operation, rewrite.changedFieldsJson,
+            rewrite.dependency);
+    }
+
+    // Entries of other entities that waited for one of the dropped entries are released instead
+    // of waiting for ever.
+    void writeOutbox(const DropEntityOutbox&, const MutationDecision&) const
+    {
+        for (const PendingMutation& entry : m_change.entries)
+            m_outbox.unblockDependentMutations(entry.clientMutationId, std::nullopt);
+        m_outbox.deleteMutationsForEntityInCurrentTransaction(m_change.entityType,
+                                                              m_change.entityId);
+    }
+
+    void writeMetadata(const SyncMetadataMarks& marks) const
+    {
+        const std::optional<EntitySyncMeta>& stored = m_change.metadata;
+        m_metadata.upsertMetadata({
+            .accountId = m_change.options.accountId ? m_change.options.accountId
+                                                    : (stored ? stored->accountId : std::nullopt),
+            .entityId = m_change.entityId,
+            .entityType = m_change.entityType,
+            .lastKnownServerRowVersion = stored ? stored->lastKnownServerRowVersion : std::nullopt,
+            .dirty = marks.dirty,
+            .lastConflictCode = marks.lastConflictCode,
+            .lastQueuedMutationId = marks.lastQueuedMutationId,
+            .pendingDelete = marks.pendingDelete,
+        });
+    }
+
+    const PendingMutationRepository& m_outbox;
+    const EntitySyncMetaRepository& m_metadata;
+    const RecordedChange& m_change;
+};
 
 } // namespace
-
-QString toDiagnosticName(MutationRecordOutcome outcome)
-{
-    switch (outcome) {
-    case MutationRecordOutcome::enqueued:
-        return u"enqueued"_s;
-    case MutationRecordOutcome::failedMissingBaseRowVersion:
-        return u"failedMissingBaseRowVersion"_s;
-    case MutationRecordOutcome::foldedIntoCreate:
-        return u"foldedIntoCreate"_s;
-    case MutationRecordOutcome::droppedLocalCreate:
-        return u"droppedLocalCreate"_s;
-    case MutationRecordOutcome::ignoredBehindDelete:
-        return u"ignoredBehindDelete"_s;
-    case MutationRecordOutcome::coalesced:
-        return u"coalesced"_s;
-    case MutationRecordOutcome::replacedWithDelete:
-        return u"replacedWithDelete"_s;
-    case MutationRecordOutcome::blockedBehindPendingMutation:
-        return u"blockedBehindPendingMutation"_s;
-    }
-    return {};
-}
 
 LocalSyncMutationRecorder::LocalSyncMutationRecorder(StoreContext context,
                                                      const IdGenerator& idGenerator)
@@ -86,163 +129,22 @@ RecordedMutation LocalSyncMutationRecorder::recordMutation(
     return m_context.connection().transaction([&]() -> RecordedMutation {
         m_lock.assertLocalMutationsAllowedInCurrentTransaction();
         const QString newId = m_idGenerator.newId();
-        const std::optional<QString> callerDependency =
-            options.dependencyMutationId.value_or(std::nullopt);
-
         const std::optional<EntitySyncMeta> metadata = m_metadata.getByEntity(entityType, entityId);
         const std::vector<PendingMutation> entries = m_outbox.listForEntity(entityType, entityId);
-        std::vector<PendingMutation> pending;
-        std::copy_if(entries.begin(), entries.end(), std::back_inserter(pending),
-                     [](const PendingMutation& entry) { return isPendingStatus(entry.status); });
-        const QString changedFieldsJson = encodeJson(changedFields);
-        const std::optional<qint64> serverRowVersion =
-            metadata ? metadata->lastKnownServerRowVersion : std::nullopt;
 
-        const auto writeMetadata = [&](bool dirty, bool pendingDelete,
-                                       std::optional<QString> lastQueued,
-                                       std::optional<QString> conflictCode = std::nullopt) {
-            m_metadata.upsertMetadata({
-                .accountId = options.accountId ? options.accountId
-                                               : (metadata ? metadata->accountId : std::nullopt),
-                .entityId = entityId,
-                .entityType = entityType,
-                .lastKnownServerRowVersion = serverRowVersion,
-                .dirty = dirty,
-                .lastConflictCode = std::move(conflictCode),
-                .lastQueuedMutationId = std::move(lastQueued),
-                .pendingDelete = pendingDelete,
-            });
-        };
-        const auto enqueue = [&](std::optional<qint64> base, std::optional<QString> dependency) {
-            m_outbox.enqueueMutationInCurrentTransaction({
-                .clientMutationId = newId,
-                .entityType = entityType,
-                .entityId = entityId,
+        const MutationDecision decision = decideMutation(
+            {
                 .operation = operation,
-                .changedFieldsJson = changedFieldsJson,
-                .accountId = options.accountId,
-                .deviceId = options.deviceId,
-                .baseRowVersion = base,
-                .dependencyMutationId = std::move(dependency),
-            });
-        };
-        // The server never saw the entity: its outbox work goes, and entries of other entities
-        // that waited for it are released instead of waiting for ever.
-        const auto dropLocalEntity = [&](const QString& returnedId) {
-            for (const PendingMutation& entry : entries)
-                m_outbox.unblockDependentMutations(entry.clientMutationId, std::nullopt);
-            m_outbox.deleteMutationsForEntityInCurrentTransaction(entityType, entityId);
-            writeMetadata(false, false, std::nullopt);
-            return RecordedMutation{returnedId, MutationRecordOutcome::droppedLocalCreate};
-        };
-
-        if (operation == PendingMutationOperation::create) {
-            enqueue(std::nullopt, callerDependency);
-            writeMetadata(true, options.pendingDelete, newId);
-            return {newId, MutationRecordOutcome::enqueued};
-        }
-
-        // An entry whose stored fields cannot be merged fails on its own, with the reason; the
-        // change is then decided as if that entry had never been pending, so the edit is kept.
-        for (;;) {
-            if (pending.empty()) {
-                if (!serverRowVersion && operation == PendingMutationOperation::deleteEntity)
-                    return dropLocalEntity(newId);
-                if (!serverRowVersion && requiresBaseRowVersion(operation)) {
-                    enqueue(std::nullopt, callerDependency);
-                    m_outbox.markFailed(newId, missingBaseRowVersionCode,
-                                        missingBaseRowVersionMessage);
-                    writeMetadata(true, options.pendingDelete, newId, missingBaseRowVersionCode);
-                    return {newId, MutationRecordOutcome::failedMissingBaseRowVersion};
-                }
-                enqueue(serverRowVersion, callerDependency);
-                writeMetadata(true, options.pendingDelete, newId);
-                return {newId, MutationRecordOutcome::enqueued};
-            }
-
-            const auto lastCreate =
-                std::find_if(pending.rbegin(), pending.rend(), [](const PendingMutation& entry) {
-                    return entry.operation == PendingMutationOperation::create;
-                });
-            const PendingMutation* create = lastCreate != pending.rend() ? &*lastCreate : nullptr;
-            const PendingMutation& last = pending.back();
-            const PendingMutation* mergeTarget = nullptr;
-            try {
-                if (create && isUnattempted(*create)) {
-                    if (isUpdateLike(operation)) {
-                        mergeTarget = create;
-                        const QString merged =
-                            encodeJson(mergeChangedFields(*create, changedFields));
-                        m_outbox.updateMutationPayloadInCurrentTransaction(
-                            create->clientMutationId, PendingMutationOperation::create, merged,
-                            options.dependencyMutationId);
-                        // A delete still waiting behind the create keeps the entity hidden.
-                        const bool deletePending =
-                            std::any_of(pending.begin(), pending.end(), [](const auto& entry) {
-                                return entry.operation == PendingMutationOperation::deleteEntity;
-                            });
-                        writeMetadata(true, deletePending, create->clientMutationId);
-                        return {create->clientMutationId, MutationRecordOutcome::foldedIntoCreate};
-                    }
-                    if (operation == PendingMutationOperation::deleteEntity && !serverRowVersion)
-                        return dropLocalEntity(create->clientMutationId);
-                }
-
-                if (last.operation == PendingMutationOperation::deleteEntity &&
-                    operation != PendingMutationOperation::deleteEntity)
-                    return {last.clientMutationId, MutationRecordOutcome::ignoredBehindDelete};
-
-                if (isUnattempted(last) && last.operation == operation &&
-                    (isUpdateLike(operation) ||
-                     operation == PendingMutationOperation::deleteEntity)) {
-                    mergeTarget = &last;
-                    const QString merged = encodeJson(mergeChangedFields(last, changedFields));
-                    m_outbox.updateMutationPayloadInCurrentTransaction(
-                        last.clientMutationId, operation, merged, options.dependencyMutationId);
-                    writeMetadata(true, operation == PendingMutationOperation::deleteEntity,
-                                  last.clientMutationId);
-                    return {last.clientMutationId, MutationRecordOutcome::coalesced};
-                }
-            } catch (const JsonFormatException& error) {
-                if (!mergeTarget)
-                    throw;
-                const QString message = QString::fromUtf8(error.what());
-                AppLogger::instance().warning(
-                    u"outbox entry with unreadable changed fields failed"_s, LogCategory::sync,
-                    {{u"clientMutationId"_s, mergeTarget->clientMutationId}}, message);
-                m_outbox.markFailed(mergeTarget->clientMutationId, invalidChangedFieldsCode,
-                                    message);
-                const QString failedId = mergeTarget->clientMutationId;
-                std::erase_if(pending, [&](const PendingMutation& entry) {
-                    return entry.clientMutationId == failedId;
-                });
-                continue;
-            }
-
-            if (isUnattempted(last) && operation == PendingMutationOperation::deleteEntity &&
-                isUpdateLike(last.operation)) {
-                // Keep the replaced entry's wait only for an older entry that is still pending.
-                std::optional<QString> keptDependency;
-                if (last.dependencyMutationId) {
-                    const bool olderPending =
-                        std::any_of(pending.begin(), pending.end(), [&](const auto& entry) {
-                            return entry.clientMutationId == *last.dependencyMutationId &&
-                                   entry.localEnqueueSeq < last.localEnqueueSeq;
-                        });
-                    if (olderPending)
-                        keptDependency = last.dependencyMutationId;
-                }
-                m_outbox.updateMutationPayloadInCurrentTransaction(
-                    last.clientMutationId, PendingMutationOperation::deleteEntity,
-                    changedFieldsJson, DependencySetting(keptDependency));
-                writeMetadata(true, true, last.clientMutationId);
-                return {last.clientMutationId, MutationRecordOutcome::replacedWithDelete};
-            }
-
-            enqueue(std::nullopt, last.clientMutationId);
-            writeMetadata(true, options.pendingDelete, newId);
-            return {newId, MutationRecordOutcome::blockedBehindPendingMutation};
-        }
+                .entries = entries,
+                .serverRowVersion = metadata ? metadata->lastKnownServerRowVersion : std::nullopt,
+                .dependency = options.dependencyMutationId,
+                .pendingDelete = options.pendingDelete,
+                .newMutationId = newId,
+            },
+            changedFields);
+        const RecordedChange change{entityType, entityId, operation, options, metadata, entries};
+        DecisionWriter(m_outbox, m_metadata, change).write(decision);
+        return {decision.clientMutationId, decision.outcome};
     });
 }
 

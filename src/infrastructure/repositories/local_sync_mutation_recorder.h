@@ -3,6 +3,7 @@
 #include "domain/models/sync_vocabulary.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
 #include "infrastructure/repositories/local_library_operation_lock_repository.h"
+#include "infrastructure/repositories/mutation_decision.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/store_context.h"
 
@@ -15,21 +16,6 @@
 namespace vellora {
 
 class IdGenerator;
-
-// What the recorder did with a change.
-enum class MutationRecordOutcome
-{
-    enqueued,
-    failedMissingBaseRowVersion,
-    foldedIntoCreate,
-    droppedLocalCreate,
-    ignoredBehindDelete,
-    coalesced,
-    replacedWithDelete,
-    blockedBehindPendingMutation,
-};
-
-QString toDiagnosticName(MutationRecordOutcome outcome);
 
 struct RecordedMutation
 {
@@ -44,16 +30,6 @@ struct RecordedMutation
     bool requiresHardDelete() const { return outcome == MutationRecordOutcome::droppedLocalCreate; }
 
     friend bool operator==(const RecordedMutation&, const RecordedMutation&) = default;
-};
-
-struct MutationRecordOptions
-{
-    // The account and device the change belongs to; none: the push uses the syncing ones.
-    std::optional<QString> accountId{};
-    std::optional<QString> deviceId{};
-    // The entry that must reach the server first (a create of the parent, typically).
-    DependencySetting dependencyMutationId{};
-    bool pendingDelete = false;
 };
 
 // The one path by which a local change of a synced entity (project, task, prompt, snippet)

@@ -19,6 +19,9 @@ const QString readyWhere = u"dependency_mutation_id IS NULL"
                            u"      OR (status = 'processing' AND updated_at <= ?))"
                            u" ORDER BY local_enqueue_seq ASC LIMIT ?"_s;
 
+const QString dependentsWhere =
+    u"dependency_mutation_id = ? AND status = ? ORDER BY local_enqueue_seq ASC"_s;
+
 const QString activitySql =
     u"SELECT COUNT(*) AS pending_count,"
     u" MAX(local_enqueue_seq) AS highest_local_enqueue_seq,"
@@ -93,6 +96,9 @@ std::unique_ptr<sql::WatchedQuery<T>> watchOutbox(AppDatabase& database, QObject
     return watch;
 }
 
+// Position of client_mutation_id in the rows of table::selectStatement (declared order).
+constexpr int idColumn = 0;
+
 PendingMutationsCompanion statusChange(PendingMutationStatus status, qint64 now)
 {
     PendingMutationsCompanion changes;
@@ -107,6 +113,36 @@ PendingMutationsCompanion statusChange(PendingMutationStatus status, qint64 now)
 PendingMutationRepository::PendingMutationRepository(StoreContext context)
     : m_context(context)
 {}
+
+template<typename... Args>
+PendingMutationRepository::ReadEntries
+PendingMutationRepository::readEntries(const QString& where, const Args&... args) const
+{
+    sql::Statement statement = m_context.connection().prepare(
+        table::selectStatement(PendingMutationsTable::schema(), where));
+    statement.bindAll(args...);
+    ReadEntries entries;
+    while (statement.step()) {
+        try {
+            entries.readable.push_back(PendingMutationsTable::map(statement));
+        } catch (const std::invalid_argument& error) {
+            // An unknown name in an enumeration column (the mapping's only read error here).
+            entries.unreadable.push_back(
+                {statement.get<QString>(idColumn), QString::fromUtf8(error.what())});
+        }
+    }
+    return entries;
+}
+
+void PendingMutationRepository::giveUp(const std::vector<UnreadableEntry>& entries) const
+{
+    for (const UnreadableEntry& entry : entries) {
+        const QString message = u"The outbox entry cannot be read: "_s + entry.reason;
+        AppLogger::instance().warning(u"unreadable outbox entry failed"_s, LogCategory::sync,
+                                      {{u"clientMutationId"_s, entry.clientMutationId}}, message);
+        markFailed(entry.clientMutationId, unreadableEntryCode, message);
+    }
+}
 
 PendingMutation PendingMutationRepository::enqueueMutationInCurrentTransaction(
     const NewPendingMutation& mutation) const
@@ -190,10 +226,9 @@ PendingMutationRepository::getById(const QString& clientMutationId) const
 std::vector<PendingMutation> PendingMutationRepository::listForEntity(SyncEntityType entityType,
                                                                       const QString& entityId) const
 {
-    return PendingMutationsTable::select(
-        m_context.connection(),
-        u"entity_type = ? AND entity_id = ? ORDER BY local_enqueue_seq ASC"_s,
-        toStorageName(entityType), entityId);
+    return readEntries(u"entity_type = ? AND entity_id = ? ORDER BY local_enqueue_seq ASC"_s,
+                       toStorageName(entityType), entityId)
+        .readable;
 }
 
 void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
@@ -251,13 +286,17 @@ std::vector<PendingMutation>
 PendingMutationRepository::listReadyForProcessing(qint64 now, bool ignoreRetryTime, int limit,
                                                   qint64 staleCutoff) const
 {
-    return PendingMutationsTable::select(m_context.connection(), readyWhere, ignoreRetryTime, now,
-                                         staleCutoff, limit);
+    return readEntries(readyWhere, ignoreRetryTime, now, staleCutoff, limit).readable;
 }
 
+// Also true for a ready entry that cannot be read: the claim that follows gives it up.
 bool PendingMutationRepository::hasReadyForProcessing(qint64 now, qint64 staleCutoff) const
 {
-    return !listReadyForProcessing(now, false, 1, staleCutoff).empty();
+    return m_context.connection()
+        .selectValue<QString>(u"SELECT client_mutation_id FROM pending_mutations WHERE "_s +
+                                  readyWhere,
+                              false, now, staleCutoff, 1)
+        .has_value();
 }
 
 std::vector<PendingMutation>
@@ -266,19 +305,21 @@ PendingMutationRepository::claimReadyForProcessing(qint64 now, bool ignoreRetryT
 {
     sql::Connection& connection = m_context.connection();
     return connection.transaction([&] {
+        const ReadEntries ready =
+            readEntries(readyWhere, ignoreRetryTime, now, staleCutoff, outboxClaimLimit);
+        giveUp(ready.unreadable);
         std::vector<QString> claimed;
-        for (const PendingMutation& ready :
-             listReadyForProcessing(now, ignoreRetryTime, outboxClaimLimit, staleCutoff)) {
+        for (const PendingMutation& entry : ready.readable) {
             PendingMutationsCompanion changes =
                 statusChange(PendingMutationStatus::processing, now);
-            changes.attemptCount = ready.attemptCount + 1;
+            changes.attemptCount = entry.attemptCount + 1;
             const int changed = PendingMutationsTable::update(
                 connection, changes,
                 u"client_mutation_id = ? AND status = ? AND attempt_count = ?"
                 u" AND dependency_mutation_id IS NULL"_s,
-                ready.clientMutationId, toStorageName(ready.status), ready.attemptCount);
+                entry.clientMutationId, toStorageName(entry.status), entry.attemptCount);
             if (changed == 1)
-                claimed.push_back(ready.clientMutationId);
+                claimed.push_back(entry.clientMutationId);
         }
         return selectByIds(claimed);
     });
@@ -326,8 +367,11 @@ int PendingMutationRepository::unblockDependentMutations(
 {
     sql::Connection& connection = m_context.connection();
     const qint64 now = m_context.nowMs();
+    const ReadEntries dependents = readEntries(dependentsWhere, clientMutationId,
+                                               toStorageName(PendingMutationStatus::blocked));
+    giveUp(dependents.unreadable);
     int changed = 0;
-    for (const PendingMutation& dependent : listDependents(clientMutationId)) {
+    for (const PendingMutation& dependent : dependents.readable) {
         const bool needsBase =
             requiresBaseRowVersion(dependent.operation) && !dependent.baseRowVersion;
         PendingMutationsCompanion changes;
@@ -352,10 +396,9 @@ int PendingMutationRepository::unblockDependentMutations(
 std::vector<PendingMutation>
 PendingMutationRepository::listDependents(const QString& clientMutationId) const
 {
-    return PendingMutationsTable::select(
-        m_context.connection(),
-        u"dependency_mutation_id = ? AND status = ? ORDER BY local_enqueue_seq ASC"_s,
-        clientMutationId, toStorageName(PendingMutationStatus::blocked));
+    return readEntries(dependentsWhere, clientMutationId,
+                       toStorageName(PendingMutationStatus::blocked))
+        .readable;
 }
 
 void PendingMutationRepository::rebaseUnattemptedGuardedMutationsForEntityInCurrentTransaction(

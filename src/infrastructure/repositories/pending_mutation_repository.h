@@ -75,6 +75,9 @@ public:
         QStringLiteral("missing_dependency_base_row_version");
     static inline const QString missingDependencyBaseMessage = QStringLiteral(
         "Dependent mutation cannot be pushed without the row version resolved by its dependency.");
+    // An entry whose enumeration column holds a name this build does not know (another
+    // version's writer, or damage on disk) fails on its own with this code and the reason.
+    static inline const QString unreadableEntryCode = QStringLiteral("unreadable_outbox_entry");
 
     explicit PendingMutationRepository(StoreContext context);
 
@@ -90,7 +93,9 @@ public:
                                                    const DependencySetting& dependency) const;
 
     std::optional<PendingMutation> getById(const QString& clientMutationId) const;
-    // Every entry of the entity, whatever its status, oldest first.
+    // Every entry of the entity, whatever its status, oldest first. Like every listing here it
+    // passes over entries it cannot read: they can be neither merged nor pushed, and the claim
+    // and the completion give them up.
     std::vector<PendingMutation> listForEntity(SyncEntityType entityType,
                                                const QString& entityId) const;
     void deleteMutationsForEntityInCurrentTransaction(SyncEntityType entityType,
@@ -114,7 +119,8 @@ public:
                                                         qint64 staleCutoff) const;
     bool hasReadyForProcessing(qint64 now, qint64 staleCutoff) const;
     // Moves up to outboxClaimLimit ready entries to processing, each only if no other writer
-    // changed it since it was listed; returns them as they now stand, in claim order.
+    // changed it since it was listed; returns them as they now stand, in claim order. A ready
+    // entry that cannot be read is marked failed (unreadableEntryCode) instead.
     std::vector<PendingMutation> claimReadyForProcessing(qint64 now, bool ignoreRetryTime,
                                                          qint64 staleCutoff) const;
 
@@ -122,8 +128,8 @@ public:
     void completeMutationInCurrentTransaction(const QString& clientMutationId,
                                               std::optional<qint64> resolvedRowVersion) const;
     // Queues the entries blocked on `clientMutationId`, handing on the resolved row version to
-    // those that need one; a dependent that needs one when none came fails. Returns how many
-    // changed.
+    // those that need one; a dependent that needs one when none came fails, and so does one that
+    // cannot be read. Returns how many changed.
     int unblockDependentMutations(const QString& clientMutationId,
                                   std::optional<qint64> resolvedRowVersion) const;
     std::vector<PendingMutation> listDependents(const QString& clientMutationId) const;
@@ -147,6 +153,20 @@ public:
     watchPendingOutboxMutationCount(QObject* parent = nullptr) const;
 
 private:
+    struct UnreadableEntry
+    {
+        QString clientMutationId;
+        QString reason;
+    };
+    struct ReadEntries
+    {
+        std::vector<PendingMutation> readable;
+        std::vector<UnreadableEntry> unreadable;
+    };
+
+    template<typename... Args>
+    ReadEntries readEntries(const QString& where, const Args&... args) const;
+    void giveUp(const std::vector<UnreadableEntry>& entries) const;
     qint64 issueNextEnqueueSeq() const;
     std::vector<PendingMutation> selectByIds(const std::vector<QString>& ids) const;
 

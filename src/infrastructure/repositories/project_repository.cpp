@@ -5,6 +5,7 @@
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/app_database_schema.h"
+#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +37,7 @@ std::vector<Project> readActiveProjects(sql::Connection& connection)
 nlohmann::ordered_json nameFields(const QString& name)
 {
     nlohmann::ordered_json fields;
-    fields["name"] = name.toStdString();
+    fields["name"] = jsonString(name);
     return fields;
 }
 

@@ -4,6 +4,7 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/search_repository.h"
 
 #include <nlohmann/json.hpp>
@@ -63,8 +64,8 @@ QString SnippetRepository::saveSnippet(const QString& content, const std::option
             row.includeOrder = storedOrder;
             SnippetsTable::insert(connection, row);
             nlohmann::ordered_json fields;
-            fields["title"] = trimmedTitle.toStdString();
-            fields["content"] = content.toStdString();
+            fields["title"] = jsonString(trimmedTitle);
+            fields["content"] = jsonString(content);
             fields["includeInNewPrompts"] = includeInNewPrompts;
             fields["includeOrder"] = sentOrder;
             m_recorder.recordMutation(SyncEntityType::snippet, snippetId,
@@ -83,9 +84,9 @@ QString SnippetRepository::saveSnippet(const QString& content, const std::option
         SnippetsTable::update(connection, changes, u"id = ?"_s, snippetId);
         nlohmann::ordered_json fields = nlohmann::ordered_json::object();
         if (existing->title != trimmedTitle)
-            fields["title"] = trimmedTitle.toStdString();
+            fields["title"] = jsonString(trimmedTitle);
         if (existing->content != content)
-            fields["content"] = content.toStdString();
+            fields["content"] = jsonString(content);
         if (existing->includeInNewPrompts != includeInNewPrompts)
             fields["includeInNewPrompts"] = includeInNewPrompts;
         if (existing->includeOrder.value_or(0) != sentOrder)

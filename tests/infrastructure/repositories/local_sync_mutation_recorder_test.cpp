@@ -70,18 +70,10 @@ void PrintTo(const RecorderCase& recorderCase, std::ostream* out)
 const Metadata unknownToServer{std::nullopt};
 const Metadata knownAt5{5};
 
-// Every decision of the recorder on the entity c1 (a task); the call takes the id m1.
+// One case for each kind of write the recorder makes of its decision, on the entity c1 (a task),
+// through the real outbox and metadata stores; the call takes the id m1. Which decision each
+// situation gets is mutation_decision_test's table.
 const RecorderCase recorderCases[] = {
-    {"CreateOfANewEntityIsQueued",
-     std::nullopt,
-     {},
-     Create,
-     uR"({"title":"A"})"_s,
-     {},
-     MutationRecordOutcome::enqueued,
-     u"m1"_s,
-     {{u"m1"_s, Create, Queued, {}, {}, uR"({"title":"A"})"_s}},
-     ExpectedMetadata{true, false, u"m1"_s}},
     {"CreateWaitsForTheCallersDependency",
      std::nullopt,
      {},
@@ -91,16 +83,6 @@ const RecorderCase recorderCases[] = {
      MutationRecordOutcome::enqueued,
      u"m1"_s,
      {{u"m1"_s, Create, Blocked, u"project-create"_s, {}, u"{}"_s}},
-     ExpectedMetadata{true, false, u"m1"_s}},
-    {"CreateBesidePendingEntriesIsIndependent",
-     knownAt5,
-     {{.id = u"d"_s, .operation = Delete, .attemptCount = 1, .baseRowVersion = 5}},
-     Create,
-     u"{}"_s,
-     {},
-     MutationRecordOutcome::enqueued,
-     u"m1"_s,
-     {{u"d"_s, Delete, Queued, {}, 5, u"{}"_s}, {u"m1"_s, Create, Queued, {}, {}, u"{}"_s}},
      ExpectedMetadata{true, false, u"m1"_s}},
     {"UpdateWithoutMetadataFailsAtOnce",
      std::nullopt,
@@ -112,26 +94,6 @@ const RecorderCase recorderCases[] = {
      u"m1"_s,
      {{u"m1"_s, Update, Failed, {}, {}, uR"({"title":"B"})"_s, u"missing_base_row_version"_s}},
      ExpectedMetadata{true, false, u"m1"_s, u"missing_base_row_version"_s}},
-    {"StatusChangeWithoutServerVersionFailsAtOnce",
-     unknownToServer,
-     {},
-     SetStatus,
-     u"{}"_s,
-     {},
-     MutationRecordOutcome::failedMissingBaseRowVersion,
-     u"m1"_s,
-     {{u"m1"_s, SetStatus, Failed, {}, {}, u"{}"_s, u"missing_base_row_version"_s}},
-     ExpectedMetadata{true, false, u"m1"_s, u"missing_base_row_version"_s}},
-    {"FailedEntriesAreInvisibleToTheDecision",
-     knownAt5,
-     {{.id = u"old"_s, .status = Failed, .attemptCount = 2, .baseRowVersion = 4}},
-     Update,
-     u"{}"_s,
-     {},
-     MutationRecordOutcome::enqueued,
-     u"m1"_s,
-     {{u"old"_s, Update, Failed, {}, 4, u"{}"_s}, {u"m1"_s, Update, Queued, {}, 5, u"{}"_s}},
-     ExpectedMetadata{true, false, u"m1"_s}},
     {"UpdateWithNothingPendingIsBasedOnTheServerVersion",
      knownAt5,
      {},
@@ -142,16 +104,6 @@ const RecorderCase recorderCases[] = {
      u"m1"_s,
      {{u"m1"_s, Update, Queued, {}, 5, uR"({"priority":2})"_s}},
      ExpectedMetadata{true, false, u"m1"_s}},
-    {"UpdateFoldsIntoAnUnsentCreate",
-     unknownToServer,
-     {{.id = u"c"_s, .operation = Create, .changedFieldsJson = uR"({"title":"A","priority":3})"_s}},
-     Update,
-     uR"({"priority":1,"updatedAt":9})"_s,
-     {},
-     MutationRecordOutcome::foldedIntoCreate,
-     u"c"_s,
-     {{u"c"_s, Create, Queued, {}, {}, uR"({"title":"A","priority":1,"updatedAt":9})"_s}},
-     ExpectedMetadata{true, false, u"c"_s}},
     {"StatusChangeFoldsIntoAnUnsentCreateAndTakesTheCallersDependency",
      unknownToServer,
      {{.id = u"c"_s, .operation = Create}},
@@ -162,18 +114,6 @@ const RecorderCase recorderCases[] = {
      u"c"_s,
      {{u"c"_s, Create, Blocked, u"p"_s, {}, uR"({"status":"DONE"})"_s}},
      ExpectedMetadata{true, false, u"c"_s}},
-    {"FoldIntoCreateKeepsTheEntityHiddenWhileADeleteWaitsBehindIt",
-     knownAt5,
-     {{.id = u"c"_s, .operation = Create},
-      {.id = u"d"_s, .operation = Delete, .status = Blocked, .dependency = u"c"_s}},
-     Update,
-     uR"({"title":"late"})"_s,
-     {},
-     MutationRecordOutcome::foldedIntoCreate,
-     u"c"_s,
-     {{u"c"_s, Create, Queued, {}, {}, uR"({"title":"late"})"_s},
-      {u"d"_s, Delete, Blocked, u"c"_s, {}, u"{}"_s}},
-     ExpectedMetadata{true, true, u"c"_s}},
     {"DeleteOfAnUnsentCreateDropsEverything",
      unknownToServer,
      {{.id = u"c"_s, .operation = Create}, {.id = u"u"_s, .status = Failed, .attemptCount = 1}},
@@ -184,37 +124,6 @@ const RecorderCase recorderCases[] = {
      u"c"_s,
      {},
      ExpectedMetadata{false, false, {}}},
-    {"DeleteOfAnEntityTheServerNeverConfirmedIsDropped",
-     unknownToServer,
-     {{.id = u"c"_s, .operation = Create, .status = Failed, .attemptCount = 3}},
-     Delete,
-     uR"({"deletedAt":7})"_s,
-     {.pendingDelete = true},
-     MutationRecordOutcome::droppedLocalCreate,
-     u"m1"_s,
-     {},
-     ExpectedMetadata{false, false, {}}},
-    {"DeleteOfAnEntityWithoutMetadataIsDropped",
-     std::nullopt,
-     {},
-     Delete,
-     uR"({"deletedAt":7})"_s,
-     {.pendingDelete = true},
-     MutationRecordOutcome::droppedLocalCreate,
-     u"m1"_s,
-     {},
-     ExpectedMetadata{false, false, {}}},
-    {"DeleteBehindAnUnsentCreateTheServerKnowsWaits",
-     knownAt5,
-     {{.id = u"c"_s, .operation = Create}},
-     Delete,
-     uR"({"deletedAt":7})"_s,
-     {.pendingDelete = true},
-     MutationRecordOutcome::blockedBehindPendingMutation,
-     u"m1"_s,
-     {{u"c"_s, Create, Queued, {}, {}, u"{}"_s},
-      {u"m1"_s, Delete, Blocked, u"c"_s, {}, uR"({"deletedAt":7})"_s}},
-     ExpectedMetadata{true, true, u"m1"_s}},
     {"UpdateBehindAPendingDeleteIsIgnored",
      knownAt5,
      {{.id = u"d"_s, .operation = Delete, .status = Processing, .attemptCount = 1}},
@@ -225,29 +134,6 @@ const RecorderCase recorderCases[] = {
      u"d"_s,
      {{u"d"_s, Delete, Processing, {}, {}, u"{}"_s}},
      std::nullopt},
-    {"UpdateCoalescesWithAnUnsentUpdate",
-     knownAt5,
-     {{.id = u"u"_s, .baseRowVersion = 5, .changedFieldsJson = uR"({"b":1,"a":2})"_s}},
-     Update,
-     uR"({"c":3,"a":4})"_s,
-     {},
-     MutationRecordOutcome::coalesced,
-     u"u"_s,
-     {{u"u"_s, Update, Queued, {}, 5, uR"({"b":1,"a":4,"c":3})"_s}},
-     ExpectedMetadata{true, false, u"u"_s}},
-    {"SecondDeleteKeepsTheFirstDeletionTime",
-     knownAt5,
-     {{.id = u"d"_s,
-       .operation = Delete,
-       .baseRowVersion = 5,
-       .changedFieldsJson = uR"({"deletedAt":100})"_s}},
-     Delete,
-     uR"({"deletedAt":200,"reason":"again"})"_s,
-     {.pendingDelete = true},
-     MutationRecordOutcome::coalesced,
-     u"d"_s,
-     {{u"d"_s, Delete, Queued, {}, 5, uR"({"deletedAt":100,"reason":"again"})"_s}},
-     ExpectedMetadata{true, true, u"d"_s}},
     {"DeleteBehindAnAttemptedDeleteWaits",
      knownAt5,
      {{.id = u"d"_s, .operation = Delete, .status = Processing, .attemptCount = 1}},
@@ -259,28 +145,6 @@ const RecorderCase recorderCases[] = {
      {{u"d"_s, Delete, Processing, {}, {}, u"{}"_s},
       {u"m1"_s, Delete, Blocked, u"d"_s, {}, u"{}"_s}},
      ExpectedMetadata{true, true, u"m1"_s}},
-    {"DeleteReplacesAnUnsentUpdate",
-     knownAt5,
-     {{.id = u"u"_s, .baseRowVersion = 5, .changedFieldsJson = uR"({"title":"x"})"_s}},
-     Delete,
-     uR"({"deletedAt":7})"_s,
-     {.pendingDelete = true},
-     MutationRecordOutcome::replacedWithDelete,
-     u"u"_s,
-     {{u"u"_s, Delete, Queued, {}, 5, uR"({"deletedAt":7})"_s}},
-     ExpectedMetadata{true, true, u"u"_s}},
-    {"ReplacingDeleteKeepsTheWaitForAnOlderPendingEntry",
-     knownAt5,
-     {{.id = u"a"_s, .status = Processing, .attemptCount = 1},
-      {.id = u"u"_s, .status = Blocked, .dependency = u"a"_s}},
-     Delete,
-     uR"({"deletedAt":7})"_s,
-     {.pendingDelete = true},
-     MutationRecordOutcome::replacedWithDelete,
-     u"u"_s,
-     {{u"a"_s, Update, Processing, {}, {}, u"{}"_s},
-      {u"u"_s, Delete, Blocked, u"a"_s, {}, uR"({"deletedAt":7})"_s}},
-     ExpectedMetadata{true, true, u"u"_s}},
     {"ReplacingDeleteWithoutBaseOrPendingDependencyFails",
      knownAt5,
      {{.id = u"u"_s, .status = Blocked, .dependency = u"gone"_s}},
@@ -297,35 +161,13 @@ const RecorderCase recorderCases[] = {
        uR"({"deletedAt":7})"_s,
        u"missing_dependency_base_row_version"_s}},
      ExpectedMetadata{true, true, u"u"_s}},
-    {"UpdateBehindAnAttemptedUpdateWaits",
-     knownAt5,
-     {{.id = u"u"_s, .status = Processing, .attemptCount = 1, .baseRowVersion = 5}},
-     Update,
-     uR"({"title":"y"})"_s,
-     {},
-     MutationRecordOutcome::blockedBehindPendingMutation,
-     u"m1"_s,
-     {{u"u"_s, Update, Processing, {}, 5, u"{}"_s},
-      {u"m1"_s, Update, Blocked, u"u"_s, {}, uR"({"title":"y"})"_s}},
-     ExpectedMetadata{true, false, u"m1"_s}},
-    {"UpdateAfterAClaimedCreateWaitsForIt",
-     unknownToServer,
-     {{.id = u"c"_s, .operation = Create, .status = Processing, .attemptCount = 1}},
-     Update,
-     uR"({"title":"y"})"_s,
-     {.dependencyMutationId = std::optional<QString>(u"ignored"_s)},
-     MutationRecordOutcome::blockedBehindPendingMutation,
-     u"m1"_s,
-     {{u"c"_s, Create, Processing, {}, {}, u"{}"_s},
-      {u"m1"_s, Update, Blocked, u"c"_s, {}, uR"({"title":"y"})"_s}},
-     ExpectedMetadata{true, false, u"m1"_s}},
 };
 
-class RecorderDecisionTest : public test::SyncStoreTest,
-                             public ::testing::WithParamInterface<RecorderCase>
+class RecorderWriteTest : public test::SyncStoreTest,
+                          public ::testing::WithParamInterface<RecorderCase>
 {};
 
-TEST_P(RecorderDecisionTest, WritesTheOutboxAndMetadataOfItsRow)
+TEST_P(RecorderWriteTest, WritesTheOutboxAndMetadataOfItsRow)
 {
     const RecorderCase& c = GetParam();
     if (c.metadata) {
@@ -381,7 +223,7 @@ TEST_P(RecorderDecisionTest, WritesTheOutboxAndMetadataOfItsRow)
     EXPECT_EQ(metadata->updatedAt, clock.nowMs());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RecorderDecisionTest, ::testing::ValuesIn(recorderCases),
+INSTANTIATE_TEST_SUITE_P(Rows, RecorderWriteTest, ::testing::ValuesIn(recorderCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 class RecorderTest : public test::SyncStoreTest
@@ -493,6 +335,45 @@ TEST_F(RecorderTest, DamagedStoredFieldsFailThatEntryAloneAndTheEditIsKept)
         EXPECT_EQ(claimed[0].clientMutationId, u"other"_s);
         EXPECT_EQ(claimed[1].clientMutationId, recorded.clientMutationId);
     }
+}
+
+TEST_F(RecorderTest, MergingKeepsLoneSurrogatesOfTheStoredFields)
+{
+    // A title that ends in half of a surrogate pair, as a cut paste leaves it.
+    setServerRowVersion(SyncEntityType::conversation, u"c1"_s, 5);
+    store({{.id = u"u"_s, .baseRowVersion = 5, .changedFieldsJson = uR"({"title":"a\ud83d"})"_s}});
+
+    const RecordedMutation recorded =
+        record(SyncEntityType::conversation, u"c1"_s, Update, R"({"updatedAt":2})");
+
+    EXPECT_EQ(recorded.outcome, MutationRecordOutcome::coalesced);
+    const auto merged = entry(u"u"_s);
+    EXPECT_EQ(merged->status, Queued);
+    EXPECT_EQ(merged->changedFieldsJson, uR"({"title":"a\ud83d","updatedAt":2})"_s);
+    EXPECT_EQ(allEntries().size(), 1u);
+}
+
+TEST_F(RecorderTest, AnUnreadableEntryOfTheEntityDoesNotStopItsEdits)
+{
+    setServerRowVersion(SyncEntityType::conversation, u"c1"_s, 5);
+    store({{.id = u"damaged"_s, .baseRowVersion = 5}});
+    db().execute(u"UPDATE pending_mutations SET operation = 'patch'"_s,
+                 {sql::updatedIn(PendingMutationsTable::tableId)});
+
+    const RecordedMutation first =
+        record(SyncEntityType::conversation, u"c1"_s, Update, R"({"title":"one"})");
+    const RecordedMutation second =
+        record(SyncEntityType::conversation, u"c1"_s, Update, R"({"title":"two"})");
+
+    EXPECT_EQ(first.outcome, MutationRecordOutcome::enqueued);
+    EXPECT_EQ(second.outcome, MutationRecordOutcome::coalesced);
+    const auto kept = entry(first.clientMutationId);
+    EXPECT_EQ(kept->changedFieldsJson, uR"({"title":"two"})"_s);
+    EXPECT_EQ(kept->baseRowVersion, 5);
+    const auto claimed =
+        PendingMutationRepository(context()).claimReadyForProcessing(clock.nowMs(), false, 0);
+    ASSERT_EQ(claimed.size(), 1u);
+    EXPECT_EQ(claimed[0].clientMutationId, first.clientMutationId);
 }
 
 TEST_F(RecorderTest, RefusedRecordingsWriteNothingAndRollTheCallersEditBack)

@@ -122,6 +122,90 @@ TEST_F(OutboxStoreTest, AClaimTakesAtMostAHundredEntriesLowestSequenceFirst)
     EXPECT_TRUE(claim().empty());
 }
 
+// Another version's writer or damage on disk can leave a name this build does not know in an
+// enumeration column of one row; that row alone must stop, not the whole outbox.
+class UnreadableOutboxRowTest : public OutboxStoreTest
+{
+protected:
+    void damage(const QString& id, const QString& column, const QString& storedName)
+    {
+        db().execute(u"UPDATE pending_mutations SET "_s + column +
+                         u" = ? WHERE client_mutation_id = ?"_s,
+                     {sql::updatedIn(PendingMutationsTable::tableId)}, storedName, id);
+    }
+
+    // The stored status and error columns, read without the row's mapping.
+    QStringList rawState(const QString& id)
+    {
+        return *db().selectFirst(
+            u"SELECT status, last_error_code, last_error_message FROM pending_mutations"
+            u" WHERE client_mutation_id = ?"_s,
+            [](const sql::Statement& row) {
+                return QStringList{row.get<QString>(0),
+                                   row.get<std::optional<QString>>(1).value_or(u"-"_s),
+                                   row.get<std::optional<QString>>(2).value_or(u"-"_s)};
+            },
+            id);
+    }
+};
+
+TEST_F(UnreadableOutboxRowTest, TheRowFailsWithItsReasonAndTheOthersAreClaimed)
+{
+    struct Case
+    {
+        const char* column;
+        const char* storedName;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"operation", "mergeFields", "\"mergeFields\" is no value of PendingMutationOperation"},
+        {"entity_type", "workspace", "\"workspace\" is no value of SyncEntityType"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        PendingMutationsTable::deleteAll(db());
+        store({{.id = u"a"_s}, {.id = u"damaged"_s}, {.id = u"c"_s}});
+        damage(u"damaged"_s, QString::fromUtf8(c.column), QString::fromUtf8(c.storedName));
+        const qint64 now = clock.nowMs();
+        EXPECT_TRUE(outbox().hasReadyForProcessing(now, now - outboxClaimLeaseMs));
+
+        EXPECT_EQ(idsOf(claim()), (QStringList{u"a"_s, u"c"_s}));
+
+        EXPECT_EQ(rawState(u"damaged"_s), (QStringList{u"failed"_s, u"unreadable_outbox_entry"_s,
+                                                       u"The outbox entry cannot be read: "_s +
+                                                           QString::fromUtf8(c.reason)}));
+        EXPECT_EQ(outbox().countFailedMutations(), 1);
+        EXPECT_TRUE(claim().empty());
+    }
+}
+
+TEST_F(UnreadableOutboxRowTest, ARowWithAnUnknownStatusIsLeftAloneAndHidesNothing)
+{
+    store({{.id = u"damaged"_s}, {.id = u"b"_s}});
+    damage(u"damaged"_s, u"status"_s, u"Queued"_s);
+
+    EXPECT_EQ(idsOf(claim()), QStringList{u"b"_s});
+    EXPECT_EQ(rawState(u"damaged"_s), (QStringList{u"Queued"_s, u"-"_s, u"-"_s}));
+    EXPECT_EQ(idsOf(outbox().listForEntity(SyncEntityType::conversation, u"c1"_s)),
+              QStringList{u"b"_s});
+}
+
+TEST_F(UnreadableOutboxRowTest, CompletionGivesUpAnUnreadableDependentAndReleasesTheOthers)
+{
+    store({{.id = u"create"_s, .operation = Create, .status = Processing, .attemptCount = 1},
+           {.id = u"damaged"_s, .status = Blocked, .dependency = u"create"_s},
+           {.id = u"update"_s, .status = Blocked, .dependency = u"create"_s}});
+    damage(u"damaged"_s, u"operation"_s, u"rename"_s);
+
+    db().transaction([&] { outbox().completeMutationInCurrentTransaction(u"create"_s, 4); });
+
+    EXPECT_FALSE(entry(u"create"_s));
+    EXPECT_EQ(entry(u"update"_s)->status, Queued);
+    EXPECT_EQ(entry(u"update"_s)->baseRowVersion, 4);
+    EXPECT_EQ(rawState(u"damaged"_s).mid(0, 2),
+              (QStringList{u"failed"_s, u"unreadable_outbox_entry"_s}));
+}
+
 TEST_F(OutboxStoreTest, AnAbandonedClaimIsClaimableAgainWhenItsLeaseRunsOut)
 {
     enqueue(u"a"_s);
