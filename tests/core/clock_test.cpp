@@ -1,5 +1,6 @@
 #include "core/utils/clock.h"
 
+#include "support/future_wait.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,8 @@
 #include <QObject>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace vellora {
 namespace {
@@ -82,6 +85,99 @@ TEST(ManualClockTest, StoppedDestroyedOrContextlessTimersNeverFire)
     clock.advance(10);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+// Collects the warnings Qt prints while it lives.
+class QtWarningRecorder
+{
+public:
+    QtWarningRecorder()
+        : m_previous(qInstallMessageHandler(&record))
+    {
+        s_current = this;
+    }
+    ~QtWarningRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QtWarningRecorder(const QtWarningRecorder&) = delete;
+    QtWarningRecorder& operator=(const QtWarningRecorder&) = delete;
+
+    const QStringList& recorded() const { return m_recorded; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && s_current != nullptr)
+            s_current->m_recorded << message;
+    }
+
+    static inline QtWarningRecorder* s_current = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_recorded;
+};
+
+// Delays longer than a QTimer can count (2^31 - 1 ms, about 24.8 days), such as a release-check
+// interval of a month. Each is checked against a short timer of the same clock: Qt runs due
+// timers in due order, so a long timer that fires early, as a wrapped interval would, fires
+// before the short one.
+TEST(SystemClockTest, DelaysBeyondTheRangeOfAQTimerNeitherVanishNorFireEarly)
+{
+    constexpr qint64 intMaxMs = std::numeric_limits<int>::max();
+    const qint64 delays[] = {
+        intMaxMs + 1,               // negative as an int
+        (qint64{1} << 32) + 5,      // 5 ms as an int
+        25LL * 24 * 60 * 60 * 1000, // 25 days
+        std::numeric_limits<qint64>::max(),
+    };
+    for (const qint64 delay : delays) {
+        SCOPED_TRACE(delay);
+        SystemClock clock;
+        QObject context;
+        bool longFired = false;
+        bool shortFired = false;
+        auto longTimer = clock.createTimer(&context, [&] { longFired = true; });
+        auto shortTimer = clock.createTimer(&context, [&] { shortFired = true; });
+        {
+            // Qt refuses a negative interval with a warning and never fires the timer.
+            const QtWarningRecorder warnings;
+            longTimer->start(delay);
+            EXPECT_TRUE(warnings.recorded().isEmpty())
+                << warnings.recorded().join(u'\n').toStdString();
+        }
+        shortTimer->start(30);
+        EXPECT_TRUE(longTimer->isActive());
+        ASSERT_TRUE(test::waitUntil([&] { return shortFired; }));
+        EXPECT_FALSE(longFired);
+        EXPECT_TRUE(longTimer->isActive());
+        longTimer->stop();
+        EXPECT_FALSE(longTimer->isActive());
+    }
+}
+
+// With steps shorter than the delay, the timer re-arms for the rest and fires once, when due.
+TEST(SystemClockTest, ALongDelayIsWaitedOutInStepsAndFiresOnceWhenDue)
+{
+    SystemClock clock(std::chrono::milliseconds(10));
+    QObject context;
+    int fired = 0;
+    bool checkpointPassed = false;
+    auto timer = clock.createTimer(&context, [&] { ++fired; });
+    auto checkpoint = clock.createTimer(&context, [&] { checkpointPassed = true; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    timer->start(60);
+    checkpoint->start(25); // after two steps of 10 ms
+    ASSERT_TRUE(test::waitUntil([&] { return checkpointPassed; }));
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(timer->isActive());
+
+    ASSERT_TRUE(test::waitUntil([&] { return fired > 0; }));
+    EXPECT_GE(elapsed.elapsed(), 60);
+    EXPECT_FALSE(timer->isActive());
+    test::drainEvents();
+    EXPECT_EQ(fired, 1);
 }
 
 TEST(SystemClockTest, TimerFiresThroughTheEventLoop)

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFuture>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace vellora::test {
@@ -26,6 +27,21 @@ T awaitResult(const QFuture<T>& future)
 {
     waitForFinished(future);
     return future.result();
+}
+
+// Runs the event loop until `condition` holds. False when it still does not hold after
+// `guard`, which only keeps a hung test from hanging the run: callers assert on the result.
+template<typename Condition>
+[[nodiscard]] bool waitUntil(Condition condition,
+                             std::chrono::milliseconds guard = std::chrono::seconds(30))
+{
+    const QDeadlineTimer deadline(guard);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 // Runs queued calls, continuations and deferred deletions that are already due.

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -37,13 +38,22 @@ public:
                                                     std::function<void()> onTimeout) = 0;
 };
 
-// The wall clock and QTimer-backed timers: what the program runs on.
+// The wall clock and QTimer-backed timers: what the program runs on. A QTimer counts in `int`
+// milliseconds (about 24.8 days), so a longer delay is waited out in steps of at most
+// `longestStep`, each re-armed for what remains until the due time.
 class SystemClock final : public Clock
 {
 public:
+    static constexpr std::chrono::milliseconds defaultLongestStep = std::chrono::hours(24);
+
+    explicit SystemClock(std::chrono::milliseconds longestStep = defaultLongestStep);
+
     qint64 nowMs() const override;
     std::unique_ptr<ClockTimer> createTimer(QObject* context,
                                             std::function<void()> onTimeout) override;
+
+private:
+    std::chrono::milliseconds m_longestStep;
 };
 
 } // namespace vellora

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -123,6 +124,38 @@ void moveArtifactsBackWithoutRollback(const AppStorageLayout& from, const AppSto
             moveEntry(sources.at(i), targets.at(i));
 }
 
+bool holdsAnyArtifact(const AppStorageLayout& layout)
+{
+    const QStringList paths = layout.managedArtifactPaths();
+    return std::any_of(paths.begin(), paths.end(), pathExists);
+}
+
+bool sharesAnArtifact(const AppStorageLayout& first, const AppStorageLayout& second)
+{
+    const QStringList firstPaths = first.managedArtifactPaths();
+    const QStringList secondPaths = second.managedArtifactPaths();
+    for (qsizetype i = 0; i < firstPaths.size(); ++i)
+        if (pathExists(firstPaths.at(i)) && pathExists(secondPaths.at(i)))
+            return true;
+    return false;
+}
+
+bool haveSameContents(const QString& firstPath, const QString& secondPath)
+{
+    QFile first(firstPath);
+    QFile second(secondPath);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    constexpr qint64 blockSize = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray block = first.read(blockSize);
+        if (block.isEmpty() || block != second.read(blockSize))
+            return false;
+    }
+    return true;
+}
+
 void deleteArtifacts(const AppStorageLayout& layout)
 {
     for (const QString& path : layout.managedArtifactPaths())
@@ -144,6 +177,19 @@ void removeFolderIfPresent(const QString& path)
 {
     if (QFileInfo(path).isDir() && !QDir(path).removeRecursively())
         throw AppStorageException(u"Could not delete %1."_s.arg(shownPath(path)));
+}
+
+void removeFileIfPresent(const QString& path)
+{
+    if (pathExists(path))
+        removeEntry(path);
+}
+
+void createEmptyFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppStorageException(u"Could not write %1."_s.arg(shownPath(path)));
 }
 
 } // namespace
@@ -186,13 +232,26 @@ QString LegacyAppDirectoryImportService::backupDirectoryPath() const
     return QDir(m_applicationSupportPath).filePath(u".vellora_legacy_import_backup"_s);
 }
 
+QString LegacyAppDirectoryImportService::appliedDirectoryPath() const
+{
+    return QDir(m_applicationSupportPath).filePath(u".vellora_legacy_import_applied"_s);
+}
+
+// Written into the backup once the live library is wholly moved aside: from then on, whatever
+// the root holds came from the staged library.
+QString LegacyAppDirectoryImportService::copyStartedMarkerPath() const
+{
+    return QDir(backupDirectoryPath()).filePath(u".copy_started"_s);
+}
+
 bool LegacyAppDirectoryImportService::applyPendingImportIfPresent() const
 {
     if (!QDir().mkpath(m_applicationSupportPath))
         throw AppStorageException(
             u"Could not create the folder %1."_s.arg(shownPath(m_applicationSupportPath)));
 
-    restoreInterruptedBackup();
+    if (!recoverInterruptedImport())
+        return false;
 
     if (!QFileInfo(stagingDirectoryPath()).isDir())
         return false;
@@ -221,29 +280,66 @@ bool LegacyAppDirectoryImportService::applyPendingImportIfPresent() const
     }
 
     try {
+        createEmptyFile(copyStartedMarkerPath());
         m_copier(staged, m_liveLayout);
+        if (!QDir().rename(stagingDirectoryPath(), appliedDirectoryPath()))
+            throw AppStorageException(u"Could not move %1 to %2."_s.arg(
+                shownPath(stagingDirectoryPath()), shownPath(appliedDirectoryPath())));
     } catch (...) {
         deleteArtifacts(m_liveLayout);
+        // Gone before anything moves back, so that a crash from here on does not take the
+        // originals put back for copies.
+        removeFileIfPresent(copyStartedMarkerPath());
         moveArtifactsBackWithoutRollback(backup, m_liveLayout);
         removeBackupIfEmptied(backup);
         throw;
     }
 
-    removeFolderIfPresent(stagingDirectoryPath());
+    removeFolderIfPresent(backupDirectoryPath());
+    removeFolderIfPresent(appliedDirectoryPath());
+    return true;
+}
+
+bool LegacyAppDirectoryImportService::recoverInterruptedImport() const
+{
+    if (QFileInfo(appliedDirectoryPath()).isDir()) {
+        removeFolderIfPresent(backupDirectoryPath());
+        removeFolderIfPresent(appliedDirectoryPath());
+        return true;
+    }
+    if (!QFileInfo(backupDirectoryPath()).isDir())
+        return true;
+
+    const AppStorageLayout backup(backupDirectoryPath());
+    if (rootHoldsOnlyStagedCopies(backup)) {
+        deleteArtifacts(m_liveLayout);
+        removeFileIfPresent(copyStartedMarkerPath());
+    } else if (pathExists(m_liveLayout.databaseFilePath()) &&
+               sharesAnArtifact(backup, m_liveLayout)) {
+        AppLogger::instance().warning(
+            u"staged library import waits: a backup of an earlier import is kept beside the library"_s,
+            LogCategory::storage, {{u"backup"_s, backupDirectoryPath()}});
+        return false;
+    }
+    if (holdsAnyArtifact(backup))
+        AppLogger::instance().warning(
+            u"restoring the library moved aside by an interrupted import"_s, LogCategory::storage,
+            {{u"backup"_s, backupDirectoryPath()}});
+    moveArtifactsBackWithoutRollback(backup, m_liveLayout);
     removeFolderIfPresent(backupDirectoryPath());
     return true;
 }
 
-void LegacyAppDirectoryImportService::restoreInterruptedBackup() const
+bool LegacyAppDirectoryImportService::rootHoldsOnlyStagedCopies(
+    const AppStorageLayout& backup) const
 {
-    const AppStorageLayout backup(backupDirectoryPath());
-    if (!QFileInfo(backupDirectoryPath()).isDir() || pathExists(m_liveLayout.databaseFilePath()) ||
-        !QFileInfo(backup.databaseFilePath()).isFile())
-        return;
-    AppLogger::instance().warning(u"restoring the library moved aside by an interrupted import"_s,
-                                  LogCategory::storage, {{u"backup"_s, backupDirectoryPath()}});
-    moveArtifactsBackWithoutRollback(backup, m_liveLayout);
-    removeFolderIfPresent(backupDirectoryPath());
+    if (pathExists(copyStartedMarkerPath()))
+        return true;
+    // Earlier builds left no marker; a database that is a copy of the staged one tells as much.
+    const AppStorageLayout staged(stagedLibraryPath());
+    return QFileInfo(backup.databaseFilePath()).isFile() &&
+           QFileInfo(staged.databaseFilePath()).isFile() &&
+           haveSameContents(m_liveLayout.databaseFilePath(), staged.databaseFilePath());
 }
 
 std::optional<QString>

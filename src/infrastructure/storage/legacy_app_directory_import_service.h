@@ -13,7 +13,9 @@ namespace vellora {
 // application-support folder (".vellora_legacy_import/library"): the live library is moved
 // aside into ".vellora_legacy_import_backup", the staged one copied in, and the backup removed
 // only once that succeeded. A failure puts the live library back and keeps the staging folder
-// for the next start.
+// for the next start. A crash at any point leaves the backup for the next start, which puts the
+// original library back before it tries again; the import is committed by renaming the staging
+// folder, so a crash while cleaning up never mistakes the imported library for a half copy.
 class LegacyAppDirectoryImportService
 {
 public:
@@ -37,15 +39,21 @@ public:
     QString stagingDirectoryPath() const;
     QString stagedLibraryPath() const;
     QString backupDirectoryPath() const;
+    // The staging folder after the import was committed, until the clean-up has finished.
+    QString appliedDirectoryPath() const;
 
     // Why a staged database must not replace the live one, or nothing when it may: it must
     // open as a database, pass "PRAGMA quick_check" and hold the library's tables.
     static std::optional<QString> stagedDatabaseProblem(const QString& databasePath);
 
 private:
-    // After a crash while the live library was moved aside, the backup holds the only copy of
-    // it: put it back before anything replaces or deletes it.
-    void restoreInterruptedBackup() const;
+    // Brings the folders back to a state without an import in progress: finishes the clean-up of
+    // a committed import, or puts a library moved aside by an interrupted one back into the root.
+    // False when a backup must stay because it may hold the only copy of a library and what the
+    // root holds is not known to be a copy of the staged library.
+    bool recoverInterruptedImport() const;
+    bool rootHoldsOnlyStagedCopies(const AppStorageLayout& backup) const;
+    QString copyStartedMarkerPath() const;
 
     QString m_applicationSupportPath;
     AppStorageLayout m_liveLayout;

@@ -16,6 +16,7 @@
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/sql_lists.h"
+#include "infrastructure/storage/app_storage_exception.h"
 
 #include <exception>
 
@@ -63,6 +64,21 @@ void appendNewReferences(QList<SyncEntityReference>& references, SyncEntityType 
 {
     for (const QString& id : ids)
         references.append({type, id});
+}
+
+// A path the path gateway refuses is refused at every later attempt as well: it is logged once
+// and counts as deleted, so its job is done instead of failing forever.
+void deleteStoredFileUnlessRefused(const AttachmentStorageService& storage, const QString& dialogId,
+                                   const QString& storagePath)
+{
+    try {
+        storage.deleteStoredFile(storagePath);
+    } catch (const StoragePathOutsideRootError& error) {
+        AppLogger::instance().warning(u"attachment cleanup skipped a path outside the library"_s,
+                                      LogCategory::sync,
+                                      {{u"dialogId"_s, dialogId}, {u"storagePath"_s, storagePath}},
+                                      QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace
@@ -269,7 +285,7 @@ void LocalDeletePurgeService::cleanupAttachmentFiles()
                         job.storagePath)
                     .has_value();
             if (!inUse)
-                m_storage.deleteStoredFile(job.storagePath);
+                deleteStoredFileUnlessRefused(m_storage, job.dialogId, job.storagePath);
             connection.execute(u"DELETE FROM attachment_cleanup_jobs WHERE storage_path = ?"_s,
                                {sql::deletedFrom(AttachmentCleanupJobsTable::tableId)},
                                job.storagePath);

@@ -1,6 +1,10 @@
-// Types into one prompt through the editor service, forever, until it is killed. Prints
-// "ready <length>" once the composer holds the stored text, then "typed <length> <epoch ms>"
-// after every keystroke, so that the test that kills it knows what had been typed and when.
+// Types into one prompt through the editor service, forever, until it is killed: bursts of
+// keystrokes 8 ms apart, each followed by a pause of <min pause> to <max pause> ms. Prints
+// "ready <length>" once the composer holds the stored text, then "typed <length> <epoch ms>
+// <ms to the next keystroke>" after every keystroke, so that the test that kills it knows what
+// had been typed and when, and can aim a kill at the writes that follow a pause.
+//
+// Usage: editor_typing_child <library folder> <min pause ms> <max pause ms>
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
@@ -28,6 +32,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace vellora;
 
@@ -46,9 +51,13 @@ public:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2)
+    if (argc < 4)
         return 2;
     const QString root = QString::fromLocal8Bit(argv[1]);
+    const int minPauseMs = std::atoi(argv[2]);
+    const int maxPauseMs = std::atoi(argv[3]);
+    if (minPauseMs < 0 || maxPauseMs <= minPauseMs)
+        return 2;
     SystemClock clock;
     IdGenerator ids;
     AppDatabase database(QDir(root).filePath(QStringLiteral("data.sqlite")), clock);
@@ -86,11 +95,12 @@ int main(int argc, char** argv)
         QString text = editor.composer().text();
         text.append(test::typingSequenceAt(text.size()));
         editor.composer().setValue({text, TextSelection::collapsed(text.size()), {}});
-        std::printf("typed %lld %lld\n", static_cast<long long>(text.size()),
-                    static_cast<long long>(clock.nowMs()));
-        std::fflush(stdout);
         --burstLeft;
-        typing.start(burstLeft > 0 ? 8 : random.bounded(100, 900));
+        const int nextMs = burstLeft > 0 ? 8 : random.bounded(minPauseMs, maxPauseMs);
+        std::printf("typed %lld %lld %d\n", static_cast<long long>(text.size()),
+                    static_cast<long long>(clock.nowMs()), nextMs);
+        std::fflush(stdout);
+        typing.start(nextMs);
     });
     typing.start(0);
     return app.exec();

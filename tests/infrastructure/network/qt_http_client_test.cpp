@@ -34,10 +34,10 @@ protected:
         });
     }
 
-    void waitUntilArrived()
+    // Runs the event loop until the stalled request reached the server; false when it never did.
+    [[nodiscard]] bool requestArrived()
     {
-        while (!m_arrived)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return test::waitUntil([this] { return m_arrived.load(); });
     }
 
     ManualClock m_clock;
@@ -84,7 +84,7 @@ TEST_F(QtHttpClientTest, TimeLimitOnTheClockAbortsTheExchange)
     request.url = m_server.url(QStringLiteral("/slow"));
     request.timeout = std::chrono::milliseconds(10'000);
     QFuture<HttpResponse> future = client.send(request);
-    waitUntilArrived();
+    ASSERT_TRUE(requestArrived()) << "the request never reached the server";
 
     m_clock.advance(9'999);
     EXPECT_FALSE(future.isFinished());
@@ -177,7 +177,7 @@ TEST_F(QtHttpClientTest, DestroyingTheClientCancelsWhatIsInFlight)
         HttpRequest request;
         request.url = m_server.url(QStringLiteral("/slow"));
         future = client.send(request);
-        waitUntilArrived();
+        ASSERT_TRUE(requestArrived()) << "the request never reached the server";
     }
     EXPECT_TRUE(future.isCanceled());
 }

@@ -8,6 +8,7 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,6 +52,38 @@ QString libraryMarker(const QString& databasePath)
     return connection.selectValue<QString>(u"SELECT name FROM projects"_s).value_or(u"<empty>"_s);
 }
 
+// Copies a file, or a folder with everything in it (hidden entries too).
+void copyTree(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isDir()) {
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::copy(from, to);
+        return;
+    }
+    QDir().mkpath(to);
+    QDirIterator entries(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry(entries.next());
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(entry.filePath()));
+        if (entry.isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(entry.filePath(), target);
+    }
+}
+
+struct SimulatedCrash
+{};
+
+// The copier of a retry that runs out of room.
+LegacyAppDirectoryImportService::LibraryCopier diskFullCopier()
+{
+    return [](const AppStorageLayout&, const AppStorageLayout&) {
+        throw AppStorageException(u"Disk full."_s);
+    };
+}
+
 class StagedImportTest : public ::testing::Test
 {
 protected:
@@ -80,9 +113,30 @@ protected:
         writeBytes(staged().attachmentsDirectoryPath() + u"/bb/.hidden"_s, "h");
     }
 
+    QString stagingDirectory() const { return support() + u"/.vellora_legacy_import"_s; }
     bool exists(const QString& path) const { return QFileInfo::exists(path); }
 
+    // A copier that loses power part way: it copies the first `copied` managed artifacts (those
+    // the staged library has), then the support folder is photographed as the crash leaves it.
+    // The exception that follows only unwinds the call; putTheCrashBack() restores the photograph.
+    LegacyAppDirectoryImportService::LibraryCopier crashingCopier(int copied)
+    {
+        return [this, copied](const AppStorageLayout& from, const AppStorageLayout& to) {
+            for (int i = 0; i < copied; ++i)
+                if (exists(from.managedArtifactPaths().at(i)))
+                    copyTree(from.managedArtifactPaths().at(i), to.managedArtifactPaths().at(i));
+            copyTree(support(), m_crashImage.path());
+            throw SimulatedCrash{};
+        };
+    }
+    void putTheCrashBack()
+    {
+        QDir(support()).removeRecursively();
+        copyTree(m_crashImage.path(), support());
+    }
+
     test::TempDir m_dir;
+    test::TempDir m_crashImage;
 };
 
 TEST_F(StagedImportTest, WithoutAStagingFolderNothingHappens)
@@ -191,39 +245,163 @@ TEST_F(StagedImportTest, AFailedCopyPutsTheLiveLibraryBack)
     EXPECT_TRUE(exists(staged().databaseFilePath())); // tried again at the next start
 }
 
-// A crash while the live library was being moved aside leaves it in the backup folder only.
-TEST_F(StagedImportTest, AnInterruptedImportRestoresTheBackupBeforeAnythingElse)
+// A crash while the live library was being moved aside leaves part of it in the backup folder
+// only: it goes back before anything else, whether or not the import is still staged.
+TEST_F(StagedImportTest, AnInterruptedMoveAsideIsPutBackBeforeAnythingElse)
 {
-    writeLibraryDatabase(backup().databaseFilePath(), u"live"_s);
-    writeBytes(backup().attachmentsDirectoryPath() + u"/aa/old.png"_s, "old");
-    writeBytes(live().thumbnailsDirectoryPath() + u"/t.png"_s, "not moved yet");
+    struct Case
+    {
+        const char* name;
+        bool databaseMoved;
+        bool importStaged;
+    };
+    for (const auto [name, databaseMoved, importStaged] :
+         {Case{"database moved", true, false}, Case{"database moved, staged", true, true},
+          Case{"metadata moved, staged", false, true}}) {
+        SCOPED_TRACE(name);
+        QDir(support()).removeRecursively();
+        writeBytes(backup().metadataFilePath(), "original metadata");
+        writeLibraryDatabase((databaseMoved ? backup() : live()).databaseFilePath(), u"live"_s);
+        writeBytes((databaseMoved ? backup() : live()).attachmentsDirectoryPath() +
+                       u"/aa/old.png"_s,
+                   "old");
+        writeBytes(live().thumbnailsDirectoryPath() + u"/t.png"_s, "not moved yet");
+        if (importStaged)
+            makeStagedLibrary();
 
-    EXPECT_FALSE(LegacyAppDirectoryImportService(support()).applyPendingImportIfPresent());
-    EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"live"_s);
-    EXPECT_TRUE(exists(live().attachmentsDirectoryPath() + u"/aa/old.png"_s));
-    EXPECT_TRUE(exists(live().thumbnailsDirectoryPath() + u"/t.png"_s));
-    EXPECT_FALSE(exists(backup().appRootPath()));
+        // The retry of a staged import fails, so what is left is the library put back.
+        const LegacyAppDirectoryImportService service(support(), diskFullCopier());
+        if (importStaged)
+            EXPECT_THROW(service.applyPendingImportIfPresent(), AppStorageException);
+        else
+            EXPECT_FALSE(service.applyPendingImportIfPresent());
+        EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"live"_s);
+        EXPECT_EQ(test::readFileBytes(live().metadataFilePath()), "original metadata");
+        EXPECT_TRUE(exists(live().attachmentsDirectoryPath() + u"/aa/old.png"_s));
+        EXPECT_TRUE(exists(live().thumbnailsDirectoryPath() + u"/t.png"_s));
+        EXPECT_FALSE(exists(backup().appRootPath()));
+    }
 }
 
-TEST_F(StagedImportTest, AnInterruptedImportWhoseRetryFailsStillKeepsTheOriginal)
+// A crash while the staged library was being copied in leaves the original in the backup folder
+// only. The next start puts it back first, whatever the retry then does.
+TEST_F(StagedImportTest, ACrashWhileCopyingKeepsTheOriginalThroughTheRetry)
 {
-    writeLibraryDatabase(backup().databaseFilePath(), u"live"_s);
+    struct Case
+    {
+        const char* name;
+        int copied; // managed artifacts, in order, the crashed copier got through
+        bool retrySucceeds;
+    };
+    const Case cases[] = {
+        {"crash before copying, retry fails", 0, false},
+        {"crash after the database, retry fails", 2, false},
+        {"crash after the attachments, retry fails", 5, false},
+        {"crash after everything, retry fails", 6, false},
+        {"crash after the database, retry succeeds", 2, true},
+        {"crash after everything, retry succeeds", 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(support()).removeRecursively();
+        QDir(m_crashImage.path()).removeRecursively();
+        makeLiveLibrary();
+        QDir(live().thumbnailsDirectoryPath()).removeRecursively();
+        makeStagedLibrary();
+        writeBytes(staged().thumbnailsDirectoryPath() + u"/t.png"_s, "staged thumb");
+
+        EXPECT_THROW(LegacyAppDirectoryImportService(support(), crashingCopier(c.copied))
+                         .applyPendingImportIfPresent(),
+                     SimulatedCrash);
+        putTheCrashBack();
+
+        const LegacyAppDirectoryImportService retry =
+            c.retrySucceeds ? LegacyAppDirectoryImportService(support())
+                            : LegacyAppDirectoryImportService(support(), diskFullCopier());
+        if (c.retrySucceeds) {
+            EXPECT_TRUE(retry.applyPendingImportIfPresent());
+            EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"staged"_s);
+            EXPECT_TRUE(exists(live().attachmentsDirectoryPath() + u"/bb/new.png"_s));
+            EXPECT_FALSE(exists(live().attachmentsDirectoryPath() + u"/aa/old.png"_s));
+            EXPECT_FALSE(exists(live().metadataFilePath()));
+            EXPECT_FALSE(exists(stagingDirectory()));
+        } else {
+            EXPECT_THROW(retry.applyPendingImportIfPresent(), AppStorageException);
+            EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"live"_s);
+            EXPECT_TRUE(exists(live().metadataFilePath()));
+            EXPECT_TRUE(exists(live().attachmentsDirectoryPath() + u"/aa/old.png"_s));
+            EXPECT_FALSE(exists(live().attachmentsDirectoryPath() + u"/bb/new.png"_s));
+            EXPECT_FALSE(exists(live().thumbnailsDirectoryPath())); // nothing of the copy is left
+            EXPECT_TRUE(exists(staged().databaseFilePath()));
+        }
+        EXPECT_FALSE(exists(backup().appRootPath()));
+    }
+}
+
+// A crash while a failed copy was being rolled back, after the copied database was deleted but
+// before the copied thumbnails were: the next start finishes the roll-back.
+TEST_F(StagedImportTest, ARollbackCutShortIsFinishedAtTheNextStart)
+{
+    makeLiveLibrary();
+    QDir(live().thumbnailsDirectoryPath()).removeRecursively();
     makeStagedLibrary();
-    const LegacyAppDirectoryImportService service(
-        support(), [](const AppStorageLayout&, const AppStorageLayout&) {
-            throw AppStorageException(u"Disk full."_s);
-        });
+    writeBytes(staged().thumbnailsDirectoryPath() + u"/t.png"_s, "staged thumb");
+    EXPECT_THROW(
+        LegacyAppDirectoryImportService(support(), crashingCopier(6)).applyPendingImportIfPresent(),
+        SimulatedCrash);
+    putTheCrashBack();
+    ASSERT_TRUE(QFile::remove(live().databaseFilePath()));
+
+    const LegacyAppDirectoryImportService retry(support(), diskFullCopier());
+    EXPECT_THROW(retry.applyPendingImportIfPresent(), AppStorageException);
+    EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"live"_s);
+    EXPECT_TRUE(exists(live().attachmentsDirectoryPath() + u"/aa/old.png"_s));
+    EXPECT_FALSE(exists(live().thumbnailsDirectoryPath()));
+}
+
+// A library that an earlier build left half-copied, without the note that the copy had begun:
+// its database being a copy of the staged one shows what it is.
+TEST_F(StagedImportTest, AHalfCopiedLibraryWithoutANoteIsRecognisedByItsDatabase)
+{
+    makeStagedLibrary();
+    writeLibraryDatabase(backup().databaseFilePath(), u"live"_s);
+    ASSERT_TRUE(QFile::copy(staged().databaseFilePath(), live().databaseFilePath()));
+    const LegacyAppDirectoryImportService service(support(), diskFullCopier());
     EXPECT_THROW(service.applyPendingImportIfPresent(), AppStorageException);
     EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"live"_s);
 }
 
-// A crash after the new library was in place and the staging folder gone: the backup is stale.
-TEST_F(StagedImportTest, ABackupBesideACompleteLibraryIsNotRestored)
+// A crash after the import was committed, before its backup was deleted: the clean-up finishes
+// and the imported library stays.
+TEST_F(StagedImportTest, ACommittedImportFinishesItsCleanUp)
 {
     writeLibraryDatabase(live().databaseFilePath(), u"imported"_s);
     writeLibraryDatabase(backup().databaseFilePath(), u"old"_s);
+    writeLibraryDatabase(support() + u"/.vellora_legacy_import_applied/library/data.sqlite"_s,
+                         u"imported"_s);
     EXPECT_FALSE(LegacyAppDirectoryImportService(support()).applyPendingImportIfPresent());
     EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"imported"_s);
+    EXPECT_FALSE(exists(backup().appRootPath()));
+    EXPECT_FALSE(exists(support() + u"/.vellora_legacy_import_applied"_s));
+}
+
+// A backup beside a complete library that is not a copy of a staged one (an earlier build's
+// crash after its import): which library is wanted is unknown, so neither is deleted or
+// replaced, and a staged import waits.
+TEST_F(StagedImportTest, ABackupBesideAnUnrelatedLibraryIsLeftAlone)
+{
+    for (const bool importStaged : {false, true}) {
+        SCOPED_TRACE(importStaged ? "staged" : "not staged");
+        QDir(support()).removeRecursively();
+        writeLibraryDatabase(live().databaseFilePath(), u"imported"_s);
+        writeLibraryDatabase(backup().databaseFilePath(), u"old"_s);
+        if (importStaged)
+            makeStagedLibrary();
+        EXPECT_FALSE(LegacyAppDirectoryImportService(support()).applyPendingImportIfPresent());
+        EXPECT_EQ(libraryMarker(live().databaseFilePath()), u"imported"_s);
+        EXPECT_EQ(libraryMarker(backup().databaseFilePath()), u"old"_s);
+        EXPECT_EQ(exists(staged().databaseFilePath()), importStaged);
+    }
 }
 
 TEST(LibraryRootTest, TheDefaultRootIsTheSupportFolderWithItsLibraryFolders)

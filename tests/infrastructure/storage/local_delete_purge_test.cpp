@@ -272,6 +272,10 @@ TEST_F(LocalDeletePurgeTest, RowsPointingOutsideTheAttachmentsFolderDeleteNothin
     addAttachment(u"abs"_s, u"d3"_s, victim.fileName(), false);
     addAttachment(u"uri"_s, u"d3"_s, u"file://"_s + victim.fileName(), false);
     addAttachment(u"db"_s, u"d3"_s, u"data.sqlite"_s, false);
+    // Climbs out of the library root: refused by the path gateway at every attempt, so its job
+    // is done at the first one instead of failing forever.
+    addAttachment(u"up"_s, u"d3"_s, u"../"_s + QFileInfo(outside.path()).fileName() + u"/victim"_s,
+                  false);
     m_purge.purgeConfirmedDialog(u"d3"_s);
     EXPECT_TRUE(QFileInfo::exists(victim.fileName()));
     EXPECT_TRUE(QFileInfo::exists(m_layout.databaseFilePath()));
