@@ -246,6 +246,8 @@ QString appStyleSheet(const AppThemeData& theme)
                  font(*style) + u" }\n";
     sheet += u"QLabel" + selectorOf(AppStyleClass::textRoleProperty, AppStyleClass::secondaryText) +
              u" { color: " + cssColor(c.secondaryText) + u"; }\n";
+    sheet += selectorOf(AppStyleClass::textRoleProperty, AppStyleClass::errorContent) +
+             u" { color: " + cssColor(c.error) + u"; }\n";
     return sheet;
 }
 
