@@ -6,6 +6,7 @@
 #include "app/theme/argb_color.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -305,6 +306,32 @@ TEST_F(StyledWidgetsTest, EveryThemeDrawsItsComponentStyles)
         EXPECT_TRUE(nearlyEqual(fillOf(image, card), seen(chrome.panel, page)))
             << nameOf(definition);
         EXPECT_LT(argb::alpha(chrome.panel), 0xFF) << nameOf(definition);
+    }
+}
+
+TEST_F(StyledWidgetsTest, DialogsAreRoundedSurfacesWithTheOutline)
+{
+    for (const AppThemeId id : {AppThemeId::vibing, AppThemeId::poenari}) {
+        const AppThemeData& theme = AppThemeCatalog::of(id).theme;
+        applyAppTheme(*qApp, theme);
+        QDialog dialog;
+        dialog.resize(320, 180);
+        dialog.show();
+        QApplication::processEvents();
+        const QImage image = dialog.grab().toImage();
+        const std::string name = AppThemeCatalog::of(id).name.toStdString();
+        const quint32 outline = theme.colorScheme.outline;
+        EXPECT_TRUE(nearlyEqual(image.pixel(160, 90), theme.colorScheme.surface)) << name;
+        // Straight edges carry the outline; at a corner it follows an arc of radius 18.
+        EXPECT_TRUE(nearlyEqual(image.pixel(0, 90), outline)) << name;
+        EXPECT_TRUE(nearlyEqual(image.pixel(160, 179), outline)) << name;
+        // Along the corner's diagonal, the only pixel that is not the surface is where the
+        // arc crosses it (about 5.3 px in), part outline after anti-aliasing.
+        std::vector<int> marked;
+        for (int step = 0; step < 12; ++step)
+            if (!nearlyEqual(image.pixel(step, step), theme.colorScheme.surface))
+                marked.push_back(step);
+        EXPECT_EQ(marked, std::vector<int>{5}) << name;
     }
 }
 
