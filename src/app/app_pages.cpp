@@ -36,13 +36,16 @@ void setSecondaryText(QLabel* label)
     setAppStyleClass(label, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
 }
 
-// The error icon: a filled circle in the error colour with an exclamation mark.
+// The error icon: a ring in the theme's error colour with an exclamation mark. The colour comes
+// from the application's style sheet, so the icon follows a theme change like the text around it.
 class ErrorIcon final : public QWidget
 {
 public:
     explicit ErrorIcon(QWidget* parent)
         : QWidget(parent)
     {
+        setObjectName(QStringLiteral("appBootstrapErrorIcon"));
+        setAppStyleClass(this, AppStyleClass::textRoleProperty, AppStyleClass::errorContent);
         setFixedSize(40, 40);
     }
 
@@ -51,8 +54,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor error(0xB3, 0x26, 0x1E);
-        QPen pen(error, 3);
+        QPen pen(palette().color(QPalette::WindowText), 3);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.drawEllipse(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));

@@ -1,3 +1,4 @@
+#include "app/app_pages.h"
 #include "app/app_scope.h"
 #include "app/app_toast_controller.h"
 #include "app/app_toast_host.h"
@@ -131,6 +132,26 @@ TEST_F(AppShellThemeTest, ToastsTakeTheSnackBarColoursOfTheShownTheme)
     clock.advance(AppThemeTransition::durationMs);
     ASSERT_EQ(shell->toastHost()->currentCard(), card);
     EXPECT_EQ(background(), 0xFF352815u);
+}
+
+TEST_F(AppShellThemeTest, TheStorageErrorIconIsDrawnInTheThemesErrorColour)
+{
+    AppBootstrapErrorScreen page(QStringLiteral("Disk full."));
+    page.resize(600, 400);
+    page.show();
+    // A light theme, a dark one, and back: the icon follows the theme on the application.
+    for (const AppThemeId id : {AppThemeId::vibing, AppThemeId::aurora, AppThemeId::lumen}) {
+        const AppThemeData& theme = AppThemeCatalog::of(id).theme;
+        applyAppTheme(*qApp, theme);
+        QApplication::processEvents();
+        auto* icon = page.findChild<QWidget*>(QStringLiteral("appBootstrapErrorIcon"));
+        ASSERT_TRUE(icon);
+        const QImage image = icon->grab().toImage();
+        // The stem of the exclamation mark, clear of its anti-aliased edges.
+        const QPoint stem(icon->width() / 2, icon->height() / 2 - 4);
+        EXPECT_EQ(image.pixel(stem), theme.colorScheme.error)
+            << AppThemeCatalog::of(id).name.toStdString();
+    }
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 
 class QBoxLayout;
 class QLabel;
-class QPushButton;
 
 namespace vellora {
 
-class StatusColorPicker;
+class StatusColorEditorPanel;
+class StatusColorHeroCard;
 class StatusColorSettingsController;
 
 // The page on which the user changes the five status colours. Changes show at once everywhere
@@ -33,30 +33,24 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* buildTopBar();
+    // The scrolling column below the top bar; returns the layout its sections go into.
+    QBoxLayout* buildScrollingColumn(QBoxLayout* page);
+    void connectSections();
     void selectStatus(const QString& status);
     void refresh();
-    void updateEditorDirection();
 
     StatusColorSettingsController& m_controller;
     AppThemeData m_theme;
     QString m_selectedStatus;
 
-    QPushButton* m_resetAll = nullptr;
-    QWidget* m_heroCard = nullptr;
-    QWidget* m_editorPanel = nullptr;
-    QList<QWidget*> m_previewChips;
-    QList<QWidget*> m_selectionChips;
-    QWidget* m_pickerRow = nullptr;
-    QBoxLayout* m_pickerRowLayout = nullptr;
-    StatusColorPicker* m_picker = nullptr;
-    QLabel* m_inspectorTitle = nullptr;
-    QLabel* m_inspectorDescription = nullptr;
-    QPushButton* m_resetStatus = nullptr;
-    QWidget* m_previewPanel = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_explanation = nullptr;
+    StatusColorHeroCard* m_heroCard = nullptr;
+    StatusColorEditorPanel* m_editor = nullptr;
 };
 
 } // namespace vellora

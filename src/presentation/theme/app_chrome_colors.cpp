@@ -50,6 +50,7 @@ AppChromeColors AppChromeColors::fromTheme(const AppThemeData& theme)
     c.window = theme.scaffoldBackground;
     c.text = onSurface;
     c.secondaryText = scheme.onSurfaceVariant;
+    c.error = scheme.error;
     c.placeholderText = theme.hintColor;
     c.link = scheme.primary;
     c.panel = background.resolvePanelSurfaceColor(scheme.surface);

@@ -31,6 +31,7 @@ struct AppChromeColors
     quint32 window = 0;
     quint32 text = 0;
     quint32 secondaryText = 0;
+    quint32 error = 0;
     quint32 placeholderText = 0;
     quint32 link = 0;
     // Cards and other panels on the page; softened when a wallpaper shows through.

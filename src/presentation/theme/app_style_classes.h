@@ -30,6 +30,9 @@ inline constexpr char textStyleProperty[] = "appTextStyle";
 // A label in the secondary text colour (hints, captions).
 inline constexpr char textRoleProperty[] = "appTextRole";
 inline constexpr char secondaryText[] = "secondary";
+// Any widget whose text or painted content is in the error colour; a painted one reads it as
+// its palette's window text.
+inline constexpr char errorContent[] = "error";
 
 } // namespace AppStyleClass
 

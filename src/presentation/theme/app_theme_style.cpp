@@ -191,7 +191,8 @@ QString appStyleSheet(const AppThemeData& theme)
     sheet += u"QWidget" + surface(AppStyleClass::snackBar) + u" { background: " +
              cssColor(c.snackBarBackground) + u"; color: " + cssColor(c.snackBarText) + u"; " +
              font(type.bodyMedium) + u" }\n";
-    sheet += u"QDialog { background: " + cssColor(c.dialogBackground) + u"; }\n";
+    sheet += u"QDialog { background: " + cssColor(c.dialogBackground) + u"; border: " +
+             border(c.dialogBorder) + u"; border-radius: 18px; }\n";
 
     // Pop-up menus and tooltips.
     sheet += u"QMenu { background: " + cssColor(c.menuBackground) + u"; color: " +
@@ -246,6 +247,8 @@ QString appStyleSheet(const AppThemeData& theme)
                  font(*style) + u" }\n";
     sheet += u"QLabel" + selectorOf(AppStyleClass::textRoleProperty, AppStyleClass::secondaryText) +
              u" { color: " + cssColor(c.secondaryText) + u"; }\n";
+    sheet += selectorOf(AppStyleClass::textRoleProperty, AppStyleClass::errorContent) +
+             u" { color: " + cssColor(c.error) + u"; }\n";
     return sheet;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +13,44 @@
 #include <QVBoxLayout>
 
 namespace vellora {
+namespace {
+
+constexpr int cornerRadius = 12;
+
+// The 1 px rounded outline of a surface, drawn above its content and as large as the surface.
+class SurfaceOutline final : public QWidget
+{
+public:
+    SurfaceOutline(const QColor& color, QWidget* surface)
+        : QWidget(surface)
+        , m_color(color)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(surface->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_color, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
+                                cornerRadius);
+    }
+
+private:
+    QColor m_color;
+};
+
+} // namespace
 
 AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRectF& anchor,
                                                  const QString& label, QWidget* content,
@@ -30,18 +69,23 @@ AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRectF& 
                                                   : surfaceKey);
     m_surface->setAttribute(Qt::WA_StyledBackground);
     const QPalette colors = window->palette();
-    m_surface->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
-                                            "border-radius: 12px; }")
-                                 .arg(m_surface->objectName(), colors.color(QPalette::Base).name(),
-                                      colors.color(QPalette::Mid).name()));
+    m_surface->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: none; border-radius: %3px; }")
+            .arg(m_surface->objectName(), colors.color(QPalette::Base).name())
+            .arg(cornerRadius));
     // Presses on the surface (its padding, its border) stay on it.
     m_surface->installEventFilter(this);
+    // The content fills the whole surface, so a list of the requested height fits without
+    // scrolling; the outline is drawn over it.
     auto* layout = new QVBoxLayout(m_surface);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
+    auto* outline = new SurfaceOutline(colors.color(QPalette::Dark), m_surface);
+    m_surface->installEventFilter(outline);
     m_surface->setGeometry(anchoredDropdownGeometry(QSizeF(window->size()), anchor, width,
                                                     requestedHeight, alignEndToAnchor)
                                .toAlignedRect());
+    outline->raise();
     raise();
     show();
 }
@@ -81,9 +125,9 @@ bool AnchoredDropdownSurface::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-AnchoredDropdownMenuList::AnchoredDropdownMenuList(const QStringList& labels,
-                                                   const QStringList& keys, int width,
-                                                   int itemHeight, std::optional<int> initialIndex,
+AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDropdownMenuRow>& rows,
+                                                   int width, int itemHeight,
+                                                   std::optional<int> initialIndex,
                                                    QList<QKeyCombination> dismissShortcuts)
     : m_dismissShortcuts(std::move(dismissShortcuts))
 {
@@ -91,36 +135,50 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const QStringList& labels,
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The rows hold the focus: a click between or on disabled rows must not take it from them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
     outer->addWidget(m_scroll);
 
     auto* column = new QWidget;
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 6, 0, 6);
-    rows->setSpacing(0);
-    for (int index = 0; index < labels.size(); ++index) {
-        auto* row = new QPushButton(labels[index], column);
-        row->setObjectName(keys.value(index));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(0);
+    for (int index = 0; index < int(rows.size()); ++index) {
+        auto* row = new QPushButton(rows[size_t(index)].label, column);
+        row->setObjectName(rows[size_t(index)].key);
         row->setFlat(true);
         row->setFixedSize(width, itemHeight);
         row->setFocusPolicy(Qt::StrongFocus);
-        row->setStyleSheet(QStringLiteral(
-            "QPushButton { text-align: left; padding: 0 12px; border: none; border-radius: 0; }"
-            "QPushButton:focus, QPushButton:hover { background: palette(midlight); }"));
+        // A disabled row takes neither the pointer nor the focus, and draws its label in the
+        // palette's disabled text colour.
+        row->setEnabled(rows[size_t(index)].enabled);
+        // The heights are repeated here: the application's button style sets a minimum height
+        // of its own, which would otherwise let the list shrink the rows to their text.
+        row->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { text-align: left; padding: 0 12px; border: none; border-radius: 0; "
+                "background: transparent; min-height: %1px; max-height: %1px; }"
+                "QPushButton:focus, QPushButton:hover:enabled { background: palette(midlight); }")
+                .arg(itemHeight));
         row->installEventFilter(this);
-        connect(row, &QPushButton::clicked, this, [this, index] { emit chosen(index); });
-        rows->addWidget(row);
+        connect(row, &QPushButton::clicked, this, [this, index] { choose(index); });
+        layout->addWidget(row);
         m_rows.push_back(row);
     }
-    rows->addStretch();
+    layout->addStretch();
     m_scroll->setWidget(column);
 
-    if (!m_rows.empty()) {
-        const int first = initialIndex.value_or(0);
-        QTimer::singleShot(0, this, [this, first] { focusRow(first); });
-        setFocusProxy(m_rows[size_t(first)]);
+    const std::optional<int> first =
+        initialIndex && enabledRowFrom(*initialIndex, 0) ? initialIndex : enabledRowFrom(0, 1);
+    if (first) {
+        QTimer::singleShot(0, this, [this, index = *first] { focusRow(index); });
+        setFocusProxy(m_rows[size_t(*first)]);
+    } else {
+        setFocusPolicy(Qt::StrongFocus);
+        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
     }
 }
 
@@ -133,11 +191,36 @@ int AnchoredDropdownMenuList::focusedIndex() const
     return -1;
 }
 
+std::optional<int> AnchoredDropdownMenuList::enabledRowFrom(int from, int step) const
+{
+    for (int index = from; index >= 0 && index < int(m_rows.size()); index += step) {
+        if (m_rows[size_t(index)]->isEnabled())
+            return index;
+        if (step == 0)
+            break;
+    }
+    return std::nullopt;
+}
+
 void AnchoredDropdownMenuList::focusRow(int index)
 {
     if (index < 0 || index >= int(m_rows.size()))
         return;
     m_rows[size_t(index)]->setFocus(Qt::OtherFocusReason);
+}
+
+void AnchoredDropdownMenuList::choose(int index)
+{
+    if (enabledRowFrom(index, 0))
+        emit chosen(index);
+}
+
+bool AnchoredDropdownMenuList::dismissesOn(const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Escape && !m_dismissShortcuts.contains(key.keyCombination()))
+        return false;
+    emit dismissed();
+    return true;
 }
 
 bool AnchoredDropdownMenuList::eventFilter(QObject* watched, QEvent* event)
@@ -161,42 +244,46 @@ bool AnchoredDropdownMenuList::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
         case Qt::Key_Down:
-            focusRow(index + 1);
+            // Past the last enabled row the focus stays where it is.
+            if (const std::optional<int> next = enabledRowFrom(index + 1, 1))
+                focusRow(*next);
             return true;
         case Qt::Key_Up:
-            focusRow(index - 1);
+            if (const std::optional<int> previous = enabledRowFrom(index - 1, -1))
+                focusRow(*previous);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            emit chosen(index);
-            return true;
-        case Qt::Key_Escape:
-            emit dismissed();
+            choose(index);
             return true;
         default:
             break;
         }
-        if (m_dismissShortcuts.contains(key->keyCombination())) {
-            emit dismissed();
+        if (dismissesOn(*key))
             return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-AnchoredDropdownSurface* showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor,
-                                                       const QString& label,
-                                                       const QStringList& labels,
-                                                       const QStringList& keys,
-                                                       std::optional<int> initialIndex,
-                                                       const AnchoredDropdownOptions& options)
+void AnchoredDropdownMenuList::keyPressEvent(QKeyEvent* event)
 {
-    auto* list = new AnchoredDropdownMenuList(labels, keys, options.menuWidth, options.itemHeight,
+    // Reached only while no row has the focus: nothing can be chosen, but the menu still closes.
+    if (!dismissesOn(*event))
+        QWidget::keyPressEvent(event);
+}
+
+AnchoredDropdownSurface*
+showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QString& label,
+                              const std::vector<AnchoredDropdownMenuRow>& rows,
+                              std::optional<int> initialIndex,
+                              const AnchoredDropdownOptions& options)
+{
+    auto* list = new AnchoredDropdownMenuList(rows, options.menuWidth, options.itemHeight,
                                               initialIndex, options.dismissShortcutActivators);
     auto* surface = new AnchoredDropdownSurface(
         context->window(), anchor, label, list, options.menuKey, options.menuWidth,
-        int(labels.size()) * options.itemHeight + 12, options.alignEndToAnchor);
+        int(rows.size()) * options.itemHeight + 12, options.alignEndToAnchor);
     QObject::connect(list, &AnchoredDropdownMenuList::chosen, surface,
                      [surface](int index) { surface->close(index); });
     QObject::connect(list, &AnchoredDropdownMenuList::dismissed, surface,

@@ -22,6 +22,15 @@ struct AnchoredDropdownMenuEntry
     QString label;
     // The object name of the entry's row, so that it can be found by it.
     QString key;
+    // A disabled entry is shown faded and can be neither focused nor chosen.
+    bool enabled = true;
+};
+
+// One row of a menu, whatever the type of its value.
+struct AnchoredDropdownMenuRow
+{
+    QString label;
+    QString key;
     bool enabled = true;
 };
 
@@ -64,14 +73,15 @@ private:
     bool m_closed = false;
 };
 
-// The rows of a menu inside a surface: keyboard focus moves with the arrow keys, Enter or Space
-// chooses, Escape or a dismiss shortcut closes without a value.
+// The rows of a menu inside a surface: keyboard focus moves with the arrow keys over the enabled
+// rows, Enter or Space chooses, Escape or a dismiss shortcut closes without a value. With no
+// enabled row the list itself holds the focus, so that the keys that close the menu still work.
 class AnchoredDropdownMenuList : public QWidget
 {
     Q_OBJECT
 
 public:
-    AnchoredDropdownMenuList(const QStringList& labels, const QStringList& keys, int width,
+    AnchoredDropdownMenuList(const std::vector<AnchoredDropdownMenuRow>& rows, int width,
                              int itemHeight, std::optional<int> initialIndex,
                              QList<QKeyCombination> dismissShortcuts);
 
@@ -84,22 +94,28 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The nearest enabled row from `from` on (inclusive) in the direction `step` (+1 or -1), or
+    // none; a step of 0 looks at `from` alone.
+    std::optional<int> enabledRowFrom(int from, int step) const;
     void focusRow(int index);
+    void choose(int index);
+    // Escape and the dismiss shortcuts; true when the key closed the menu.
+    bool dismissesOn(const QKeyEvent& key);
 
     QScrollArea* m_scroll = nullptr;
     std::vector<QWidget*> m_rows;
     QList<QKeyCombination> m_dismissShortcuts;
 };
 
-// Opens the menu of index-addressed rows; `done` receives the chosen row or none.
-AnchoredDropdownSurface* showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor,
-                                                       const QString& label,
-                                                       const QStringList& labels,
-                                                       const QStringList& keys,
-                                                       std::optional<int> initialIndex,
-                                                       const AnchoredDropdownOptions& options);
+// Opens the menu of index-addressed rows; its surface's `finished` gives the chosen row or none.
+AnchoredDropdownSurface*
+showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QString& label,
+                              const std::vector<AnchoredDropdownMenuRow>& rows,
+                              std::optional<int> initialIndex,
+                              const AnchoredDropdownOptions& options);
 
 // Opens a menu of entries next to `anchor` (in the coordinates of `context`'s window) and
 // completes with the chosen entry's value, or with nothing when the menu was dismissed.
@@ -110,19 +126,17 @@ showAnchoredDropdownMenu(const QRectF& anchor, const QString& label, QWidget* co
                          const AnchoredDropdownOptions& options = {},
                          std::optional<T> initialFocusedValue = {})
 {
-    QStringList labels;
-    QStringList keys;
+    std::vector<AnchoredDropdownMenuRow> rows;
     std::optional<int> initial;
     for (int index = 0; index < int(entries.size()); ++index) {
-        labels.push_back(entries[index].label);
-        keys.push_back(entries[index].key);
+        rows.push_back({entries[index].label, entries[index].key, entries[index].enabled});
         if (!initial && initialFocusedValue && entries[index].value == *initialFocusedValue)
             initial = index;
     }
     auto promise = std::make_shared<QPromise<std::optional<T>>>();
     promise->start();
     AnchoredDropdownSurface* surface =
-        showAnchoredDropdownIndexMenu(context, anchor, label, labels, keys, initial, options);
+        showAnchoredDropdownIndexMenu(context, anchor, label, rows, initial, options);
     QObject::connect(surface, &AnchoredDropdownSurface::finished, surface,
                      [promise, entries = std::move(entries)](std::optional<int> index) {
                          promise->addResult(index ? std::optional<T>(entries[*index].value)

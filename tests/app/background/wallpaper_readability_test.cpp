@@ -39,7 +39,7 @@ std::array<quint32, 2> extremeRegionsOf(const QImage& picture)
     return extremes;
 }
 
-TEST(WallpaperReadability, PanelTextKeepsItsContrastOnEveryPictureInEveryTheme)
+TEST(WallpaperReadability, PanelTextAndSecondaryTextKeepTheirContrastOnEveryPictureInEveryTheme)
 {
     QStringList failures;
     for (const AppBackgroundImageId id : AppBackgroundImageCatalog::allIds()) {
@@ -59,19 +59,24 @@ TEST(WallpaperReadability, PanelTextKeepsItsContrastOnEveryPictureInEveryTheme)
                 for (const quint32 panel :
                      {scheme.surface, scheme.surfaceContainerLow, scheme.surfaceContainer}) {
                     const quint32 softened = background.resolvePanelSurfaceColor(panel);
-                    double worst = 21;
-                    for (const quint32 region : regions) {
-                        const quint32 backdrop = argb::compositeOver(overlay, region);
-                        const quint32 shown = argb::compositeOver(softened, backdrop);
-                        worst = std::min(
-                            worst, argb::contrastRatio(argb::compositeOver(scheme.onSurface, shown),
-                                                       shown));
+                    // Body text keeps 4.5:1, secondary text (hints, captions) 3:1.
+                    const std::pair<quint32, double> texts[] = {{scheme.onSurface, 4.5},
+                                                                {scheme.onSurfaceVariant, 3.0}};
+                    for (const auto& [text, minimum] : texts) {
+                        double worst = 21;
+                        for (const quint32 region : regions) {
+                            const quint32 backdrop = argb::compositeOver(overlay, region);
+                            const quint32 shown = argb::compositeOver(softened, backdrop);
+                            worst = std::min(worst, argb::contrastRatio(
+                                                        argb::compositeOver(text, shown), shown));
+                        }
+                        if (worst < minimum)
+                            failures.append(QStringLiteral("%1 in %2, text %3 on panel %4: %5:1")
+                                                .arg(picture.title, definition->name)
+                                                .arg(text, 8, 16, QLatin1Char('0'))
+                                                .arg(panel, 8, 16, QLatin1Char('0'))
+                                                .arg(worst, 0, 'f', 2));
                     }
-                    if (worst < 4.5)
-                        failures.append(QStringLiteral("%1 in %2, panel %3: %4:1")
-                                            .arg(picture.title, definition->name)
-                                            .arg(panel, 8, 16, QLatin1Char('0'))
-                                            .arg(worst, 0, 'f', 2));
                 }
             }
         }

@@ -1,4 +1,6 @@
+#include "core/dialog_status.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "presentation/status_colors/status_color_painters.h"
 #include "presentation/status_colors/status_color_picker.h"
 #include "presentation/status_colors/status_color_preferences_store.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
@@ -7,9 +9,12 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +189,54 @@ TEST_F(StatusColorSettingsScreenTest, PickerStandsBesideTheInspectorOnlyWhenTher
         ASSERT_EQ(row->width(), rowWidth);
         const bool sideBySide = inspector->x() > picker->x() && inspector->y() == picker->y();
         EXPECT_EQ(sideBySide, rowWidth >= 760) << rowWidth;
+    }
+}
+
+TEST(StatusColorPreviewPainterTest, TheHexadecimalTagShowsTheColourWithoutItsAlpha)
+{
+    const std::pair<quint32, const char*> cases[] = {
+        {0xFF2563EB, "#2563EB"}, {0x800A0B0C, "#0A0B0C"}, {0xFFFFFFFF, "#FFFFFF"}};
+    for (const auto& [accent, expected] : cases) {
+        StatusColorPreviewPainter preview;
+        preview.visual.accent = accent;
+        EXPECT_EQ(preview.hexTag(), QLatin1StringView(expected));
+    }
+}
+
+TEST_F(StatusColorSettingsScreenTest, ChipsWrapWholeInsteadOfBeingCut)
+{
+    struct Case
+    {
+        int windowWidth;
+        bool selectionChipsWrap;
+        bool previewChipsWrap;
+    };
+    const Case cases[] = {{1000, false, false}, {700, true, false}, {420, true, true}};
+    for (const Case& c : cases) {
+        screen.resize(c.windowWidth, 1100);
+        QCoreApplication::processEvents();
+        for (const auto& [prefix, wraps] :
+             {std::pair(QStringLiteral("status-color-chip-"), c.selectionChipsWrap),
+              std::pair(QStringLiteral("status-color-preview-"), c.previewChipsWrap)}) {
+            std::set<int> rows;
+            for (const QString& status : DialogStatus::all()) {
+                const QString key = prefix + status;
+                const QWidget* chip = child<QWidget>(key);
+                const std::string name = key.toStdString() + " at " + std::to_string(c.windowWidth);
+                // Its whole label and tag ("Default", "Custom") show, inside its card.
+                EXPECT_GE(chip->width(), chip->sizeHint().width()) << name;
+                EXPECT_TRUE(
+                    chip->parentWidget()->layout()->contentsRect().contains(chip->geometry()))
+                    << name;
+                rows.insert(chip->y());
+            }
+            EXPECT_EQ(rows.size() > 1, wraps) << prefix.toStdString() << c.windowWidth;
+            // Rows stand 8 px apart.
+            if (rows.size() > 1) {
+                const int chipHeight = child<QWidget>(prefix + DialogStatus::done)->height();
+                EXPECT_EQ(*std::next(rows.begin()) - *rows.begin(), chipHeight + 8);
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "presentation/theme/argb_color.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -97,6 +98,77 @@ TEST(AppChromeColors, TextOfEveryControlIsReadableOnItsFillInEveryTheme)
         readable(chrome.textSelectionForeground, chrome.textSelection, "selected text");
         readable(chrome.text, chrome.itemSelected, "selected row");
         readable(chrome.text, chrome.panel, "card");
+    }
+}
+
+// The colours of a theme by what they are used for, for tables of foreground and background.
+struct UsedColors
+{
+    quint32 secondaryText, hint, error, surface, lowContainer, container, page;
+    quint32 settingsPageTop, settingsPageBottom, card, cardSecondaryText;
+    quint32 snackBarText, snackBar, inverseSurfaceText, inverseSurface;
+
+    static UsedColors of(const AppThemeData& t)
+    {
+        const MaterialColorScheme& scheme = t.colorScheme;
+        const AppChromeColors chrome = AppChromeColors::fromTheme(t);
+        return {scheme.onSurfaceVariant,
+                t.hintColor,
+                scheme.error,
+                scheme.surface,
+                scheme.surfaceContainerLow,
+                scheme.surfaceContainer,
+                t.scaffoldBackground,
+                appThemeTokens(t).pageGradientTop,
+                appThemeTokens(t).pageGradientBottom,
+                chrome.panel,
+                chrome.secondaryText,
+                t.notificationBarForeground,
+                t.notificationBarBackground,
+                scheme.onInverseSurface,
+                scheme.inverseSurface};
+    }
+};
+
+TEST(AppThemeReadability, SecondaryTextErrorsAndToastsStayReadableInEveryTheme)
+{
+    // WCAG contrast of what a person sees, each colour laid over what lies below it. Text on
+    // the snack bar and the inverse surface keeps 4.5:1; secondary text (hints, captions, the
+    // "Default" tags) keeps 3:1, as the themes' platform palettes choose (Pineaple's is the
+    // system's secondary label, 3.3:1 on its page); the error icon is a graphic: 3:1.
+    struct Case
+    {
+        const char* what;
+        quint32 UsedColors::*foreground;
+        quint32 UsedColors::*background;
+        double minimum;
+    };
+    const Case cases[] = {
+        {"secondary text on a surface", &UsedColors::secondaryText, &UsedColors::surface, 3.0},
+        {"secondary text on the page", &UsedColors::secondaryText, &UsedColors::page, 3.0},
+        {"secondary text on a card", &UsedColors::cardSecondaryText, &UsedColors::card, 3.0},
+        {"hint on a surface", &UsedColors::hint, &UsedColors::surface, 3.0},
+        {"hint on a low container", &UsedColors::hint, &UsedColors::lowContainer, 3.0},
+        {"hint on a container", &UsedColors::hint, &UsedColors::container, 3.0},
+        {"hint at the top of a settings page", &UsedColors::hint, &UsedColors::settingsPageTop,
+         3.0},
+        {"hint at the bottom of a settings page", &UsedColors::hint,
+         &UsedColors::settingsPageBottom, 3.0},
+        {"error icon on a card", &UsedColors::error, &UsedColors::card, 3.0},
+        {"toast text on the snack bar", &UsedColors::snackBarText, &UsedColors::snackBar, 4.5},
+        {"text on the inverse surface", &UsedColors::inverseSurfaceText,
+         &UsedColors::inverseSurface, 4.5},
+    };
+    for (const VelloraThemeDefinition* each : AppThemeCatalog::all()) {
+        const UsedColors colors = UsedColors::of(each->theme);
+        for (const Case& c : cases) {
+            // A translucent background shows the page, or a surface, through it.
+            for (const quint32 below : {colors.page, colors.surface}) {
+                const quint32 shown = seen(colors.*c.background, below);
+                EXPECT_GE(argb::contrastRatio(seen(colors.*c.foreground, shown), shown), c.minimum)
+                    << nameOf(*each) << ", " << c.what;
+            }
+        }
     }
 }
 
@@ -234,6 +306,32 @@ TEST_F(StyledWidgetsTest, EveryThemeDrawsItsComponentStyles)
         EXPECT_TRUE(nearlyEqual(fillOf(image, card), seen(chrome.panel, page)))
             << nameOf(definition);
         EXPECT_LT(argb::alpha(chrome.panel), 0xFF) << nameOf(definition);
+    }
+}
+
+TEST_F(StyledWidgetsTest, DialogsAreRoundedSurfacesWithTheOutline)
+{
+    for (const AppThemeId id : {AppThemeId::vibing, AppThemeId::poenari}) {
+        const AppThemeData& theme = AppThemeCatalog::of(id).theme;
+        applyAppTheme(*qApp, theme);
+        QDialog dialog;
+        dialog.resize(320, 180);
+        dialog.show();
+        QApplication::processEvents();
+        const QImage image = dialog.grab().toImage();
+        const std::string name = AppThemeCatalog::of(id).name.toStdString();
+        const quint32 outline = theme.colorScheme.outline;
+        EXPECT_TRUE(nearlyEqual(image.pixel(160, 90), theme.colorScheme.surface)) << name;
+        // Straight edges carry the outline; at a corner it follows an arc of radius 18.
+        EXPECT_TRUE(nearlyEqual(image.pixel(0, 90), outline)) << name;
+        EXPECT_TRUE(nearlyEqual(image.pixel(160, 179), outline)) << name;
+        // Along the corner's diagonal, the only pixel that is not the surface is where the
+        // arc crosses it (about 5.3 px in), part outline after anti-aliasing.
+        std::vector<int> marked;
+        for (int step = 0; step < 12; ++step)
+            if (!nearlyEqual(image.pixel(step, step), theme.colorScheme.surface))
+                marked.push_back(step);
+        EXPECT_EQ(marked, std::vector<int>{5}) << name;
     }
 }
 

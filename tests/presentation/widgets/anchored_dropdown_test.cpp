@@ -1,8 +1,11 @@
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/anchored_dropdown_geometry.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 
 #include "support/future_wait.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -96,13 +99,16 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
     }
 
+    // Entries "entry-0", "entry-1", ... with the values 0, 10, ...; those in `disabled` are
+    // passed disabled.
     QFuture<std::optional<int>> open(int count, std::optional<int> initial = {},
-                                     AnchoredDropdownOptions options = {})
+                                     AnchoredDropdownOptions options = {},
+                                     const QList<int>& disabled = {})
     {
         std::vector<AnchoredDropdownMenuEntry<int>> entries;
         for (int index = 0; index < count; ++index)
             entries.push_back({index * 10, QStringLiteral("Project %1").arg(index),
-                               QStringLiteral("entry-%1").arg(index)});
+                               QStringLiteral("entry-%1").arg(index), !disabled.contains(index)});
         options.menuKey = QStringLiteral("workspaceProjectMenu");
         auto future = showAnchoredDropdownMenu<int>(QRectF(m_anchor->geometry()),
                                                     QStringLiteral("Project menu"), &m_window,
@@ -116,6 +122,10 @@ public:
         return m_window.findChild<QWidget*>(QStringLiteral("workspaceProjectMenu"));
     }
     QWidget* focused() { return QApplication::focusWidget(); }
+    QWidget* row(int index)
+    {
+        return m_window.findChild<QWidget*>(QStringLiteral("entry-%1").arg(index));
+    }
 
     QWidget m_window;
     QPushButton* m_anchor = nullptr;
@@ -178,6 +188,72 @@ TEST_F(AnchoredDropdownMenuTest, AClickOnTheSurfacePaddingKeepsItOpen)
     EXPECT_FALSE(result.isFinished());
     QTest::mouseClick(m_window.findChild<QWidget*>(QStringLiteral("entry-2")), Qt::LeftButton);
     EXPECT_EQ(test::awaitResult(result), std::optional<int>(20));
+}
+
+TEST_F(AnchoredDropdownMenuTest, DisabledEntriesAreShownDisabledAndCannotBeChosen)
+{
+    // Rows 1 and 2 are disabled; the initial value names row 1.
+    auto result = open(5, 10, {}, {1, 2});
+    EXPECT_FALSE(row(1)->isEnabled());
+    EXPECT_FALSE(row(2)->isEnabled());
+    EXPECT_TRUE(row(3)->isEnabled());
+    EXPECT_EQ(focused()->objectName(), "entry-0") << "focus falls to the first enabled entry";
+
+    QTest::mouseClick(row(1), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_FALSE(result.isFinished()) << "a click on a disabled entry chooses nothing";
+
+    QTest::keyClick(focused(), Qt::Key_Down);
+    EXPECT_EQ(focused()->objectName(), "entry-3") << "Down passes over the disabled entries";
+    QTest::keyClick(focused(), Qt::Key_Up);
+    EXPECT_EQ(focused()->objectName(), "entry-0");
+    QTest::keyClick(focused(), Qt::Key_Up); // nothing enabled above: stays
+    EXPECT_EQ(focused()->objectName(), "entry-0");
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Space);
+    EXPECT_EQ(test::awaitResult(result), std::optional<int>(30));
+}
+
+TEST_F(AnchoredDropdownMenuTest, AMenuWithNothingEnabledStillClosesByKey)
+{
+    struct Case
+    {
+        const char* name;
+        int count;
+        QList<int> disabled;
+    };
+    const Case cases[] = {
+        {"every entry disabled", 2, {0, 1}},
+        {"no entries", 0, {}},
+    };
+    for (const Case& c : cases) {
+        auto result = open(c.count, {}, {}, c.disabled);
+        ASSERT_TRUE(focused()) << c.name;
+        EXPECT_FALSE(focused()->isEnabled() && focused()->objectName().startsWith(u"entry-"))
+            << c.name;
+        QTest::keyClick(focused(), Qt::Key_Return);
+        test::drainEvents();
+        EXPECT_FALSE(result.isFinished()) << c.name;
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        EXPECT_EQ(test::awaitResult(result), std::nullopt) << c.name;
+        test::drainEvents();
+    }
+}
+
+TEST_F(AnchoredDropdownMenuTest, UnderTheAppStyleRowsKeepTheItemHeightAndFitWithoutScrolling)
+{
+    // The application's button style brings a minimum height of its own.
+    applyAppTheme(*qApp, AppThemeCatalog::of(AppThemeId::neon).theme);
+    AnchoredDropdownOptions options;
+    options.itemHeight = 40;
+    auto result = open(3, {}, options);
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(row(index)->geometry(), QRect(0, 6 + 40 * index, 220, 40)) << index;
+    EXPECT_EQ(surface()->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    test::awaitResult(result);
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
 }
 
 TEST_F(AnchoredDropdownMenuTest, LongMenusScrollTheFocusedRowToTheMiddle)
