@@ -264,13 +264,16 @@ void ConversationEditorService::loadDialog(const Dialog& dialog)
                                                   dialog.completedAt, dialog.reopenedAt};
     m_editorContext = EditorContext::forOpenedDialog(dialog.conversationId, dialog.id,
                                                      dialog.status, dialog.currentVersionNumber);
-    bindComposerToHistory(
-        dialog.id,
-        {dialog.draftText, TextSelection::collapsed(dialog.draftText.size()), TextRange::none()},
-        false);
+    const TextEditingValue stored{
+        dialog.draftText, TextSelection::collapsed(dialog.draftText.size()), TextRange::none()};
+    // A history kept since the prompt was last open may hold another text than the row: edits
+    // no save wrote stay and are saved; otherwise the row was written meanwhile by someone else
+    // (a sync, another view) and its text wins.
+    DialogEditHistory& history = historyFor(dialog.id, stored, false);
+    if (history.currentValue().text != dialog.draftText && !history.hasUnstoredText())
+        history.rebaseOnStored(stored, m_deps.clock.nowMs());
+    bindComposerToHistory(dialog.id, stored, false);
     resetChangeTracking(dialog.draftText);
-    // A history kept since the prompt was last open brings back its own text. When that differs
-    // from the stored draft it is unsaved text: mark it so and let the autosave write it.
     if (m_composer->text() != dialog.draftText) {
         m_lastComposerText = m_composer->text();
         m_composerRevision = 1;
@@ -279,18 +282,32 @@ void ConversationEditorService::loadDialog(const Dialog& dialog)
     }
 }
 
-void ConversationEditorService::bindComposerToHistory(const QString& dialogId,
-                                                      const TextEditingValue& value,
-                                                      bool freshDraft)
+DialogEditHistory& ConversationEditorService::historyFor(const QString& dialogId,
+                                                         const TextEditingValue& value,
+                                                         bool freshDraft)
 {
     auto it = m_editHistories.find(dialogId);
     if (it == m_editHistories.end())
         it = m_editHistories
                  .emplace(dialogId, std::make_unique<DialogEditHistory>(freshDraft, value))
                  .first;
-    it->second->resetCoalescing();
-    writeComposerSilently(it->second->currentValue());
+    return *it->second;
+}
+
+void ConversationEditorService::bindComposerToHistory(const QString& dialogId,
+                                                      const TextEditingValue& value,
+                                                      bool freshDraft)
+{
+    DialogEditHistory& history = historyFor(dialogId, value, freshDraft);
+    history.resetCoalescing();
+    writeComposerSilently(history.currentValue());
     m_lastComposerText = m_composer->text();
+}
+
+void ConversationEditorService::markTextStored(const QString& dialogId, const QString& text)
+{
+    if (const auto it = m_editHistories.find(dialogId); it != m_editHistories.end())
+        it->second->markStored(text);
 }
 
 void ConversationEditorService::writeComposerSilently(const TextEditingValue& value)
@@ -556,6 +573,7 @@ bool ConversationEditorService::persistComposerState(const EditorFlushOptions& o
                 }
                 return true;
             }
+            markTextStored(context.dialogId, text);
             if (m_persistedDialogState && m_persistedDialogState->dialogId == context.dialogId) {
                 m_persistedDialogState->reopenedAt = reopenedAt;
             }
@@ -662,6 +680,7 @@ ConversationEditorService::ensureDialogExists(const EnsureDialogOptions& options
          .syncActivityMutation = options.syncActivityMutation,
          .syncStatusFromDialogs = true});
     refreshIndexNow(context.dialogId);
+    markTextStored(context.dialogId, text);
     m_persistedDialogState = PersistedDialogState{
         context.dialogId, context.conversationId, status, 0, std::nullopt, std::nullopt};
     if (m_editorContext && m_editorContext->dialogId == context.dialogId) {
@@ -1039,6 +1058,7 @@ void ConversationEditorService::saveVersion()
             }
         },
         row->conversationId, {.activityTimestamp = now, .syncActivityMutation = false});
+    markTextStored(dialogId, text);
     if (!m_editorContext || m_editorContext->dialogId != dialogId)
         return;
     m_baselineText = text;

@@ -237,8 +237,11 @@ private:
     EditorContext newDraftContext(const QString& conversationId) const;
     void loadDialog(const Dialog& dialog);
     bool selectLatestConversation(const std::optional<QString>& projectId);
+    DialogEditHistory& historyFor(const QString& dialogId, const TextEditingValue& value,
+                                  bool freshDraft);
     void bindComposerToHistory(const QString& dialogId, const TextEditingValue& value,
                                bool freshDraft);
+    void markTextStored(const QString& dialogId, const QString& text);
     void resetChangeTracking(const QString& text);
     void writeComposerSilently(const TextEditingValue& value);
     void rearmBump(const QString& conversationId);
