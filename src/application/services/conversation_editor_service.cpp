@@ -1011,27 +1011,38 @@ void ConversationEditorService::saveVersion()
 {
     if (!m_editorContext)
         return;
-    clearPendingCheckpoint(m_editorContext->dialogId);
-    flush({.suppressDialogSyncCheckpoint = true, .syncActivityMutation = false});
-    if (!m_editorContext)
-        return;
     const QString dialogId = m_editorContext->dialogId;
+    clearPendingCheckpoint(dialogId);
+    flush({.suppressDialogSyncCheckpoint = true, .syncActivityMutation = false});
+    const std::optional<bool> knownBeforeVersion = saveVersionOf(dialogId);
+    // The flush wrote the text typed since the last checkpoint without one: whether or not a
+    // version was saved, that text goes to the outbox now.
+    if (!checkpointsEnabled())
+        return;
+    if (const auto saved = m_deps.dialogs.getById(dialogId))
+        recordDialogSyncMutationIfNeeded(*saved, true, false, knownBeforeVersion);
+}
+
+std::optional<bool> ConversationEditorService::saveVersionOf(const QString& dialogId)
+{
+    if (!m_editorContext || m_editorContext->dialogId != dialogId)
+        return std::nullopt;
     const QString text = m_composer->text();
     const int attachments = m_deps.attachments.countForDialog(dialogId);
     if (!TextNormalizer::hasMeaningfulText(text) && attachments == 0)
-        return;
+        return std::nullopt;
     ensureDialogExists({.force = attachments > 0 || !m_tagNames.isEmpty(),
                         .bumpActivity = true,
                         .syncActivityMutation = false});
     const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId);
     if (!row)
-        return;
+        return std::nullopt;
     const std::optional<DialogVersion> latest = m_deps.dialogVersions.latestVersion(dialogId);
     const QString comparable = TextNormalizer::normalizeComparableText(text);
     if (latest && comparable == TextNormalizer::normalizeComparableText(latest->content))
-        return;
-    // Whether the server or the outbox knows the prompt, asked before the version makes it look
-    // known: a prompt first stored by this save still needs its create.
+        return std::nullopt;
+    // Asked before the version makes the prompt look known: a prompt first stored by this save
+    // still needs its create.
     const bool knownBefore = isDialogKnownForSync(*row, pendingDialogMutationState(dialogId));
     const qint64 now = m_deps.clock.nowMs();
     const qint64 number = (latest ? latest->versionNumber : 0) + 1;
@@ -1051,26 +1062,22 @@ void ConversationEditorService::saveVersion()
             changes.reopenedAt = row->reopenedAt;
             m_deps.dialogs.updateById(dialogId, changes);
             refreshIndexNow(dialogId);
-            // The text typed since the last checkpoint goes out with this save.
-            if (checkpointsEnabled()) {
-                if (const auto saved = m_deps.dialogs.getById(dialogId))
-                    recordDialogSyncMutationIfNeeded(*saved, true, false, knownBefore);
-            }
         },
         row->conversationId, {.activityTimestamp = now, .syncActivityMutation = false});
     markTextStored(dialogId, text);
-    if (!m_editorContext || m_editorContext->dialogId != dialogId)
-        return;
-    m_baselineText = text;
-    if (m_persistedDialogState && m_persistedDialogState->dialogId == dialogId)
-        m_persistedDialogState->currentVersionNumber = number;
-    if (m_composer->text() == text)
-        m_savedRevision = m_composerRevision;
-    m_editorContext = m_editorContext->copyWith(
-        {.hasUnsavedChanges = m_savedRevision != m_composerRevision,
-         .isPersisted = true,
-         .originalVersionNumber = std::optional<std::optional<qint64>>(number)});
-    emit changed();
+    if (m_editorContext && m_editorContext->dialogId == dialogId) {
+        m_baselineText = text;
+        if (m_persistedDialogState && m_persistedDialogState->dialogId == dialogId)
+            m_persistedDialogState->currentVersionNumber = number;
+        if (m_composer->text() == text)
+            m_savedRevision = m_composerRevision;
+        m_editorContext = m_editorContext->copyWith(
+            {.hasUnsavedChanges = m_savedRevision != m_composerRevision,
+             .isPersisted = true,
+             .originalVersionNumber = std::optional<std::optional<qint64>>(number)});
+        emit changed();
+    }
+    return knownBefore;
 }
 
 void ConversationEditorService::setDialogStatus(const QString& dialogId, const QString& status)

@@ -287,6 +287,9 @@ private:
                                                       std::optional<qint64> timestamp);
 
     // prompts, tasks and projects
+    // Saves the composer as a new version of the prompt; whether the server or the outbox knew
+    // the prompt before, or none when no version was saved.
+    std::optional<bool> saveVersionOf(const QString& dialogId);
     bool cleanupMeaninglessDialog(const QString& dialogId);
     void moveDialog(const QString& dialogId, int offset);
     bool canHardDeleteEntityImmediately(SyncEntityType type, const QString& id) const;

@@ -93,6 +93,36 @@ TEST_F(EditorOperationsTest, SaveVersionSendsTheTextTypedSinceTheLastCheckpoint)
     EXPECT_EQ(fieldsOf(entries[0])["draftText"], "known and edited");
 }
 
+TEST_F(EditorOperationsTest, SaveVersionSendsTheTypedTextAlsoWhenItSavesNoVersion)
+{
+    struct Case
+    {
+        const char* name;
+        QString edited;
+    };
+    const std::vector<Case> cases{
+        {"equal to the version but for white space", u"versioned  "_s},
+        {"an emptied versioned prompt", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& service = makeEditor();
+        service.selectConversation(u"c1"_s);
+        service.startNewDialogInSelectedConversation();
+        const QString id = activeId();
+        type(u"versioned"_s);
+        service.saveVersion();
+        replaceText(c.edited);
+        service.saveVersion();
+        ASSERT_EQ(versions.latestVersion(id)->versionNumber, 1);
+        clock.advance(10'000);
+        const auto entries = entriesOf(SyncEntityType::dialog, id);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(fieldsOf(entries.back())["draftText"], service.composer().text().toStdString());
+        EXPECT_EQ(dialog(id)->draftText, service.composer().text());
+    }
+}
+
 TEST_F(EditorOperationsTest, SaveVersionWithOnlyAnAttachmentSavesEmptyText)
 {
     auto& service = makeEditor();
