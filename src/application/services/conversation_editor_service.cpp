@@ -1510,16 +1510,48 @@ bool ConversationEditorService::canHardDeleteConversation(const QString& convers
     });
 }
 
+RecordedMutation ConversationEditorService::recordDelete(SyncEntityType type, const QString& id,
+                                                         qint64 deletedAt)
+{
+    Json fields = Json::object();
+    fields["deletedAt"] = deletedAt;
+    MutationRecordOptions options;
+    options.pendingDelete = true;
+    return m_recorder.recordMutation(type, id, PendingMutationOperation::deleteEntity, fields,
+                                     options);
+}
+
+QSet<SyncEntityReference>
+ConversationEditorService::recordDeletesOfServerKnownTasks(const QStringList& conversationIds,
+                                                           qint64 deletedAt)
+{
+    const auto serverKnows = [this](SyncEntityType type, const QString& id) {
+        const auto meta = m_syncMeta.getByEntity(type, id);
+        return meta && meta->lastKnownServerRowVersion;
+    };
+    QSet<SyncEntityReference> recorded;
+    const auto record = [&](SyncEntityType type, const QString& id) {
+        recordDelete(type, id, deletedAt);
+        recorded.insert({type, id});
+    };
+    for (const QString& conversationId : conversationIds) {
+        // The server deletes a task's prompts with it.
+        if (serverKnows(SyncEntityType::conversation, conversationId)) {
+            record(SyncEntityType::conversation, conversationId);
+            continue;
+        }
+        for (const Dialog& dialog : m_deps.dialogs.listDialogsForConversation(conversationId)) {
+            if (serverKnows(SyncEntityType::dialog, dialog.id))
+                record(SyncEntityType::dialog, dialog.id);
+        }
+    }
+    return recorded;
+}
+
 bool ConversationEditorService::recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type,
                                                                         const QString& id)
 {
-    Json fields = Json::object();
-    fields["deletedAt"] = m_deps.clock.nowMs();
-    MutationRecordOptions options;
-    options.pendingDelete = true;
-    const RecordedMutation recorded = m_recorder.recordMutation(
-        type, id, PendingMutationOperation::deleteEntity, fields, options);
-    if (!recorded.requiresHardDelete())
+    if (!recordDelete(type, id, m_deps.clock.nowMs()).requiresHardDelete())
         return false;
     // Nothing will ever delete it remotely: it goes now, with everything below it.
     switch (type) {
@@ -1632,14 +1664,18 @@ ConversationEditorService::deleteProject(const QString& projectId)
         m_deps.deletePurge.purgeConfirmedProjectSubtree(projectId);
     } else {
         const bool purged = m_deps.database.transaction([&] {
-            m_deps.projects.markProjectPendingDeleteInCurrentTransaction(projectId,
-                                                                         m_deps.clock.nowMs());
+            const qint64 now = m_deps.clock.nowMs();
+            m_deps.projects.markProjectPendingDeleteInCurrentTransaction(projectId, now);
             // The recorder drops the delete of a project the server never saw; nothing would
-            // ever remove it then, so it goes now.
+            // ever remove it then, so it goes now. Tasks the server knows may have been moved
+            // into it: their deletes still go to the server, which would keep them otherwise.
             const auto meta = m_syncMeta.getByEntity(SyncEntityType::project, projectId);
             if (meta && meta->pendingDelete)
                 return false;
-            m_deps.deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(projectId);
+            const QSet<SyncEntityReference> awaitingServer =
+                recordDeletesOfServerKnownTasks(taskIds, now);
+            m_deps.deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(projectId,
+                                                                                awaitingServer);
             return true;
         });
         if (purged)

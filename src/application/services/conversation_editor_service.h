@@ -16,6 +16,7 @@
 #include "infrastructure/repositories/pending_mutation_repository.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -294,6 +295,11 @@ private:
     void moveDialog(const QString& dialogId, int offset);
     bool canHardDeleteEntityImmediately(SyncEntityType type, const QString& id) const;
     bool canHardDeleteConversation(const QString& conversationId) const;
+    RecordedMutation recordDelete(SyncEntityType type, const QString& id, qint64 deletedAt);
+    // Records the deletes the server needs for the tasks among `conversationIds` it knows and,
+    // below tasks it does not know, for the prompts it knows; returns what it recorded.
+    QSet<SyncEntityReference> recordDeletesOfServerKnownTasks(const QStringList& conversationIds,
+                                                              qint64 deletedAt);
     bool recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type, const QString& id);
     void dropHistoriesOf(const QStringList& dialogIds);
     void runLifecycleTask(const QString& name, const std::function<void()>& task);
