@@ -403,7 +403,7 @@ TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
     test::RecordingLogger log;
     editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
         attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, clock, log.logger()});
+        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
     dispatcher.onFlush = [] {
         throw std::runtime_error("sync broke");
     };
