@@ -48,15 +48,30 @@ public:
     void stop();
 
 private:
-    Clock& m_clock;
+    // One prompt waiting for a follow-up, and the timer that runs it.
+    class PendingDialog
+    {
+    public:
+        explicit PendingDialog(std::unique_ptr<ClockTimer> timer);
+        ~PendingDialog();
+
+        void schedule(const QString& dialogId, qint64 delayMs);
+        // The waiting prompt, no longer waiting; none when there is none.
+        std::optional<QString> take();
+        void cancelFor(const QString& dialogId);
+        void pause();
+
+    private:
+        std::unique_ptr<ClockTimer> m_timer;
+        std::optional<QString> m_dialogId;
+    };
+
     DialogRepository& m_dialogs;
     SearchRepository& m_search;
     EditorOutbox& m_outbox;
     const bool m_checkpointsEnabled;
-    std::optional<QString> m_pendingCheckpointDialogId;
-    std::optional<QString> m_pendingIndexDialogId;
-    std::unique_ptr<ClockTimer> m_checkpointTimer;
-    std::unique_ptr<ClockTimer> m_indexTimer;
+    std::unique_ptr<PendingDialog> m_checkpoint;
+    std::unique_ptr<PendingDialog> m_indexRefresh;
 };
 
 } // namespace vellora
