@@ -14,80 +14,30 @@ namespace vellora {
 static_assert(ConversationEditorService::checkpointDelayMs == SaveFollowUps::checkpointDelayMs);
 static_assert(ConversationEditorService::indexRefreshDelayMs == SaveFollowUps::indexRefreshDelayMs);
 
-ConversationEditorService::ConversationEditorService(const ConversationEditorDependencies& d,
-                                                     QObject* parent)
+ConversationEditorService::ConversationEditorService(
+    const ConversationEditorDependencies& dependencies, QObject* parent)
     : QObject(parent)
+    , m_deps(dependencies)
     , m_session(std::make_unique<EditorSession>())
-    , m_syncRunner(std::make_unique<ConversationSyncRunner>(d.database, d.conversations, d.dialogs,
-                                                            d.ids, d.clock))
-    , m_outbox(std::make_unique<EditorOutbox>(d.outbox, d.syncMeta, d.recorder, d.dialogs,
-                                              d.dialogVersions, d.deletePurge, d.clock))
-{
+    , m_syncRunner(std::make_unique<ConversationSyncRunner>(
+          m_deps.database, m_deps.conversations, m_deps.dialogs, m_deps.ids, m_deps.clock))
+    , m_outbox(std::make_unique<EditorOutbox>(m_deps.outbox, m_deps.syncMeta, m_deps.recorder,
+                                              m_deps.dialogs, m_deps.dialogVersions,
+                                              m_deps.deletePurge, m_deps.clock))
     // Without a push URL nothing would ever send the prompt entries a checkpoint records.
-    const bool checkpointsEnabled =
-        dynamic_cast<const DisabledForegroundAutoSyncDispatcher*>(&d.autoSyncDispatcher) == nullptr;
-    m_followUps = std::make_unique<SaveFollowUps>(this, d.clock, d.dialogs, d.search, *m_outbox,
-                                                  checkpointsEnabled, d.logger);
-    m_autosave = std::make_unique<ComposerAutosave>(ComposerAutosave::Collaborators{
-        .session = *m_session,
-        .followUps = *m_followUps,
-        .outbox = *m_outbox,
-        .syncRunner = *m_syncRunner,
-        .database = d.database,
-        .conversations = d.conversations,
-        .dialogs = d.dialogs,
-        .deletePurge = d.deletePurge,
-        .autoSyncDispatcher = d.autoSyncDispatcher,
-        .ids = d.ids,
-        .clock = d.clock,
-        .logger = d.logger,
-    });
-    m_selection = std::make_unique<EditorSelection>(EditorSelection::Collaborators{
-        .session = *m_session,
-        .autosave = *m_autosave,
-        .followUps = *m_followUps,
-        .attachments = d.attachments,
-        .conversations = d.conversations,
-        .dialogs = d.dialogs,
-        .dialogVersions = d.dialogVersions,
-        .projects = d.projects,
-        .snippets = d.snippets,
-        .tags = d.tags,
-        .ids = d.ids,
-        .clock = d.clock,
-    });
-    m_prompts = std::make_unique<PromptOperations>(PromptOperations::Collaborators{
-        .session = *m_session,
-        .autosave = *m_autosave,
-        .selection = *m_selection,
-        .followUps = *m_followUps,
-        .outbox = *m_outbox,
-        .syncRunner = *m_syncRunner,
-        .database = d.database,
-        .attachments = d.attachments,
-        .attachmentStorage = d.attachmentStorage,
-        .conversations = d.conversations,
-        .dialogs = d.dialogs,
-        .dialogVersions = d.dialogVersions,
-        .deletePurge = d.deletePurge,
-        .snippets = d.snippets,
-        .tags = d.tags,
-        .ids = d.ids,
-        .clock = d.clock,
-    });
-    m_tasks = std::make_unique<TaskOperations>(TaskOperations::Collaborators{
-        .session = *m_session,
-        .selection = *m_selection,
-        .followUps = *m_followUps,
-        .outbox = *m_outbox,
-        .syncRunner = *m_syncRunner,
-        .database = d.database,
-        .conversations = d.conversations,
-        .dialogs = d.dialogs,
-        .deletePurge = d.deletePurge,
-        .projects = d.projects,
-        .clock = d.clock,
-    });
+    , m_followUps(std::make_unique<SaveFollowUps>(
+          this, m_deps.clock, m_deps.dialogs, m_deps.search, *m_outbox,
+          dynamic_cast<const DisabledForegroundAutoSyncDispatcher*>(&m_deps.autoSyncDispatcher) ==
+              nullptr,
+          m_deps.logger))
+    , m_autosave(std::make_unique<ComposerAutosave>(m_deps, *m_session, *m_followUps, *m_outbox,
+                                                    *m_syncRunner))
+    , m_selection(std::make_unique<EditorSelection>(m_deps, *m_session, *m_autosave, *m_followUps))
+    , m_prompts(std::make_unique<PromptOperations>(m_deps, *m_session, *m_autosave, *m_selection,
+                                                   *m_followUps, *m_outbox, *m_syncRunner))
+    , m_tasks(std::make_unique<TaskOperations>(m_deps, *m_session, *m_selection, *m_followUps,
+                                               *m_outbox, *m_syncRunner))
+{
     connect(m_session.get(), &EditorSession::changed, this, &ConversationEditorService::changed);
     connect(m_session.get(), &EditorSession::conversationRevealRequested, this,
             &ConversationEditorService::conversationRevealRequested);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "application/services/conversation_editing/composer_autosave.h"
+#include "application/services/conversation_editing/editor_dependencies.h"
 #include "application/services/conversation_editing/task_operations.h"
 #include "core/app_lifecycle_state.h"
-#include "core/logging/app_logger.h"
 #include "core/utils/new_prompt_seed_builder.h"
 #include "domain/models/attachment_import_source.h"
 #include "domain/models/conversation_reveal_signal.h"
@@ -17,59 +17,18 @@
 
 namespace vellora {
 
-class AppDatabase;
-class AttachmentRepository;
-class AttachmentStorageService;
-class Clock;
 class ComposerTextController;
-class ConversationRepository;
 class ConversationSyncRunner;
-class DialogRepository;
-class DialogVersionRepository;
 class EditorOutbox;
 class EditorSelection;
 class EditorSession;
-class EntitySyncMetaRepository;
-class ForegroundAutoSyncDispatcher;
-class IdGenerator;
-class LocalDeletePurgeService;
-class LocalSyncMutationRecorder;
-class PendingMutationRepository;
-class ProjectRepository;
 class PromptOperations;
 class SaveFollowUps;
-class SearchRepository;
-class SnippetRepository;
-class TagRepository;
 
 namespace sql {
 template<typename T>
 class WatchedQuery;
 }
-
-// What the editor works with; every reference must outlive it.
-struct ConversationEditorDependencies
-{
-    AttachmentRepository& attachments;
-    AttachmentStorageService& attachmentStorage;
-    ConversationRepository& conversations;
-    AppDatabase& database;
-    DialogRepository& dialogs;
-    DialogVersionRepository& dialogVersions;
-    ForegroundAutoSyncDispatcher& autoSyncDispatcher;
-    const IdGenerator& ids;
-    LocalDeletePurgeService& deletePurge;
-    ProjectRepository& projects;
-    SearchRepository& search;
-    SnippetRepository& snippets;
-    TagRepository& tags;
-    // The outbox, the entities' sync metadata and the recorder that writes both.
-    PendingMutationRepository& outbox;
-    EntitySyncMetaRepository& syncMeta;
-    LocalSyncMutationRecorder& recorder;
-    Clock& clock;
-    AppLogger& logger = AppLogger::instance();
-};
 
 // The one editing service behind the workspace, notepad mode and the kanban board: which task
 // and prompt are selected, the composer and its autosave, per-prompt undo history, versions,
@@ -170,6 +129,7 @@ signals:
     void conversationRevealRequested(const vellora::ConversationRevealSignal& signal);
 
 private:
+    ConversationEditorDependencies m_deps;
     // Declared in the order they are built: each part uses only those above it.
     std::unique_ptr<EditorSession> m_session;
     std::unique_ptr<ConversationSyncRunner> m_syncRunner;

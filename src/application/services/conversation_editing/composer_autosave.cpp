@@ -1,5 +1,7 @@
 #include "application/services/conversation_editing/composer_autosave.h"
 
+#include "application/services/conversation_editing/editor_dependencies.h"
+
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editing/conversation_sync_runner.h"
 #include "application/services/conversation_editing/editor_outbox.h"
@@ -37,13 +39,20 @@ bool visibleStateChanged(const std::optional<EditorContext>& before,
 
 } // namespace
 
-ComposerAutosave::ComposerAutosave(const Collaborators& collaborators, QObject* parent)
+ComposerAutosave::ComposerAutosave(const ConversationEditorDependencies& deps,
+                                   EditorSession& session, SaveFollowUps& followUps,
+                                   EditorOutbox& outbox, ConversationSyncRunner& syncRunner,
+                                   QObject* parent)
     : QObject(parent)
-    , m_c(collaborators)
+    , m_deps(deps)
+    , m_session(session)
+    , m_followUps(followUps)
+    , m_outbox(outbox)
+    , m_syncRunner(syncRunner)
 {
-    connect(&m_c.session.composer(), &ComposerTextController::changed, this,
+    connect(&m_session.composer(), &ComposerTextController::changed, this,
             &ComposerAutosave::onComposerChanged);
-    m_autosaveTimer = m_c.clock.createTimer(this, [this] { runAutosave(); });
+    m_autosaveTimer = m_deps.clock.createTimer(this, [this] { runAutosave(); });
 }
 
 ComposerAutosave::~ComposerAutosave() = default;
@@ -51,12 +60,12 @@ ComposerAutosave::~ComposerAutosave() = default;
 void ComposerAutosave::dispose()
 {
     m_autosaveTimer->stop();
-    disconnect(&m_c.session.composer(), nullptr, this, nullptr);
+    disconnect(&m_session.composer(), nullptr, this, nullptr);
 }
 
 bool ComposerAutosave::hasPendingSave() const
 {
-    return m_persistRunning || (m_c.session.context && m_c.session.context->hasUnsavedChanges);
+    return m_persistRunning || (m_session.context && m_session.context->hasUnsavedChanges);
 }
 
 void ComposerAutosave::scheduleAutosave()
@@ -73,7 +82,7 @@ void ComposerAutosave::cancelAutosave()
 
 void ComposerAutosave::onComposerChanged()
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (session.disposed || session.isWritingComposerSilently() || !session.context)
         return;
     DialogEditHistory* history = session.activeHistory();
@@ -87,13 +96,13 @@ void ComposerAutosave::onComposerChanged()
             return;
         } else {
             history->recordEdit(value, std::exchange(m_forceUndoBoundary, false),
-                                m_c.clock.nowMs());
+                                m_deps.clock.nowMs());
         }
     }
     if (value.text != session.lastComposerText) {
         session.lastComposerText = value.text;
         ++session.composerRevision;
-        m_c.followUps.cancelIndexRefreshOf(session.context->dialogId);
+        m_followUps.cancelIndexRefreshOf(session.context->dialogId);
     }
     if (!session.context->hasUnsavedChanges)
         session.context = session.context->copyWith({.hasUnsavedChanges = true});
@@ -107,14 +116,14 @@ void ComposerAutosave::runAutosave()
     } catch (const std::exception& error) {
         // The text stays in the composer, marked unsaved; the next change, navigation or
         // lifecycle flush tries again.
-        m_c.logger.warning(u"conversation editor autosave failed"_s, LogCategory::storage, {},
-                           LogValue(error));
+        m_deps.logger.warning(u"conversation editor autosave failed"_s, LogCategory::storage, {},
+                              LogValue(error));
     }
 }
 
 void ComposerAutosave::flush(const EditorFlushOptions& options)
 {
-    if (m_c.session.disposed)
+    if (m_session.disposed)
         return;
     m_autosaveTimer->stop();
     m_flushRequested = true;
@@ -131,16 +140,16 @@ void ComposerAutosave::flush(const EditorFlushOptions& options)
             throw;
         }
         m_persistRunning = false;
-    } while (m_flushRequested && !m_c.session.disposed);
-    if (visibleChange && !m_c.session.disposed)
-        m_c.session.notifyChanged();
+    } while (m_flushRequested && !m_session.disposed);
+    if (visibleChange && !m_session.disposed)
+        m_session.notifyChanged();
 }
 
 // --- the persist pass -----------------------------------------------------------------------
 
 bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.context)
         return false;
     const EditorContext context = *session.context;
@@ -158,7 +167,7 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
     if (context.isPersisted) {
         if (session.persistedDialog && session.persistedDialog->dialogId == context.dialogId) {
             stored = session.persistedDialog;
-        } else if (const auto row = m_c.dialogs.getById(context.dialogId)) {
+        } else if (const auto row = m_deps.dialogs.getById(context.dialogId)) {
             session.persistedDialog = PersistedDialogState::of(*row);
             stored = session.persistedDialog;
         }
@@ -176,7 +185,7 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
         }
         if (!stored) {
             const std::optional<qint64> bump =
-                session.takeActivityBump(context.conversationId, m_c.clock.nowMs());
+                session.takeActivityBump(context.conversationId, m_deps.clock.nowMs());
             const std::optional<Dialog> row =
                 ensureDialogExists({.force = attachments > 0 || !session.tagNames.isEmpty(),
                                     .bumpActivity = bump.has_value(),
@@ -185,9 +194,9 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
             if (!row)
                 return false;
             if (!options.suppressDialogSyncCheckpoint)
-                m_c.followUps.scheduleCheckpoint(row->id);
+                m_followUps.scheduleCheckpoint(row->id);
         } else {
-            const qint64 now = m_c.clock.nowMs();
+            const qint64 now = m_deps.clock.nowMs();
             std::optional<qint64> reopenedAt = stored->reopenedAt;
             if (context.mode == EditorMode::editExistingDialog &&
                 TextNormalizer::normalizeComparableText(text) !=
@@ -202,14 +211,14 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
                 changes.completedAt = stored->completedAt;
             if (reopenedAt)
                 changes.reopenedAt = reopenedAt;
-            const int written = m_c.database.transaction([&] {
-                const int rows = m_c.dialogs.updateById(context.dialogId, changes);
+            const int written = m_deps.database.transaction([&] {
+                const int rows = m_deps.dialogs.updateById(context.dialogId, changes);
                 if (rows == 0)
                     return rows;
-                m_c.syncRunner.summarySync().syncPreviewForAutosavedDialog(
+                m_syncRunner.summarySync().syncPreviewForAutosavedDialog(
                     stored->conversationId, bump, context.dialogId, text);
                 if (bump && options.syncActivityMutation)
-                    m_c.conversations.recordActivitySyncMutation(stored->conversationId, *bump);
+                    m_deps.conversations.recordActivitySyncMutation(stored->conversationId, *bump);
                 return rows;
             });
             if (written == 0) {
@@ -225,8 +234,8 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
             if (session.persistedDialog && session.persistedDialog->dialogId == context.dialogId)
                 session.persistedDialog->reopenedAt = reopenedAt;
             if (!options.suppressDialogSyncCheckpoint)
-                m_c.followUps.scheduleCheckpoint(context.dialogId);
-            m_c.followUps.scheduleIndexRefresh(context.dialogId);
+                m_followUps.scheduleCheckpoint(context.dialogId);
+            m_followUps.scheduleIndexRefresh(context.dialogId);
         }
         if (!stillCurrent())
             return false;
@@ -240,10 +249,11 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
 
 bool ComposerAutosave::removeEmptiedDialog(const EditorContext& context, qint64 revision)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     const QString conversationId =
         session.persistedDialog ? session.persistedDialog->conversationId : context.conversationId;
-    const std::optional<qint64> bump = session.takeActivityBump(conversationId, m_c.clock.nowMs());
+    const std::optional<qint64> bump =
+        session.takeActivityBump(conversationId, m_deps.clock.nowMs());
     // The server may know the prompt: removing only the row would leave it there, and a pending
     // create would be pushed for a row that no longer exists.
     const bool purged = removeDialogRow(context.dialogId, conversationId, bump);
@@ -254,25 +264,25 @@ bool ComposerAutosave::removeEmptiedDialog(const EditorContext& context, qint64 
 bool ComposerAutosave::removeDialogRow(const QString& dialogId, const QString& conversationId,
                                        std::optional<qint64> activityTimestamp)
 {
-    const bool hardDelete = m_c.outbox.canHardDelete(SyncEntityType::dialog, dialogId);
+    const bool hardDelete = m_outbox.canHardDelete(SyncEntityType::dialog, dialogId);
     bool purged = hardDelete;
-    m_c.syncRunner.run(
+    m_syncRunner.run(
         [&] {
             if (hardDelete)
-                m_c.deletePurge.purgeConfirmedDialogInCurrentTransaction(dialogId);
+                m_deps.deletePurge.purgeConfirmedDialogInCurrentTransaction(dialogId);
             else
-                purged = m_c.outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::dialog,
-                                                                            dialogId);
+                purged = m_outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::dialog,
+                                                                          dialogId);
         },
         conversationId, {.activityTimestamp = activityTimestamp, .syncStatusFromDialogs = true});
-    m_c.followUps.clearPendingCheckpoint(dialogId);
-    m_c.followUps.refreshIndexNow(dialogId);
+    m_followUps.clearPendingCheckpoint(dialogId);
+    m_followUps.refreshIndexNow(dialogId);
     return purged;
 }
 
 void ComposerAutosave::settleRemovedActiveDialog(bool purged, qint64 revision)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     session.persistedDialog.reset();
     session.savedRevision = revision;
     // A row that waits for the server's acknowledgement stays, hidden: typing again must store a
@@ -284,16 +294,16 @@ void ComposerAutosave::settleRemovedActiveDialog(bool purged, qint64 revision)
 
 void ComposerAutosave::moveActiveDraftToNewId()
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.context)
         return;
     const QString oldId = session.context->dialogId;
     EditorContext next =
-        EditorContext::forNewDialog(session.context->conversationId, m_c.ids.newId());
+        EditorContext::forNewDialog(session.context->conversationId, m_deps.ids.newId());
     next.mode = session.context->mode;
     next.hasUnsavedChanges = true;
     session.moveHistory(oldId, next.dialogId);
-    m_c.followUps.clearPendingCheckpoint(oldId);
+    m_followUps.clearPendingCheckpoint(oldId);
     if (session.requestedDialogId == oldId)
         session.requestedDialogId.reset();
     session.persistedDialog.reset();
@@ -302,11 +312,11 @@ void ComposerAutosave::moveActiveDraftToNewId()
 
 std::optional<Dialog> ComposerAutosave::ensureDialogExists(const EnsureDialogOptions& options)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.context)
         return std::nullopt;
     const EditorContext context = *session.context;
-    if (const auto existing = m_c.dialogs.getById(context.dialogId)) {
+    if (const auto existing = m_deps.dialogs.getById(context.dialogId)) {
         session.persistedDialog = PersistedDialogState::of(*existing);
         session.context = session.context->copyWith({.isPersisted = true});
         return existing;
@@ -315,24 +325,24 @@ std::optional<Dialog> ComposerAutosave::ensureDialogExists(const EnsureDialogOpt
     if (!TextNormalizer::hasMeaningfulText(text) && !options.force)
         return std::nullopt;
     const qint64 revision = session.composerRevision;
-    const qint64 at = options.activityTimestampOverride.value_or(m_c.clock.nowMs());
+    const qint64 at = options.activityTimestampOverride.value_or(m_deps.clock.nowMs());
     const QString status =
         context.mode == EditorMode::editExistingDialog ? DialogStatus::done : DialogStatus::open;
-    m_c.syncRunner.run(
+    m_syncRunner.run(
         [&] {
             DialogsCompanion row =
                 DialogsCompanion::insert(context.dialogId, context.conversationId, at, at);
             row.status = status;
             row.currentVersionNumber = 0;
             row.draftText = text;
-            row.sortOrder = m_c.dialogs.nextSortOrder(context.conversationId);
-            m_c.dialogs.upsert(row);
+            row.sortOrder = m_deps.dialogs.nextSortOrder(context.conversationId);
+            m_deps.dialogs.upsert(row);
         },
         context.conversationId,
         {.activityTimestamp = options.bumpActivity ? std::optional<qint64>(at) : std::nullopt,
          .syncActivityMutation = options.syncActivityMutation,
          .syncStatusFromDialogs = true});
-    m_c.followUps.refreshIndexNow(context.dialogId);
+    m_followUps.refreshIndexNow(context.dialogId);
     session.markTextStored(context.dialogId, text);
     session.persistedDialog = PersistedDialogState{
         context.dialogId, context.conversationId, status, 0, std::nullopt, std::nullopt};
@@ -340,32 +350,32 @@ std::optional<Dialog> ComposerAutosave::ensureDialogExists(const EnsureDialogOpt
         session.savedRevision = revision;
         session.markContextSaved(revision, true);
     }
-    return m_c.dialogs.getById(context.dialogId);
+    return m_deps.dialogs.getById(context.dialogId);
 }
 
 // --- undo and redo --------------------------------------------------------------------------
 
 bool ComposerAutosave::canUndo() const
 {
-    const DialogEditHistory* history = m_c.session.activeHistory();
+    const DialogEditHistory* history = m_session.activeHistory();
     return history && history->canUndo();
 }
 
 bool ComposerAutosave::canRedo() const
 {
-    const DialogEditHistory* history = m_c.session.activeHistory();
+    const DialogEditHistory* history = m_session.activeHistory();
     return history && history->canRedo();
 }
 
 void ComposerAutosave::undo()
 {
-    if (DialogEditHistory* history = m_c.session.activeHistory())
+    if (DialogEditHistory* history = m_session.activeHistory())
         applyHistoryValue(history->undo());
 }
 
 void ComposerAutosave::redo()
 {
-    if (DialogEditHistory* history = m_c.session.activeHistory())
+    if (DialogEditHistory* history = m_session.activeHistory())
         applyHistoryValue(history->redo());
 }
 
@@ -376,7 +386,7 @@ void ComposerAutosave::applyHistoryValue(const std::optional<TextEditingValue>& 
     // Written through the listener like typing, so the autosave follows an undo.
     m_applyingHistory = true;
     try {
-        m_c.session.composer().setValue(*value);
+        m_session.composer().setValue(*value);
     } catch (...) {
         m_applyingHistory = false;
         throw;
@@ -387,7 +397,7 @@ void ComposerAutosave::applyHistoryValue(const std::optional<TextEditingValue>& 
 void ComposerAutosave::writeAsOwnUndoStep(const TextEditingValue& value)
 {
     m_forceUndoBoundary = true;
-    m_c.session.composer().setValue(value);
+    m_session.composer().setValue(value);
     m_forceUndoBoundary = false;
 }
 
@@ -395,30 +405,30 @@ void ComposerAutosave::writeAsOwnUndoStep(const TextEditingValue& value)
 
 void ComposerAutosave::didChangeAppLifecycleState(AppLifecycleState state)
 {
-    const EditorSession& session = m_c.session;
+    const EditorSession& session = m_session;
     if (session.disposed)
         return;
     if (state == AppLifecycleState::resumed) {
         runLifecycleTask(u"foreground_auto_sync_resume"_s,
-                         [this] { m_c.autoSyncDispatcher.flushNowIfNeeded(); });
+                         [this] { m_deps.autoSyncDispatcher.flushNowIfNeeded(); });
         return;
     }
     runLifecycleTask(u"flush_editor_state_for_lifecycle_boundary"_s, [this, &session] {
         flush();
         if (!session.disposed)
-            m_c.followUps.runPendingCheckpoint();
+            m_followUps.runPendingCheckpoint();
         if (!session.disposed)
-            m_c.followUps.runPendingIndexRefresh();
+            m_followUps.runPendingIndexRefresh();
         if (!session.disposed)
-            m_c.autoSyncDispatcher.flushNowIfNeeded();
+            m_deps.autoSyncDispatcher.flushNowIfNeeded();
     });
 }
 
 void ComposerAutosave::runLifecycleTask(const QString& name, const std::function<void()>& task)
 {
     const auto logFailure = [&](const LogValue& error) {
-        m_c.logger.warning(u"conversation editor lifecycle task failed"_s, LogCategory::sync,
-                           {{u"task"_s, name}, {u"disposed"_s, m_c.session.disposed}}, error);
+        m_deps.logger.warning(u"conversation editor lifecycle task failed"_s, LogCategory::sync,
+                              {{u"task"_s, name}, {u"disposed"_s, m_session.disposed}}, error);
     };
     try {
         task();

@@ -14,6 +14,7 @@
 
 namespace vellora {
 
+struct ConversationEditorDependencies;
 class AppLogger;
 class Clock;
 class ClockTimer;
@@ -55,23 +56,9 @@ class ComposerAutosave : public QObject
 public:
     static constexpr qint64 autosaveDelayMs = 400;
 
-    struct Collaborators
-    {
-        EditorSession& session;
-        SaveFollowUps& followUps;
-        EditorOutbox& outbox;
-        ConversationSyncRunner& syncRunner;
-        AppDatabase& database;
-        ConversationRepository& conversations;
-        DialogRepository& dialogs;
-        LocalDeletePurgeService& deletePurge;
-        ForegroundAutoSyncDispatcher& autoSyncDispatcher;
-        const IdGenerator& ids;
-        Clock& clock;
-        AppLogger& logger;
-    };
-
-    explicit ComposerAutosave(const Collaborators& collaborators, QObject* parent = nullptr);
+    ComposerAutosave(const ConversationEditorDependencies& deps, EditorSession& session,
+                     SaveFollowUps& followUps, EditorOutbox& outbox,
+                     ConversationSyncRunner& syncRunner, QObject* parent = nullptr);
     ~ComposerAutosave() override;
 
     // Writes the composer's pending state now; while a flush runs, returns at once and the
@@ -111,7 +98,11 @@ private:
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
     void runLifecycleTask(const QString& name, const std::function<void()>& task);
 
-    Collaborators m_c;
+    const ConversationEditorDependencies& m_deps;
+    EditorSession& m_session;
+    SaveFollowUps& m_followUps;
+    EditorOutbox& m_outbox;
+    ConversationSyncRunner& m_syncRunner;
     std::unique_ptr<ClockTimer> m_autosaveTimer;
     bool m_persistRunning = false;
     bool m_flushRequested = false;

@@ -1,5 +1,7 @@
 #include "application/services/conversation_editing/editor_selection.h"
 
+#include "application/services/conversation_editing/editor_dependencies.h"
+
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editing/composer_autosave.h"
 #include "application/services/conversation_editing/editor_session.h"
@@ -18,8 +20,12 @@
 
 namespace vellora {
 
-EditorSelection::EditorSelection(const Collaborators& collaborators)
-    : m_c(collaborators)
+EditorSelection::EditorSelection(const ConversationEditorDependencies& deps, EditorSession& session,
+                                 ComposerAutosave& autosave, SaveFollowUps& followUps)
+    : m_deps(deps)
+    , m_session(session)
+    , m_autosave(autosave)
+    , m_followUps(followUps)
 {}
 
 void EditorSelection::initialize()
@@ -27,26 +33,26 @@ void EditorSelection::initialize()
     if (m_initialized)
         return;
     m_initializing = true;
-    m_c.session.notifyChanged();
-    m_c.tags.pruneOrphanedTags();
-    std::optional<QString>& filter = m_c.session.projectFilterId;
-    if (filter && !m_c.projects.getById(*filter))
+    m_session.notifyChanged();
+    m_deps.tags.pruneOrphanedTags();
+    std::optional<QString>& filter = m_session.projectFilterId;
+    if (filter && !m_deps.projects.getById(*filter))
         filter.reset();
     selectLatestConversation(filter);
     m_initialized = true;
     m_initializing = false;
-    m_c.session.notifyChanged();
+    m_session.notifyChanged();
 }
 
 void EditorSelection::setProjectFilter(const std::optional<QString>& projectId)
 {
-    m_c.session.projectFilterId = projectId;
-    m_c.session.notifyChanged();
+    m_session.projectFilterId = projectId;
+    m_session.notifyChanged();
 }
 
 bool EditorSelection::selectLatestConversation(const std::optional<QString>& projectId)
 {
-    const std::optional<Conversation> latest = m_c.conversations.latestConversation(projectId);
+    const std::optional<Conversation> latest = m_deps.conversations.latestConversation(projectId);
     if (!latest)
         return false;
     selectConversation(latest->id);
@@ -57,7 +63,7 @@ void EditorSelection::selectConversation(const QString& conversationId,
                                          const std::optional<QString>& dialogId,
                                          bool seedIncludedSnippets)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     savePendingEditsBeforeNavigation();
     session.selectedConversationId = conversationId;
     session.requestedDialogId = dialogId;
@@ -65,9 +71,9 @@ void EditorSelection::selectConversation(const QString& conversationId,
 
     std::optional<Dialog> dialog;
     if (dialogId)
-        dialog = m_c.dialogs.getById(*dialogId);
+        dialog = m_deps.dialogs.getById(*dialogId);
     if (!dialog)
-        dialog = m_c.dialogs.latestOpenDialog(conversationId);
+        dialog = m_deps.dialogs.latestOpenDialog(conversationId);
     if (dialog)
         loadDialog(*dialog);
     else
@@ -79,9 +85,9 @@ void EditorSelection::selectConversation(const QString& conversationId,
 
 void EditorSelection::openNewDraft(const QString& conversationId, const QString& text)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     session.clearOpenPromptDetails();
-    session.context = EditorContext::forNewDialog(conversationId, m_c.ids.newId());
+    session.context = EditorContext::forNewDialog(conversationId, m_deps.ids.newId());
     session.bindComposerToHistory(session.context->dialogId,
                                   {text, TextSelection::collapsed(0), TextRange::none()}, true);
     session.resetChangeTracking(session.composer().text());
@@ -89,26 +95,26 @@ void EditorSelection::openNewDraft(const QString& conversationId, const QString&
 
 void EditorSelection::openDialogForEditing(const QString& dialogId)
 {
-    const std::optional<Dialog> dialog = m_c.dialogs.getById(dialogId);
+    const std::optional<Dialog> dialog = m_deps.dialogs.getById(dialogId);
     if (!dialog)
         return;
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     savePendingEditsBeforeNavigation();
     session.selectedConversationId = dialog->conversationId;
     session.requestedDialogId = dialogId;
     session.activityBump.rearm(dialog->conversationId);
     // The row again: the save before navigation may just have written it.
-    loadDialog(m_c.dialogs.getById(dialogId).value_or(*dialog));
+    loadDialog(m_deps.dialogs.getById(dialogId).value_or(*dialog));
     session.notifyChanged();
 }
 
 void EditorSelection::loadDialog(const Dialog& dialog)
 {
-    EditorSession& session = m_c.session;
-    const std::optional<DialogVersion> latest = m_c.dialogVersions.latestVersion(dialog.id);
-    session.attachmentCount = m_c.attachments.countForDialog(dialog.id);
+    EditorSession& session = m_session;
+    const std::optional<DialogVersion> latest = m_deps.dialogVersions.latestVersion(dialog.id);
+    session.attachmentCount = m_deps.attachments.countForDialog(dialog.id);
     session.tagNames.clear();
-    for (const Tag& tag : m_c.tags.dialogTagsForDialog(dialog.id))
+    for (const Tag& tag : m_deps.tags.dialogTagsForDialog(dialog.id))
         session.tagNames.append(tag.name);
     session.baselineText = latest ? latest->content : dialog.draftText;
     session.persistedDialog = PersistedDialogState::of(dialog);
@@ -121,14 +127,14 @@ void EditorSelection::loadDialog(const Dialog& dialog)
     // (a sync, another view) and its text wins.
     DialogEditHistory& history = session.historyFor(dialog.id, stored, false);
     if (history.currentValue().text != dialog.draftText && !history.hasUnstoredText())
-        history.rebaseOnStored(stored, m_c.clock.nowMs());
+        history.rebaseOnStored(stored, m_deps.clock.nowMs());
     session.bindComposerToHistory(dialog.id, stored, false);
     session.resetChangeTracking(dialog.draftText);
     if (session.composer().text() != dialog.draftText) {
         session.lastComposerText = session.composer().text();
         session.composerRevision = 1;
         session.context = session.context->copyWith({.hasUnsavedChanges = true});
-        m_c.autosave.scheduleAutosave();
+        m_autosave.scheduleAutosave();
     }
 }
 
@@ -136,25 +142,25 @@ void EditorSelection::resetSelectedConversationView()
 {
     savePendingEditsBeforeNavigation();
     discardPendingEditorState({.clearSelectedConversation = true});
-    m_c.session.notifyChanged();
+    m_session.notifyChanged();
 }
 
 void EditorSelection::startNewDialogInSelectedConversation()
 {
-    if (!m_c.session.selectedConversationId)
+    if (!m_session.selectedConversationId)
         return;
-    m_c.autosave.flush();
-    m_c.followUps.runPendingCheckpoint();
-    m_c.followUps.runPendingIndexRefresh();
+    m_autosave.flush();
+    m_followUps.runPendingCheckpoint();
+    m_followUps.runPendingIndexRefresh();
     prepareFreshDraft();
-    m_c.session.notifyChanged();
+    m_session.notifyChanged();
 }
 
 void EditorSelection::prepareFreshDraft()
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (session.context) {
-        m_c.followUps.clearPendingCheckpoint(session.context->dialogId);
+        m_followUps.clearPendingCheckpoint(session.context->dialogId);
         if (!session.context->isPersisted)
             session.dropHistory(session.context->dialogId);
     }
@@ -164,26 +170,26 @@ void EditorSelection::prepareFreshDraft()
 
 void EditorSelection::setBumpAutosaveActivity(bool enabled)
 {
-    m_c.session.activityBump.setEnabled(enabled, m_c.session.selectedConversationId);
+    m_session.activityBump.setEnabled(enabled, m_session.selectedConversationId);
 }
 
 void EditorSelection::savePendingEditsBeforeNavigation()
 {
-    const bool needed = m_c.autosave.hasPendingSave();
-    m_c.autosave.cancelAutosave();
+    const bool needed = m_autosave.hasPendingSave();
+    m_autosave.cancelAutosave();
     if (needed)
-        m_c.autosave.flush();
-    m_c.followUps.runPendingCheckpoint();
-    m_c.followUps.runPendingIndexRefresh();
+        m_autosave.flush();
+    m_followUps.runPendingCheckpoint();
+    m_followUps.runPendingIndexRefresh();
 }
 
 void EditorSelection::discardPendingEditorState(const DiscardEditorStateOptions& options)
 {
-    EditorSession& session = m_c.session;
-    m_c.autosave.cancelAutosave();
-    m_c.followUps.pauseCheckpoint();
+    EditorSession& session = m_session;
+    m_autosave.cancelAutosave();
+    m_followUps.pauseCheckpoint();
     if (session.context)
-        m_c.followUps.clearPendingCheckpoint(session.context->dialogId);
+        m_followUps.clearPendingCheckpoint(session.context->dialogId);
     if (options.clearSelectedConversation) {
         session.selectedConversationId.reset();
         session.activityBump.disarm();
@@ -200,14 +206,14 @@ void EditorSelection::discardPendingEditorState(const DiscardEditorStateOptions&
 InitialSnippetComposition EditorSelection::loadInitialSnippetComposition() const
 {
     QStringList texts;
-    for (const Snippet& snippet : m_c.snippets.listSnippetsIncludedInNewPrompts())
+    for (const Snippet& snippet : m_deps.snippets.listSnippetsIncludedInNewPrompts())
         texts.append(snippet.content);
     return NewPromptSeedBuilder::compose(texts);
 }
 
 std::unique_ptr<sql::WatchedQuery<bool>> EditorSelection::watchHasInitialSnippets() const
 {
-    return m_c.snippets.watchHasSnippetsIncludedInNewPrompts();
+    return m_deps.snippets.watchHasSnippetsIncludedInNewPrompts();
 }
 
 } // namespace vellora

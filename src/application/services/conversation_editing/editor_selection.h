@@ -10,6 +10,7 @@
 
 namespace vellora {
 
+struct ConversationEditorDependencies;
 class AttachmentRepository;
 class Clock;
 class ComposerAutosave;
@@ -40,23 +41,8 @@ struct DiscardEditorStateOptions
 class EditorSelection
 {
 public:
-    struct Collaborators
-    {
-        EditorSession& session;
-        ComposerAutosave& autosave;
-        SaveFollowUps& followUps;
-        AttachmentRepository& attachments;
-        ConversationRepository& conversations;
-        DialogRepository& dialogs;
-        DialogVersionRepository& dialogVersions;
-        ProjectRepository& projects;
-        SnippetRepository& snippets;
-        TagRepository& tags;
-        const IdGenerator& ids;
-        Clock& clock;
-    };
-
-    explicit EditorSelection(const Collaborators& collaborators);
+    EditorSelection(const ConversationEditorDependencies& deps, EditorSession& session,
+                    ComposerAutosave& autosave, SaveFollowUps& followUps);
 
     bool isInitialized() const { return m_initialized; }
     bool isInitializing() const { return m_initializing; }
@@ -88,7 +74,10 @@ private:
     void prepareFreshDraft();
     void openNewDraft(const QString& conversationId, const QString& text);
 
-    Collaborators m_c;
+    const ConversationEditorDependencies& m_deps;
+    EditorSession& m_session;
+    ComposerAutosave& m_autosave;
+    SaveFollowUps& m_followUps;
     bool m_initialized = false;
     bool m_initializing = false;
 };

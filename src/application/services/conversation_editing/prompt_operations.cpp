@@ -1,5 +1,7 @@
 #include "application/services/conversation_editing/prompt_operations.h"
 
+#include "application/services/conversation_editing/editor_dependencies.h"
+
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editing/composer_autosave.h"
 #include "application/services/conversation_editing/conversation_sync_runner.h"
@@ -83,70 +85,79 @@ std::optional<QString> statusOf(const std::optional<Conversation>& task)
 
 } // namespace
 
-PromptOperations::PromptOperations(const Collaborators& collaborators)
-    : m_c(collaborators)
+PromptOperations::PromptOperations(const ConversationEditorDependencies& deps,
+                                   EditorSession& session, ComposerAutosave& autosave,
+                                   EditorSelection& selection, SaveFollowUps& followUps,
+                                   EditorOutbox& outbox, ConversationSyncRunner& syncRunner)
+    : m_deps(deps)
+    , m_session(session)
+    , m_autosave(autosave)
+    , m_selection(selection)
+    , m_followUps(followUps)
+    , m_outbox(outbox)
+    , m_syncRunner(syncRunner)
 {}
 
 // --- versions ---------------------------------------------------------------------------------
 
 void PromptOperations::saveVersion()
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.context)
         return;
     const QString dialogId = session.context->dialogId;
-    m_c.followUps.clearPendingCheckpoint(dialogId);
-    m_c.autosave.flush({.suppressDialogSyncCheckpoint = true, .syncActivityMutation = false});
+    m_followUps.clearPendingCheckpoint(dialogId);
+    m_autosave.flush({.suppressDialogSyncCheckpoint = true, .syncActivityMutation = false});
     const std::optional<bool> knownBeforeVersion = saveVersionOf(dialogId);
     // The flush wrote the text typed since the last checkpoint without one: whether or not a
     // version was saved, that text goes to the outbox now.
-    if (!m_c.followUps.checkpointsEnabled())
+    if (!m_followUps.checkpointsEnabled())
         return;
-    if (const auto saved = m_c.dialogs.getById(dialogId))
-        m_c.outbox.recordDialogMutation(
+    if (const auto saved = m_deps.dialogs.getById(dialogId))
+        m_outbox.recordDialogMutation(
             *saved, {.includeDraftText = true, .knownForSync = knownBeforeVersion});
 }
 
 std::optional<bool> PromptOperations::saveVersionOf(const QString& dialogId)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.isActive(dialogId))
         return std::nullopt;
     const QString text = session.composer().text();
-    const int attachments = m_c.attachments.countForDialog(dialogId);
+    const int attachments = m_deps.attachments.countForDialog(dialogId);
     if (!TextNormalizer::hasMeaningfulText(text) && attachments == 0)
         return std::nullopt;
-    m_c.autosave.ensureDialogExists({.force = attachments > 0 || !session.tagNames.isEmpty(),
-                                     .bumpActivity = true,
-                                     .syncActivityMutation = false});
-    const std::optional<Dialog> row = m_c.dialogs.getById(dialogId);
+    m_autosave.ensureDialogExists({.force = attachments > 0 || !session.tagNames.isEmpty(),
+                                   .bumpActivity = true,
+                                   .syncActivityMutation = false});
+    const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId);
     if (!row)
         return std::nullopt;
-    const std::optional<DialogVersion> latest = m_c.dialogVersions.latestVersion(dialogId);
+    const std::optional<DialogVersion> latest = m_deps.dialogVersions.latestVersion(dialogId);
     const QString comparable = TextNormalizer::normalizeComparableText(text);
     if (latest && comparable == TextNormalizer::normalizeComparableText(latest->content))
         return std::nullopt;
     // Asked before the version makes the prompt look known: a prompt first stored by this save
     // still needs its create.
-    const bool knownBefore = m_c.outbox.isDialogKnownForSync(*row);
-    const qint64 now = m_c.clock.nowMs();
+    const bool knownBefore = m_outbox.isDialogKnownForSync(*row);
+    const qint64 now = m_deps.clock.nowMs();
     const qint64 number = (latest ? latest->versionNumber : 0) + 1;
-    m_c.syncRunner.run(
+    m_syncRunner.run(
         [&] {
             DialogVersionsCompanion version = DialogVersionsCompanion::insert(
-                m_c.ids.newId(), dialogId, number, text, manualSaveVersionReason, now);
+                m_deps.ids.newId(), dialogId, number, text, manualSaveVersionReason, now);
             version.basedOnVersionNumber =
                 latest ? std::optional<qint64>(latest->versionNumber) : std::nullopt;
             version.contentHash = std::optional<QString>(comparable);
-            m_c.dialogVersions.insert(version);
+            m_deps.dialogVersions.insert(version);
             DialogsCompanion changes;
             changes.draftText = text;
             changes.updatedAt = now;
             changes.currentVersionNumber = number;
             changes.completedAt = row->completedAt;
             changes.reopenedAt = row->reopenedAt;
-            m_c.dialogs.updateById(dialogId, changes);
-            m_c.followUps.refreshIndexNow(dialogId);
+            m_deps.dialogs.updateById(dialogId, changes);
+            m_followUps.refreshIndexNow(dialogId);
         },
         row->conversationId, {.activityTimestamp = now, .syncActivityMutation = false});
     session.markTextStored(dialogId, text);
@@ -171,76 +182,77 @@ void PromptOperations::setDialogStatus(const QString& dialogId, const QString& s
 {
     if (!DialogStatus::isKnown(status))
         return;
-    std::optional<Dialog> dialog = m_c.dialogs.getById(dialogId);
+    std::optional<Dialog> dialog = m_deps.dialogs.getById(dialogId);
     if (!dialog || dialog->status == status)
         return;
     // Loading the prompt again below resets the change tracking: unsaved edits are written
     // first, so they are neither lost nor shown as saved.
-    if (m_c.session.isActive(dialogId) && m_c.autosave.hasPendingSave()) {
-        m_c.autosave.flush();
-        dialog = m_c.dialogs.getById(dialogId);
+    if (m_session.isActive(dialogId) && m_autosave.hasPendingSave()) {
+        m_autosave.flush();
+        dialog = m_deps.dialogs.getById(dialogId);
         if (!dialog)
             return;
     }
     const std::optional<QString> previous =
-        statusOf(m_c.conversations.getById(dialog->conversationId));
-    const qint64 now = m_c.clock.nowMs();
-    m_c.syncRunner.run(
+        statusOf(m_deps.conversations.getById(dialog->conversationId));
+    const qint64 now = m_deps.clock.nowMs();
+    m_syncRunner.run(
         [&] {
-            applyDialogStatusTransition(m_c.dialogs, *dialog, status, now);
-            if (const auto changedRow = m_c.dialogs.getById(dialogId))
-                m_c.outbox.recordDialogMutation(*changedRow, {.includeStatus = true});
+            applyDialogStatusTransition(m_deps.dialogs, *dialog, status, now);
+            if (const auto changedRow = m_deps.dialogs.getById(dialogId))
+                m_outbox.recordDialogMutation(*changedRow, {.includeStatus = true});
         },
         dialog->conversationId,
         {.moveConversationToTopOnStatusTransitionFrom = previous, .syncStatusFromDialogs = true});
-    m_c.followUps.refreshIndexNow(dialogId);
-    if (m_c.session.isActive(dialogId)) {
-        if (const auto reloaded = m_c.dialogs.getById(dialogId))
-            m_c.selection.loadDialog(*reloaded);
+    m_followUps.refreshIndexNow(dialogId);
+    if (m_session.isActive(dialogId)) {
+        if (const auto reloaded = m_deps.dialogs.getById(dialogId))
+            m_selection.loadDialog(*reloaded);
     }
-    m_c.session.notifyChanged();
+    m_session.notifyChanged();
 }
 
 void PromptOperations::setAllDialogsStatus(const QString& conversationId, const QString& status)
 {
     if (!DialogStatus::isKnown(status))
         return;
-    if (m_c.dialogs.listDialogsForConversation(conversationId).empty())
+    if (m_deps.dialogs.listDialogsForConversation(conversationId).empty())
         return;
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     const std::optional<QString> activeId =
         session.context ? std::optional<QString>(session.context->dialogId) : std::nullopt;
     if (session.context && session.context->conversationId == conversationId &&
-        m_c.autosave.hasPendingSave())
-        m_c.autosave.flush();
-    const std::vector<Dialog> dialogs = m_c.dialogs.listDialogsForConversation(conversationId);
-    const std::optional<QString> before = statusOf(m_c.conversations.getById(conversationId));
+        m_autosave.hasPendingSave())
+        m_autosave.flush();
+    const std::vector<Dialog> dialogs = m_deps.dialogs.listDialogsForConversation(conversationId);
+    const std::optional<QString> before = statusOf(m_deps.conversations.getById(conversationId));
     std::vector<Dialog> targets;
     std::copy_if(dialogs.begin(), dialogs.end(), std::back_inserter(targets),
                  [&](const Dialog& dialog) { return dialog.status != status; });
-    const qint64 now = m_c.clock.nowMs();
-    m_c.syncRunner.run(
+    const qint64 now = m_deps.clock.nowMs();
+    m_syncRunner.run(
         [&] {
             for (const Dialog& dialog : targets) {
-                const Json fields = applyDialogStatusTransition(m_c.dialogs, dialog, status, now);
+                const Json fields =
+                    applyDialogStatusTransition(m_deps.dialogs, dialog, status, now);
                 if (!fields.empty())
-                    m_c.outbox.recordDialogUpdate(dialog.id, fields);
+                    m_outbox.recordDialogUpdate(dialog.id, fields);
             }
         },
         conversationId,
         {.moveConversationToTopOnStatusTransitionFrom = before, .syncStatusFromDialogs = true});
     bool activeIsTarget = false;
     for (const Dialog& dialog : targets) {
-        m_c.followUps.refreshIndexNow(dialog.id);
+        m_followUps.refreshIndexNow(dialog.id);
         activeIsTarget = activeIsTarget || dialog.id == activeId;
     }
     if (activeIsTarget && session.isActive(*activeId)) {
-        if (const auto reloaded = m_c.dialogs.getById(*activeId))
-            m_c.selection.loadDialog(*reloaded);
+        if (const auto reloaded = m_deps.dialogs.getById(*activeId))
+            m_selection.loadDialog(*reloaded);
         session.notifyChanged();
         return;
     }
-    if (!targets.empty() || before != statusOf(m_c.conversations.getById(conversationId)))
+    if (!targets.empty() || before != statusOf(m_deps.conversations.getById(conversationId)))
         session.notifyChanged();
 }
 
@@ -248,17 +260,17 @@ void PromptOperations::setAllDialogsStatus(const QString& conversationId, const 
 
 void PromptOperations::replaceTagsOf(const QString& dialogId, const QStringList& names)
 {
-    m_c.database.transaction([&] {
-        const QSet<QString> before = m_c.tags.tagIdsForDialogIds({dialogId});
-        m_c.tags.replaceDialogTags(dialogId, names);
-        m_c.tags.pruneOrphanedTags(QStringList(before.begin(), before.end()));
-        m_c.followUps.refreshIndexNow(dialogId);
+    m_deps.database.transaction([&] {
+        const QSet<QString> before = m_deps.tags.tagIdsForDialogIds({dialogId});
+        m_deps.tags.replaceDialogTags(dialogId, names);
+        m_deps.tags.pruneOrphanedTags(QStringList(before.begin(), before.end()));
+        m_followUps.refreshIndexNow(dialogId);
     });
 }
 
 void PromptOperations::replaceCurrentTags(const QStringList& names)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.context)
         return;
     QStringList normalized;
@@ -268,11 +280,11 @@ void PromptOperations::replaceCurrentTags(const QStringList& names)
             normalized.append(comparable);
     }
     if (!normalized.isEmpty() || session.context->isPersisted) {
-        m_c.autosave.ensureDialogExists({.force = true, .bumpActivity = true});
+        m_autosave.ensureDialogExists({.force = true, .bumpActivity = true});
         const QString dialogId = session.context->dialogId;
         replaceTagsOf(dialogId, normalized);
         session.tagNames.clear();
-        for (const Tag& tag : m_c.tags.dialogTagsForDialog(dialogId))
+        for (const Tag& tag : m_deps.tags.dialogTagsForDialog(dialogId))
             session.tagNames.append(tag.name);
         session.context = session.context->copyWith({.isPersisted = true});
     } else {
@@ -286,7 +298,7 @@ void PromptOperations::removeTagFromDialog(const QString& dialogId, const QStrin
     const QString name = TextNormalizer::normalizeComparableText(tagName);
     if (name.isEmpty())
         return;
-    const std::vector<Tag> tags = m_c.tags.dialogTagsForDialog(dialogId);
+    const std::vector<Tag> tags = m_deps.tags.dialogTagsForDialog(dialogId);
     if (tags.empty())
         return;
     QStringList remaining;
@@ -297,38 +309,38 @@ void PromptOperations::removeTagFromDialog(const QString& dialogId, const QStrin
     if (remaining.size() == static_cast<qsizetype>(tags.size()))
         return;
     replaceTagsOf(dialogId, remaining);
-    if (m_c.session.isActive(dialogId))
-        m_c.session.tagNames = remaining;
-    m_c.session.notifyChanged();
+    if (m_session.isActive(dialogId))
+        m_session.tagNames = remaining;
+    m_session.notifyChanged();
 }
 
 // --- attachments ------------------------------------------------------------------------------
 
 void PromptOperations::ensureActiveDialogExistsForAttachmentImport()
 {
-    m_c.autosave.ensureDialogExists({.force = true, .bumpActivity = true});
+    m_autosave.ensureDialogExists({.force = true, .bumpActivity = true});
 }
 
 void PromptOperations::attachSources(const QList<AttachmentImportSource>& sources)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (!session.context || sources.isEmpty())
         return;
-    m_c.autosave.ensureDialogExists({.force = true, .bumpActivity = true});
+    m_autosave.ensureDialogExists({.force = true, .bumpActivity = true});
     const QString dialogId = session.context->dialogId;
     const QString conversationId = session.context->conversationId;
-    const qint64 now = m_c.clock.nowMs();
-    m_c.syncRunner.run(
+    const qint64 now = m_deps.clock.nowMs();
+    m_syncRunner.run(
         [&] {
             for (const AttachmentImportSource& source : sources) {
-                const StoredAttachmentFile stored = m_c.attachmentStorage.importSource(source);
+                const StoredAttachmentFile stored = m_deps.attachmentStorage.importSource(source);
                 AttachmentsCompanion row = AttachmentsCompanion::insert(
-                    m_c.ids.newId(), dialogId, stored.originalFilename, stored.fileSizeBytes,
+                    m_deps.ids.newId(), dialogId, stored.originalFilename, stored.fileSizeBytes,
                     stored.storagePath, now, now);
                 row.mimeType = std::optional<QString>(mimeTypeOf(source));
                 row.sourceType = source.sourceType;
                 row.checksum = std::optional<QString>(stored.checksum);
-                m_c.attachments.saveAttachment(row);
+                m_deps.attachments.saveAttachment(row);
             }
         },
         conversationId, {.activityTimestamp = now});
@@ -357,39 +369,39 @@ void PromptOperations::attachPaths(const QStringList& paths)
 
 void PromptOperations::removeAttachment(const QString& attachmentId)
 {
-    const std::optional<Attachment> attachment = m_c.attachments.getById(attachmentId);
+    const std::optional<Attachment> attachment = m_deps.attachments.getById(attachmentId);
     if (!attachment)
         return;
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     // The meaningless-prompt check below reads the stored draft: it must hold what the composer
     // shows, or a prompt with unsaved text would be taken for an empty one.
     if (session.isActive(attachment->dialogId))
-        m_c.autosave.flush();
-    m_c.deletePurge.purgeLocalAttachment(attachmentId);
-    const std::optional<Dialog> dialog = m_c.dialogs.getById(attachment->dialogId);
+        m_autosave.flush();
+    m_deps.deletePurge.purgeLocalAttachment(attachmentId);
+    const std::optional<Dialog> dialog = m_deps.dialogs.getById(attachment->dialogId);
     const bool removed = dialog && cleanupMeaninglessDialog(dialog->id);
     if (session.isActive(attachment->dialogId))
         session.attachmentCount = removed ? 0 : std::max(0, session.attachmentCount - 1);
     if (!removed && dialog)
-        m_c.syncRunner.run([] {}, dialog->conversationId, {.activityTimestamp = m_c.clock.nowMs()});
+        m_syncRunner.run([] {}, dialog->conversationId,
+                         {.activityTimestamp = m_deps.clock.nowMs()});
     session.notifyChanged();
 }
 
 bool PromptOperations::cleanupMeaninglessDialog(const QString& dialogId)
 {
-    const std::optional<Dialog> dialog = m_c.dialogs.getById(dialogId);
+    const std::optional<Dialog> dialog = m_deps.dialogs.getById(dialogId);
     if (!dialog || dialog->currentVersionNumber != 0 ||
-        m_c.attachments.countForDialog(dialogId) != 0 ||
-        !m_c.tags.dialogTagsForDialog(dialogId).empty() ||
+        m_deps.attachments.countForDialog(dialogId) != 0 ||
+        !m_deps.tags.dialogTagsForDialog(dialogId).empty() ||
         TextNormalizer::hasMeaningfulText(dialog->draftText))
         return false;
     // As for a prompt emptied in the composer: what the server may know is deleted through it.
-    const bool purged =
-        m_c.autosave.removeDialogRow(dialogId, dialog->conversationId, std::nullopt);
-    EditorSession& session = m_c.session;
+    const bool purged = m_autosave.removeDialogRow(dialogId, dialog->conversationId, std::nullopt);
+    EditorSession& session = m_session;
     if (session.isActive(dialogId)) {
         session.attachmentCount = 0;
-        m_c.autosave.settleRemovedActiveDialog(purged, session.composerRevision);
+        m_autosave.settleRemovedActiveDialog(purged, session.composerRevision);
     }
     return true;
 }
@@ -398,16 +410,15 @@ bool PromptOperations::cleanupMeaninglessDialog(const QString& dialogId)
 
 void PromptOperations::insertSnippet(const QString& snippetId)
 {
-    const std::optional<Snippet> snippet = m_c.snippets.getById(snippetId);
+    const std::optional<Snippet> snippet = m_deps.snippets.getById(snippetId);
     if (!snippet)
         return;
-    const QString current = m_c.session.composer().text();
+    const QString current = m_session.composer().text();
     const QString text = current +
                          (TextNormalizer::hasMeaningfulText(current) ? u"\n\n"_s : QString()) +
                          snippet->content;
-    m_c.autosave.writeAsOwnUndoStep(
-        {text, TextSelection::collapsed(text.size()), TextRange::none()});
-    m_c.snippets.incrementUsage(snippetId);
+    m_autosave.writeAsOwnUndoStep({text, TextSelection::collapsed(text.size()), TextRange::none()});
+    m_deps.snippets.incrementUsage(snippetId);
 }
 
 void PromptOperations::moveDialogUp(const QString& dialogId)
@@ -422,10 +433,10 @@ void PromptOperations::moveDialogDown(const QString& dialogId)
 
 void PromptOperations::moveDialog(const QString& dialogId, int offset)
 {
-    const std::optional<Dialog> dialog = m_c.dialogs.getById(dialogId);
+    const std::optional<Dialog> dialog = m_deps.dialogs.getById(dialogId);
     if (!dialog)
         return;
-    std::vector<Dialog> dialogs = m_c.dialogs.listDialogsForConversation(dialog->conversationId);
+    std::vector<Dialog> dialogs = m_deps.dialogs.listDialogsForConversation(dialog->conversationId);
     const auto it = std::find_if(dialogs.begin(), dialogs.end(),
                                  [&](const Dialog& each) { return each.id == dialogId; });
     if (it == dialogs.end())
@@ -437,20 +448,20 @@ void PromptOperations::moveDialog(const QString& dialogId, int offset)
     Dialog moved = std::move(dialogs[position]);
     dialogs.erase(dialogs.begin() + position);
     dialogs.insert(dialogs.begin() + target, std::move(moved));
-    m_c.database.transaction([&] {
+    m_deps.database.transaction([&] {
         for (qsizetype i = 0; i < static_cast<qsizetype>(dialogs.size()); ++i) {
             if (dialogs[i].sortOrder == i + 1)
                 continue;
             DialogsCompanion changes;
             changes.sortOrder = i + 1;
-            m_c.dialogs.updateById(dialogs[i].id, changes);
+            m_deps.dialogs.updateById(dialogs[i].id, changes);
         }
     });
 }
 
 void PromptOperations::selectComposerTextRange(qsizetype start, qsizetype end)
 {
-    ComposerTextController& composer = m_c.session.composer();
+    ComposerTextController& composer = m_session.composer();
     const qsizetype length = composer.text().size();
     TextEditingValue value = composer.value();
     value.selection =
@@ -461,7 +472,7 @@ void PromptOperations::selectComposerTextRange(qsizetype start, qsizetype end)
 
 void PromptOperations::moveComposerCaretTo(qsizetype offset)
 {
-    m_c.session.composer().moveCaretTo(offset);
+    m_session.composer().moveCaretTo(offset);
 }
 
 } // namespace vellora

@@ -10,6 +10,7 @@
 
 namespace vellora {
 
+struct ConversationEditorDependencies;
 class AppDatabase;
 class AttachmentRepository;
 class AttachmentStorageService;
@@ -33,28 +34,10 @@ class TagRepository;
 class PromptOperations
 {
 public:
-    struct Collaborators
-    {
-        EditorSession& session;
-        ComposerAutosave& autosave;
-        EditorSelection& selection;
-        SaveFollowUps& followUps;
-        EditorOutbox& outbox;
-        ConversationSyncRunner& syncRunner;
-        AppDatabase& database;
-        AttachmentRepository& attachments;
-        AttachmentStorageService& attachmentStorage;
-        ConversationRepository& conversations;
-        DialogRepository& dialogs;
-        DialogVersionRepository& dialogVersions;
-        LocalDeletePurgeService& deletePurge;
-        SnippetRepository& snippets;
-        TagRepository& tags;
-        const IdGenerator& ids;
-        Clock& clock;
-    };
-
-    explicit PromptOperations(const Collaborators& collaborators);
+    PromptOperations(const ConversationEditorDependencies& deps, EditorSession& session,
+                     ComposerAutosave& autosave, EditorSelection& selection,
+                     SaveFollowUps& followUps, EditorOutbox& outbox,
+                     ConversationSyncRunner& syncRunner);
 
     void saveVersion();
     void setDialogStatus(const QString& dialogId, const QString& status);
@@ -79,7 +62,13 @@ private:
     bool cleanupMeaninglessDialog(const QString& dialogId);
     void moveDialog(const QString& dialogId, int offset);
 
-    Collaborators m_c;
+    const ConversationEditorDependencies& m_deps;
+    EditorSession& m_session;
+    ComposerAutosave& m_autosave;
+    EditorSelection& m_selection;
+    SaveFollowUps& m_followUps;
+    EditorOutbox& m_outbox;
+    ConversationSyncRunner& m_syncRunner;
 };
 
 } // namespace vellora

@@ -1,5 +1,7 @@
 #include "application/services/conversation_editing/task_operations.h"
 
+#include "application/services/conversation_editing/editor_dependencies.h"
+
 #include "application/services/conversation_editing/conversation_sync_runner.h"
 #include "application/services/conversation_editing/editor_outbox.h"
 #include "application/services/conversation_editing/editor_selection.h"
@@ -18,85 +20,92 @@
 
 namespace vellora {
 
-TaskOperations::TaskOperations(const Collaborators& collaborators)
-    : m_c(collaborators)
+TaskOperations::TaskOperations(const ConversationEditorDependencies& deps, EditorSession& session,
+                               EditorSelection& selection, SaveFollowUps& followUps,
+                               EditorOutbox& outbox, ConversationSyncRunner& syncRunner)
+    : m_deps(deps)
+    , m_session(session)
+    , m_selection(selection)
+    , m_followUps(followUps)
+    , m_outbox(outbox)
+    , m_syncRunner(syncRunner)
 {}
 
 // --- creation and plain changes ---------------------------------------------------------------
 
 QString TaskOperations::createConversationWithoutSelection(int priority)
 {
-    const QString projectId = m_c.projects.projectIdOrDefault(m_c.session.projectFilterId);
-    return m_c.conversations.createConversation(projectId, priority,
-                                                m_c.outbox.projectCreateDependency(projectId));
+    const QString projectId = m_deps.projects.projectIdOrDefault(m_session.projectFilterId);
+    return m_deps.conversations.createConversation(projectId, priority,
+                                                   m_outbox.projectCreateDependency(projectId));
 }
 
 void TaskOperations::createConversation(int priority)
 {
     const QString id = createConversationWithoutSelection(priority);
-    m_c.selection.selectConversation(id, std::nullopt, true);
+    m_selection.selectConversation(id, std::nullopt, true);
 }
 
 void TaskOperations::renameConversation(const QString& conversationId, const QString& title)
 {
-    m_c.syncRunner.run([&] { m_c.conversations.renameConversation(conversationId, title); },
-                       conversationId);
+    m_syncRunner.run([&] { m_deps.conversations.renameConversation(conversationId, title); },
+                     conversationId);
 }
 
 void TaskOperations::renameSelectedConversation(const QString& title)
 {
-    if (const auto selected = m_c.session.selectedConversationId)
+    if (const auto selected = m_session.selectedConversationId)
         renameConversation(*selected, title);
 }
 
 void TaskOperations::setConversationTaskNotes(const QString& conversationId, const QString& notes)
 {
-    m_c.conversations.setTaskNotes(conversationId, notes);
+    m_deps.conversations.setTaskNotes(conversationId, notes);
 }
 
 void TaskOperations::setConversationPriority(const QString& conversationId, int priority)
 {
-    m_c.conversations.setPriority(conversationId, priority);
+    m_deps.conversations.setPriority(conversationId, priority);
 }
 
 void TaskOperations::togglePinnedForConversation(const QString& conversationId)
 {
-    m_c.conversations.togglePinnedForConversation(conversationId);
+    m_deps.conversations.togglePinnedForConversation(conversationId);
 }
 
 void TaskOperations::togglePinned(const QString& conversationId)
 {
-    m_c.conversations.setPinned(conversationId);
+    m_deps.conversations.setPinned(conversationId);
 }
 
 void TaskOperations::moveConversationToProject(const QString& conversationId,
                                                const QString& projectId,
                                                bool preserveActiveSelection)
 {
-    const std::optional<Conversation> task = m_c.conversations.getById(conversationId);
+    const std::optional<Conversation> task = m_deps.conversations.getById(conversationId);
     if (!task || task->projectId == projectId)
         return;
-    const bool wasSelected = m_c.session.selectedConversationId == conversationId;
-    m_c.conversations.moveToProject(conversationId, projectId,
-                                    m_c.outbox.projectCreateDependency(projectId));
+    const bool wasSelected = m_session.selectedConversationId == conversationId;
+    m_deps.conversations.moveToProject(conversationId, projectId,
+                                       m_outbox.projectCreateDependency(projectId));
     if (wasSelected && !preserveActiveSelection)
-        m_c.selection.resetSelectedConversationView();
+        m_selection.resetSelectedConversationView();
 }
 
 void TaskOperations::setConversationStatus(const QString& conversationId, const QString& status)
 {
     if (!DialogStatus::isKnown(status))
         return;
-    const std::optional<Conversation> task = m_c.conversations.getById(conversationId);
+    const std::optional<Conversation> task = m_deps.conversations.getById(conversationId);
     if (!task)
         return;
-    const qint64 now = m_c.clock.nowMs();
+    const qint64 now = m_deps.clock.nowMs();
     std::optional<QString> previous;
     if (status != task->status &&
         (status == DialogStatus::open || status == DialogStatus::executing))
         previous = task->status;
-    m_c.syncRunner.run(
-        [&] { m_c.syncRunner.statusSync().setDirectStatus(conversationId, status, now); },
+    m_syncRunner.run(
+        [&] { m_syncRunner.statusSync().setDirectStatus(conversationId, status, now); },
         conversationId, {.moveConversationToTopOnStatusTransitionFrom = previous});
 }
 
@@ -104,7 +113,7 @@ void TaskOperations::setConversationStatus(const QString& conversationId, const 
 
 void TaskOperations::clearRequestedDialogAmong(const QStringList& dialogIds)
 {
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     if (session.requestedDialogId && dialogIds.contains(*session.requestedDialogId)) {
         session.requestedDialogId.reset();
         session.notifyChanged();
@@ -113,31 +122,31 @@ void TaskOperations::clearRequestedDialogAmong(const QStringList& dialogIds)
 
 void TaskOperations::deleteConversation(const QString& conversationId)
 {
-    if (!m_c.conversations.getById(conversationId))
+    if (!m_deps.conversations.getById(conversationId))
         return;
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     QStringList dialogIds;
-    for (const Dialog& dialog : m_c.dialogs.listDialogsForConversation(conversationId))
+    for (const Dialog& dialog : m_deps.dialogs.listDialogsForConversation(conversationId))
         dialogIds.append(dialog.id);
     const bool wasSelected = session.selectedConversationId == conversationId;
-    const bool removable = m_c.outbox.canHardDeleteConversation(conversationId);
+    const bool removable = m_outbox.canHardDeleteConversation(conversationId);
     if (wasSelected)
-        m_c.selection.discardPendingEditorState(
+        m_selection.discardPendingEditorState(
             {.clearSelectedConversation = true, .removeActiveUndoSession = true});
     if (removable) {
-        m_c.deletePurge.purgeConfirmedConversationSubtree(conversationId);
+        m_deps.deletePurge.purgeConfirmedConversationSubtree(conversationId);
     } else {
-        const bool purged = m_c.database.transaction([&] {
-            return m_c.outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::conversation,
-                                                                      conversationId);
+        const bool purged = m_deps.database.transaction([&] {
+            return m_outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::conversation,
+                                                                    conversationId);
         });
         if (purged)
-            m_c.deletePurge.cleanupAttachmentFiles();
+            m_deps.deletePurge.cleanupAttachmentFiles();
     }
     for (const QString& id : dialogIds)
         session.dropHistory(id);
     if (wasSelected) {
-        if (!m_c.selection.selectLatestConversation(session.projectFilterId))
+        if (!m_selection.selectLatestConversation(session.projectFilterId))
             session.notifyChanged();
     } else {
         clearRequestedDialogAmong(dialogIds);
@@ -146,33 +155,33 @@ void TaskOperations::deleteConversation(const QString& conversationId)
 
 void TaskOperations::deleteDialog(const QString& dialogId)
 {
-    const std::optional<Dialog> dialog = m_c.dialogs.getById(dialogId);
+    const std::optional<Dialog> dialog = m_deps.dialogs.getById(dialogId);
     if (!dialog)
         return;
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     const bool active = session.isActive(dialogId);
-    const bool removable = m_c.outbox.canHardDelete(SyncEntityType::dialog, dialogId);
+    const bool removable = m_outbox.canHardDelete(SyncEntityType::dialog, dialogId);
     if (active)
-        m_c.selection.discardPendingEditorState({.removeActiveUndoSession = true});
+        m_selection.discardPendingEditorState({.removeActiveUndoSession = true});
     if (removable) {
-        m_c.deletePurge.purgeConfirmedDialog(dialogId);
-        m_c.syncRunner.statusSync().syncFromDialogs(dialog->conversationId);
+        m_deps.deletePurge.purgeConfirmedDialog(dialogId);
+        m_syncRunner.statusSync().syncFromDialogs(dialog->conversationId);
     } else {
         bool purged = false;
-        m_c.syncRunner.run(
+        m_syncRunner.run(
             [&] {
-                purged = m_c.outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::dialog,
-                                                                            dialogId);
+                purged = m_outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::dialog,
+                                                                          dialogId);
             },
             dialog->conversationId, {.syncStatusFromDialogs = true});
-        m_c.syncRunner.summarySync().syncForConversation(dialog->conversationId);
+        m_syncRunner.summarySync().syncForConversation(dialog->conversationId);
         if (purged)
-            m_c.deletePurge.cleanupAttachmentFiles();
-        m_c.followUps.refreshIndexNow(dialogId);
+            m_deps.deletePurge.cleanupAttachmentFiles();
+        m_followUps.refreshIndexNow(dialogId);
     }
     session.dropHistory(dialogId);
     if (active)
-        m_c.selection.selectConversation(dialog->conversationId);
+        m_selection.selectConversation(dialog->conversationId);
     else
         clearRequestedDialogAmong({dialogId});
 }
@@ -180,49 +189,49 @@ void TaskOperations::deleteDialog(const QString& dialogId)
 bool TaskOperations::canHardDeleteProject(const QString& projectId,
                                           const QStringList& conversationIds) const
 {
-    if (!m_c.outbox.canHardDelete(SyncEntityType::project, projectId))
+    if (!m_outbox.canHardDelete(SyncEntityType::project, projectId))
         return false;
     return std::all_of(conversationIds.begin(), conversationIds.end(), [&](const QString& id) {
-        return !m_c.conversations.getById(id) || m_c.outbox.canHardDeleteConversation(id);
+        return !m_deps.conversations.getById(id) || m_outbox.canHardDeleteConversation(id);
     });
 }
 
 bool TaskOperations::markProjectDeletedInCurrentTransaction(const QString& projectId,
                                                             const QStringList& conversationIds)
 {
-    const qint64 now = m_c.clock.nowMs();
-    m_c.projects.markProjectPendingDeleteInCurrentTransaction(projectId, now);
+    const qint64 now = m_deps.clock.nowMs();
+    m_deps.projects.markProjectPendingDeleteInCurrentTransaction(projectId, now);
     // The recorder drops the delete of a project the server never saw; nothing would ever remove
     // it then, so it goes now. Tasks the server knows may have been moved into it: their deletes
     // still go to the server, which would keep them otherwise.
-    if (m_c.outbox.isMarkedPendingDelete(SyncEntityType::project, projectId))
+    if (m_outbox.isMarkedPendingDelete(SyncEntityType::project, projectId))
         return false;
     const QSet<SyncEntityReference> awaitingServer =
-        m_c.outbox.recordDeletesOfServerKnownTasks(conversationIds, now);
-    m_c.deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(projectId, awaitingServer);
+        m_outbox.recordDeletesOfServerKnownTasks(conversationIds, now);
+    m_deps.deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(projectId, awaitingServer);
     return true;
 }
 
 std::optional<ProjectDeletionResult> TaskOperations::deleteProject(const QString& projectId)
 {
-    const std::optional<Project> project = m_c.projects.getById(projectId);
+    const std::optional<Project> project = m_deps.projects.getById(projectId);
     if (!project || project->isDefaultNoProject)
         return std::nullopt;
-    const QStringList taskIds = m_c.conversations.listConversationIdsForProject(projectId);
+    const QStringList taskIds = m_deps.conversations.listConversationIdsForProject(projectId);
     const bool removable = canHardDeleteProject(projectId, taskIds);
-    EditorSession& session = m_c.session;
+    EditorSession& session = m_session;
     bool cleared = false;
     if (session.selectedConversationId && taskIds.contains(*session.selectedConversationId)) {
-        m_c.selection.savePendingEditsBeforeNavigation();
-        m_c.selection.discardPendingEditorState(
+        m_selection.savePendingEditsBeforeNavigation();
+        m_selection.discardPendingEditorState(
             {.clearSelectedConversation = true, .removeActiveUndoSession = true});
         cleared = true;
     }
     if (removable) {
-        m_c.deletePurge.purgeConfirmedProjectSubtree(projectId);
-    } else if (m_c.database.transaction(
+        m_deps.deletePurge.purgeConfirmedProjectSubtree(projectId);
+    } else if (m_deps.database.transaction(
                    [&] { return markProjectDeletedInCurrentTransaction(projectId, taskIds); })) {
-        m_c.deletePurge.cleanupAttachmentFiles();
+        m_deps.deletePurge.cleanupAttachmentFiles();
     }
     if (cleared)
         session.notifyChanged();
@@ -232,13 +241,13 @@ std::optional<ProjectDeletionResult> TaskOperations::deleteProject(const QString
 std::optional<ProjectRenameResult> TaskOperations::renameProject(const QString& projectId,
                                                                  const QString& name)
 {
-    const std::optional<Project> project = m_c.projects.getById(projectId);
+    const std::optional<Project> project = m_deps.projects.getById(projectId);
     if (!project || project->isDefaultNoProject)
         return std::nullopt;
     const QString newName = TextNormalizer::normalizeComparableText(name);
     if (newName.isEmpty() || newName == project->name)
         return std::nullopt;
-    m_c.projects.renameProject(projectId, newName);
+    m_deps.projects.renameProject(projectId, newName);
     return ProjectRenameResult{project->name, newName};
 }
 

@@ -8,6 +8,7 @@
 
 namespace vellora {
 
+struct ConversationEditorDependencies;
 class AppDatabase;
 class Clock;
 class ConversationRepository;
@@ -37,22 +38,9 @@ struct ProjectRenameResult
 class TaskOperations
 {
 public:
-    struct Collaborators
-    {
-        EditorSession& session;
-        EditorSelection& selection;
-        SaveFollowUps& followUps;
-        EditorOutbox& outbox;
-        ConversationSyncRunner& syncRunner;
-        AppDatabase& database;
-        ConversationRepository& conversations;
-        DialogRepository& dialogs;
-        LocalDeletePurgeService& deletePurge;
-        ProjectRepository& projects;
-        Clock& clock;
-    };
-
-    explicit TaskOperations(const Collaborators& collaborators);
+    TaskOperations(const ConversationEditorDependencies& deps, EditorSession& session,
+                   EditorSelection& selection, SaveFollowUps& followUps, EditorOutbox& outbox,
+                   ConversationSyncRunner& syncRunner);
 
     QString createConversationWithoutSelection(int priority);
     void createConversation(int priority);
@@ -78,7 +66,12 @@ private:
                                                 const QStringList& conversationIds);
     void clearRequestedDialogAmong(const QStringList& dialogIds);
 
-    Collaborators m_c;
+    const ConversationEditorDependencies& m_deps;
+    EditorSession& m_session;
+    EditorSelection& m_selection;
+    SaveFollowUps& m_followUps;
+    EditorOutbox& m_outbox;
+    ConversationSyncRunner& m_syncRunner;
 };
 
 } // namespace vellora
