@@ -16,6 +16,9 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/snippet_repository.h"
@@ -79,9 +82,12 @@ void BM_EditorKeystroke(benchmark::State& state)
     ConversationSummarySyncService summary(database);
     LocalDeletePurgeService purge(database, storage, clock, [](const QString&) {});
     DisabledForegroundAutoSyncDispatcher dispatcher;
+    PendingMutationRepository outbox(StoreContext(database, clock));
+    EntitySyncMetaRepository syncMeta(StoreContext(database, clock));
+    LocalSyncMutationRecorder recorder(StoreContext(database, clock), ids);
     ConversationEditorService editor({attachments, storage, conversations, database, dialogs,
                                       versions, dispatcher, ids, purge, projects, search, snippets,
-                                      tags, clock});
+                                      tags, outbox, syncMeta, recorder, clock});
     editor.selectConversation(u"c1"_s);
     QString text = longPrompt();
     editor.composer().setValue({text, TextSelection::collapsed(text.size()), {}});

@@ -14,6 +14,9 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
+#include "infrastructure/repositories/store_context.h"
 #include "infrastructure/storage/app_directory_service.h"
 #include "infrastructure/storage/legacy_app_directory_import_service.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
@@ -53,6 +56,13 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
             [summary = &m_summarySync.get()](const QString& conversationId) {
                 summary->syncForConversation(conversationId);
             });
+    })
+    , m_syncMetadata([this] {
+        return std::make_unique<EntitySyncMetaRepository>(StoreContext(*m_database, m_app.clock()));
+    })
+    , m_mutationRecorder([this] {
+        return std::make_unique<LocalSyncMutationRecorder>(StoreContext(*m_database, m_app.clock()),
+                                                           m_app.idGenerator());
     })
 {
     // What the sync and account services of this scope will ask of the settings, asked now, so
@@ -119,6 +129,16 @@ LocalDeletePurgeService& StorageScope::deletePurge()
     return m_deletePurge.get();
 }
 
+EntitySyncMetaRepository& StorageScope::syncMetadata()
+{
+    return m_syncMetadata.get();
+}
+
+LocalSyncMutationRecorder& StorageScope::mutationRecorder()
+{
+    return m_mutationRecorder.get();
+}
+
 QString StorageScope::key(const AppStorageLayout& layout, int storageGeneration)
 {
     return layout.appRootPath() + u'#' + QString::number(storageGeneration);
@@ -165,6 +185,8 @@ void StorageScope::dispose()
     m_libraryOperations.reset();
     // Later entries before earlier ones; the database last of the entries that use it. Closing
     // waits for an open that is still running.
+    m_mutationRecorder.reset();
+    m_syncMetadata.reset();
     m_deletePurge.reset();
     m_summarySync.reset();
     m_attachmentStorage.reset();

@@ -18,12 +18,14 @@ class AppLogger;
 class AppScope;
 class AttachmentStorageService;
 class ConversationSummarySyncService;
+class EntitySyncMetaRepository;
 class HttpClient;
 class LegacyAppDirectoryImportService;
 class LibraryOperationCoordinator;
 class LocalDeletePurgeService;
 class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
+class LocalSyncMutationRecorder;
 class SharedPreferencesUpdateNotificationStore;
 class UpdateNotificationController;
 class WebsiteUpdateService;
@@ -71,6 +73,10 @@ public:
     AttachmentStorageService& attachmentStorage();
     // Built with the scope; its clean-up of pending attachment files is queued at once.
     LocalDeletePurgeService& deletePurge();
+    // The entities' sync metadata, and the recorder that turns a local change into outbox
+    // work, for the services that record changes.
+    EntitySyncMetaRepository& syncMetadata();
+    LocalSyncMutationRecorder& mutationRecorder();
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -101,6 +107,8 @@ private:
     ScopedService<AttachmentStorageService> m_attachmentStorage;
     ScopedService<ConversationSummarySyncService> m_summarySync;
     ScopedService<LocalDeletePurgeService> m_deletePurge;
+    ScopedService<EntitySyncMetaRepository> m_syncMetadata;
+    ScopedService<LocalSyncMutationRecorder> m_mutationRecorder;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

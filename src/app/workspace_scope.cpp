@@ -149,6 +149,7 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage)
               SearchRepository& searchRepository = search();
               SnippetRepository& snippetRepository = snippets();
               TagRepository& tagRepository = tags();
+              PendingMutationRepository& outbox = pendingMutations();
               return std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
                   .attachments = attachmentRepository,
                   .attachmentStorage = attachmentStorage,
@@ -163,6 +164,9 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage)
                   .search = searchRepository,
                   .snippets = snippetRepository,
                   .tags = tagRepository,
+                  .outbox = outbox,
+                  .syncMeta = m_storage.syncMetadata(),
+                  .recorder = m_storage.mutationRecorder(),
                   .clock = m_storage.app().clock(),
               });
           }))

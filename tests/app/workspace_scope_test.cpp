@@ -34,9 +34,11 @@ protected:
         storage->database().waitForOpen();
         sql::Connection& db = storage->database().connection();
         db.execute(u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
-                   u" VALUES ('p1', 'Project', 'project', 1, 1)"_s, {});
+                   u" VALUES ('p1', 'Project', 'project', 1, 1)"_s,
+                   {});
         db.execute(u"INSERT INTO conversations (id, project_id, created_at, updated_at,"
-                   u" last_activity_at) VALUES ('c1', 'p1', 1, 1, 1)"_s, {});
+                   u" last_activity_at) VALUES ('c1', 'p1', 1, 1, 1)"_s,
+                   {});
         workspace = std::make_unique<WorkspaceScope>(*storage);
     }
 
@@ -76,12 +78,12 @@ TEST_F(WorkspaceScopeTest, TheEditorIsCreatedAfterTheEntriesItUsesAndNothingElse
     ConversationEditorService& editor = workspace->editor();
 
     // Its own lookups first, in the order it takes them; each entry once.
-    EXPECT_EQ(
-        workspace->createdEntries(),
-        QStringList({u"AttachmentRepository"_s, u"ConversationRepository"_s, u"DialogRepository"_s,
-                     u"DialogVersionRepository"_s, u"ForegroundAutoSyncDispatcher"_s,
-                     u"ProjectRepository"_s, u"SearchRepository"_s, u"SnippetRepository"_s,
-                     u"TagRepository"_s, u"ConversationEditorService"_s}));
+    EXPECT_EQ(workspace->createdEntries(),
+              QStringList({u"AttachmentRepository"_s, u"ConversationRepository"_s,
+                           u"DialogRepository"_s, u"DialogVersionRepository"_s,
+                           u"ForegroundAutoSyncDispatcher"_s, u"ProjectRepository"_s,
+                           u"SearchRepository"_s, u"SnippetRepository"_s, u"TagRepository"_s,
+                           u"PendingMutationRepository"_s, u"ConversationEditorService"_s}));
     EXPECT_EQ(&workspace->editor(), &editor);
 }
 

@@ -1,111 +1,34 @@
 #pragma once
 
-#include "application/services/conversation_status_sync_service.h"
-#include "application/services/conversation_summary_sync_service.h"
+#include "application/services/conversation_editing/composer_autosave.h"
+#include "application/services/conversation_editing/editor_dependencies.h"
+#include "application/services/conversation_editing/task_operations.h"
 #include "core/app_lifecycle_state.h"
-#include "core/logging/app_logger.h"
 #include "core/utils/new_prompt_seed_builder.h"
-#include "core/utils/text_editing_value.h"
 #include "domain/models/attachment_import_source.h"
 #include "domain/models/conversation_reveal_signal.h"
 #include "domain/models/editor_context.h"
-#include "domain/models/rows/dialog.h"
-#include "domain/models/rows/project.h"
-#include "infrastructure/repositories/entity_sync_meta_repository.h"
-#include "infrastructure/repositories/local_sync_mutation_recorder.h"
-#include "infrastructure/repositories/pending_mutation_repository.h"
 
 #include <QObject>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace vellora {
 
-class AppDatabase;
-class AttachmentRepository;
-class AttachmentStorageService;
-class Clock;
-class ClockTimer;
 class ComposerTextController;
-class ConversationRepository;
-class DialogEditHistory;
-class DialogRepository;
-class DialogVersionRepository;
-class ForegroundAutoSyncDispatcher;
-class IdGenerator;
-class LocalDeletePurgeService;
-class ProjectRepository;
-class SearchRepository;
-class SnippetRepository;
-class TagRepository;
+class ConversationSyncRunner;
+class EditorOutbox;
+class EditorSelection;
+class EditorSession;
+class PromptOperations;
+class SaveFollowUps;
 
 namespace sql {
 template<typename T>
 class WatchedQuery;
 }
-
-// What the editor works with; every reference must outlive it.
-struct ConversationEditorDependencies
-{
-    AttachmentRepository& attachments;
-    AttachmentStorageService& attachmentStorage;
-    ConversationRepository& conversations;
-    AppDatabase& database;
-    DialogRepository& dialogs;
-    DialogVersionRepository& dialogVersions;
-    ForegroundAutoSyncDispatcher& autoSyncDispatcher;
-    const IdGenerator& ids;
-    LocalDeletePurgeService& deletePurge;
-    ProjectRepository& projects;
-    SearchRepository& search;
-    SnippetRepository& snippets;
-    TagRepository& tags;
-    Clock& clock;
-    AppLogger& logger = AppLogger::instance();
-};
-
-struct EditorFlushOptions
-{
-    bool suppressDialogSyncCheckpoint = false;
-    bool syncActivityMutation = true;
-};
-
-struct ProjectDeletionResult
-{
-    Project project;
-};
-
-struct ProjectRenameResult
-{
-    QString previousName;
-    QString name;
-};
-
-namespace editor_detail {
-
-// Options of the editor's conversation-sync wrapper and of its prompt creation.
-struct ConversationSyncOptions
-{
-    std::optional<qint64> activityTimestamp = std::nullopt;
-    std::optional<QString> moveConversationToTopOnStatusTransitionFrom = std::nullopt;
-    bool runActionInTransaction = true;
-    bool syncActivityMutation = true;
-    bool syncStatusFromDialogs = false;
-};
-
-struct EnsureDialogOptions
-{
-    bool force = false;
-    bool bumpActivity = false;
-    std::optional<qint64> activityTimestampOverride = std::nullopt;
-    bool syncActivityMutation = true;
-};
-
-} // namespace editor_detail
 
 // The one editing service behind the workspace, notepad mode and the kanban board: which task
 // and prompt are selected, the composer and its autosave, per-prompt undo history, versions,
@@ -115,12 +38,14 @@ struct EnsureDialogOptions
 // after the last save the prompt's full-text entry is refreshed and (unless sync is off) its
 // changed fields go to the outbox. Lifecycle changes and navigation save pending text at once.
 // Errors of the repositories propagate to the caller; work started by timers logs its failure.
+//
+// It holds its parts (conversation_editing/) over one shared session and hands each call on.
 class ConversationEditorService : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 autosaveDelayMs = 400;
+    static constexpr qint64 autosaveDelayMs = ComposerAutosave::autosaveDelayMs;
     static constexpr qint64 checkpointDelayMs = 2000;
     static constexpr qint64 indexRefreshDelayMs = 2000;
 
@@ -129,22 +54,16 @@ public:
     ~ConversationEditorService() override;
 
     // --- state the views read ------------------------------------------------------------------
-    const std::optional<QString>& projectFilterId() const { return m_projectFilterId; }
-    const std::optional<QString>& selectedConversationId() const
-    {
-        return m_selectedConversationId;
-    }
-    const std::optional<QString>& requestedDialogId() const { return m_requestedDialogId; }
-    const std::optional<EditorContext>& editorContext() const { return m_editorContext; }
-    ComposerTextController& composer() const { return *m_composer; }
-    bool isInitialized() const { return m_initialized; }
-    bool isInitializing() const { return m_initializing; }
-    const std::optional<ConversationRevealSignal>& conversationRevealSignal() const
-    {
-        return m_revealSignal;
-    }
-    QStringList currentTagNames() const { return m_tagNames; }
-    int attachmentCount() const { return m_attachmentCount; }
+    const std::optional<QString>& projectFilterId() const;
+    const std::optional<QString>& selectedConversationId() const;
+    const std::optional<QString>& requestedDialogId() const;
+    const std::optional<EditorContext>& editorContext() const;
+    ComposerTextController& composer() const;
+    bool isInitialized() const;
+    bool isInitializing() const;
+    const std::optional<ConversationRevealSignal>& conversationRevealSignal() const;
+    QStringList currentTagNames() const;
+    int attachmentCount() const;
     bool canUndoComposer() const;
     bool canRedoComposer() const;
 
@@ -210,126 +129,16 @@ signals:
     void conversationRevealRequested(const vellora::ConversationRevealSignal& signal);
 
 private:
-    using ConversationSyncOptions = editor_detail::ConversationSyncOptions;
-    using EnsureDialogOptions = editor_detail::EnsureDialogOptions;
-
-    struct PersistedDialogState
-    {
-        QString dialogId;
-        QString conversationId;
-        QString status;
-        qint64 currentVersionNumber = 0;
-        std::optional<qint64> completedAt;
-        std::optional<qint64> reopenedAt;
-    };
-
-    struct PendingDialogMutationState
-    {
-        bool hasPendingDelete = false;
-        bool hasPendingCreate = false;
-        bool hasPendingStatus = false;
-        std::optional<QString> pendingStatus;
-        bool hasPendingDraftText = false;
-        std::optional<QString> pendingDraftText;
-    };
-
-    // selection
-    EditorContext newDraftContext(const QString& conversationId) const;
-    void loadDialog(const Dialog& dialog);
-    bool selectLatestConversation(const std::optional<QString>& projectId);
-    void bindComposerToHistory(const QString& dialogId, const TextEditingValue& value,
-                               bool freshDraft);
-    void resetChangeTracking(const QString& text);
-    void writeComposerSilently(const TextEditingValue& value);
-    void rearmBump(const QString& conversationId);
-    void prepareFreshDraft();
-    void flushPendingEditorStateBeforeNavigation();
-    void discardPendingEditorState(bool clearSelectedConversation, bool removeActiveUndoSession);
-    DialogEditHistory* activeHistory() const;
-
-    // composer and persist
-    void onComposerChanged();
-    bool persistComposerState(const EditorFlushOptions& options);
-    bool removeEmptiedDialog(const EditorContext& context, qint64 revision);
-    std::optional<Dialog> ensureDialogExists(const EnsureDialogOptions& options);
-    void markContextSaved(qint64 revision, bool persisted);
-    void moveActiveDraftToNewId();
-    static bool visibleStateChanged(const std::optional<EditorContext>& before,
-                                    const std::optional<EditorContext>& after);
-    void runAutosave();
-
-    // full-text refresh and sync checkpoint
-    void scheduleIndexRefresh(const QString& dialogId);
-    void runPendingIndexRefresh();
-    void refreshIndexNow(const QString& dialogId);
-    void scheduleCheckpoint(const QString& dialogId);
-    void runPendingCheckpoint();
-    void clearPendingCheckpoint(const QString& dialogId);
-    bool checkpointsEnabled() const;
-    bool isDialogKnownForSync(const Dialog& dialog,
-                              const PendingDialogMutationState& pending) const;
-    void recordDialogSyncMutationIfNeeded(const Dialog& dialog, bool includeDraftText,
-                                          bool includeStatus,
-                                          std::optional<bool> knownOverride = std::nullopt);
-    PendingDialogMutationState pendingDialogMutationState(const QString& dialogId) const;
-    std::optional<QString> pendingCreateOf(SyncEntityType type, const QString& id) const;
-
-    // conversation-sync wrapper
-    void runWithConversationSync(const std::function<void()>& action, const QString& conversationId,
-                                 const ConversationSyncOptions& options = {});
-    void postActionConversationSync(const QString& conversationId,
-                                    const ConversationSyncOptions& options);
-    void moveConversationToTop(const QString& conversationId, bool syncActivityMutation);
-    std::optional<qint64> prepareAutosaveActivityBump(const QString& conversationId,
-                                                      std::optional<qint64> timestamp);
-
-    // prompts, tasks and projects
-    bool cleanupMeaninglessDialog(const QString& dialogId);
-    void moveDialog(const QString& dialogId, int offset);
-    bool canHardDeleteEntityImmediately(SyncEntityType type, const QString& id) const;
-    bool canHardDeleteConversation(const QString& conversationId) const;
-    bool recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type, const QString& id);
-    void dropHistoriesOf(const QStringList& dialogIds);
-    void runLifecycleTask(const QString& name, const std::function<void()>& task);
-    void applyHistoryValue(const std::optional<TextEditingValue>& value);
-
     ConversationEditorDependencies m_deps;
-    LocalSyncMutationRecorder m_recorder;
-    PendingMutationRepository m_outbox;
-    EntitySyncMetaRepository m_syncMeta;
-    ConversationSummarySyncService m_summarySync;
-    ConversationStatusSyncService m_statusSync;
-
-    std::optional<QString> m_projectFilterId;
-    std::optional<QString> m_selectedConversationId;
-    std::optional<QString> m_requestedDialogId;
-    std::optional<EditorContext> m_editorContext;
-    std::unique_ptr<ComposerTextController> m_composer;
-    bool m_initialized = false;
-    bool m_initializing = false;
-    std::optional<ConversationRevealSignal> m_revealSignal;
-    QStringList m_tagNames;
-    int m_attachmentCount = 0;
-    std::optional<PersistedDialogState> m_persistedDialogState;
-    QString m_baselineText;
-    std::unordered_map<QString, std::unique_ptr<DialogEditHistory>> m_editHistories;
-    QString m_lastComposerText;
-    qint64 m_composerRevision = 0;
-    qint64 m_savedRevision = 0;
-    std::optional<QString> m_pendingCheckpointDialogId;
-    std::optional<QString> m_pendingIndexDialogId;
-    std::unique_ptr<ClockTimer> m_autosaveTimer;
-    std::unique_ptr<ClockTimer> m_checkpointTimer;
-    std::unique_ptr<ClockTimer> m_indexTimer;
-    bool m_persistRunning = false;
-    bool m_flushRequested = false;
-    bool m_suppressComposerEvents = false;
-    bool m_applyingHistory = false;
-    bool m_forceUndoBoundary = false;
-    qint64 m_revealSequence = 0;
-    bool m_disposed = false;
-    bool m_bumpEnabled = false;
-    std::optional<QString> m_bumpArmedConversationId;
+    // Declared in the order they are built: each part uses only those above it.
+    std::unique_ptr<EditorSession> m_session;
+    std::unique_ptr<ConversationSyncRunner> m_syncRunner;
+    std::unique_ptr<EditorOutbox> m_outbox;
+    std::unique_ptr<SaveFollowUps> m_followUps;
+    std::unique_ptr<ComposerAutosave> m_autosave;
+    std::unique_ptr<EditorSelection> m_selection;
+    std::unique_ptr<PromptOperations> m_prompts;
+    std::unique_ptr<TaskOperations> m_tasks;
 };
 
 } // namespace vellora

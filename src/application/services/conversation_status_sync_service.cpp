@@ -82,11 +82,8 @@ bool ConversationStatusSyncService::persistConversationState(
         return false;
     if (storedStatus == state.status && storedCompletedAt == state.completedAt)
         return false;
-    ConversationsCompanion changes;
-    changes.status = state.status;
-    changes.updatedAt = state.updatedAt;
-    changes.completedAt = state.completedAt;
-    ConversationsTable::update(m_database.connection(), changes, u"id = ?"_s, conversationId);
+    m_conversations.writeDerivedStatus(conversationId, state.status, state.updatedAt,
+                                       state.completedAt);
 
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
     fields["status"] = state.status.toStdString();

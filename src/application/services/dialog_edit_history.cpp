@@ -85,6 +85,7 @@ std::optional<TextEditDelta> TextEditDelta::between(const TextEditingValue& befo
 DialogEditHistory::DialogEditHistory(bool freshDraft, TextEditingValue initialValue)
     : m_freshDraft(freshDraft)
     , m_current(std::move(initialValue))
+    , m_storedText(freshDraft ? QString() : m_current.text)
 {}
 
 bool DialogEditHistory::hasTextOrComposingChange(const TextEditingValue& value) const
@@ -116,6 +117,13 @@ void DialogEditHistory::recordEdit(const TextEditingValue& value, bool forceBoun
     m_current = value;
     m_redo.clear();
     m_lastEditAt = nowMs;
+}
+
+void DialogEditHistory::rebaseOnStored(const TextEditingValue& value, qint64 nowMs)
+{
+    recordEdit(value, true, nowMs);
+    resetCoalescing();
+    m_storedText = value.text;
 }
 
 void DialogEditHistory::syncSelection(const TextEditingValue& value)

@@ -52,6 +52,15 @@ public:
     const TextEditingValue& currentValue() const { return m_current; }
     bool isFreshDraft() const { return m_freshDraft; }
 
+    // The text last known to be stored for the prompt: the loaded text of a stored prompt,
+    // nothing for a fresh draft, then whatever a save wrote.
+    void markStored(const QString& text) { m_storedText = text; }
+    // Whether the current text holds edits that no save has written.
+    bool hasUnstoredText() const { return m_current.text != m_storedText; }
+    // Makes the stored `value`, written meanwhile by someone else, the current one: a step of
+    // its own (the text it replaces stays one undo away), and the new stored text.
+    void rebaseOnStored(const TextEditingValue& value, qint64 nowMs);
+
     void recordEdit(const TextEditingValue& value, bool forceBoundary, qint64 nowMs);
     // For a value whose text and composing range did not change.
     void syncSelection(const TextEditingValue& value);
@@ -70,6 +79,7 @@ public:
 private:
     bool m_freshDraft = false;
     TextEditingValue m_current;
+    QString m_storedText;
     std::deque<TextEditGroup> m_undo;
     std::vector<TextEditGroup> m_redo;
     std::optional<qint64> m_lastEditAt;

@@ -45,4 +45,9 @@ int AttachmentRepository::countForDialog(const QString& dialogId) const
         u"SELECT COUNT(*) AS attachment_count FROM attachments WHERE dialog_id = ?"_s, dialogId));
 }
 
+void AttachmentRepository::saveAttachment(const AttachmentsCompanion& row) const
+{
+    AttachmentsTable::insertOnConflictUpdate(m_database.connection(), row);
+}
+
 } // namespace vellora

@@ -25,6 +25,8 @@ public:
     std::unique_ptr<sql::WatchedQuery<std::vector<Attachment>>>
     watchAttachments(const QString& dialogId) const;
     int countForDialog(const QString& dialogId) const;
+    // Inserts the row, or replaces the one with its id.
+    void saveAttachment(const AttachmentsCompanion& row) const;
 
 private:
     AppDatabase& m_database;

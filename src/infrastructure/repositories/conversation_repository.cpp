@@ -398,6 +398,17 @@ void ConversationRepository::touchConversation(const QString& id, bool recordSyn
     });
 }
 
+void ConversationRepository::writeDerivedStatus(const QString& id, const QString& status,
+                                                qint64 updatedAt,
+                                                std::optional<qint64> completedAt) const
+{
+    ConversationsCompanion changes;
+    changes.status = status;
+    changes.updatedAt = updatedAt;
+    changes.completedAt = completedAt;
+    ConversationsTable::update(m_database.connection(), changes, u"id = ?"_s, id);
+}
+
 void ConversationRepository::recordActivitySyncMutation(const QString& id, qint64 activityAt) const
 {
     nlohmann::ordered_json fields;

@@ -62,6 +62,9 @@ public:
     void touchConversation(const QString& id, bool recordSyncMutation, qint64 activityAt) const;
     // Records the activity alone, after an autosave wrote the times with the task's summary.
     void recordActivitySyncMutation(const QString& id, qint64 activityAt) const;
+    // Stores a status derived from the prompts or chosen directly; the caller records it.
+    void writeDerivedStatus(const QString& id, const QString& status, qint64 updatedAt,
+                            std::optional<qint64> completedAt) const;
 
     // --- streams -----------------------------------------------------------------------------
     // The two whole-library lists run on a worker: on a large library one run takes longer

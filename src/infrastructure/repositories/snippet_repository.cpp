@@ -157,4 +157,12 @@ SnippetRepository::watchSnippetsIncludedInNewPrompts() const
         m_database, sql::tablesOf<SnippetsTable>(), &readIncludedSnippets);
 }
 
+std::unique_ptr<sql::WatchedQuery<bool>>
+SnippetRepository::watchHasSnippetsIncludedInNewPrompts() const
+{
+    return std::make_unique<sql::WatchedQuery<bool>>(
+        m_database, sql::tablesOf<SnippetsTable>(),
+        [](sql::Connection& connection) { return !readIncludedSnippets(connection).empty(); });
+}
+
 } // namespace vellora

@@ -50,6 +50,8 @@ public:
     std::vector<Snippet> listSnippetsIncludedInNewPrompts() const;
     std::unique_ptr<sql::WatchedQuery<std::vector<Snippet>>>
     watchSnippetsIncludedInNewPrompts() const;
+    // Whether any snippet is included; a change of the answer alone is passed on.
+    std::unique_ptr<sql::WatchedQuery<bool>> watchHasSnippetsIncludedInNewPrompts() const;
 
 private:
     AppDatabase& m_database;

@@ -165,8 +165,8 @@ LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
     return result;
 }
 
-LocalDeletePurgeResult
-LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCurrentTransaction(const QString& projectId)
+LocalDeletePurgeResult LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCurrentTransaction(
+    const QString& projectId, const QSet<SyncEntityReference>& awaitingServerDelete)
 {
     sql::Connection& connection = m_database.connection();
     connection.requireTransaction("purgeConfirmedProjectSubtreeInCurrentTransaction");
@@ -183,11 +183,11 @@ LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCurrentTransaction(const 
         m_search->removeConversationDialogsFromIndex(conversationId);
     removeSyncRowsOf(SyncEntityType::project, {projectId});
     if (!conversationIds.isEmpty()) {
-        removeSyncRowsOf(SyncEntityType::conversation, conversationIds);
+        removeSyncRowsOf(SyncEntityType::conversation, conversationIds, awaitingServerDelete);
         removeForkJobsOf(conversationIds);
     }
     if (!dialogIds.isEmpty())
-        removeSyncRowsOf(SyncEntityType::dialog, dialogIds);
+        removeSyncRowsOf(SyncEntityType::dialog, dialogIds, awaitingServerDelete);
     for (const QStringList& chunk : idChunks(conversationIds)) {
         connection.executeBound(
             u"DELETE FROM dialogs WHERE conversation_id IN ("_s +
@@ -366,25 +366,31 @@ QStringList LocalDeletePurgeService::tagIdsOfDialogs(const QStringList& dialogId
                                 dialogIds);
 }
 
-void LocalDeletePurgeService::removeSyncRowsOf(SyncEntityType type, const QStringList& ids)
+void LocalDeletePurgeService::removeSyncRowsOf(
+    SyncEntityType type, const QStringList& ids,
+    const QSet<SyncEntityReference>& awaitingServerDelete)
 {
     const QString typeName = toStorageName(type);
     sql::Connection& connection = m_database.connection();
-    for (const QStringList& chunk : idChunks(ids)) {
-        const QString list = sql_lists::placeholders(chunk.size()) + u')';
-        const auto bind = [&](sql::Statement& statement) {
-            bindPurgeChunk(statement, {typeName}, chunk);
-        };
-        connection.executeBound(
-            u"DELETE FROM pending_mutations WHERE entity_type = ? AND entity_id IN ("_s + list,
-            {sql::deletedFrom(PendingMutationsTable::tableId)}, bind);
-        connection.executeBound(
-            u"DELETE FROM entity_sync_meta WHERE entity_type = ? AND entity_id IN ("_s + list,
-            {sql::deletedFrom(EntitySyncMetasTable::tableId)}, bind);
-        connection.executeBound(
-            u"DELETE FROM conflict_staging WHERE entity_type = ? AND entity_id IN ("_s + list,
-            {sql::deletedFrom(ConflictStagingEntriesTable::tableId)}, bind);
-    }
+    const auto deleteInChunks = [&](const QString& sqlBeforeList, const QStringList& chunkedIds,
+                                    sql::TableId table) {
+        for (const QStringList& chunk : idChunks(chunkedIds)) {
+            connection.executeBound(sqlBeforeList + sql_lists::placeholders(chunk.size()) + u')',
+                                    {sql::deletedFrom(table)}, [&](sql::Statement& statement) {
+                                        bindPurgeChunk(statement, {typeName}, chunk);
+                                    });
+        }
+    };
+    QStringList outboxIds;
+    for (const QString& id : ids)
+        if (!awaitingServerDelete.contains({type, id}))
+            outboxIds.append(id);
+    deleteInChunks(u"DELETE FROM pending_mutations WHERE entity_type = ? AND entity_id IN ("_s,
+                   outboxIds, PendingMutationsTable::tableId);
+    deleteInChunks(u"DELETE FROM entity_sync_meta WHERE entity_type = ? AND entity_id IN ("_s,
+                   outboxIds, EntitySyncMetasTable::tableId);
+    deleteInChunks(u"DELETE FROM conflict_staging WHERE entity_type = ? AND entity_id IN ("_s, ids,
+                   ConflictStagingEntriesTable::tableId);
 }
 
 void LocalDeletePurgeService::removeForkJobsOf(const QStringList& conversationIds)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +51,10 @@ public:
     void purgeConfirmedDialog(const QString& dialogId);
 
     // Inside the caller's transaction; the caller runs the file clean-up after its commit.
-    LocalDeletePurgeResult
-    purgeConfirmedProjectSubtreeInCurrentTransaction(const QString& projectId);
+    // `awaitingServerDelete` names entities of the subtree whose recorded delete must still
+    // reach the server: their rows go, their outbox entries and sync metadata stay.
+    LocalDeletePurgeResult purgeConfirmedProjectSubtreeInCurrentTransaction(
+        const QString& projectId, const QSet<SyncEntityReference>& awaitingServerDelete = {});
     LocalDeletePurgeResult
     purgeConfirmedConversationSubtreeInCurrentTransaction(const QString& conversationId);
     LocalDeletePurgeResult purgeConfirmedDialogInCurrentTransaction(const QString& dialogId);
@@ -73,7 +76,8 @@ private:
     QMap<QString, QStringList> attachmentPathsOfDialogs(const QStringList& dialogIds);
     QStringList tagIdsOfDialogs(const QStringList& dialogIds);
     QStringList dialogIdsOfConversations(const QStringList& conversationIds);
-    void removeSyncRowsOf(SyncEntityType type, const QStringList& ids);
+    void removeSyncRowsOf(SyncEntityType type, const QStringList& ids,
+                          const QSet<SyncEntityReference>& awaitingServerDelete = {});
     void removeForkJobsOf(const QStringList& conversationIds);
     void deleteUnusedTags(const QStringList& tagIds);
 

@@ -301,23 +301,46 @@ TEST_F(EditorAutosaveTest, ASnippetInsertionIsItsOwnUndoStep)
     EXPECT_EQ(service.composer().text(), u"  SNIPPET"_s);
 }
 
-TEST_F(EditorAutosaveTest, ReturningToAPromptRestoresItsHistoryAndSavesWhatDiffers)
+TEST_F(EditorAutosaveTest, ReturningToAPromptShowsTextAnotherWriterStoredMeanwhile)
 {
-    addServerKnownDialog(u"d1"_s, u"c1"_s, u"one"_s);
-    addTask(u"c2"_s, u"p1"_s);
-    auto& service = makeEditor();
-    service.selectConversation(u"c1"_s);
-    type(u" two"_s);
-    service.selectConversation(u"c2"_s); // saves "one two"
-    DialogsCompanion elsewhere;
-    elsewhere.draftText = u"changed elsewhere"_s;
-    DialogsTable::update(db(), elsewhere, u"id = ?"_s, QStringLiteral("d1"));
+    struct Case
+    {
+        const char* name;
+        QString typedBeforeLeaving;
+    };
+    for (const Case& c : {Case{"only viewed", QString()}, Case{"edited and saved", u" two"_s}}) {
+        SCOPED_TRACE(c.name);
+        DialogsTable::deleteWhere(db(), u"1 = 1"_s);
+        db().execute(u"DELETE FROM pending_mutations"_s,
+                     {sql::deletedFrom(PendingMutationsTable::tableId)});
+        if (!conversations.getById(u"c2"_s))
+            addTask(u"c2"_s, u"p1"_s);
+        addServerKnownDialog(u"d1"_s, u"c1"_s, u"one"_s);
+        auto& service = makeEditor();
+        service.selectConversation(u"c1"_s);
+        type(c.typedBeforeLeaving);
+        service.selectConversation(u"c2"_s); // saves what was typed
+        ASSERT_EQ(dialog(u"d1"_s)->draftText, u"one"_s + c.typedBeforeLeaving);
+        const auto entriesBefore = entriesOf(SyncEntityType::dialog, u"d1"_s);
+        DialogsCompanion elsewhere;
+        elsewhere.draftText = u"changed elsewhere"_s;
+        DialogsTable::update(db(), elsewhere, u"id = ?"_s, QStringLiteral("d1"));
 
-    service.selectConversation(u"c1"_s);
-    EXPECT_EQ(service.composer().text(), u"one two"_s);
-    EXPECT_TRUE(service.editorContext()->hasUnsavedChanges);
-    clock.advance(400);
-    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"one two"_s);
+        service.selectConversation(u"c1"_s);
+        EXPECT_EQ(service.composer().text(), u"changed elsewhere"_s);
+        EXPECT_FALSE(service.editorContext()->hasUnsavedChanges);
+        clock.advance(400 + 2000);
+        EXPECT_EQ(dialog(u"d1"_s)->draftText, u"changed elsewhere"_s);
+        EXPECT_EQ(entriesOf(SyncEntityType::dialog, u"d1"_s).size(), entriesBefore.size());
+
+        // Typing goes on from the stored text; the replaced text is one step back.
+        type(u"!"_s);
+        clock.advance(400);
+        EXPECT_EQ(dialog(u"d1"_s)->draftText, u"changed elsewhere!"_s);
+        service.undoComposer();
+        service.undoComposer();
+        EXPECT_EQ(service.composer().text(), u"one"_s + c.typedBeforeLeaving);
+    }
 }
 
 TEST_F(EditorAutosaveTest, ANewTaskDraftIsSeededWithTheMarkedSnippets)
@@ -380,7 +403,7 @@ TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
     test::RecordingLogger log;
     editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
         attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, clock, log.logger()});
+        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
     dispatcher.onFlush = [] {
         throw std::runtime_error("sync broke");
     };

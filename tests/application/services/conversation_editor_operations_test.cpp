@@ -93,6 +93,36 @@ TEST_F(EditorOperationsTest, SaveVersionSendsTheTextTypedSinceTheLastCheckpoint)
     EXPECT_EQ(fieldsOf(entries[0])["draftText"], "known and edited");
 }
 
+TEST_F(EditorOperationsTest, SaveVersionSendsTheTypedTextAlsoWhenItSavesNoVersion)
+{
+    struct Case
+    {
+        const char* name;
+        QString edited;
+    };
+    const std::vector<Case> cases{
+        {"equal to the version but for white space", u"versioned  "_s},
+        {"an emptied versioned prompt", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& service = makeEditor();
+        service.selectConversation(u"c1"_s);
+        service.startNewDialogInSelectedConversation();
+        const QString id = activeId();
+        type(u"versioned"_s);
+        service.saveVersion();
+        replaceText(c.edited);
+        service.saveVersion();
+        ASSERT_EQ(versions.latestVersion(id)->versionNumber, 1);
+        clock.advance(10'000);
+        const auto entries = entriesOf(SyncEntityType::dialog, id);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(fieldsOf(entries.back())["draftText"], service.composer().text().toStdString());
+        EXPECT_EQ(dialog(id)->draftText, service.composer().text());
+    }
+}
+
 TEST_F(EditorOperationsTest, SaveVersionWithOnlyAnAttachmentSavesEmptyText)
 {
     auto& service = makeEditor();
@@ -451,6 +481,44 @@ TEST_F(EditorOperationsTest, DeletingTheProjectOfTheSelectedTaskSavesTheComposer
 
     EXPECT_FALSE(service.deleteProject(defaultProjectRowId()));
     EXPECT_FALSE(service.deleteProject(u"missing"_s));
+}
+
+TEST_F(EditorOperationsTest, DeletingAProjectTheServerNeverSawStillDeletesWhatItKnowsThere)
+{
+    auto& service = makeEditor();
+    const QString offline = projects.createProject(u"Offline"_s); // its create is not pushed yet
+    addMeta(SyncEntityType::conversation, u"c1"_s, 5);
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"pushed"_s);
+    service.moveConversationToProject(u"c1"_s, offline);
+    service.setProjectFilter(offline);
+    const QString local = service.createConversationWithoutSelection(3);
+    addServerKnownDialog(u"d2"_s, local, u"known below a task the server lacks"_s);
+
+    ASSERT_TRUE(service.deleteProject(offline));
+    EXPECT_FALSE(projects.getById(offline));
+    EXPECT_FALSE(conversations.getById(u"c1"_s));
+    EXPECT_FALSE(conversations.getById(local));
+    EXPECT_FALSE(dialog(u"d1"_s));
+    EXPECT_FALSE(dialog(u"d2"_s));
+    EXPECT_TRUE(entriesOf(SyncEntityType::project, offline).empty());
+    EXPECT_TRUE(entriesOf(SyncEntityType::conversation, local).empty());
+    EXPECT_TRUE(entriesOf(SyncEntityType::dialog, u"d1"_s).empty()); // goes with its task
+
+    struct Expected
+    {
+        SyncEntityType type;
+        QString id;
+        qint64 baseRowVersion;
+    };
+    for (const Expected& e : {Expected{SyncEntityType::conversation, u"c1"_s, 5},
+                              Expected{SyncEntityType::dialog, u"d2"_s, 7}}) {
+        SCOPED_TRACE(e.id.toStdString());
+        const auto entries = entriesOf(e.type, e.id);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].operation, PendingMutationOperation::deleteEntity);
+        EXPECT_EQ(entries[0].status, PendingMutationStatus::queued);
+        EXPECT_EQ(entries[0].baseRowVersion, e.baseRowVersion);
+    }
 }
 
 TEST_F(EditorOperationsTest, RenameProjectStoresTheCollapsedFormAndRefusesSameNames)

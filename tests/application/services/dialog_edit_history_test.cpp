@@ -202,5 +202,24 @@ TEST(DialogEditHistoryTest, AfterUndoTheNextEditStartsANewStep)
     EXPECT_EQ(history.undoGroupCount(), 2);
 }
 
+TEST(DialogEditHistoryTest, TextFromTheStoreBecomesAStepOfItsOwnAndDropsTheRedoSteps)
+{
+    DialogEditHistory history(false, typed(QStringLiteral("one")));
+    EXPECT_FALSE(history.hasUnstoredText());
+    typeChars(history, QStringLiteral("xy"), 0, 1000);
+    EXPECT_TRUE(history.hasUnstoredText());
+    history.markStored(QStringLiteral("onexy"));
+    EXPECT_FALSE(history.hasUnstoredText());
+    history.undo(); // "onex", with "y" to redo
+
+    history.rebaseOnStored(typed(QStringLiteral("theirs")), 3000);
+    EXPECT_FALSE(history.hasUnstoredText());
+    EXPECT_FALSE(history.canRedo());
+    // A keystroke right after it still starts a step of its own.
+    history.recordEdit(typed(QStringLiteral("theirs!")), false, 3100);
+    EXPECT_EQ(history.undo()->text, QStringLiteral("theirs"));
+    EXPECT_EQ(history.undo()->text, QStringLiteral("onex"));
+}
+
 } // namespace
 } // namespace vellora

@@ -9,6 +9,8 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "infrastructure/repositories/repository_test_support.h"
@@ -63,6 +65,8 @@ protected:
         , purge(*database, storage, clock,
                 [this](const QString& id) { summary.syncForConversation(id); })
         , outbox(StoreContext(*database, clock))
+        , syncMeta(StoreContext(*database, clock))
+        , recorder(StoreContext(*database, clock), idGenerator)
     {
         addProject(QStringLiteral("p1"));
         addTask(QStringLiteral("c1"), QStringLiteral("p1"));
@@ -74,7 +78,7 @@ protected:
             syncEnabled ? static_cast<ForegroundAutoSyncDispatcher&>(dispatcher) : disabled;
         editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
             attachments, storage, conversations, *database, dialogs, versions, chosen, idGenerator,
-            purge, projects, search, snippets, tags, clock});
+            purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock});
         return *editor;
     }
 
@@ -140,6 +144,8 @@ protected:
     ConversationSummarySyncService summary;
     LocalDeletePurgeService purge;
     PendingMutationRepository outbox;
+    EntitySyncMetaRepository syncMeta;
+    LocalSyncMutationRecorder recorder;
     FakeAutoSyncDispatcher dispatcher;
     DisabledForegroundAutoSyncDispatcher disabled;
     std::unique_ptr<ConversationEditorService> editor;

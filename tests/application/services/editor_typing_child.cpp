@@ -18,6 +18,9 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/snippet_repository.h"
@@ -77,9 +80,12 @@ int main(int argc, char** argv)
         summary.syncForConversation(id);
     });
     IdleAutoSyncDispatcher dispatcher;
+    PendingMutationRepository outbox(StoreContext(database, clock));
+    EntitySyncMetaRepository syncMeta(StoreContext(database, clock));
+    LocalSyncMutationRecorder recorder(StoreContext(database, clock), ids);
     ConversationEditorService editor({attachments, storage, conversations, database, dialogs,
                                       versions, dispatcher, ids, purge, projects, search, snippets,
-                                      tags, clock});
+                                      tags, outbox, syncMeta, recorder, clock});
     editor.selectConversation(QStringLiteral("c1"));
     std::printf("ready %lld\n", static_cast<long long>(editor.composer().text().size()));
     std::fflush(stdout);

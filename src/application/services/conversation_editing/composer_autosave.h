@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/app_lifecycle_state.h"
+#include "core/utils/text_editing_value.h"
+#include "domain/models/editor_context.h"
+#include "domain/models/rows/dialog.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellora {
+
+struct ConversationEditorDependencies;
+class AppLogger;
+class Clock;
+class ClockTimer;
+class ConversationSyncRunner;
+class DialogRepository;
+class EditorOutbox;
+class EditorSession;
+class ForegroundAutoSyncDispatcher;
+class IdGenerator;
+class LocalDeletePurgeService;
+class ConversationRepository;
+class SaveFollowUps;
+class AppDatabase;
+
+struct EditorFlushOptions
+{
+    bool suppressDialogSyncCheckpoint = false;
+    bool syncActivityMutation = true;
+};
+
+// How the open prompt's row is made when it does not exist yet.
+struct EnsureDialogOptions
+{
+    // Store it even without meaningful text (it has attachments or tags, or is asked for).
+    bool force = false;
+    bool bumpActivity = false;
+    std::optional<qint64> activityTimestampOverride = std::nullopt;
+    bool syncActivityMutation = true;
+};
+
+// The composer's way to the library: every change goes into the prompt's undo history, and
+// 400 ms after the last one a persist pass creates the prompt row or writes its draft; flushes
+// never overlap. Lifecycle boundaries save at once. Also undo, redo and the prompt row's
+// creation and removal on behalf of the other parts.
+class ComposerAutosave : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 autosaveDelayMs = 400;
+
+    ComposerAutosave(const ConversationEditorDependencies& deps, EditorSession& session,
+                     SaveFollowUps& followUps, EditorOutbox& outbox,
+                     ConversationSyncRunner& syncRunner, QObject* parent = nullptr);
+    ~ComposerAutosave() override;
+
+    // Writes the composer's pending state now; while a flush runs, returns at once and the
+    // running one makes another pass.
+    void flush(const EditorFlushOptions& options = {});
+    // A flush is running or the open prompt has unsaved changes.
+    bool hasPendingSave() const;
+    void scheduleAutosave();
+    void cancelAutosave();
+
+    std::optional<Dialog> ensureDialogExists(const EnsureDialogOptions& options);
+    // Removes a stored prompt: purged when the server never saw it, else deleted through the
+    // outbox (the row stays hidden until the server acknowledges). True when purged.
+    bool removeDialogRow(const QString& dialogId, const QString& conversationId,
+                         std::optional<qint64> activityTimestamp);
+    // After the open prompt's row was removed: a new draft again, with a new id when the old
+    // row waits for the server.
+    void settleRemovedActiveDialog(bool purged, qint64 revision);
+
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+    // Writes `value` into the composer as an undo step of its own, saved like typing.
+    void writeAsOwnUndoStep(const TextEditingValue& value);
+
+    // Never throws: failures are logged.
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    void dispose();
+
+private:
+    void onComposerChanged();
+    void runAutosave();
+    bool persistComposerState(const EditorFlushOptions& options);
+    bool removeEmptiedDialog(const EditorContext& context, qint64 revision);
+    void moveActiveDraftToNewId();
+    void applyHistoryValue(const std::optional<TextEditingValue>& value);
+    void runLifecycleTask(const QString& name, const std::function<void()>& task);
+
+    const ConversationEditorDependencies& m_deps;
+    EditorSession& m_session;
+    SaveFollowUps& m_followUps;
+    EditorOutbox& m_outbox;
+    ConversationSyncRunner& m_syncRunner;
+    std::unique_ptr<ClockTimer> m_autosaveTimer;
+    bool m_persistRunning = false;
+    bool m_flushRequested = false;
+    bool m_applyingHistory = false;
+    bool m_forceUndoBoundary = false;
+};
+
+} // namespace vellora

@@ -1,0 +1,266 @@
+#include "application/services/conversation_editing/editor_outbox.h"
+
+#include "core/utils/clock.h"
+#include "infrastructure/database/app_database_schema.h"
+#include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/dialog_version_repository.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/json_payload.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
+#include "infrastructure/storage/local_delete_purge_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace vellora {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json jsonText(const QString& text)
+{
+    return Json(text.toStdString());
+}
+
+Json jsonTime(const std::optional<qint64>& at)
+{
+    return at ? Json(*at) : Json();
+}
+
+bool isPendingOutboxStatus(PendingMutationStatus status)
+{
+    return status == PendingMutationStatus::queued || status == PendingMutationStatus::blocked ||
+           status == PendingMutationStatus::processing ||
+           status == PendingMutationStatus::retryScheduled;
+}
+
+} // namespace
+
+// What the outbox already holds for one prompt.
+struct EditorOutbox::PendingDialogMutationState
+{
+    bool hasPendingDelete = false;
+    bool hasPendingCreate = false;
+    std::optional<QString> pendingStatus;
+    std::optional<QString> pendingDraftText;
+};
+
+EditorOutbox::EditorOutbox(PendingMutationRepository& outbox, EntitySyncMetaRepository& syncMeta,
+                           LocalSyncMutationRecorder& recorder, DialogRepository& dialogs,
+                           DialogVersionRepository& dialogVersions,
+                           LocalDeletePurgeService& deletePurge, Clock& clock)
+    : m_outbox(outbox)
+    , m_syncMeta(syncMeta)
+    , m_recorder(recorder)
+    , m_dialogs(dialogs)
+    , m_dialogVersions(dialogVersions)
+    , m_deletePurge(deletePurge)
+    , m_clock(clock)
+{}
+
+EditorOutbox::PendingDialogMutationState
+EditorOutbox::pendingDialogMutationState(const QString& dialogId) const
+{
+    PendingDialogMutationState state;
+    for (const PendingMutation& entry : m_outbox.listForEntity(SyncEntityType::dialog, dialogId)) {
+        // Failed entries will never be pushed: they hold nothing the server will get.
+        if (!isPendingOutboxStatus(entry.status))
+            continue;
+        if (entry.operation == PendingMutationOperation::deleteEntity) {
+            state.hasPendingDelete = true;
+            continue;
+        }
+        Json fields;
+        try {
+            fields = decodeJsonObject(entry.changedFieldsJson,
+                                      PendingMutationRepository::changedFieldsLabel);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (entry.operation == PendingMutationOperation::create)
+            state.hasPendingCreate = true;
+        if (fields.contains("status") && fields["status"].is_string())
+            state.pendingStatus = QString::fromStdString(fields["status"].get<std::string>());
+        if (fields.contains("draftText") && fields["draftText"].is_string())
+            state.pendingDraftText = QString::fromStdString(fields["draftText"].get<std::string>());
+    }
+    return state;
+}
+
+bool EditorOutbox::serverKnows(SyncEntityType type, const QString& id) const
+{
+    const auto meta = m_syncMeta.getByEntity(type, id);
+    return meta && meta->lastKnownServerRowVersion;
+}
+
+bool EditorOutbox::isDialogKnownForSync(const Dialog& dialog) const
+{
+    return isDialogKnownForSync(dialog, pendingDialogMutationState(dialog.id));
+}
+
+bool EditorOutbox::isDialogKnownForSync(const Dialog& dialog,
+                                        const PendingDialogMutationState& pending) const
+{
+    return serverKnows(SyncEntityType::dialog, dialog.id) || dialog.currentVersionNumber != 0 ||
+           m_dialogVersions.latestVersion(dialog.id).has_value() || pending.hasPendingCreate;
+}
+
+void EditorOutbox::recordDialogMutation(const Dialog& dialog,
+                                        const DialogSyncMutationOptions& options)
+{
+    const PendingDialogMutationState pending = pendingDialogMutationState(dialog.id);
+    if (pending.hasPendingDelete)
+        return;
+    if (options.knownForSync.value_or(isDialogKnownForSync(dialog, pending))) {
+        Json fields = Json::object();
+        if (options.includeDraftText && pending.pendingDraftText != dialog.draftText)
+            fields["draftText"] = jsonText(dialog.draftText);
+        if (options.includeStatus && pending.pendingStatus != dialog.status)
+            fields["status"] = jsonText(dialog.status);
+        if (fields.empty())
+            return;
+        fields["updatedAt"] = dialog.updatedAt;
+        fields["completedAt"] = jsonTime(dialog.completedAt);
+        fields["reopenedAt"] = jsonTime(dialog.reopenedAt);
+        recordDialogUpdate(dialog.id, fields);
+        return;
+    }
+    Json fields = Json::object();
+    fields["conversationId"] = jsonText(dialog.conversationId);
+    fields["status"] = jsonText(dialog.status);
+    fields["draftText"] = jsonText(dialog.draftText);
+    fields["sortOrder"] = dialog.sortOrder;
+    fields["createdAt"] = dialog.createdAt;
+    fields["updatedAt"] = dialog.updatedAt;
+    fields["completedAt"] = jsonTime(dialog.completedAt);
+    fields["reopenedAt"] = jsonTime(dialog.reopenedAt);
+    MutationRecordOptions recordOptions;
+    // The prompt's create must wait for its task's create when the server has not got it yet.
+    if (!serverKnows(SyncEntityType::conversation, dialog.conversationId)) {
+        if (const auto dependency =
+                pendingCreateOf(SyncEntityType::conversation, dialog.conversationId))
+            recordOptions.dependencyMutationId = std::optional<QString>(*dependency);
+    }
+    m_recorder.recordMutation(SyncEntityType::dialog, dialog.id, PendingMutationOperation::create,
+                              fields, recordOptions);
+}
+
+void EditorOutbox::recordDialogUpdate(const QString& dialogId, const nlohmann::ordered_json& fields)
+{
+    m_recorder.recordMutation(SyncEntityType::dialog, dialogId, PendingMutationOperation::update,
+                              fields);
+}
+
+std::optional<QString> EditorOutbox::pendingCreateOf(SyncEntityType type, const QString& id) const
+{
+    const std::vector<PendingMutation> entries = m_outbox.listForEntity(type, id);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->operation == PendingMutationOperation::create && isPendingOutboxStatus(it->status))
+            return it->clientMutationId;
+    }
+    return std::nullopt;
+}
+
+DependencySetting EditorOutbox::projectCreateDependency(const QString& projectId) const
+{
+    DependencySetting dependency = std::optional<QString>();
+    if (projectId != defaultProjectRowId()) {
+        if (const auto create = pendingCreateOf(SyncEntityType::project, projectId))
+            dependency = std::optional<QString>(*create);
+    }
+    return dependency;
+}
+
+bool EditorOutbox::canHardDelete(SyncEntityType type, const QString& id) const
+{
+    const std::optional<EntitySyncMeta> meta = m_syncMeta.getByEntity(type, id);
+    if (meta && meta->lastKnownServerRowVersion)
+        return false;
+    const std::vector<PendingMutation> entries = m_outbox.listForEntity(type, id);
+    if (!meta && entries.empty())
+        return true;
+    if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.status == PendingMutationStatus::failed &&
+                   entry.lastErrorCode == LocalSyncMutationRecorder::missingBaseRowVersionCode &&
+                   entry.operation != PendingMutationOperation::create;
+        }))
+        return true;
+    return entries.size() == 1 && entries[0].operation == PendingMutationOperation::create &&
+           entries[0].attemptCount == 0 &&
+           (entries[0].status == PendingMutationStatus::queued ||
+            entries[0].status == PendingMutationStatus::blocked);
+}
+
+bool EditorOutbox::canHardDeleteConversation(const QString& conversationId) const
+{
+    if (!canHardDelete(SyncEntityType::conversation, conversationId))
+        return false;
+    const std::vector<Dialog> dialogs = m_dialogs.listDialogsForConversation(conversationId);
+    return std::all_of(dialogs.begin(), dialogs.end(), [&](const Dialog& dialog) {
+        return canHardDelete(SyncEntityType::dialog, dialog.id);
+    });
+}
+
+bool EditorOutbox::isMarkedPendingDelete(SyncEntityType type, const QString& id) const
+{
+    const auto meta = m_syncMeta.getByEntity(type, id);
+    return meta && meta->pendingDelete;
+}
+
+RecordedMutation EditorOutbox::recordDelete(SyncEntityType type, const QString& id,
+                                            qint64 deletedAt)
+{
+    Json fields = Json::object();
+    fields["deletedAt"] = deletedAt;
+    MutationRecordOptions options;
+    options.pendingDelete = true;
+    return m_recorder.recordMutation(type, id, PendingMutationOperation::deleteEntity, fields,
+                                     options);
+}
+
+bool EditorOutbox::recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type, const QString& id)
+{
+    if (!recordDelete(type, id, m_clock.nowMs()).requiresHardDelete())
+        return false;
+    // Nothing will ever delete it remotely: it goes now, with everything below it.
+    switch (type) {
+    case SyncEntityType::project:
+        m_deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(id);
+        break;
+    case SyncEntityType::conversation:
+        m_deletePurge.purgeConfirmedConversationSubtreeInCurrentTransaction(id);
+        break;
+    case SyncEntityType::dialog:
+        m_deletePurge.purgeConfirmedDialogInCurrentTransaction(id);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+QSet<SyncEntityReference>
+EditorOutbox::recordDeletesOfServerKnownTasks(const QStringList& conversationIds, qint64 deletedAt)
+{
+    QSet<SyncEntityReference> recorded;
+    const auto record = [&](SyncEntityType type, const QString& id) {
+        recordDelete(type, id, deletedAt);
+        recorded.insert({type, id});
+    };
+    for (const QString& conversationId : conversationIds) {
+        // The server deletes a task's prompts with it.
+        if (serverKnows(SyncEntityType::conversation, conversationId)) {
+            record(SyncEntityType::conversation, conversationId);
+            continue;
+        }
+        for (const Dialog& dialog : m_dialogs.listDialogsForConversation(conversationId)) {
+            if (serverKnows(SyncEntityType::dialog, dialog.id))
+                record(SyncEntityType::dialog, dialog.id);
+        }
+    }
+    return recorded;
+}
+
+} // namespace vellora

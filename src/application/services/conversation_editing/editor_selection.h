@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/utils/new_prompt_seed_builder.h"
+#include "domain/models/rows/dialog.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vellora {
+
+struct ConversationEditorDependencies;
+class AttachmentRepository;
+class Clock;
+class ComposerAutosave;
+class ConversationRepository;
+class DialogRepository;
+class DialogVersionRepository;
+class EditorSession;
+class IdGenerator;
+class ProjectRepository;
+class SaveFollowUps;
+class SnippetRepository;
+class TagRepository;
+
+namespace sql {
+template<typename T>
+class WatchedQuery;
+}
+
+// What dropping the editor state drops besides the open prompt.
+struct DiscardEditorStateOptions
+{
+    bool clearSelectedConversation = false;
+    bool removeActiveUndoSession = false;
+};
+
+// Which task is selected and which prompt the composer has open: initialising, selecting a
+// task or a prompt, starting a new draft, and the saves and discards around navigation.
+class EditorSelection
+{
+public:
+    EditorSelection(const ConversationEditorDependencies& deps, EditorSession& session,
+                    ComposerAutosave& autosave, SaveFollowUps& followUps);
+
+    bool isInitialized() const { return m_initialized; }
+    bool isInitializing() const { return m_initializing; }
+    void initialize();
+    void setProjectFilter(const std::optional<QString>& projectId);
+
+    void selectConversation(const QString& conversationId,
+                            const std::optional<QString>& dialogId = std::nullopt,
+                            bool seedIncludedSnippets = false);
+    // Selects the latest task of the project (all projects for none); false when there is none.
+    bool selectLatestConversation(const std::optional<QString>& projectId);
+    void openDialogForEditing(const QString& dialogId);
+    // Loads a stored prompt into the composer (no notification).
+    void loadDialog(const Dialog& dialog);
+    void resetSelectedConversationView();
+    void startNewDialogInSelectedConversation();
+    void setBumpAutosaveActivity(bool enabled);
+
+    // Saves what is pending: the composer when needed, then the checkpoint and the full-text
+    // refresh at once.
+    void savePendingEditsBeforeNavigation();
+    // Drops the open prompt without saving it.
+    void discardPendingEditorState(const DiscardEditorStateOptions& options = {});
+
+    InitialSnippetComposition loadInitialSnippetComposition() const;
+    std::unique_ptr<sql::WatchedQuery<bool>> watchHasInitialSnippets() const;
+
+private:
+    void prepareFreshDraft();
+    void openNewDraft(const QString& conversationId, const QString& text);
+
+    const ConversationEditorDependencies& m_deps;
+    EditorSession& m_session;
+    ComposerAutosave& m_autosave;
+    SaveFollowUps& m_followUps;
+    bool m_initialized = false;
+    bool m_initializing = false;
+};
+
+} // namespace vellora
