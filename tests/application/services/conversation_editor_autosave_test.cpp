@@ -70,6 +70,30 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
               u"first second"_s);
 }
 
+TEST_F(EditorAutosaveTest, TheCheckpointSendsTheTextAsStoredEvenWithALoneSurrogate)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    // Half of a pair, as a paste cut in the middle of an emoji leaves it.
+    const QString text = u"cut "_s + QChar(0xD83D) + u" here"_s;
+    type(text);
+    clock.advance(400);
+    type(u"!"_s);
+    clock.advance(400 + 2000);
+    ASSERT_EQ(dialog(id)->draftText, text + u"!"_s);
+    const auto entries = entriesOf(SyncEntityType::dialog, id);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(textOfJsonString(fieldsOf(entries[0])["draftText"]), text + u"!"_s);
+
+    // Typed on: the entry is merged with the same text, not taken for a different one.
+    type(u"?"_s);
+    clock.advance(400 + 2000);
+    const auto merged = entriesOf(SyncEntityType::dialog, id);
+    ASSERT_EQ(merged.size(), 1u);
+    EXPECT_EQ(textOfJsonString(fieldsOf(merged[0])["draftText"]), text + u"!?"_s);
+}
+
 TEST_F(EditorAutosaveTest, WithSyncOffSavesRecordNoPromptEntries)
 {
     auto& service = makeEditor(false);

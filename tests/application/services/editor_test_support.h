@@ -10,6 +10,7 @@
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
@@ -108,7 +109,8 @@ protected:
 
     static nlohmann::ordered_json fieldsOf(const PendingMutation& entry)
     {
-        return nlohmann::ordered_json::parse(entry.changedFieldsJson.toStdString());
+        return decodeJsonObject(entry.changedFieldsJson,
+                                PendingMutationRepository::changedFieldsLabel);
     }
 
     qint64 indexRowsFor(const QString& dialogId)

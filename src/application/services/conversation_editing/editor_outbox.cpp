@@ -19,11 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json jsonText(const QString& text)
-{
-    return Json(text.toStdString());
-}
-
 Json jsonTime(const std::optional<qint64>& at)
 {
     return at ? Json(*at) : Json();
@@ -82,9 +77,9 @@ EditorOutbox::pendingDialogMutationState(const QString& dialogId) const
         if (entry.operation == PendingMutationOperation::create)
             state.hasPendingCreate = true;
         if (fields.contains("status") && fields["status"].is_string())
-            state.pendingStatus = QString::fromStdString(fields["status"].get<std::string>());
+            state.pendingStatus = textOfJsonString(fields["status"]);
         if (fields.contains("draftText") && fields["draftText"].is_string())
-            state.pendingDraftText = QString::fromStdString(fields["draftText"].get<std::string>());
+            state.pendingDraftText = textOfJsonString(fields["draftText"]);
     }
     return state;
 }
@@ -116,9 +111,9 @@ void EditorOutbox::recordDialogMutation(const Dialog& dialog,
     if (options.knownForSync.value_or(isDialogKnownForSync(dialog, pending))) {
         Json fields = Json::object();
         if (options.includeDraftText && pending.pendingDraftText != dialog.draftText)
-            fields["draftText"] = jsonText(dialog.draftText);
+            fields["draftText"] = jsonString(dialog.draftText);
         if (options.includeStatus && pending.pendingStatus != dialog.status)
-            fields["status"] = jsonText(dialog.status);
+            fields["status"] = jsonString(dialog.status);
         if (fields.empty())
             return;
         fields["updatedAt"] = dialog.updatedAt;
@@ -128,9 +123,9 @@ void EditorOutbox::recordDialogMutation(const Dialog& dialog,
         return;
     }
     Json fields = Json::object();
-    fields["conversationId"] = jsonText(dialog.conversationId);
-    fields["status"] = jsonText(dialog.status);
-    fields["draftText"] = jsonText(dialog.draftText);
+    fields["conversationId"] = jsonString(dialog.conversationId);
+    fields["status"] = jsonString(dialog.status);
+    fields["draftText"] = jsonString(dialog.draftText);
     fields["sortOrder"] = dialog.sortOrder;
     fields["createdAt"] = dialog.createdAt;
     fields["updatedAt"] = dialog.updatedAt;
