@@ -76,9 +76,9 @@ void WorkerSearchRunner::start(QObject* receiver, Search search)
         });
     whenFinished(receiver, answer, [database = m_database](const QFuture<Apply>& finished) {
         // A search that finished just before the database went answers nothing.
-        if (!database || finished.resultCount() == 0)
+        if (!database)
             return;
-        if (const Apply apply = finished.result())
+        if (const Apply apply = resultOf(finished).value_or(Apply()))
             apply();
     });
 }

@@ -63,17 +63,16 @@ void WorkerWatchedQueryBase::onTablesChanged(const TableSet& written)
         refresh();
 }
 
-void WorkerWatchedQueryBase::deliver(quint64 generation, QFuture<std::shared_ptr<void>> answer)
+void WorkerWatchedQueryBase::deliver(quint64 generation,
+                                     const QFuture<std::shared_ptr<void>>& answer)
 {
     // Gone database: whatever was on its way answers nothing. Overtaken: a newer run is coming.
     if (!m_database || generation != m_generation)
         return;
     std::shared_ptr<void> result;
     try {
-        answer.waitForFinished(); // finished: rethrows what the query threw
-        if (answer.resultCount() == 0)
-            return; // dropped unrun
-        result = answer.result();
+        // Nothing: dropped unrun. Empty: skipped, overtaken on the worker.
+        result = resultOf(answer).value_or(nullptr);
     } catch (const std::exception& error) {
         emit failed(QString::fromUtf8(error.what()));
         return;

@@ -46,7 +46,7 @@ private:
     struct Shared;
 
     void onTablesChanged(const TableSet& written);
-    void deliver(quint64 generation, QFuture<std::shared_ptr<void>> answer);
+    void deliver(quint64 generation, const QFuture<std::shared_ptr<void>>& answer);
 
     QPointer<Database> m_database;
     TableSet m_tables;
