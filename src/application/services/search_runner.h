@@ -44,6 +44,7 @@ public:
 
     // Runs `search`, then what it returned (when anything) on `receiver`'s thread, unless the
     // receiver is gone by then. Searches run one at a time, in the order they were started.
+    // Called on the receiver's thread.
     virtual void start(QObject* receiver, Search search) = 0;
 };
 
