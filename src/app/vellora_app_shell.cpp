@@ -64,7 +64,8 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
     showPage(new AppLoadingScreen(m_pages), AppShellPage::loading);
 
     // Loaded once; every later storage scope reuses the layout.
-    m_storageLayoutFuture = loadStorageLayout();
+    m_storageLayoutThread = std::make_unique<WorkerThread>(QStringLiteral("vellora-storage-root"));
+    m_storageLayoutFuture = loadStorageLayout(*m_storageLayoutThread);
     whenFinished(this, m_storageLayoutFuture,
                  [this](const QFuture<AppStorageLayout>&) { onStorageLayoutFinished(); });
 }
@@ -125,6 +126,7 @@ void VelloraAppShell::reloadLocalData()
 
 void VelloraAppShell::onStorageLayoutFinished()
 {
+    m_storageLayoutThread.reset();
     try {
         m_layout = m_storageLayoutFuture.result();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "sync_endpoints_configuration.h"
 
+#include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
 #include <QFuture>
@@ -49,7 +50,8 @@ class VelloraAppShell final : public QWidget
     Q_OBJECT
 
 public:
-    using StorageLayoutLoader = std::function<QFuture<AppStorageLayout>()>;
+    // Starts loading the layout on the given thread.
+    using StorageLayoutLoader = std::function<QFuture<AppStorageLayout>(WorkerThread&)>;
 
     VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageLayout,
                     SyncEndpointsConfiguration sync, QWidget* parent = nullptr);
@@ -89,6 +91,8 @@ private:
 
     AppScope& m_app;
     SyncEndpointsConfiguration m_sync;
+    // Runs the layout's load; stopped once it has finished, or with the shell.
+    std::unique_ptr<WorkerThread> m_storageLayoutThread;
     QFuture<AppStorageLayout> m_storageLayoutFuture;
     std::optional<AppStorageLayout> m_layout;
     int m_storageGeneration = 0;

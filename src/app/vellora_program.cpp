@@ -76,7 +76,10 @@ void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> 
 
     const AppStorageRootSource storageRoot = m_options.storageRoot;
     m_shell = new VelloraAppShell(
-        *m_appScope, [storageRoot] { return startLoadingConfiguredAppStorageLayout(storageRoot); },
+        *m_appScope,
+        [storageRoot](WorkerThread& thread) {
+            return startLoadingConfiguredAppStorageLayout(thread, storageRoot);
+        },
         SyncEndpointsConfiguration(m_options.sync));
     m_window->setCentralWidget(m_shell);
 

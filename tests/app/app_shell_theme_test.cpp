@@ -41,7 +41,7 @@ protected:
     {
         // The library never loads here: the look does not wait for it.
         return std::make_unique<VelloraAppShell>(
-            app, [this] { return pendingLayout.future(); },
+            app, [this](WorkerThread&) { return pendingLayout.future(); },
             SyncEndpointsConfiguration(SyncBuildSettings{}));
     }
 

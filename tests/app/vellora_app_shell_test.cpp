@@ -45,9 +45,9 @@ protected:
         const AppStorageRootSource source{root, QString()};
         return std::make_unique<VelloraAppShell>(
             app,
-            [this, source] {
+            [this, source](WorkerThread& thread) {
                 ++layoutLoads;
-                return startLoadingConfiguredAppStorageLayout(source);
+                return startLoadingConfiguredAppStorageLayout(thread, source);
             },
             SyncEndpointsConfiguration(sync));
     }
@@ -92,7 +92,7 @@ TEST_F(VelloraAppShellTest, LayoutThatCannotBeLoadedShowsTheErrorView)
 {
     VelloraAppShell shell(
         app,
-        [] {
+        [](WorkerThread&) {
             return QtFuture::makeExceptionalFuture<AppStorageLayout>(
                 std::make_exception_ptr(AppStorageException(QStringLiteral("Disk full."))));
         },
@@ -215,8 +215,8 @@ TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingN
     AppScope clocked(preferences, nullptr, &clock);
     VelloraAppShell shell(
         clocked,
-        [this] {
-            return startLoadingConfiguredAppStorageLayout({root, QString()});
+        [this](WorkerThread& thread) {
+            return startLoadingConfiguredAppStorageLayout(thread, {root, QString()});
         },
         SyncEndpointsConfiguration(SyncBuildSettings{}));
     ASSERT_EQ(settledPage(shell), AppShellPage::workspace);

@@ -1,84 +1,86 @@
 #include "application/services/search_runner.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 #include "infrastructure/database/sql/database.h"
 #include "infrastructure/repositories/search_repository.h"
 
-#include <QMetaObject>
 #include <QObject>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
 namespace vellora {
 
-// Lives on the runner's thread; owns the connection, which is opened, used and closed there.
-class WorkerSearchRunner::Worker final : public QObject, public SearchWorkerContext
+// What searches see on the worker thread: the connection, opened there at first use and closed
+// there, and the task cache that goes with it.
+class WorkerSearchRunner::Context final : public SearchWorkerContext
 {
 public:
-    explicit Worker(sql::Database& database)
-        : m_database(database)
+    explicit Context(std::shared_ptr<sql::WorkerConnectionSource> source)
+        : m_source(std::move(source))
     {}
 
     sql::Connection& connection() override
     {
         if (!m_connection)
-            m_connection = m_database.openWorkerConnection();
+            m_connection = m_source->open();
         return *m_connection;
     }
 
     SearchTaskCache& taskCache() override { return m_taskCache; }
 
+    // False once the database is closed or gone; the connection is let go then.
+    bool stillUsable()
+    {
+        if (m_source->isAvailable())
+            return true;
+        closeConnection();
+        return false;
+    }
+
     void closeConnection() { m_connection.reset(); }
 
 private:
-    sql::Database& m_database;
+    std::shared_ptr<sql::WorkerConnectionSource> m_source;
     std::unique_ptr<sql::Connection> m_connection;
     SearchTaskCache m_taskCache;
 };
 
 WorkerSearchRunner::WorkerSearchRunner(sql::Database& database)
-    : m_thread(std::make_unique<QThread>())
-    , m_worker(new Worker(database))
-{
-    m_thread->setObjectName(u"vellora-search"_s);
-    m_worker->moveToThread(m_thread.get());
-    // Emitted on the worker thread itself: the connection is closed by the thread that used it.
-    QObject::connect(
-        m_thread.get(), &QThread::finished, m_worker,
-        [worker = m_worker] {
-            worker->closeConnection();
-            delete worker;
-        },
-        Qt::DirectConnection);
-    m_thread->start();
-}
+    : m_database(&database)
+    , m_context(std::make_unique<Context>(database.workerConnectionSource()))
+    , m_worker(u"vellora-search"_s)
+{}
 
 WorkerSearchRunner::~WorkerSearchRunner()
 {
-    m_thread->quit();
-    m_thread->wait();
+    m_worker.cancelPending();
+    m_worker.submit([context = m_context.get()] { context->closeConnection(); });
 }
 
 void WorkerSearchRunner::start(QObject* receiver, Search search)
 {
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, receiver, search = std::move(search)] {
-            Apply apply;
+    if (!m_database)
+        return;
+    const QFuture<Apply> answer =
+        m_worker.submit([context = m_context.get(), search = std::move(search)]() -> Apply {
+            if (!context->stillUsable())
+                return {};
             try {
-                apply = search(*worker);
+                return search(*context);
             } catch (const std::exception& error) {
                 AppLogger::instance().warning(u"search worker task failed"_s, LogCategory::app, {},
                                               QString::fromUtf8(error.what()));
+                return {};
             }
-            if (!apply)
-                return;
-            // The receiver's owner destroys this runner before the receiver, and that waits
-            // for the running search: the receiver outlives this call.
-            QMetaObject::invokeMethod(receiver, std::move(apply), Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+        });
+    whenFinished(receiver, answer, [database = m_database](const QFuture<Apply>& finished) {
+        // A search that finished just before the database went answers nothing.
+        if (!database)
+            return;
+        if (const Apply apply = resultOf(finished).value_or(Apply()))
+            apply();
+    });
 }
 
 } // namespace vellora

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QtGlobal>
+#include "core/utils/worker_thread.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QObject;
-class QThread;
 
 namespace vellora {
 
@@ -15,6 +16,7 @@ class SearchTaskCache;
 namespace sql {
 class Connection;
 class Database;
+class WorkerConnectionSource;
 } // namespace sql
 
 // What a search sees of the place it runs in.
@@ -42,10 +44,12 @@ public:
 
     // Runs `search`, then what it returned (when anything) on `receiver`'s thread, unless the
     // receiver is gone by then. Searches run one at a time, in the order they were started.
+    // Called on the receiver's thread.
     virtual void start(QObject* receiver, Search search) = 0;
 };
 
-// One worker thread with its own connection to the library; searches queue up on it.
+// One worker thread with its own connection to the library; searches queue up on it. Once the
+// database is destroyed it runs and applies nothing more.
 class WorkerSearchRunner final : public SearchRunner
 {
 public:
@@ -56,10 +60,13 @@ public:
     void start(QObject* receiver, Search search) override;
 
 private:
-    class Worker;
+    class Context;
 
-    std::unique_ptr<QThread> m_thread;
-    Worker* m_worker = nullptr; // lives on m_thread, deleted when it finishes
+    QPointer<sql::Database> m_database;
+    // Used on the worker thread only.
+    std::unique_ptr<Context> m_context;
+    // Declared last: stopped before the context goes.
+    WorkerThread m_worker;
 };
 
 } // namespace vellora

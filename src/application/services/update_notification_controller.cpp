@@ -2,8 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
-
-#include <QPointer>
+#include "core/utils/future_watch.h"
 
 namespace vellora {
 
@@ -16,8 +15,22 @@ QFuture<UpdateCheckResult> readyCheckResult(UpdateCheckOutcome outcome)
     return QtFuture::makeReadyFuture(UpdateCheckResult{outcome, std::nullopt});
 }
 
-// A service's check as a future that never fails: a throw or a failed future is `checkFailed`.
-QFuture<UpdateCheckResult> guardedCheck(const std::function<QFuture<UpdateCheckResult>()>& call)
+// What a finished check says; a cancelled or failed one is `checkFailed`.
+UpdateCheckResult settledCheck(const QFuture<UpdateCheckResult>& finished)
+{
+    try {
+        if (std::optional<UpdateCheckResult> result = resultOf(finished))
+            return *result;
+    } catch (...) {
+        // A failed check is reported as one, like a cancelled one.
+    }
+    return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
+}
+
+// A service's check as a future that does not fail: a throw or a failed future is
+// `checkFailed`. Read on `context`; it ends cancelled when `context` goes first.
+QFuture<UpdateCheckResult> guardedCheck(QObject* context,
+                                        const std::function<QFuture<UpdateCheckResult>()>& call)
 {
     QFuture<UpdateCheckResult> future;
     try {
@@ -25,13 +38,7 @@ QFuture<UpdateCheckResult> guardedCheck(const std::function<QFuture<UpdateCheckR
     } catch (const std::exception&) {
         return readyCheckResult(UpdateCheckOutcome::checkFailed);
     }
-    // Cancellation first: a failure handler would read the missing result of a cancelled future.
-    return future.onCanceled([] {
-                     return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
-                 })
-        .onFailed([] {
-            return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
-        });
+    return continueOn(context, future, &settledCheck);
 }
 
 } // namespace
@@ -68,7 +75,13 @@ QFuture<void> UpdateNotificationController::initialize()
         m_state = {};
     }
     try {
-        m_initialization = m_website.prepare().onCanceled([] {}).onFailed([] {});
+        m_initialization = continueOn(this, m_website.prepare(), [](QFuture<void> prepared) {
+            try {
+                prepared.waitForFinished(); // finished: only rethrows
+            } catch (...) {
+                // Checks go ahead without the preparation; they fail on their own if they must.
+            }
+        });
     } catch (const std::exception&) {
         m_initialization = QtFuture::makeReadyFuture();
     }
@@ -109,34 +122,20 @@ QFuture<UpdateCheckResult> UpdateNotificationController::checkForUpdates(bool us
         return *m_runningCheck;
 
     const int dismissCounter = m_dismissCounter;
-    // Continuations hold the controller weakly: a storage scope may go away while a request is
-    // still out, and then the answer has nowhere to land.
-    const QPointer<UpdateNotificationController> self(this);
-    QFuture<UpdateCheckResult> run =
-        initialize()
-            .then([self, dismissCounter] {
-                if (!self)
-                    return readyCheckResult(UpdateCheckOutcome::skippedNonUserInitiated);
-                return self->runCheck(dismissCounter);
-            })
-            .unwrap()
-            .onCanceled([] {
-                return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
-            })
-            .onFailed([] {
-                return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
-            })
-            .then([self](const UpdateCheckResult& result) {
-                if (self) {
-                    self->m_runningCheck.reset();
-                    self->m_userInitiated = false;
-                    self->scheduleNextCheck();
-                }
-                return result;
-            });
-    // When everything was ready the chain has already ended and forgotten itself.
-    if (!run.isFinished())
-        m_runningCheck = run;
+    // Continuations run on the controller: a storage scope may go away while a request is still
+    // out, and then the answer has nowhere to land (the check ends cancelled).
+    const QFuture<UpdateCheckResult> checked =
+        continueOn(this, initialize(), [this, dismissCounter](const QFuture<void>&) {
+            return runCheck(dismissCounter);
+        });
+    const QFuture<UpdateCheckResult> run =
+        continueOn(this, checked, [this](const QFuture<UpdateCheckResult>& finished) {
+            m_runningCheck.reset();
+            m_userInitiated = false;
+            scheduleNextCheck();
+            return settledCheck(finished);
+        });
+    m_runningCheck = run;
     return run;
 }
 
@@ -159,13 +158,14 @@ QFuture<UpdateCheckResult> UpdateNotificationController::runCheck(int dismissCou
     m_lastCheckMs = now;
 
     const bool userInitiated = m_userInitiated;
-    const QPointer<UpdateNotificationController> self(this);
-    return guardedCheck([this, userInitiated] { return m_website.checkForUpdates(userInitiated); })
-        .then([self, dismissCounterAtStart](const UpdateCheckResult& result) {
-            if (self)
-                self->applyCheckResult(result, dismissCounterAtStart);
-            return result;
-        });
+    const QFuture<UpdateCheckResult> checked = guardedCheck(
+        this, [this, userInitiated] { return m_website.checkForUpdates(userInitiated); });
+    return continueOn(this, checked,
+                      [this, dismissCounterAtStart](const QFuture<UpdateCheckResult>& finished) {
+                          const UpdateCheckResult result = settledCheck(finished);
+                          applyCheckResult(result, dismissCounterAtStart);
+                          return result;
+                      });
 }
 
 void UpdateNotificationController::applyCheckResult(const UpdateCheckResult& result,
@@ -201,30 +201,20 @@ QFuture<UpdateCheckResult> UpdateNotificationController::runSelfUpdaterCheck()
     } catch (const std::exception&) {
         preparation = QtFuture::makeReadyFuture();
     }
-    const QPointer<UpdateNotificationController> self(this);
-    QFuture<UpdateCheckResult> run =
-        preparation.onCanceled([] {})
-            .onFailed([] {})
-            .then([self] {
-                if (!self || self->m_disposed)
-                    return readyCheckResult(UpdateCheckOutcome::skippedNonUserInitiated);
-                UpdateService* updater = self->m_selfUpdater;
-                return guardedCheck([updater] { return updater->checkForUpdates(true); });
-            })
-            .unwrap()
-            .onCanceled([] {
-                return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
-            })
-            .onFailed([] {
-                return UpdateCheckResult{UpdateCheckOutcome::checkFailed, {}};
-            })
-            .then([self](const UpdateCheckResult& result) {
-                if (self)
-                    self->m_runningSelfUpdaterCheck.reset();
-                return result;
-            });
-    if (!run.isFinished())
-        m_runningSelfUpdaterCheck = run;
+    // The preparation's own failure does not stop the check.
+    const QFuture<UpdateCheckResult> checked =
+        continueOn(this, preparation, [this](const QFuture<void>&) {
+            if (m_disposed)
+                return readyCheckResult(UpdateCheckOutcome::skippedNonUserInitiated);
+            UpdateService* updater = m_selfUpdater;
+            return guardedCheck(this, [updater] { return updater->checkForUpdates(true); });
+        });
+    const QFuture<UpdateCheckResult> run =
+        continueOn(this, checked, [this](const QFuture<UpdateCheckResult>& finished) {
+            m_runningSelfUpdaterCheck.reset();
+            return settledCheck(finished);
+        });
+    m_runningSelfUpdaterCheck = run;
     return run;
 }
 
@@ -236,7 +226,7 @@ QFuture<UpdateCheckResult> UpdateNotificationController::startUpdate(bool)
         return readyCheckResult(UpdateCheckOutcome::skippedNonUserInitiated);
     if (status() != UpdateServiceStatus::ready)
         return readyCheckResult(outcomeForStatus(status()));
-    return guardedCheck([this] { return m_selfUpdater->startUpdate(true); });
+    return guardedCheck(this, [this] { return m_selfUpdater->startUpdate(true); });
 }
 
 void UpdateNotificationController::scheduleNextCheck()

@@ -5,7 +5,7 @@
 #include "core/logging/app_log_sink.h"
 #include "core/logging/log_category.h"
 #include "core/logging/log_value.h"
-#include "core/logging/serial_executor.h"
+#include "core/utils/worker_thread.h"
 
 #include <QFuture>
 #include <QString>
@@ -86,7 +86,7 @@ private:
     quint64 m_initializationGeneration = 0;
 
     // Declared last: destroyed first, it finishes a queued initialisation, flush or close.
-    SerialExecutor m_control;
+    WorkerThread m_control{QStringLiteral("vellora-log-control")};
 };
 
 } // namespace vellora

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/logging/app_log_sink.h"
-#include "core/logging/serial_executor.h"
+#include "core/utils/worker_thread.h"
 
 #include <QFuture>
 #include <QString>
@@ -42,7 +42,7 @@ private:
     std::mutex m_mutex;
     QFuture<void> m_writeChain;
     // Declared last: destroyed first, it finishes the queued appends.
-    SerialExecutor m_writer;
+    WorkerThread m_writer{QStringLiteral("vellora-log-writer")};
 };
 
 // The per-user application-support directory joined with "logs"; absent when the platform

@@ -2,15 +2,11 @@
 
 #include "build_config.h"
 #include "core/utils/app_support_directory.h"
+#include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/legacy_app_directory_import_service.h"
 
 #include <QDir>
-#include <QPromise>
-#include <QThread>
-
-#include <exception>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -53,22 +49,10 @@ AppStorageLayout loadConfiguredAppStorageLayout(const AppStorageRootSource& sour
     return preparedLayout(source.applicationSupportPath);
 }
 
-QFuture<AppStorageLayout> startLoadingConfiguredAppStorageLayout(const AppStorageRootSource& source)
+QFuture<AppStorageLayout> startLoadingConfiguredAppStorageLayout(WorkerThread& thread,
+                                                                 const AppStorageRootSource& source)
 {
-    auto promise = std::make_shared<QPromise<AppStorageLayout>>();
-    QFuture<AppStorageLayout> future = promise->future();
-    promise->start();
-    QThread* thread = QThread::create([promise, source] {
-        try {
-            promise->addResult(loadConfiguredAppStorageLayout(source));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return future;
+    return thread.submit([source] { return loadConfiguredAppStorageLayout(source); });
 }
 
 } // namespace vellora

@@ -7,6 +7,8 @@
 
 namespace vellora {
 
+class WorkerThread;
+
 // Where the library root comes from.
 struct AppStorageRootSource
 {
@@ -24,9 +26,9 @@ struct AppStorageRootSource
 AppStorageLayout loadConfiguredAppStorageLayout(
     const AppStorageRootSource& source = AppStorageRootSource::current());
 
-// The same on a thread of its own (it moves and copies whole libraries), so the shell can
-// show its loading view meanwhile. The future carries the error when it fails.
+// The same on `thread` (it moves and copies whole libraries), so the shell can show its loading
+// view meanwhile. The future carries the error when it fails.
 QFuture<AppStorageLayout> startLoadingConfiguredAppStorageLayout(
-    const AppStorageRootSource& source = AppStorageRootSource::current());
+    WorkerThread& thread, const AppStorageRootSource& source = AppStorageRootSource::current());
 
 } // namespace vellora

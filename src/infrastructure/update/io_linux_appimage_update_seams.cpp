@@ -1,5 +1,7 @@
 #include "io_linux_appimage_update_seams.h"
 
+#include "core/utils/future_watch.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +15,22 @@
 namespace vellora {
 
 namespace {
+
+// A request of a probe that ended without an answer.
+class ProbeCancelled final : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "probe cancelled"; }
+};
+
+// The answer of a finished request; throws what it failed with, or ProbeCancelled.
+HttpResponse responseOf(const QFuture<HttpResponse>& sent)
+{
+    std::optional<HttpResponse> response = resultOf(sent);
+    if (!response)
+        throw ProbeCancelled();
+    return std::move(*response);
+}
 
 class IoLinuxAppImageUpdateProcess final : public LinuxAppImageUpdateProcess
 {
@@ -196,63 +214,70 @@ IoLinuxAppImageUpdateRemoteProbe::validateZsyncTarget(const QUrl& zsyncUri,
         return r;
     };
 
-    QFuture<Result> probe =
-        client->send(request("GET", zsyncUri))
-            .then([client, zsyncUri, request,
-                   unavailable](const HttpResponse& zsync) -> QFuture<Result> {
-                if (!isRedirectOrSuccess(zsync.statusCode)) {
-                    Result result = unavailable(QStringLiteral("zsync metadata request failed"));
-                    result.zsyncStatusCode = zsync.statusCode;
-                    return QtFuture::makeReadyFuture(result);
-                }
-                const std::optional<QUrl> target =
-                    zsyncTarget(QString::fromUtf8(zsync.body), zsyncUri);
-                if (!target || !isHttps(*target)) {
-                    Result result = unavailable(
-                        target
-                            ? QStringLiteral("zsync target is not https")
-                            : QStringLiteral("zsync metadata did not contain a valid URL header"));
-                    result.zsyncStatusCode = zsync.statusCode;
-                    result.targetUri = target;
-                    return QtFuture::makeReadyFuture(result);
-                }
-                const int zsyncStatus = zsync.statusCode;
-                const auto verdict = [zsyncUri, target, zsyncStatus](int targetStatus) {
-                    Result result;
-                    result.zsyncUri = zsyncUri;
-                    result.targetUri = target;
-                    result.zsyncStatusCode = zsyncStatus;
-                    result.targetStatusCode = targetStatus;
-                    result.available = isRedirectOrSuccess(targetStatus);
-                    if (!result.available)
-                        result.reason = QStringLiteral("zsync target request failed");
-                    return result;
-                };
-                return client->send(request("HEAD", *target))
-                    .then([client, target, request, verdict](const HttpResponse& head) {
-                        if (isRedirectOrSuccess(head.statusCode))
-                            return QtFuture::makeReadyFuture(verdict(head.statusCode));
-                        HttpRequest ranged = request("GET", *target);
-                        ranged.headers = {{"range", "bytes=0-0"}};
-                        return client->send(ranged).then(
-                            [client, verdict](const HttpResponse& get) {
-                                return verdict(get.statusCode);
-                            });
-                    })
-                    .unwrap();
-            })
-            .unwrap()
-            .onCanceled([unavailable] { return unavailable(QStringLiteral("probe cancelled")); })
-            .onFailed([unavailable](const std::exception& error) {
+    QObject* const context = &m_context;
+    const QFuture<Result> checked = continueOn(
+        context, client->send(request("GET", zsyncUri)),
+        [context, client, zsyncUri, request,
+         unavailable](const QFuture<HttpResponse>& zsyncSent) -> QFuture<Result> {
+            const HttpResponse zsync = responseOf(zsyncSent);
+            if (!isRedirectOrSuccess(zsync.statusCode)) {
+                Result result = unavailable(QStringLiteral("zsync metadata request failed"));
+                result.zsyncStatusCode = zsync.statusCode;
+                return QtFuture::makeReadyFuture(result);
+            }
+            const std::optional<QUrl> target = zsyncTarget(QString::fromUtf8(zsync.body), zsyncUri);
+            if (!target || !isHttps(*target)) {
+                Result result = unavailable(
+                    target ? QStringLiteral("zsync target is not https")
+                           : QStringLiteral("zsync metadata did not contain a valid URL header"));
+                result.zsyncStatusCode = zsync.statusCode;
+                result.targetUri = target;
+                return QtFuture::makeReadyFuture(result);
+            }
+            const int zsyncStatus = zsync.statusCode;
+            const auto verdict = [zsyncUri, target, zsyncStatus](int targetStatus) {
+                Result result;
+                result.zsyncUri = zsyncUri;
+                result.targetUri = target;
+                result.zsyncStatusCode = zsyncStatus;
+                result.targetStatusCode = targetStatus;
+                result.available = isRedirectOrSuccess(targetStatus);
+                if (!result.available)
+                    result.reason = QStringLiteral("zsync target request failed");
+                return result;
+            };
+            return continueOn(context, client->send(request("HEAD", *target)),
+                              [context, client, target, request,
+                               verdict](const QFuture<HttpResponse>& headSent) -> QFuture<Result> {
+                                  const HttpResponse head = responseOf(headSent);
+                                  if (isRedirectOrSuccess(head.statusCode))
+                                      return QtFuture::makeReadyFuture(verdict(head.statusCode));
+                                  HttpRequest ranged = request("GET", *target);
+                                  ranged.headers = {{"range", "bytes=0-0"}};
+                                  return continueOn(
+                                      context, client->send(ranged),
+                                      [verdict](const QFuture<HttpResponse>& getSent) {
+                                          return verdict(responseOf(getSent).statusCode);
+                                      });
+                              });
+        });
+    const QFuture<Result> probe =
+        continueOn(context, checked, [unavailable](const QFuture<Result>& finished) {
+            try {
+                if (std::optional<Result> result = resultOf(finished))
+                    return *result;
+            } catch (const ProbeCancelled&) {
+            } catch (const std::exception& error) {
                 return unavailable(QString::fromUtf8(error.what()));
-            })
-            .onFailed([unavailable] { return unavailable(QStringLiteral("probe failed")); });
+            } catch (...) {
+                return unavailable(QStringLiteral("probe failed"));
+            }
+            return unavailable(QStringLiteral("probe cancelled"));
+        });
     // The client goes once the probe has ended, from the event loop rather than from inside
     // its own reply's signal.
-    probe.then([this, clientId](const Result&) {
-        QMetaObject::invokeMethod(
-            &m_context, [this, clientId] { m_clients.erase(clientId); }, Qt::QueuedConnection);
-    });
+    whenFinished(context, probe,
+                 [this, clientId](const QFuture<Result>&) { m_clients.erase(clientId); });
     return probe;
 }
 

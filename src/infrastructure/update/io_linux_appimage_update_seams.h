@@ -57,10 +57,11 @@ public:
 
 private:
     HttpClientFactory m_makeClient;
+    // Every step of a probe runs on it, so none runs once the probe object is gone.
     QObject m_context;
     int m_lastClientId = 0;
-    // Declared after the context: destroying a client cancels its probe, whose clean-up is
-    // then queued on a context that is still there (and dropped with it).
+    // Declared after the context: destroying a client cancels its probe, whose next step is
+    // then posted to a context that is still there (and dropped with it).
     std::map<int, std::unique_ptr<HttpClient>> m_clients;
 };
 

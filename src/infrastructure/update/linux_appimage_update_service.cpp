@@ -1,10 +1,10 @@
 #include "linux_appimage_update_service.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace vellora {
 
@@ -112,34 +112,37 @@ QFuture<UpdateCheckResult> LinuxAppImageUpdateService::checkForUpdates(bool)
         return readySelfUpdateResult(UpdateCheckOutcome::checkFailed);
     }
 
-    const QPointer<LinuxAppImageUpdateService> self(this);
-    const auto failed = [] {
-        return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
-    };
-    return availability
-        .then([self, context](const CheckProcessResult& result) -> QFuture<UpdateCheckResult> {
-            if (!self)
+    const QFuture<UpdateCheckResult> checked = continueOn(
+        this, availability,
+        [this, context](const QFuture<CheckProcessResult>& finished) -> QFuture<UpdateCheckResult> {
+            const std::optional<CheckProcessResult> result = resultOf(finished);
+            if (!result)
                 return readySelfUpdateResult(UpdateCheckOutcome::checkFailed);
-            if (!result.timedOut && result.exitCode == 0)
+            if (!result->timedOut && result->exitCode == 0)
                 return readySelfUpdateResult(UpdateCheckOutcome::upToDate);
-            if (!result.timedOut && result.exitCode == 1) {
-                return self->validateTarget(context, result).then([](bool valid) {
-                    return UpdateCheckResult{valid ? UpdateCheckOutcome::updateAvailable
-                                                   : UpdateCheckOutcome::checkFailed,
-                                             std::nullopt};
-                });
+            if (!result->timedOut && result->exitCode == 1) {
+                return continueOn(
+                    this, validateTarget(context, *result), [](const QFuture<bool>& valid) {
+                        return UpdateCheckResult{resultOf(valid).value_or(false)
+                                                     ? UpdateCheckOutcome::updateAvailable
+                                                     : UpdateCheckOutcome::checkFailed,
+                                                 std::nullopt};
+                    });
             }
-            self->warn(QString::fromLatin1(availabilityCheckFailed), processDetails(result));
+            warn(QString::fromLatin1(availabilityCheckFailed), processDetails(*result));
             return readySelfUpdateResult(UpdateCheckOutcome::checkFailed);
-        })
-        .unwrap()
-        .onCanceled(failed)
-        .onFailed([self](const std::exception& error) {
-            if (self)
-                self->warn(QStringLiteral("appimage update check failed"), {}, LogValue(error));
-            return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
-        })
-        .onFailed(failed);
+        });
+    return continueOn(this, checked, [this](const QFuture<UpdateCheckResult>& finished) {
+        try {
+            if (const std::optional<UpdateCheckResult> result = resultOf(finished))
+                return *result;
+        } catch (const std::exception& error) {
+            warn(QStringLiteral("appimage update check failed"), {}, LogValue(error));
+        } catch (...) {
+            // Logged by nobody: nothing is known about it.
+        }
+        return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
+    });
 }
 
 QFuture<bool> LinuxAppImageUpdateService::validateTarget(const Context& context,
@@ -148,15 +151,12 @@ QFuture<bool> LinuxAppImageUpdateService::validateTarget(const Context& context,
     LogDetails base{{QStringLiteral("availabilityExitCode"), LogValue(availability.exitCode)},
                     {QStringLiteral("availabilityStdout"), availability.standardOutput.text},
                     {QStringLiteral("availabilityStderr"), availability.standardError.text}};
-    const QPointer<LinuxAppImageUpdateService> self(this);
-    const auto unavailable = [self, base](const QString& reason, LogDetails more,
+    const auto unavailable = [this, base](const QString& reason, LogDetails more,
                                           std::optional<LogValue> error = std::nullopt) {
-        if (!self)
-            return false;
         LogDetails details{{QStringLiteral("reason"), reason}};
         details.insert(details.end(), more.begin(), more.end());
         details.insert(details.end(), base.begin(), base.end());
-        self->warn(QString::fromLatin1(targetUnavailable), std::move(details), std::move(error));
+        warn(QString::fromLatin1(targetUnavailable), std::move(details), std::move(error));
         return false;
     };
 
@@ -170,17 +170,19 @@ QFuture<bool> LinuxAppImageUpdateService::validateTarget(const Context& context,
                         LogValue(error)));
     }
 
-    return information
-        .then([self, context, unavailable](const CheckProcessResult& result) -> QFuture<bool> {
-            const QString text = result.standardOutput.text.trimmed();
+    return continueOn(
+        this, information,
+        [this, context, unavailable](const QFuture<CheckProcessResult>& finished) -> QFuture<bool> {
+            const std::optional<CheckProcessResult> result = resultOf(finished);
+            if (!result)
+                return QtFuture::makeReadyFuture(false);
+            const QString text = result->standardOutput.text.trimmed();
             LogDetails info{
                 {QStringLiteral("updateInformation"), text},
-                {QStringLiteral("updateInformationExitCode"), LogValue(result.exitCode)},
-                {QStringLiteral("updateInformationStdout"), result.standardOutput.text},
-                {QStringLiteral("updateInformationStderr"), result.standardError.text}};
-            if (!self)
-                return QtFuture::makeReadyFuture(false);
-            if (result.timedOut || result.exitCode != 0 || text.isEmpty())
+                {QStringLiteral("updateInformationExitCode"), LogValue(result->exitCode)},
+                {QStringLiteral("updateInformationStdout"), result->standardOutput.text},
+                {QStringLiteral("updateInformationStderr"), result->standardError.text}};
+            if (result->timedOut || result->exitCode != 0 || text.isEmpty())
                 return QtFuture::makeReadyFuture(unavailable(
                     QStringLiteral("failed to read AppImage update information"), info));
             const std::optional<QUrl> zsync = zsyncAddressFromUpdateInformation(text);
@@ -188,39 +190,39 @@ QFuture<bool> LinuxAppImageUpdateService::validateTarget(const Context& context,
                 return QtFuture::makeReadyFuture(unavailable(
                     QStringLiteral("missing or unsupported zsync update information"), info));
 
-            return self->m_seams.remoteProbe.validateZsyncTarget(*zsync, probeTimeout)
-                .then([self, context, unavailable,
-                       info](const LinuxAppImageUpdateRemoteProbeResult& probe) -> QFuture<bool> {
-                    if (!probe.available) {
+            return continueOn(
+                this, m_seams.remoteProbe.validateZsyncTarget(*zsync, probeTimeout),
+                [this, context, unavailable, info](
+                    const QFuture<LinuxAppImageUpdateRemoteProbeResult>& probed) -> QFuture<bool> {
+                    const std::optional<LinuxAppImageUpdateRemoteProbeResult> probe =
+                        resultOf(probed);
+                    if (!probe)
+                        return QtFuture::makeReadyFuture(false);
+                    if (!probe->available) {
                         LogDetails details = info;
-                        details.push_back({QStringLiteral("zsyncUri"), LogValue(probe.zsyncUri)});
-                        details.push_back({QStringLiteral("targetUri"), LogValue(probe.targetUri)});
+                        details.push_back({QStringLiteral("zsyncUri"), LogValue(probe->zsyncUri)});
                         details.push_back(
-                            {QStringLiteral("zsyncStatusCode"), LogValue(probe.zsyncStatusCode)});
+                            {QStringLiteral("targetUri"), LogValue(probe->targetUri)});
                         details.push_back(
-                            {QStringLiteral("targetStatusCode"), LogValue(probe.targetStatusCode)});
+                            {QStringLiteral("zsyncStatusCode"), LogValue(probe->zsyncStatusCode)});
+                        details.push_back({QStringLiteral("targetStatusCode"),
+                                           LogValue(probe->targetStatusCode)});
                         return QtFuture::makeReadyFuture(unavailable(
-                            probe.reason.value_or(QStringLiteral("zsync target is not reachable")),
+                            probe->reason.value_or(QStringLiteral("zsync target is not reachable")),
                             details));
                     }
-                    if (!self)
-                        return QtFuture::makeReadyFuture(false);
-                    return self->verifySignature(context);
-                })
-                .unwrap();
-        })
-        .unwrap();
+                    return verifySignature(context);
+                });
+        });
 }
 
 QFuture<bool> LinuxAppImageUpdateService::verifySignature(const Context& context)
 {
     // The updater refuses a replacement whose signature does not match the running AppImage's
     // key; an unsigned AppImage gives it nothing to check against, so it is not updated.
-    const QPointer<LinuxAppImageUpdateService> self(this);
-    const auto unverifiable = [self](LogDetails details, std::optional<LogValue> error) {
-        if (self)
-            self->warn(QStringLiteral("appimage update cannot be verified"), std::move(details),
-                       std::move(error));
+    const auto unverifiable = [this](LogDetails details, std::optional<LogValue> error) {
+        warn(QStringLiteral("appimage update cannot be verified"), std::move(details),
+             std::move(error));
         return false;
     };
     QFuture<CheckProcessResult> signature;
@@ -230,12 +232,15 @@ QFuture<bool> LinuxAppImageUpdateService::verifySignature(const Context& context
     } catch (const std::exception& error) {
         return QtFuture::makeReadyFuture(unverifiable({}, LogValue(error)));
     }
-    return signature.then([unverifiable](const CheckProcessResult& result) {
-        if (!result.timedOut && result.exitCode == 0 &&
-            result.standardOutput.text.contains(QLatin1String(signatureMarker)))
+    return continueOn(this, signature, [unverifiable](const QFuture<CheckProcessResult>& finished) {
+        const std::optional<CheckProcessResult> result = resultOf(finished);
+        if (!result)
+            return false;
+        if (!result->timedOut && result->exitCode == 0 &&
+            result->standardOutput.text.contains(QLatin1String(signatureMarker)))
             return true;
-        return unverifiable({{QStringLiteral("exitCode"), LogValue(result.exitCode)},
-                             {QStringLiteral("stderr"), result.standardError.text}},
+        return unverifiable({{QStringLiteral("exitCode"), LogValue(result->exitCode)},
+                             {QStringLiteral("stderr"), result->standardError.text}},
                             std::nullopt);
     });
 }
@@ -250,31 +255,30 @@ QFuture<UpdateCheckResult> LinuxAppImageUpdateService::startUpdate(bool)
         return readySelfUpdateResult(resolved.result.outcome);
     const Context context = *resolved.context;
 
-    const QPointer<LinuxAppImageUpdateService> self(this);
-    const auto refused = [] {
-        return UpdateCheckResult{UpdateCheckOutcome::launchFailed, {}};
-    };
-    return verifySignature(context)
-        .then([self, context](bool verified) {
-            if (!self || !verified)
-                return UpdateCheckResult{UpdateCheckOutcome::launchFailed, std::nullopt};
+    return continueOn(
+        this, verifySignature(context), [this, context](const QFuture<bool>& checked) {
+            const auto refused = UpdateCheckResult{UpdateCheckOutcome::launchFailed, std::nullopt};
             try {
-                if (self->m_restartGuard)
-                    self->m_restartGuard();
-            } catch (const std::exception& error) {
-                self->warn(QStringLiteral("update restart guard failed"), {}, LogValue(error));
+                if (!resultOf(checked).value_or(false))
+                    return refused;
+            } catch (...) {
+                return refused;
             }
             try {
-                self->m_seams.launcher.startDetached(context.updaterPath, {context.appImagePath},
-                                                     context.workingDirectory);
+                if (m_restartGuard)
+                    m_restartGuard();
             } catch (const std::exception& error) {
-                self->warn(QStringLiteral("appimage updater launch failed"), {}, LogValue(error));
-                return UpdateCheckResult{UpdateCheckOutcome::launchFailed, std::nullopt};
+                warn(QStringLiteral("update restart guard failed"), {}, LogValue(error));
+            }
+            try {
+                m_seams.launcher.startDetached(context.updaterPath, {context.appImagePath},
+                                               context.workingDirectory);
+            } catch (const std::exception& error) {
+                warn(QStringLiteral("appimage updater launch failed"), {}, LogValue(error));
+                return refused;
             }
             return UpdateCheckResult{UpdateCheckOutcome::started, std::nullopt};
-        })
-        .onCanceled(refused)
-        .onFailed(refused);
+        });
 }
 
 std::optional<QUrl>

@@ -2,6 +2,7 @@
 
 #include "release_version.h"
 
+#include "core/utils/future_watch.h"
 #include "infrastructure/network/http_client.h"
 
 #include <QStringDecoder>
@@ -97,18 +98,15 @@ QFuture<UpdateCheckResult> WebsiteUpdateService::checkForUpdates(bool)
         return readyUpdateResult({UpdateCheckOutcome::checkFailed, std::nullopt});
     }
     // The client aborts the request on every end, the time limit included.
-    return response
-        .then([configuration = m_configuration](const HttpResponse& received) {
-            return evaluateFeedResponse(configuration, received);
-        })
-        // Cancellation first: a failure handler would read the missing result of a cancelled
-        // future.
-        .onCanceled([] {
-            return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
-        })
-        .onFailed([] {
-            return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
-        });
+    return continueOn(&m_context, response, [this](const QFuture<HttpResponse>& received) {
+        try {
+            if (const std::optional<HttpResponse> answer = resultOf(received))
+                return evaluateFeedResponse(m_configuration, *answer);
+        } catch (...) {
+            // A failed request is a failed check, as a cancelled one is.
+        }
+        return UpdateCheckResult{UpdateCheckOutcome::checkFailed, std::nullopt};
+    });
 }
 
 QFuture<UpdateCheckResult> WebsiteUpdateService::startUpdate(bool)

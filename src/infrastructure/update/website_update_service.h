@@ -3,6 +3,8 @@
 #include "update_configuration.h"
 #include "update_service.h"
 
+#include <QObject>
+
 #include <chrono>
 
 namespace vellora {
@@ -24,7 +26,8 @@ public:
     bool isConfigured() const { return status() == UpdateServiceStatus::ready; }
 
     UpdateServiceStatus status() const override { return m_configuration.status(); }
-    // The flag does not change the check. Failures of every kind are `checkFailed`.
+    // The flag does not change the check. Failures of every kind are `checkFailed`; a check
+    // still out when the service is destroyed ends cancelled.
     QFuture<UpdateCheckResult> checkForUpdates(bool userInitiated) override;
     // A user-asked check; the caller opens the offered page itself.
     QFuture<UpdateCheckResult> startUpdate(bool userInitiated) override;
@@ -34,13 +37,15 @@ public:
     UpdateCheckResult evaluate(const HttpResponse& response) const;
 
 private:
-    // Free of the service, so that a response arriving after the service is gone is harmless.
     static UpdateCheckResult evaluateFeedResponse(const WebsiteUpdateConfiguration& configuration,
                                                   const HttpResponse& response);
 
     WebsiteUpdateConfiguration m_configuration;
     HttpClient& m_http;
     std::chrono::milliseconds m_requestTimeout;
+    // Answers are read on it; a response arriving after the service is gone is dropped, and
+    // its check ends cancelled.
+    QObject m_context;
 };
 
 } // namespace vellora

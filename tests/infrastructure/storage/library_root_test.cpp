@@ -3,6 +3,7 @@
 #include "infrastructure/storage/app_storage_root.h"
 #include "infrastructure/storage/legacy_app_directory_import_service.h"
 
+#include "core/utils/worker_thread.h"
 #include "infrastructure/database/sql/connection.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -443,10 +444,13 @@ TEST(LibraryRootTest, AFolderThatCannotBeMadeFailsWithAStorageError)
     writeBytes(dir.filePath(u"blocked"_s), "a file");
     EXPECT_THROW(loadConfiguredAppStorageLayout({dir.filePath(u"blocked/root"_s), {}}),
                  AppStorageException);
-    auto future = startLoadingConfiguredAppStorageLayout({dir.filePath(u"blocked/root"_s), {}});
+    WorkerThread thread(u"storage-root"_s);
+    auto future =
+        startLoadingConfiguredAppStorageLayout(thread, {dir.filePath(u"blocked/root"_s), {}});
     EXPECT_THROW(future.waitForFinished(), AppStorageException);
-    EXPECT_EQ(startLoadingConfiguredAppStorageLayout({dir.filePath(u"root"_s), {}}).result(),
-              AppStorageLayout(dir.filePath(u"root"_s)));
+    EXPECT_EQ(
+        startLoadingConfiguredAppStorageLayout(thread, {dir.filePath(u"root"_s), {}}).result(),
+        AppStorageLayout(dir.filePath(u"root"_s)));
 }
 
 TEST(AppDirectoryServiceTest, ListsTheFoldersInDrawerOrder)

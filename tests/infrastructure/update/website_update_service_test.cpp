@@ -195,23 +195,22 @@ TEST_F(WebsiteUpdateServiceTest, AClientGoneMidwayIsACheckFailure)
 {
     setReply({200, feed("2.1.0+7", windowsFile)});
     m_stall = true;
-    QFuture<UpdateCheckResult> check;
-    {
-        QtHttpClient client(m_clock);
-        test::PlainHttpClient plain(client);
-        WebsiteUpdateService updates(
-            WebsiteUpdateConfiguration(
-                UpdateHostPlatform::windows,
-                {.siteBaseAddress = QStringLiteral("https://127.0.0.1:%1").arg(m_server.port()),
-                 .runningVersion = QStringLiteral("2.0.0+4"),
-                 .intervalText = QStringLiteral("0"),
-                 .enableText = QStringLiteral("true"),
-                 .channelText = {}}),
-            plain);
-        check = updates.checkForUpdates(false);
-        while (!m_arrived)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    auto client = std::make_unique<QtHttpClient>(m_clock);
+    auto plain = std::make_unique<test::PlainHttpClient>(*client);
+    WebsiteUpdateService updates(
+        WebsiteUpdateConfiguration(
+            UpdateHostPlatform::windows,
+            {.siteBaseAddress = QStringLiteral("https://127.0.0.1:%1").arg(m_server.port()),
+             .runningVersion = QStringLiteral("2.0.0+4"),
+             .intervalText = QStringLiteral("0"),
+             .enableText = QStringLiteral("true"),
+             .channelText = {}}),
+        *plain);
+    QFuture<UpdateCheckResult> check = updates.checkForUpdates(false);
+    while (!m_arrived)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    plain.reset();
+    client.reset();
     EXPECT_EQ(awaitResult(check).outcome, UpdateCheckOutcome::checkFailed);
 }
 

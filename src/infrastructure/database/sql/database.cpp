@@ -3,7 +3,6 @@
 #include "infrastructure/database/sql/sql_error.h"
 
 #include <QMetaObject>
-#include <QPromise>
 #include <QThread>
 
 #include <stdexcept>
@@ -63,39 +62,58 @@ private:
     const TableSet m_knownTables;
 };
 
+std::unique_ptr<Connection> WorkerConnectionSource::open()
+{
+    // Held while opening, so that the database cannot go away meanwhile.
+    const std::lock_guard lock(m_mutex);
+    if (m_database == nullptr)
+        throw std::logic_error("the database is closed");
+    return m_database->openWorkerConnection();
+}
+
+bool WorkerConnectionSource::isAvailable() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_database != nullptr && !m_database->m_closed;
+}
+
+void WorkerConnectionSource::detach()
+{
+    const std::lock_guard lock(m_mutex);
+    m_database = nullptr;
+}
+
 Database::Database(DatabaseOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_sink(std::make_shared<Sink>(this, m_options.tables))
+    , m_source(new WorkerConnectionSource(this))
 {}
 
 Database::~Database()
 {
     m_sink->detach();
-    // The opening worker touches m_options; it must be done before they go away.
-    if (m_openThread)
-        m_openThread->wait();
+    m_source->detach();
+    // Queued worker jobs are of no use any more; the running one (perhaps the open, which
+    // touches m_options) is waited for.
+    if (m_worker)
+        m_worker->cancelPending();
     close();
+    m_worker.reset();
 }
 
 QFuture<void> Database::open()
 {
-    // A thread of its own rather than the global pool: a pool task that has not started yet is
-    // run inline by the first waitForFinished(), which would put the open on the caller's thread.
     std::call_once(m_openStarted, [this] {
-        QPromise<void> promise;
-        m_open = promise.future();
-        promise.start();
-        m_openThread.reset(QThread::create([this, promise = std::move(promise)]() mutable {
+        m_worker = std::make_unique<WorkerThread>(QStringLiteral("vellora-database"));
+        m_open = m_worker->submit([this] {
             try {
                 runOpen();
             } catch (...) {
                 m_openError = std::current_exception();
+                throw;
             }
-            promise.finish();
-        }));
-        m_openThread->setObjectName(QStringLiteral("database-open"));
-        m_openThread->start();
+        });
     });
     return m_open;
 }
@@ -103,7 +121,7 @@ QFuture<void> Database::open()
 bool Database::isOpen() const
 {
     // A future that was never started reads as finished, so the open must have begun.
-    return m_openThread && !m_closed && m_open.isFinished() && !m_openError;
+    return m_worker && !m_closed && m_open.isFinished() && !m_openError;
 }
 
 void Database::waitForOpen()
@@ -192,10 +210,23 @@ std::unique_ptr<Connection> Database::openWorkerConnection()
     return makeConnection();
 }
 
+Connection& Database::workerConnection()
+{
+    Q_ASSERT(m_worker->isCurrentThread());
+    if (m_closed)
+        throw std::logic_error("the database is closed");
+    if (!m_workerConnection)
+        m_workerConnection = makeConnection();
+    return *m_workerConnection;
+}
+
 void Database::close()
 {
     m_closed = true;
     m_connection.reset();
+    // Closed by the thread that used it, after the jobs queued before (which fail now).
+    if (m_worker)
+        m_worker->submit([this] { m_workerConnection.reset(); }).waitForFinished();
 }
 
 void Database::deliver(const TableWrites& writes)

@@ -3,18 +3,44 @@
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/sql/table_write.h"
 
+#include "core/utils/worker_thread.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 
 namespace vellora::sql {
+
+class Database;
+
+// Opens worker connections from any thread for as long as its database is open. Shared, so that
+// a worker may hold it past the database: once the database is closed or destroyed, opening
+// fails and isAvailable() turns false.
+class WorkerConnectionSource
+{
+public:
+    // Waits for the open; throws when it failed or the database is closed or gone.
+    std::unique_ptr<Connection> open();
+    bool isAvailable() const;
+
+private:
+    friend class Database;
+
+    explicit WorkerConnectionSource(Database* database)
+        : m_database(database)
+    {}
+    void detach();
+
+    mutable std::mutex m_mutex;
+    Database* m_database = nullptr;
+};
 
 // What the open found in the file, handed to the before-open step.
 struct OpeningDetails
@@ -49,9 +75,11 @@ struct DatabaseOptions
     ConnectionOptions connection;
 };
 
-// One database file shared by the program: opens it on a worker thread, owns the connection of
+// One database file shared by the program: opens it on its worker thread, owns the connection of
 // the thread it lives on, hands out connections to workers, and turns every committed write —
-// from any of its connections — into one tablesChanged() on its own thread.
+// from any of its connections — into one tablesChanged() on its own thread. The worker thread
+// that opened the file then runs the queries that must not hold up the owning thread, on one
+// connection of its own.
 class Database : public QObject
 {
     Q_OBJECT
@@ -74,9 +102,23 @@ public:
     Connection& connection();
     // A new connection for a worker thread, used and destroyed there; waits for the open.
     std::unique_ptr<Connection> openWorkerConnection();
+    // The same for a worker that may outlive this object.
+    std::shared_ptr<WorkerConnectionSource> workerConnectionSource() const { return m_source; }
 
-    // Closes the owning thread's connection; later statements fail. Worker connections must be
-    // gone already.
+    // Runs `job(Connection&)` on the database's worker thread, after the open and after every
+    // job submitted earlier, on the one connection those jobs share. The future carries the
+    // job's result or what it threw; jobs fail once the database is closed, and the queued ones
+    // are dropped (cancelled) when it is destroyed.
+    template<typename Job>
+    auto runOnWorker(Job job) -> QFuture<std::invoke_result_t<Job&, Connection&>>
+    {
+        open();
+        return m_worker->submit(
+            [this, job = std::move(job)]() mutable { return job(workerConnection()); });
+    }
+
+    // Closes the owning thread's connection and the shared worker connection; later statements
+    // fail. Connections from openWorkerConnection() must be gone already.
     void close();
 
     // In debug builds, throws std::logic_error when `tables` names a table outside the
@@ -97,20 +139,28 @@ signals:
 
 private:
     class Sink;
+    friend class WorkerConnectionSource;
 
     void runOpen();
     void deliver(const TableWrites& writes);
     std::unique_ptr<Connection> makeConnection();
+    // On the worker thread: the connection the jobs of runOnWorker() share.
+    Connection& workerConnection();
 
     DatabaseOptions m_options;
     std::shared_ptr<Sink> m_sink;
+    std::shared_ptr<WorkerConnectionSource> m_source;
     std::once_flag m_openStarted;
-    std::unique_ptr<QThread> m_openThread;
     QFuture<void> m_open;
     std::exception_ptr m_openError;
     std::unique_ptr<Connection> m_connection;
+    // Made, used and closed on m_worker's thread only.
+    std::unique_ptr<Connection> m_workerConnection;
     // Set on the owning thread, read by workers asking for a connection.
     std::atomic<bool> m_closed = false;
+    // Started by the first open(). Its jobs use the members above, so it is stopped before they
+    // go (and declared after them).
+    std::unique_ptr<WorkerThread> m_worker;
 };
 
 } // namespace vellora::sql

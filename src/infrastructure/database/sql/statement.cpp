@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace vellora::sql {
 
 namespace detail {
@@ -113,6 +116,7 @@ Statement::Statement(Statement&& other) noexcept
     , m_sql(std::move(other.m_sql))
     , m_boundTexts(std::move(other.m_boundTexts))
     , m_columnIndexes(std::move(other.m_columnIndexes))
+    , m_bound(std::move(other.m_bound))
     , m_stepped(other.m_stepped)
 {}
 
@@ -125,6 +129,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
         m_sql = std::move(other.m_sql);
         m_boundTexts = std::move(other.m_boundTexts);
         m_columnIndexes = std::move(other.m_columnIndexes);
+        m_bound = std::move(other.m_bound);
         m_stepped = other.m_stepped;
     }
     return *this;
@@ -149,7 +154,7 @@ void Statement::prepareForBinding()
     }
 }
 
-void Statement::checkBind(int resultCode, int position) const
+void Statement::checkBind(int resultCode, int position)
 {
     if (resultCode != SQLITE_OK) {
         throw SqlError(resultCode,
@@ -158,6 +163,29 @@ void Statement::checkBind(int resultCode, int position) const
                            .arg(QString::fromUtf8(sqlite3_errstr(resultCode))),
                        sql());
     }
+#ifndef NDEBUG
+    const auto slot = static_cast<std::size_t>(position - 1);
+    if (m_bound.size() <= slot)
+        m_bound.resize(slot + 1);
+    m_bound[slot] = true;
+#endif
+}
+
+void Statement::requireEveryParameterBound() const
+{
+#ifndef NDEBUG
+    // Checked at the first step after a binding or a reset (bindings outlive a reset). A
+    // position past the last parameter fails at binding already.
+    const auto bound = std::count(m_bound.begin(), m_bound.end(), true);
+    const int parameters = sqlite3_bind_parameter_count(m_handle.get());
+    if (bound != parameters) {
+        throw std::logic_error(QStringLiteral("%1 of the %2 parameters bound in: %3")
+                                   .arg(bound)
+                                   .arg(parameters)
+                                   .arg(m_sql)
+                                   .toStdString());
+    }
+#endif
 }
 
 Statement& Statement::bind(int position, std::nullopt_t)
@@ -242,6 +270,8 @@ Statement& Statement::bind(int position, const SqlValue& value)
 
 bool Statement::step()
 {
+    if (!m_stepped)
+        requireEveryParameterBound();
     m_stepped = true;
     const int resultCode = sqlite3_step(m_handle.get());
     if (resultCode == SQLITE_ROW)

@@ -84,7 +84,8 @@ public:
         return *this;
     }
 
-    // Advances to the next row; false once the statement is done.
+    // Advances to the next row; false once the statement is done. Debug builds throw
+    // std::logic_error, naming the SQL, when a parameter of the statement was left unbound.
     bool step();
     // Runs the statement to completion and resets it. Refuses a statement that returns rows:
     // reading rows is what step() is for.
@@ -145,7 +146,9 @@ private:
 
     Statement& bindInt64(int position, std::int64_t value);
     void prepareForBinding();
-    void checkBind(int resultCode, int position) const;
+    // Throws unless the bind succeeded; notes the position as bound.
+    void checkBind(int resultCode, int position);
+    void requireEveryParameterBound() const;
     void requireNotNull(int column) const;
     [[noreturn]] void fail(int resultCode) const;
 
@@ -156,6 +159,8 @@ private:
     // place instead of copying them a second time.
     std::vector<QByteArray> m_boundTexts;
     mutable std::vector<ColumnIndexes> m_columnIndexes;
+    // Positions bound since the statement was taken from its cache (debug builds only).
+    std::vector<bool> m_bound;
     bool m_stepped = false;
 };
 

@@ -1,87 +1,60 @@
 #include "infrastructure/database/sql/worker_watched_query.h"
 
-#include <QMetaObject>
-#include <QPointer>
-#include <QThread>
+#include "core/utils/future_watch.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace vellora::sql {
 
-// Owns the worker's connection; runs on the worker thread only.
-class WorkerWatchedQueryBase::Worker : public QObject
+// The query as its queued runs see it. A run holds `running` while it checks and runs, so the
+// owner's destructor, which takes it too, waits for a run in progress and then stops the rest.
+struct WorkerWatchedQueryBase::Shared
 {
-public:
-    Worker(Database& database, Runner runner)
-        : m_database(database)
-        , m_runner(std::move(runner))
+    explicit Shared(Runner query)
+        : runner(std::move(query))
     {}
 
-    void run(quint64 generation, const std::shared_ptr<std::atomic<quint64>>& latest,
-             WorkerWatchedQueryBase* owner)
-    {
-        // A newer request waits behind this one: its run answers instead.
-        if (generation != latest->load())
-            return;
-        std::shared_ptr<void> result;
-        QString error;
-        try {
-            if (!m_connection)
-                m_connection = m_database.openWorkerConnection();
-            result = m_runner(*m_connection);
-        } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
-        }
-        // The owner joins this thread before it is destroyed, so it is alive here; the call is
-        // dropped if it is destroyed before the call is delivered.
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, generation, result = std::move(result), error] {
-                owner->deliver(generation, result, error);
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    Database& m_database;
-    Runner m_runner;
-    std::unique_ptr<Connection> m_connection;
+    std::mutex running;
+    Runner runner;                   // emptied when the owner is destroyed
+    std::atomic<quint64> latest = 0; // the generation asked for last
 };
 
 WorkerWatchedQueryBase::WorkerWatchedQueryBase(Database& database, TableSet tables, Runner runner,
                                                QObject* parent)
     : QObject(parent)
+    , m_database(&database)
     , m_tables(std::move(tables))
-    , m_thread(std::make_unique<QThread>())
-    , m_latest(std::make_shared<std::atomic<quint64>>(0))
+    , m_shared(std::make_shared<Shared>(std::move(runner)))
 {
     database.checkTables(m_tables);
-    m_worker = new Worker(database, std::move(runner));
-    m_worker->moveToThread(m_thread.get());
-    // Deferred deletions still run once the worker's loop has stopped: the connection is
-    // closed on the thread that used it.
-    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
     connect(&database, &Database::tablesChanged, this, &WorkerWatchedQueryBase::onTablesChanged);
-    m_thread->setObjectName(QStringLiteral("watched query"));
-    m_thread->start();
 }
 
 WorkerWatchedQueryBase::~WorkerWatchedQueryBase()
 {
-    m_latest->store(0);
-    m_thread->quit();
-    m_thread->wait();
+    const std::lock_guard lock(m_shared->running);
+    m_shared->latest = 0;
+    m_shared->runner = nullptr;
 }
 
 void WorkerWatchedQueryBase::refresh()
 {
+    if (!m_database)
+        return;
     const quint64 generation = ++m_generation;
-    m_latest->store(generation);
-    Worker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker, generation, latest = m_latest, owner = this] {
-            worker->run(generation, latest, owner);
-        },
-        Qt::QueuedConnection);
+    m_shared->latest = generation;
+    const QFuture<std::shared_ptr<void>> answer =
+        m_database->runOnWorker([shared = m_shared, generation](Connection& connection) {
+            const std::lock_guard lock(shared->running);
+            // A newer request waits behind this one (or the owner is gone): skipped.
+            if (generation != shared->latest)
+                return std::shared_ptr<void>();
+            return shared->runner(connection);
+        });
+    whenFinished(this, answer, [this, generation](const QFuture<std::shared_ptr<void>>& finished) {
+        deliver(generation, finished);
+    });
 }
 
 void WorkerWatchedQueryBase::onTablesChanged(const TableSet& written)
@@ -90,16 +63,21 @@ void WorkerWatchedQueryBase::onTablesChanged(const TableSet& written)
         refresh();
 }
 
-void WorkerWatchedQueryBase::deliver(quint64 generation, std::shared_ptr<void> result,
-                                     const QString& error)
+void WorkerWatchedQueryBase::deliver(quint64 generation,
+                                     const QFuture<std::shared_ptr<void>>& answer)
 {
-    if (generation != m_generation)
-        return; // overtaken: a newer run is on its way
-    if (!error.isEmpty()) {
-        emit failed(error);
+    // Gone database: whatever was on its way answers nothing. Overtaken: a newer run is coming.
+    if (!m_database || generation != m_generation)
+        return;
+    std::shared_ptr<void> result;
+    try {
+        // Nothing: dropped unrun. Empty: skipped, overtaken on the worker.
+        result = resultOf(answer).value_or(nullptr);
+    } catch (const std::exception& error) {
+        emit failed(QString::fromUtf8(error.what()));
         return;
     }
-    if (accept(std::move(result)))
+    if (result && accept(std::move(result)))
         emit resultChanged();
 }
 

@@ -3,15 +3,14 @@
 #include "infrastructure/database/sql/database.h"
 #include "infrastructure/database/sql/table_id.h"
 
+#include <QFuture>
 #include <QObject>
+#include <QPointer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QThread;
 
 namespace vellora::sql {
 
@@ -25,11 +24,13 @@ public:
     using Runner = std::function<std::shared_ptr<void>(Connection&)>;
 
     WorkerWatchedQueryBase(Database& database, TableSet tables, Runner runner, QObject* parent);
-    // Waits for a run in progress; its answer is dropped.
+    // Waits for a run of this query in progress; its answer is dropped.
     ~WorkerWatchedQueryBase() override;
 
     const TableSet& tables() const { return m_tables; }
-    // Asks for a new run. Answers of runs asked for earlier are dropped from now on.
+    // Asks for a new run. Answers of runs asked for earlier are dropped from now on. Does
+    // nothing once the database is gone (a library reload destroys it while views may still
+    // hold the query).
     void refresh();
 
 signals:
@@ -42,23 +43,24 @@ protected:
     virtual bool accept(std::shared_ptr<void> result) = 0;
 
 private:
-    class Worker;
+    struct Shared;
 
     void onTablesChanged(const TableSet& written);
-    void deliver(quint64 generation, std::shared_ptr<void> result, const QString& error);
+    void deliver(quint64 generation, const QFuture<std::shared_ptr<void>>& answer);
 
+    QPointer<Database> m_database;
     TableSet m_tables;
-    std::unique_ptr<QThread> m_thread;
-    Worker* m_worker = nullptr; // lives on m_thread, deleted there
-    std::shared_ptr<std::atomic<quint64>> m_latest;
+    // What the worker's jobs reach; they may outlive this object.
+    std::shared_ptr<Shared> m_shared;
     quint64 m_generation = 0;
 };
 
 // A watched query for queries that may take longer than a frame on a large library: it runs on
-// a worker thread with its own connection, so the owner's thread only compares and takes the
-// answer. Every commit that writes one of its tables asks for a run; a run overtaken by a newer
-// request is skipped or its answer dropped, so the value never goes back in time. The first
-// value arrives with the first resultChanged(). The database must outlive the query.
+// the database's worker thread, on the one connection the worker queries share, so the owner's
+// thread only compares and takes the answer. Every commit that writes one of its tables asks
+// for a run; a run overtaken by a newer request is skipped or its answer dropped, so the value
+// never goes back in time. The first value arrives with the first resultChanged(). Once the
+// database is destroyed the query answers no more.
 template<typename T>
 class WorkerWatchedQuery final : public WorkerWatchedQueryBase
 {

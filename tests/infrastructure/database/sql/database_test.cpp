@@ -288,6 +288,29 @@ TEST(DatabaseOpenTest, IsOpenOnlyBetweenASuccessfulOpenAndClose)
     EXPECT_FALSE(database.isOpen());
 }
 
+// The jobs of the worker run after the open, one connection between them, and see what the
+// owning thread committed; after close() they fail, and so does a held connection source.
+TEST(DatabaseOpenTest, WorkerJobsShareOneConnectionUntilClose)
+{
+    test::TempDir dir;
+    Database database(twoTableOptions(dir.filePath(u"db.sqlite"_s)));
+    const auto readA = [](Connection& c) {
+        return std::pair(&c, *c.selectValue<int>(u"SELECT count(*) FROM a"_s));
+    };
+    const QFuture<std::pair<Connection*, int>> first = database.runOnWorker(readA);
+    database.connection().execute(u"INSERT INTO a (v) VALUES ('x')"_s, {insertedInto(tableA)});
+    const auto second = database.runOnWorker(readA).result();
+    EXPECT_EQ(first.result().first, second.first);
+    EXPECT_EQ(second.second, 1);
+
+    const std::shared_ptr<WorkerConnectionSource> source = database.workerConnectionSource();
+    EXPECT_TRUE(source->isAvailable());
+    database.close();
+    EXPECT_FALSE(source->isAvailable());
+    EXPECT_THROW(source->open(), std::logic_error);
+    EXPECT_THROW(database.runOnWorker(readA).waitForFinished(), std::logic_error);
+}
+
 class WatchedQueryTest : public DatabaseTest
 {
 protected:

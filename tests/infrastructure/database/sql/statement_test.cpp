@@ -7,10 +7,18 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora::sql {
 namespace {
+
+std::int64_t readId(const Statement& row)
+{
+    return row.int64(0);
+}
 
 class StatementTest : public ::testing::Test
 {
@@ -131,6 +139,64 @@ TEST_F(StatementTest, MisuseIsRefused)
     EXPECT_THROW(db.prepare(u"SELEC nonsense"_s), SqlError);
     // A trailing semicolon and blanks are fine.
     EXPECT_NO_THROW(db.prepare(u"SELECT 1;  \n"_s));
+}
+
+// A parameter left unbound runs as NULL without a word; debug builds refuse it, naming the SQL.
+TEST_F(StatementTest, DebugBuildsRefuseAStatementWithAParameterLeftUnbound)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in debug builds only";
+#endif
+    db.execute(u"INSERT INTO t (id, v) VALUES (1, 10)"_s, {});
+    const QString twoParameters = u"SELECT id FROM t WHERE id = ?1 AND v = ?2"_s;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"one argument for two", [&] { db.select(twoParameters, &readId, 1); }, true},
+        {"only the second bound",
+         [&] {
+             Statement statement = db.prepare(twoParameters);
+             statement.bind(2, 10);
+             statement.step();
+         },
+         true},
+        {"a write binding by hand misses one",
+         [&] {
+             db.executeBound(u"UPDATE t SET v = ?1 WHERE id = ?2"_s, {},
+                             [](Statement& statement) { statement.bind(1, 11); });
+         },
+         true},
+        {"every argument", [&] { db.select(twoParameters, &readId, 1, 10); }, false},
+        {"one number used twice", [&] { db.select(u"SELECT ?1 + ?1"_s, &readId, 1); }, false},
+        {"a re-run keeps its bindings",
+         [&] {
+             Statement statement = db.prepare(twoParameters);
+             statement.bindAll(1, 10);
+             while (statement.step()) {
+             }
+             statement.reset();
+             statement.step();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (!c.refused) {
+            EXPECT_NO_THROW(c.run()) << c.name;
+            continue;
+        }
+        try {
+            c.run();
+            ADD_FAILURE() << c.name << ": not refused";
+        } catch (const std::logic_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(u"WHERE id = ?"_s) ||
+                        QString::fromUtf8(error.what()).contains(u"UPDATE t SET"_s))
+                << c.name << ": " << error.what();
+        }
+    }
 }
 
 TEST_F(StatementTest, CachedStatementIsReusedAndSafeToNest)

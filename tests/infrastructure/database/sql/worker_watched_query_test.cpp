@@ -2,6 +2,7 @@
 
 #include "infrastructure/database/app_database_test_support.h"
 #include "infrastructure/database/tables/projects_table.h"
+#include "support/future_wait.h"
 
 #include <QSignalSpy>
 #include <QThread>
@@ -101,6 +102,54 @@ TEST_F(WorkerWatchedQueryTest, FailureKeepsTheLastAnswerAndDestroyingMidRunIsSaf
     names->refresh();
     names.reset();
     QCoreApplication::processEvents();
+}
+
+// A library reload destroys the database while views may still hold their queries.
+TEST_F(WorkerWatchedQueryTest, GoesInertOnceItsDatabaseIsDestroyed)
+{
+    std::atomic<int> runs = 0;
+    // Every run answers something new, so any run that still got through would be seen.
+    auto counter = std::make_unique<WorkerWatchedQuery<int>>(*database, tablesOf<ProjectsTable>(),
+                                                             [&](Connection&) { return ++runs; });
+    QSignalSpy emits(counter.get(), &WorkerWatchedQueryBase::resultChanged);
+    QSignalSpy failures(counter.get(), &WorkerWatchedQueryBase::failed);
+    ASSERT_TRUE(emits.wait());
+
+    // A run that has answered, but whose answer has not been taken yet when the database goes.
+    counter->refresh();
+    while (runs.load() < 2)
+        QThread::yieldCurrentThread();
+    closeDatabase();
+    counter->refresh();
+    test::drainEvents();
+
+    EXPECT_EQ(emits.count(), 1);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(counter->value(), 1);
+    EXPECT_EQ(runs.load(), 2);
+    counter.reset();
+}
+
+// Several watched queries share one worker: each still answers in turn, and destroying one
+// while the others' runs are queued leaves them answering.
+TEST_F(WorkerWatchedQueryTest, QueriesSharingTheWorkerAnswerIndependently)
+{
+    auto doomed = std::make_unique<WorkerWatchedQuery<QStringList>>(
+        *database, tablesOf<ProjectsTable>(), &projectNames);
+    WorkerWatchedQuery<QStringList> names(*database, tablesOf<ProjectsTable>(), &projectNames);
+    WorkerWatchedQuery<qint64> count(*database, tablesOf<ProjectsTable>(), [](Connection& c) {
+        return *c.selectValue<qint64>(u"SELECT count(*) FROM projects"_s);
+    });
+    doomed.reset();
+    QSignalSpy countEmits(&count, &WorkerWatchedQueryBase::resultChanged);
+    ASSERT_TRUE(countEmits.wait());
+    EXPECT_EQ(count.value(), 1);
+
+    addProject(u"p1"_s, u"Work"_s);
+    ASSERT_TRUE(countEmits.wait());
+    test::drainEvents();
+    EXPECT_EQ(count.value(), 2);
+    EXPECT_EQ(names.value(), (QStringList{u"Work"_s, u"[No project]"_s}));
 }
 
 } // namespace
