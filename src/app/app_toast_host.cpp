@@ -1,7 +1,7 @@
 #include "app_toast_host.h"
 
+#include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_text_font.h"
-#include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
 
 #include <QEvent>
@@ -59,6 +59,15 @@ void paintToneIcon(QPainter& painter, const QRectF& box, AppToastTone tone, cons
     painter.restore();
 }
 
+// Whole pixels that hold every part of the shadows.
+QMargins enclosingMargins(const QMarginsF& margins)
+{
+    const auto up = [](qreal value) {
+        return static_cast<int>(std::ceil(value));
+    };
+    return {up(margins.left()), up(margins.top()), up(margins.right()), up(margins.bottom())};
+}
+
 } // namespace
 
 int appToastMaxHeight(int windowHeight, int bottomInset, int topPadding)
@@ -106,6 +115,8 @@ void AppToastCard::setTheme(const AppThemeData& theme)
     m_background = appSnackBarBackground(theme);
     m_foreground = appSnackBarForeground(theme);
     m_outline = argb::withAlphaFraction(theme.colorScheme.outline, outlineOpacity);
+    m_shadows = appPanelShadows(theme);
+    m_shadowMargins = enclosingMargins(appSoftShadowMargins(m_shadows));
     const AppTextStyle& style = theme.textTheme.bodyMedium;
     setFont(appTextFont(font(), style));
     m_lineHeight = appLineHeight(style, font());
@@ -124,7 +135,8 @@ void AppToastCard::fitInto(int maxCardWidth, int maxCardHeight)
     const int textHeight =
         static_cast<int>(std::ceil(static_cast<qreal>(m_lines.size()) * m_lineHeight));
     const int height = std::max(textHeight, toneIconSize + 1) + 2 * cardPaddingY;
-    resize(std::max(0, width), std::clamp(height, 0, std::max(0, maxCardHeight)));
+    const QSize card(std::max(0, width), std::clamp(height, 0, std::max(0, maxCardHeight)));
+    resize(card.grownBy(m_shadowMargins));
 }
 
 void AppToastCard::setRevealProgress(qreal progress)
@@ -138,19 +150,22 @@ void AppToastCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_reveal);
-    painter.setClipRect(rect());
 
     const QColor background = QColor::fromRgba(m_background);
     const QColor foreground = QColor::fromRgba(m_foreground);
     const QColor outline = QColor::fromRgba(m_outline);
 
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF card = QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    paintSoftShadows(painter, card, cardRadius, m_shadows);
     QPainterPath path;
     path.addRoundedRect(card, cardRadius, cardRadius);
     painter.fillPath(path, background);
     painter.setPen(QPen(outline, 1));
     painter.drawPath(path);
 
+    // The content, clipped to the card when the height limit cuts it.
+    painter.setClipRect(cardRect());
+    painter.translate(cardRect().topLeft());
     const QRectF icon(cardPaddingX, cardPaddingY + 1, toneIconSize, toneIconSize);
     paintToneIcon(painter, icon, m_entry.tone, foreground);
 
@@ -233,9 +248,12 @@ void AppToastHost::placeCard(AppToastCard* card)
 {
     const int maxWidth = std::min(AppToastCard::maxWidth, width() - 2 * toastEdgeMargin);
     card->fitInto(std::max(0, maxWidth), appToastMaxHeight(height()));
-    const qreal slide = (1.0 - card->revealProgress()) * 0.08 * card->height();
-    card->move((width() - card->width()) / 2,
-               height() - toastEdgeMargin - card->height() + static_cast<int>(std::lround(slide)));
+    const QRect cardRect = card->cardRect();
+    const qreal slide = (1.0 - card->revealProgress()) * 0.08 * cardRect.height();
+    const QPoint cardTopLeft((width() - cardRect.width()) / 2,
+                             height() - toastEdgeMargin - cardRect.height() +
+                                 static_cast<int>(std::lround(slide)));
+    card->move(cardTopLeft - cardRect.topLeft());
 }
 
 void AppToastHost::animate(AppToastCard* card, bool incoming)

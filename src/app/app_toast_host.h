@@ -2,11 +2,13 @@
 
 #include "app_toast_controller.h"
 
-#include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 class QVariantAnimation;
 
@@ -21,7 +23,8 @@ int appToastMaxHeight(int windowHeight, int bottomInset = 0, int topPadding = 0)
 QStringList appToastTextLines(const QString& message, const QFont& font, int width);
 
 // The card of one toast (object name "appToast"): the tone's icon and the message, in the
-// theme's snack-bar colours and body text style.
+// theme's snack-bar colours and body text style, over the theme's panel shadows. The widget
+// leaves room around the card for the shadows; `cardRect` is the card itself.
 class AppToastCard final : public QWidget
 {
     Q_OBJECT
@@ -36,8 +39,12 @@ public:
     // Takes effect at the next `fitInto`.
     void setTheme(const AppThemeData& theme);
 
-    // Lays the text out for at most `maxCardWidth` and `maxCardHeight` and resizes to fit.
+    // Lays the text out for a card of at most `maxCardWidth` and `maxCardHeight` and resizes
+    // to fit it with its shadows.
     void fitInto(int maxCardWidth, int maxCardHeight);
+    // The card within the widget, and within the parent.
+    QRect cardRect() const { return rect().marginsRemoved(m_shadowMargins); }
+    QRect cardGeometry() const { return cardRect().translated(pos()); }
     // 0: hidden, 8 % of its height below its place; 1: fully shown in place.
     void setRevealProgress(qreal progress);
     qreal revealProgress() const { return m_reveal; }
@@ -52,6 +59,8 @@ private:
     quint32 m_background = 0;
     quint32 m_foreground = 0;
     quint32 m_outline = 0;
+    std::vector<AppShadow> m_shadows;
+    QMargins m_shadowMargins;
     qreal m_lineHeight = 0;
 };
 

@@ -123,7 +123,8 @@ TEST_F(AppShellThemeTest, ToastsTakeTheSnackBarColoursOfTheShownTheme)
     card->findChild<QVariantAnimation*>()->setCurrentTime(220);
     const auto background = [card] {
         const QImage image = card->grab().toImage();
-        return image.pixel(image.width() - 8, image.height() / 2);
+        const QRect cardRect = card->cardRect();
+        return image.pixel(cardRect.right() - 8, cardRect.center().y());
     };
     // Neon, dark: its highlight blue, not a light grey.
     EXPECT_EQ(background(), 0xFF1C2B44u);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -135,12 +136,12 @@ TEST_F(AppToastHostTest, DrawsOneCardAtTheBottomCentreAndLetsClicksThrough)
     EXPECT_EQ(card->objectName(), u"appToast");
     EXPECT_EQ(card->visibleLines(),
               QStringList{QStringLiteral("Prompt copied for Claude Code CLI")});
-    EXPECT_LE(card->width(), AppToastCard::maxWidth);
+    EXPECT_LE(card->cardRect().width(), AppToastCard::maxWidth);
     // Where it rests once it has slid in.
     card->findChild<QVariantAnimation*>()->setCurrentTime(220);
     EXPECT_EQ(card->revealProgress(), 1.0);
-    EXPECT_NEAR(card->geometry().center().x(), 500, 1);
-    EXPECT_EQ(card->geometry().bottom() + 1, 700 - 16);
+    EXPECT_NEAR(card->cardGeometry().center().x(), 500, 1);
+    EXPECT_EQ(card->cardGeometry().bottom() + 1, 700 - 16);
     EXPECT_TRUE(host->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(host->geometry(), window.rect());
 
@@ -158,8 +159,8 @@ TEST_F(AppToastHostTest, CardStaysWithinTheHeightLimitOfASmallWindow)
     controller.show(QStringLiteral("word ").repeated(300), 5000, AppToastTone::error);
     AppToastCard* card = host->currentCard();
     ASSERT_NE(card, nullptr);
-    EXPECT_LE(card->height(), 68);
-    EXPECT_LE(card->width(), 400 - 32);
+    EXPECT_LE(card->cardRect().height(), 68);
+    EXPECT_LE(card->cardRect().width(), 400 - 32);
     EXPECT_EQ(card->visibleLines().size(), 4);
 }
 
@@ -170,6 +171,13 @@ TEST_F(AppToastHostTest, RemovedHostClearsTheToastWithoutNotifying)
     delete host;
     EXPECT_FALSE(controller.current());
     EXPECT_EQ(changes.count(), 0);
+}
+
+// The card's fill, near its right edge.
+QRgb cardFill(const QImage& image, const AppToastCard& card)
+{
+    const QRect cardRect = card.cardRect();
+    return image.pixel(cardRect.right() - 8, cardRect.center().y());
 }
 
 // How many pixels of the picture lie within a few steps of `color` on every channel.
@@ -208,7 +216,7 @@ TEST_F(AppToastHostTest, CardIsInTheSnackBarColoursAndBodyStyleOfTheTheme)
         host->setTheme(AppThemeCatalog::of(c.theme).theme);
         ASSERT_EQ(host->currentCard(), card);
         const QImage image = card->grab().toImage();
-        EXPECT_EQ(image.pixel(image.width() - 8, image.height() / 2), c.background);
+        EXPECT_EQ(cardFill(image, *card), c.background);
         EXPECT_GT(pixelsNear(image, c.foreground), 10) << "text and icon in the foreground";
         EXPECT_EQ(card->font().pixelSize(), 13) << "body medium";
         EXPECT_EQ(card->font().weight(), QFont::Normal);
@@ -216,7 +224,38 @@ TEST_F(AppToastHostTest, CardIsInTheSnackBarColoursAndBodyStyleOfTheTheme)
     // A toast shown later starts in the theme of the moment.
     AppToastCard* next = showSettled(QStringLiteral("Copied"));
     const QImage image = next->grab().toImage();
-    EXPECT_EQ(image.pixel(image.width() - 8, image.height() / 2), 0xFF313033u);
+    EXPECT_EQ(cardFill(image, *next), 0xFF313033u);
+}
+
+TEST_F(AppToastHostTest, CardCastsThePanelShadowInTheThemeShadowColourBelowIt)
+{
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    window.setPalette(white);
+    window.setAutoFillBackground(true);
+    AppToastCard* card = showSettled(QStringLiteral("Saved"));
+    const struct
+    {
+        const char* name;
+        quint32 shadow;
+        bool redKept;
+    } cases[] = {{"black", 0xFF000000, false}, {"red", 0xFFFF0000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppThemeData theme = AppThemeCatalog::of(AppThemeId::neon).theme;
+        theme.colorScheme.shadow = c.shadow;
+        host->setTheme(theme);
+        const QImage image = window.grab().toImage();
+        const QRect cardRect = card->cardGeometry();
+        const QColor below = image.pixelColor(cardRect.center().x(), cardRect.bottom() + 6);
+        // Faint: the panel shadow is 18/255 of its colour.
+        EXPECT_LT(below.green(), 250);
+        EXPECT_GT(below.green(), 200);
+        EXPECT_EQ(below.blue(), below.green());
+        EXPECT_EQ(below.red(), c.redKept ? 255 : below.green());
+        // Cast downwards: nothing shows above the card.
+        EXPECT_EQ(image.pixelColor(cardRect.center().x(), cardRect.top() - 4), QColor(Qt::white));
+    }
 }
 
 TEST(AppToastCardTest, ThemeWithoutSnackBarColoursUsesTheInverseSurface)
@@ -229,7 +268,7 @@ TEST(AppToastCardTest, ThemeWithoutSnackBarColoursUsesTheInverseSurface)
     card.fitInto(400, 160);
     card.setRevealProgress(1);
     const QImage image = card.grab().toImage();
-    EXPECT_EQ(image.pixel(image.width() - 8, image.height() / 2), 0xFF202020u);
+    EXPECT_EQ(cardFill(image, card), 0xFF202020u);
     EXPECT_GT(pixelsNear(image, 0xFFF0F0F0), 10);
 }
 

@@ -20,7 +20,7 @@ ConversationEditorService::ConversationEditorService(
     , m_deps(dependencies)
     , m_session(std::make_unique<EditorSession>())
     , m_syncRunner(std::make_unique<ConversationSyncRunner>(
-          m_deps.database, m_deps.conversations, m_deps.dialogs, m_deps.ids, m_deps.clock))
+          m_deps.database, m_deps.conversations, m_deps.dialogs, m_deps.recorder, m_deps.clock))
     , m_outbox(std::make_unique<EditorOutbox>(m_deps.outbox, m_deps.syncMeta, m_deps.recorder,
                                               m_deps.dialogs, m_deps.dialogVersions,
                                               m_deps.deletePurge, m_deps.clock))

@@ -4,6 +4,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,11 +16,11 @@ namespace vellora {
 
 ConversationStatusSyncService::ConversationStatusSyncService(
     const ConversationRepository& conversations, AppDatabase& database,
-    const DialogRepository& dialogs, const IdGenerator& ids, Clock& clock)
+    const DialogRepository& dialogs, LocalSyncMutationRecorder& recorder)
     : m_conversations(conversations)
     , m_database(database)
     , m_dialogs(dialogs)
-    , m_recorder(StoreContext(database, clock), ids)
+    , m_recorder(recorder)
 {}
 
 std::optional<QString>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "infrastructure/repositories/local_sync_mutation_recorder.h"
-
 #include <QString>
 
 #include <optional>
@@ -9,20 +7,20 @@
 namespace vellora {
 
 class AppDatabase;
-class Clock;
 class ConversationRepository;
 class DialogRepository;
-class IdGenerator;
+class LocalSyncMutationRecorder;
 
 // A task's status: derived from its prompts (the best of EXECUTING, OPEN, DRAFT, DONE,
 // REJECTED), or chosen by the user directly. Every stored change is recorded for sync as a
-// setDirectConversationStatus entry. Runs inside the caller's transaction when there is one.
+// setDirectConversationStatus entry through the scope's recorder. Runs inside the caller's
+// transaction when there is one.
 class ConversationStatusSyncService
 {
 public:
     ConversationStatusSyncService(const ConversationRepository& conversations,
                                   AppDatabase& database, const DialogRepository& dialogs,
-                                  const IdGenerator& ids, Clock& clock);
+                                  LocalSyncMutationRecorder& recorder);
 
     // The task's status after the derivation; none for an unknown task. A task without visible
     // prompts keeps what it has.
@@ -47,7 +45,7 @@ private:
     const ConversationRepository& m_conversations;
     AppDatabase& m_database;
     const DialogRepository& m_dialogs;
-    LocalSyncMutationRecorder m_recorder;
+    LocalSyncMutationRecorder& m_recorder;
 };
 
 } // namespace vellora

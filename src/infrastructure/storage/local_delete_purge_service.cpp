@@ -140,7 +140,7 @@ void LocalDeletePurgeService::purgeConfirmedDialog(const QString& dialogId)
 
 LocalDeletePurgeResult
 LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
-    const QString& conversationId)
+    const QString& conversationId, const QSet<SyncEntityReference>& awaitingServerDelete)
 {
     sql::Connection& connection = m_database.connection();
     connection.requireTransaction("purgeConfirmedConversationSubtreeInCurrentTransaction");
@@ -150,10 +150,10 @@ LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
     const QStringList tagIds = tagIdsOfDialogs(dialogIds);
     scheduleAttachmentCleanupJobs(files);
     m_search->removeConversationDialogsFromIndex(conversationId);
-    removeSyncRowsOf(SyncEntityType::conversation, {conversationId});
+    removeSyncRowsOf(SyncEntityType::conversation, {conversationId}, awaitingServerDelete);
     removeForkJobsOf({conversationId});
     if (!dialogIds.isEmpty())
-        removeSyncRowsOf(SyncEntityType::dialog, dialogIds);
+        removeSyncRowsOf(SyncEntityType::dialog, dialogIds, awaitingServerDelete);
     connection.execute(u"DELETE FROM dialogs WHERE conversation_id = ?"_s,
                        {sql::deletedFrom(DialogsTable::tableId)}, conversationId);
     connection.execute(u"DELETE FROM conversations WHERE id = ?"_s,

@@ -55,8 +55,8 @@ public:
     // reach the server: their rows go, their outbox entries and sync metadata stay.
     LocalDeletePurgeResult purgeConfirmedProjectSubtreeInCurrentTransaction(
         const QString& projectId, const QSet<SyncEntityReference>& awaitingServerDelete = {});
-    LocalDeletePurgeResult
-    purgeConfirmedConversationSubtreeInCurrentTransaction(const QString& conversationId);
+    LocalDeletePurgeResult purgeConfirmedConversationSubtreeInCurrentTransaction(
+        const QString& conversationId, const QSet<SyncEntityReference>& awaitingServerDelete = {});
     LocalDeletePurgeResult purgeConfirmedDialogInCurrentTransaction(const QString& dialogId);
 
     void purgeLocalAttachment(const QString& attachmentId);

@@ -1,6 +1,7 @@
 #include "presentation/status_colors/status_color_painters.h"
 
 #include "presentation/status_colors/status_color_text.h"
+#include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/argb_color.h"
 
 #include <QFontMetrics>
@@ -22,27 +23,6 @@ QRectF cardIn(const QRectF& area)
 }
 
 } // namespace
-
-void paintSoftShadows(QPainter& painter, const QRectF& rect, double radius,
-                      const std::vector<AppShadow>& shadows)
-{
-    constexpr int steps = 6;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (const AppShadow& shadow : shadows) {
-        const QColor base = qcolor(shadow.color);
-        for (int i = steps; i >= 1; --i) {
-            QColor layer = base;
-            layer.setAlphaF(base.alphaF() / steps);
-            const double grow = shadow.spreadRadius + shadow.blurRadius * i / (2.0 * steps);
-            painter.setBrush(layer);
-            painter.drawRoundedRect(
-                rect.translated(shadow.offset).adjusted(-grow, -grow, grow, grow), radius + grow,
-                radius + grow);
-        }
-    }
-    painter.restore();
-}
 
 StatusColorHeroCardPainter StatusColorHeroCardPainter::fromTheme(const AppThemeData& theme)
 {

@@ -14,11 +14,6 @@ class QPainter;
 
 namespace vellora {
 
-// Soft shadows under a rounded rectangle, each approximated by a few widening translucent
-// outlines.
-void paintSoftShadows(QPainter& painter, const QRectF& rect, double radius,
-                      const std::vector<AppShadow>& shadows);
-
 // The cards of the status colour page leave room around them for their shadows: the card is
 // the painted area less these margins.
 inline constexpr QMarginsF statusColorCardShadowMargins{12, 4, 12, 20};

@@ -3,6 +3,7 @@
 
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/repository_test_support.h"
 
@@ -37,7 +38,8 @@ protected:
     ConversationDerivedValuesTest()
         : conversations(*database, idGenerator, clock)
         , dialogs(*database)
-        , status(conversations, *database, dialogs, idGenerator, clock)
+        , recorder(StoreContext(*database, clock), idGenerator)
+        , status(conversations, *database, dialogs, recorder)
         , summary(*database)
         , outbox(StoreContext(*database, clock))
     {
@@ -74,6 +76,7 @@ protected:
 
     ConversationRepository conversations;
     DialogRepository dialogs;
+    LocalSyncMutationRecorder recorder;
     ConversationStatusSyncService status;
     ConversationSummarySyncService summary;
     PendingMutationRepository outbox;

@@ -423,6 +423,26 @@ TEST_F(EditorOperationsTest, AnOfflineTaskIsPurgedWithItsPromptsButNotOnceOnePro
               PendingMutationOperation::deleteEntity);
 }
 
+TEST_F(EditorOperationsTest, DeletingATaskTheServerNeverSawStillDeletesThePromptsItKnows)
+{
+    auto& service = makeEditor();
+    const QString offline = service.createConversationWithoutSelection(3); // create not pushed
+    addServerKnownDialog(u"known"_s, offline, u"moved here from a synced task"_s);
+    addDialog(u"local"_s, offline);
+
+    service.deleteConversation(offline);
+    EXPECT_FALSE(conversations.getById(offline));
+    EXPECT_FALSE(dialog(u"known"_s));
+    EXPECT_FALSE(dialog(u"local"_s));
+    EXPECT_TRUE(entriesOf(SyncEntityType::conversation, offline).empty());
+    EXPECT_TRUE(entriesOf(SyncEntityType::dialog, u"local"_s).empty());
+    const auto entries = entriesOf(SyncEntityType::dialog, u"known"_s);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].operation, PendingMutationOperation::deleteEntity);
+    EXPECT_EQ(entries[0].status, PendingMutationStatus::queued);
+    EXPECT_EQ(entries[0].baseRowVersion, 7);
+}
+
 TEST_F(EditorOperationsTest, DeletingTheSelectedTaskSelectsTheLatestRemainingOrNothing)
 {
     addTask(u"c2"_s, u"p1"_s);

@@ -9,13 +9,13 @@ namespace vellora {
 
 ConversationSyncRunner::ConversationSyncRunner(AppDatabase& database,
                                                ConversationRepository& conversations,
-                                               DialogRepository& dialogs, const IdGenerator& ids,
-                                               Clock& clock)
+                                               DialogRepository& dialogs,
+                                               LocalSyncMutationRecorder& recorder, Clock& clock)
     : m_database(database)
     , m_conversations(conversations)
     , m_clock(clock)
     , m_summarySync(database)
-    , m_statusSync(conversations, database, dialogs, ids, clock)
+    , m_statusSync(conversations, database, dialogs, recorder)
 {}
 
 void ConversationSyncRunner::run(const std::function<void()>& action, const QString& conversationId,

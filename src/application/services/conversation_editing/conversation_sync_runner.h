@@ -14,7 +14,7 @@ class AppDatabase;
 class Clock;
 class ConversationRepository;
 class DialogRepository;
-class IdGenerator;
+class LocalSyncMutationRecorder;
 
 // How an editing operation keeps its task's derived values in step.
 struct ConversationSyncOptions
@@ -35,7 +35,8 @@ class ConversationSyncRunner
 {
 public:
     ConversationSyncRunner(AppDatabase& database, ConversationRepository& conversations,
-                           DialogRepository& dialogs, const IdGenerator& ids, Clock& clock);
+                           DialogRepository& dialogs, LocalSyncMutationRecorder& recorder,
+                           Clock& clock);
 
     void run(const std::function<void()>& action, const QString& conversationId,
              const ConversationSyncOptions& options = {});

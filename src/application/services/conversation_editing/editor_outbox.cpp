@@ -217,16 +217,22 @@ RecordedMutation EditorOutbox::recordDelete(SyncEntityType type, const QString& 
 
 bool EditorOutbox::recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type, const QString& id)
 {
-    if (!recordDelete(type, id, m_clock.nowMs()).requiresHardDelete())
+    const qint64 deletedAt = m_clock.nowMs();
+    if (!recordDelete(type, id, deletedAt).requiresHardDelete())
         return false;
-    // Nothing will ever delete it remotely: it goes now, with everything below it.
+    // Nothing will ever delete it remotely: it goes now, with everything below it. Prompts the
+    // server knows may have been moved into a task it never saw: their deletes still go to the
+    // server, which would keep them otherwise.
     switch (type) {
     case SyncEntityType::project:
         m_deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(id);
         break;
-    case SyncEntityType::conversation:
-        m_deletePurge.purgeConfirmedConversationSubtreeInCurrentTransaction(id);
+    case SyncEntityType::conversation: {
+        QSet<SyncEntityReference> awaitingServer;
+        recordDeletesOfServerKnownDialogs(id, deletedAt, awaitingServer);
+        m_deletePurge.purgeConfirmedConversationSubtreeInCurrentTransaction(id, awaitingServer);
         break;
+    }
     case SyncEntityType::dialog:
         m_deletePurge.purgeConfirmedDialogInCurrentTransaction(id);
         break;
@@ -236,24 +242,33 @@ bool EditorOutbox::recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type, 
     return true;
 }
 
+void EditorOutbox::recordServerDelete(SyncEntityType type, const QString& id, qint64 deletedAt,
+                                      QSet<SyncEntityReference>& recorded)
+{
+    recordDelete(type, id, deletedAt);
+    recorded.insert({type, id});
+}
+
+void EditorOutbox::recordDeletesOfServerKnownDialogs(const QString& conversationId,
+                                                     qint64 deletedAt,
+                                                     QSet<SyncEntityReference>& recorded)
+{
+    for (const Dialog& dialog : m_dialogs.listDialogsForConversation(conversationId)) {
+        if (serverKnows(SyncEntityType::dialog, dialog.id))
+            recordServerDelete(SyncEntityType::dialog, dialog.id, deletedAt, recorded);
+    }
+}
+
 QSet<SyncEntityReference>
 EditorOutbox::recordDeletesOfServerKnownTasks(const QStringList& conversationIds, qint64 deletedAt)
 {
     QSet<SyncEntityReference> recorded;
-    const auto record = [&](SyncEntityType type, const QString& id) {
-        recordDelete(type, id, deletedAt);
-        recorded.insert({type, id});
-    };
     for (const QString& conversationId : conversationIds) {
         // The server deletes a task's prompts with it.
-        if (serverKnows(SyncEntityType::conversation, conversationId)) {
-            record(SyncEntityType::conversation, conversationId);
-            continue;
-        }
-        for (const Dialog& dialog : m_dialogs.listDialogsForConversation(conversationId)) {
-            if (serverKnows(SyncEntityType::dialog, dialog.id))
-                record(SyncEntityType::dialog, dialog.id);
-        }
+        if (serverKnows(SyncEntityType::conversation, conversationId))
+            recordServerDelete(SyncEntityType::conversation, conversationId, deletedAt, recorded);
+        else
+            recordDeletesOfServerKnownDialogs(conversationId, deletedAt, recorded);
     }
     return recorded;
 }

@@ -62,7 +62,8 @@ public:
     bool isMarkedPendingDelete(SyncEntityType type, const QString& id) const;
     RecordedMutation recordDelete(SyncEntityType type, const QString& id, qint64 deletedAt);
     // Records the delete; when the recorder met an entity the server never saw, purges it with
-    // its subtree instead. True when purged.
+    // its subtree instead, after recording the deletes of the prompts below it the server knows.
+    // True when purged.
     bool recordDeleteOrPurgeInCurrentTransaction(SyncEntityType type, const QString& id);
     // Records the deletes the server needs for the tasks among `conversationIds` it knows and,
     // below tasks it does not know, for the prompts it knows; returns what it recorded.
@@ -77,6 +78,11 @@ private:
                               const PendingDialogMutationState& pending) const;
     std::optional<QString> pendingCreateOf(SyncEntityType type, const QString& id) const;
     bool serverKnows(SyncEntityType type, const QString& id) const;
+    void recordServerDelete(SyncEntityType type, const QString& id, qint64 deletedAt,
+                            QSet<SyncEntityReference>& recorded);
+    // Records the deletes of the task's prompts the server knows, adding them to `recorded`.
+    void recordDeletesOfServerKnownDialogs(const QString& conversationId, qint64 deletedAt,
+                                           QSet<SyncEntityReference>& recorded);
 
     PendingMutationRepository& m_outbox;
     EntitySyncMetaRepository& m_syncMeta;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "presentation/theme/app_theme_token_access.h"
+
+#include <QMarginsF>
+#include <QRectF>
+
+#include <vector>
+
+class QPainter;
+
+namespace vellora {
+
+// Soft shadows under a rounded rectangle, each approximated by a few widening translucent
+// outlines that reach half the blur radius (plus the spread) beyond the shape.
+void paintSoftShadows(QPainter& painter, const QRectF& rect, double radius,
+                      const std::vector<AppShadow>& shadows);
+
+// The room `paintSoftShadows` draws in around the shape, on each side.
+QMarginsF appSoftShadowMargins(const std::vector<AppShadow>& shadows);
+
+} // namespace vellora
