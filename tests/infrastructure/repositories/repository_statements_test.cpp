@@ -13,6 +13,7 @@
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/library_content_repository.h"
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/local_library_operation_lock_repository.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
@@ -313,6 +314,29 @@ TEST_F(RepositoryStatementsTest, AttachmentRepository)
          [&] {
              attachments.saveAttachment(AttachmentsCompanion::insert(
                  u"a2"_s, u"d1"_s, u"notes.txt"_s, 5, u"attachments/a2/notes.txt"_s, 1, 1));
+         }},
+    });
+}
+
+TEST_F(RepositoryStatementsTest, LibraryContentRepository)
+{
+    const LibraryContentRepository content(db());
+    callEach({
+        {"countUnarchivedProjects",
+         [&] {
+             content.countUnarchivedProjects();
+         }},
+        {"countUnarchivedConversations",
+         [&] {
+             content.countUnarchivedConversations();
+         }},
+        {"countDialogsOfUnarchivedConversations",
+         [&] {
+             content.countDialogsOfUnarchivedConversations();
+         }},
+        {"countUnarchivedSnippets",
+         [&] {
+             content.countUnarchivedSnippets();
          }},
     });
 }
