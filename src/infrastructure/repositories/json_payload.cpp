@@ -1,5 +1,7 @@
 #include "infrastructure/repositories/json_payload.h"
 
+#include "core/utils/stored_text_encoding.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string_view>
@@ -17,11 +19,6 @@ bool isHighSurrogate(char32_t unit)
 bool isLowSurrogate(char32_t unit)
 {
     return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-unsigned char byteAt(std::string_view bytes, size_t i)
-{
-    return static_cast<unsigned char>(bytes[i]);
 }
 
 // UTF-8 of a code point; a surrogate takes the same three-byte form as any other BMP value.
@@ -44,62 +41,15 @@ void appendUtf8(std::string& out, char32_t codePoint)
     }
 }
 
-// Whether a surrogate's three-byte sequence (ED A0..BF 80..BF) starts at `i`.
-bool isSurrogateSequence(std::string_view bytes, size_t i)
-{
-    return i + 2 < bytes.size() && byteAt(bytes, i) == 0xED &&
-           (byteAt(bytes, i + 1) & 0xE0) == 0xA0 && (byteAt(bytes, i + 2) & 0xC0) == 0x80;
-}
-
-char16_t surrogateAt(std::string_view bytes, size_t i)
-{
-    return static_cast<char16_t>(((byteAt(bytes, i) & 0x0F) << 12) |
-                                 ((byteAt(bytes, i + 1) & 0x3F) << 6) |
-                                 (byteAt(bytes, i + 2) & 0x3F));
-}
-
 // UTF-8, with each lone surrogate as its own three-byte sequence instead of a replacement.
 std::string bytesOf(QStringView text)
 {
-    std::string bytes;
-    bytes.reserve(size_t(text.size()));
-    qsizetype runStart = 0;
-    const auto flushRun = [&](qsizetype end) {
-        bytes += text.sliced(runStart, end - runStart).toUtf8().toStdString();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar unit = text[i];
-        if (!unit.isSurrogate())
-            continue;
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        flushRun(i);
-        appendUtf8(bytes, unit.unicode());
-        runStart = i + 1;
-    }
-    flushRun(text.size());
-    return bytes;
+    return encodeStoredText(text).toStdString();
 }
 
 QString textOf(std::string_view bytes)
 {
-    QString text;
-    size_t runStart = 0;
-    const auto flushRun = [&](size_t end) {
-        text += QString::fromUtf8(bytes.substr(runStart, end - runStart));
-    };
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (!isSurrogateSequence(bytes, i))
-            continue;
-        flushRun(i);
-        text += QChar(surrogateAt(bytes, i));
-        i += 2;
-        runStart = i + 1;
-    }
-    flushRun(bytes.size());
-    return text;
+    return decodeStoredText(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 // --- writing ------------------------------------------------------------------------------------
@@ -119,10 +69,10 @@ void appendString(std::string& out, std::string_view bytes)
     out += '"';
     size_t runStart = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (!isSurrogateSequence(bytes, i))
+        if (!isEncodedSurrogateAt(bytes, i))
             continue;
         appendEscapedRun(out, bytes.substr(runStart, i - runStart));
-        const char16_t unit = surrogateAt(bytes, i);
+        const char16_t unit = encodedSurrogateAt(bytes, i);
         out += "\\u";
         for (int shift = 12; shift >= 0; shift -= 4)
             out += hexDigits[(unit >> shift) & 0xF];
@@ -196,7 +146,7 @@ bool maskLoneSurrogates(std::string& text)
             inString = c == '"';
         } else if (c == '"') {
             inString = false;
-        } else if (isSurrogateSequence(text, i)) {
+        } else if (isEncodedSurrogateAt(text, i)) {
             text.replace(i, 3, "\xEF\xBF\xBD");
             i += 2;
             masked = true;

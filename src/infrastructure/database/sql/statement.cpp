@@ -1,5 +1,6 @@
 #include "infrastructure/database/sql/statement.h"
 
+#include "core/utils/stored_text_encoding.h"
 #include "infrastructure/database/sql/sql_error.h"
 #include "infrastructure/database/sql/statement_cache.h"
 
@@ -18,91 +19,6 @@ void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept
 }
 
 } // namespace detail
-
-namespace {
-
-bool isHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// A surrogate without its partner, which UTF-8 cannot carry.
-bool hasLoneSurrogate(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1].unicode()))
-            ++i;
-        else if (isHighSurrogate(unit) || isLowSurrogate(unit))
-            return true;
-    }
-    return false;
-}
-
-// UTF-8, except that a lone surrogate is written as its own three-byte sequence (ED A0..BF xx)
-// instead of being replaced: text a user typed or pasted, broken or not, reads back as it was.
-QByteArray encodeStoredText(QStringView text)
-{
-    if (!hasLoneSurrogate(text))
-        return text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(text.size() * 3);
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1].unicode())) {
-            ++i;
-            continue;
-        }
-        if (!isHighSurrogate(unit) && !isLowSurrogate(unit))
-            continue;
-        bytes += text.mid(runStart, i - runStart).toUtf8();
-        bytes += static_cast<char>(0xE0 | (unit >> 12));
-        bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (unit & 0x3F));
-        runStart = i + 1;
-    }
-    bytes += text.mid(runStart).toUtf8();
-    return bytes;
-}
-
-// Reads back what encodeStoredText wrote; plain UTF-8 takes Qt's decoder unchanged.
-QString decodeStoredText(const char* data, qsizetype size)
-{
-    const auto isSurrogateLead = [&](qsizetype i) {
-        return static_cast<unsigned char>(data[i]) == 0xED && i + 2 < size &&
-               (static_cast<unsigned char>(data[i + 1]) & 0xE0) == 0xA0 &&
-               (static_cast<unsigned char>(data[i + 2]) & 0xC0) == 0x80;
-    };
-    qsizetype i = 0;
-    while (i < size && !isSurrogateLead(i))
-        ++i;
-    if (i == size)
-        return QString::fromUtf8(data, size);
-    QString text;
-    qsizetype runStart = 0;
-    for (i = 0; i < size; ++i) {
-        if (!isSurrogateLead(i))
-            continue;
-        text += QString::fromUtf8(data + runStart, i - runStart);
-        const char16_t unit =
-            static_cast<char16_t>(((static_cast<unsigned char>(data[i]) & 0x0F) << 12) |
-                                  ((static_cast<unsigned char>(data[i + 1]) & 0x3F) << 6) |
-                                  (static_cast<unsigned char>(data[i + 2]) & 0x3F));
-        text += QChar(unit);
-        i += 2;
-        runStart = i + 1;
-    }
-    text += QString::fromUtf8(data + runStart, size - runStart);
-    return text;
-}
-
-} // namespace
 
 Statement::Statement(detail::StatementHandle handle, StatementCache* cache, QString sql)
     : m_handle(std::move(handle))
@@ -349,7 +265,7 @@ QString Statement::text(int column) const
     requireNotNull(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_handle.get(), column));
     const int bytes = sqlite3_column_bytes(m_handle.get(), column);
-    return decodeStoredText(data, bytes);
+    return decodeStoredText(QByteArrayView(data, bytes));
 }
 
 QByteArray Statement::blob(int column) const
