@@ -1,249 +1,271 @@
-// The program's real start-up (start-up steps, scopes, database open, first shown frame),
-// offscreen, beside a bare QWidget shown in the same process. Each case reports its mean time per
-// start-up and the ratio to the bare window as counters.
-#include "app/main_window.h"
-#include "app/vellora_app_shell.h"
-#include "app/vellora_program.h"
+// Start-up in fresh processes: the real `vellora` program, launched as a user launches it, beside
+// a bare window program that links the same libraries, opens the same library read-only, runs the
+// query of the program's first page and shows a window; and beside a bare QWidget. Each launch
+// is timed from the spawn to the line the program prints once its first frame showing the library
+// has been painted (VELLORA_EXIT_AFTER_FIRST_FRAME), offscreen. The three programs take turns,
+// in a rotating order, so that a slower phase of the machine hits them alike. Peak memory is the
+// largest resident set of each process up to its first frame (VmHWM, read while the process is
+// held stopped right after its line; the kernel's figure at the process's end would count this
+// benchmark's own memory, which the child had before its exec).
+//
+// Cases: an empty library and the generated library of 10,000 tasks, 15 launches of each program.
+#include "library_generator.h"
+
+#include "app/first_frame_report.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUuid>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 using namespace vellora;
 
-constexpr int bareSamples = 50;
+constexpr int launchesPerProgram = 15;
+constexpr double timeGoal = 1.3;
+constexpr double memoryGoal = 2.0;
 
-void showFirstFrame(QWidget& window)
+struct Launch
 {
-    window.show();
-    QCoreApplication::processEvents();
-    const QPixmap frame = window.grab();
-    benchmark::DoNotOptimize(frame.cacheKey());
-}
-
-// Mean milliseconds of a bare QWidget shown and painted once.
-double bareWindowMs()
-{
-    QElapsedTimer timer;
-    qint64 total = 0;
-    for (int i = 0; i < bareSamples; ++i) {
-        timer.start();
-        {
-            QWidget window;
-            window.resize(1200, 800);
-            showFirstFrame(window);
-        }
-        total += timer.nsecsElapsed();
-    }
-    return static_cast<double>(total) / bareSamples / 1e6;
-}
-
-void execSql(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "sqlite error";
-        sqlite3_free(error);
-        throw std::runtime_error(message);
-    }
-}
-
-// A library of `tasks` tasks with two prompts each, in a few projects, written with plain SQL
-// over the schema the program creates.
-void createLibrary(const QString& root, int tasks)
-{
-    QDir().mkpath(root);
-    {
-        const SystemClock clock;
-        AppDatabase database(QDir(root).filePath(QStringLiteral("data.sqlite")), clock);
-        database.waitForOpen();
-    }
-    if (tasks == 0)
-        return;
-    sqlite3* db = nullptr;
-    sqlite3_open(QDir(root).filePath(QStringLiteral("data.sqlite")).toUtf8().constData(), &db);
-    execSql(db, "BEGIN");
-    sqlite3_stmt* project = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO projects(id, name, normalized_name, created_at, updated_at) "
-                       "VALUES(?1, ?2, lower(?2), 1700000000000, 1700000000000)",
-                       -1, &project, nullptr);
-    sqlite3_stmt* task = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT INTO conversations(id, project_id, title, status, derived_title, preview_text, "
-        "dialog_count, open_dialog_count, priority, created_at, updated_at, last_activity_at) "
-        "VALUES(?1, ?2, ?3, 'OPEN', ?3, ?4, 2, 1, ?5, ?6, ?6, ?6)",
-        -1, &task, nullptr);
-    sqlite3_stmt* prompt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO dialogs(id, conversation_id, status, draft_text, "
-                       "plain_text_search_body, sort_order, created_at, updated_at) "
-                       "VALUES(?1, ?2, ?3, ?4, ?4, ?5, ?6, ?6)",
-                       -1, &prompt, nullptr);
-    const auto bindText = [](sqlite3_stmt* statement, int index, const QByteArray& text) {
-        sqlite3_bind_text(statement, index, text.constData(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    };
-    QList<QByteArray> projectIds{"project_no_project"};
-    for (int p = 0; p < 8; ++p) {
-        const QByteArray id = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-        bindText(project, 1, id);
-        bindText(project, 2, "Project " + QByteArray::number(p));
-        sqlite3_step(project);
-        sqlite3_reset(project);
-        projectIds.append(id);
-    }
-    for (int t = 0; t < tasks; ++t) {
-        const QByteArray id = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-        const qint64 time = 1700000000000 + t * 60000LL;
-        bindText(task, 1, id);
-        bindText(task, 2, projectIds[t % projectIds.size()]);
-        bindText(task, 3, "Task " + QByteArray::number(t));
-        bindText(task, 4,
-                 "Refactor the module and keep the tests green, step " + QByteArray::number(t));
-        sqlite3_bind_int(task, 5, 1 + t % 5);
-        sqlite3_bind_int64(task, 6, time);
-        sqlite3_step(task);
-        sqlite3_reset(task);
-        for (int d = 0; d < 2; ++d) {
-            bindText(prompt, 1, QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
-            bindText(prompt, 2, id);
-            bindText(prompt, 3, d == 0 ? "DONE" : "OPEN");
-            bindText(prompt, 4,
-                     "Please review the change set " + QByteArray::number(t * 2 + d) +
-                         " and list what is missing before we ship it to the users.");
-            sqlite3_bind_int(prompt, 5, d);
-            sqlite3_bind_int64(prompt, 6, time + d);
-            sqlite3_step(prompt);
-            sqlite3_reset(prompt);
-        }
-    }
-    sqlite3_finalize(project);
-    sqlite3_finalize(task);
-    sqlite3_finalize(prompt);
-    execSql(db, "COMMIT");
-    sqlite3_close(db);
-}
-
-// Where the time of the start-ups went, summed over the iterations.
-struct StartupPhases
-{
-    qint64 startStepsNs = 0;  // start-up steps up to the shown root view
-    qint64 libraryOpenNs = 0; // storage layout and database open, until the workspace shows
-    qint64 firstFrameNs = 0;  // painting the first frame
+    double milliseconds = 0;
+    double peakMegabytes = 0;
 };
 
-// One start-up of the program over `root`, timed until its first frame shows the library.
-qint64 startProgramOnce(const QString& supportPath, const QString& root, StartupPhases& phases)
+// The environment of a launch: this one, with the per-user folders moved into `home` (so the
+// program finds its library there) and the offscreen platform.
+std::vector<std::string> launchEnvironment(const QString& home)
 {
-    QElapsedTimer timer;
-    timer.start();
-    VelloraProgram program(VelloraProgramOptions{
-        .applicationSupportPath = supportPath,
-        .storageRoot = AppStorageRootSource{root, supportPath},
-        .sync = {},
-        .routeErrorsToLog = false,
-    });
-    if (!program.start())
-        throw std::runtime_error("start-up failed");
-    const qint64 started = timer.nsecsElapsed();
-    while (program.shell()->currentPage() == AppShellPage::loading)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    if (program.shell()->currentPage() != AppShellPage::workspace)
-        throw std::runtime_error("the library did not open");
-    const qint64 opened = timer.nsecsElapsed();
-    showFirstFrame(program.window());
-    const qint64 total = timer.nsecsElapsed();
-    phases.startStepsNs += started;
-    phases.libraryOpenNs += opened - started;
-    phases.firstFrameNs += total - opened;
-    return total;
-}
-
-void reportAgainstBare(benchmark::State& state, qint64 totalNs, const StartupPhases& phases,
-                       double bareMs)
-{
-    const auto perRunMs = [&](qint64 ns) {
-        return static_cast<double>(ns) / static_cast<double>(state.iterations()) / 1e6;
+    const std::map<std::string, std::string> overrides = {
+        {"HOME", home.toStdString()},
+        {"XDG_DATA_HOME", QDir(home).filePath(QStringLiteral("data")).toStdString()},
+        {"XDG_CONFIG_HOME", QDir(home).filePath(QStringLiteral("config")).toStdString()},
+        {"XDG_CACHE_HOME", QDir(home).filePath(QStringLiteral("cache")).toStdString()},
+        {"XDG_RUNTIME_DIR", QDir(home).filePath(QStringLiteral("runtime")).toStdString()},
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"VELLORA_EXIT_AFTER_FIRST_FRAME", "1"},
     };
-    const double startupMs = perRunMs(totalNs);
-    state.counters["steps_ms"] = perRunMs(phases.startStepsNs);
-    state.counters["open_ms"] = perRunMs(phases.libraryOpenNs);
-    state.counters["frame_ms"] = perRunMs(phases.firstFrameNs);
-    state.counters["startup_ms"] = startupMs;
-    state.counters["bare_window_ms"] = bareMs;
-    state.counters["ratio_to_bare"] = startupMs / bareMs;
-}
-
-void BM_BareWindow(benchmark::State& state)
-{
-    for (auto _ : state) {
-        QWidget window;
-        window.resize(1200, 800);
-        showFirstFrame(window);
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!overrides.contains(text.substr(0, text.find('='))))
+            result.push_back(text);
     }
+    for (const auto& [name, value] : overrides)
+        result.push_back(name + '=' + value);
+    return result;
 }
-BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond);
 
-// arg 0: an existing library of that many tasks.
-void BM_ProgramStartup(benchmark::State& state)
+// The peak resident set of a running process, in megabytes.
+double peakMegabytesOf(pid_t process)
 {
-    QTemporaryDir dir;
-    const QString support = dir.filePath(QStringLiteral("support"));
-    const QString root = dir.filePath(QStringLiteral("library"));
-    QDir().mkpath(support);
-    createLibrary(root, static_cast<int>(state.range(0)));
-    const double bareMs = bareWindowMs();
-    qint64 total = 0;
-    StartupPhases phases;
-    for (auto _ : state)
-        total += startProgramOnce(support, root, phases);
-    reportAgainstBare(state, total, phases, bareMs);
+    const QString path = QStringLiteral("/proc/%1/status").arg(process);
+    FILE* status = std::fopen(path.toLocal8Bit().constData(), "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes / 1024.0;
 }
-BENCHMARK(BM_ProgramStartup)->Arg(0)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-// A first start: no library yet, so the schema is created.
-void BM_ProgramStartupFreshInstall(benchmark::State& state)
+// Starts `arguments[0]` and times it until it prints the first-frame line; then, untimed, reads
+// its peak memory and waits for its end.
+Launch launch(const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment)
 {
-    QTemporaryDir dir;
-    const QString support = dir.filePath(QStringLiteral("support"));
-    QDir().mkpath(support);
-    const double bareMs = bareWindowMs();
-    qint64 total = 0;
-    StartupPhases phases;
-    int run = 0;
-    for (auto _ : state) {
-        const QString root = dir.filePath(QStringLiteral("library-%1").arg(run++));
-        total += startProgramOnce(support, root, phases);
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    const auto started = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const auto shownAt = [&] {
+        close(output[1]);
+        std::string seen;
+        char buffer[256];
+        ssize_t count = 0;
+        while (seen.find(FirstFrameReport::reportLine) == std::string::npos &&
+               (count = read(output[0], buffer, sizeof buffer)) > 0)
+            seen.append(buffer, static_cast<size_t>(count));
+        close(output[0]);
+        return std::make_pair(std::chrono::steady_clock::now(),
+                              seen.find(FirstFrameReport::reportLine) != std::string::npos);
+    };
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        close(output[0]);
+        close(output[1]);
+        throw std::runtime_error("could not start " + arguments[0]);
     }
-    reportAgainstBare(state, total, phases, bareMs);
+    const auto [shown, reported] = shownAt();
+    kill(child, SIGSTOP);
+    const double peak = peakMegabytesOf(child);
+    kill(child, SIGCONT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!reported)
+        throw std::runtime_error(arguments[0] + " ended without showing a frame");
+    if (peak <= 0)
+        throw std::runtime_error(arguments[0] + " ended before its memory could be read");
+    return Launch{
+        .milliseconds = std::chrono::duration<double, std::milli>(shown - started).count(),
+        .peakMegabytes = peak,
+    };
 }
-BENCHMARK(BM_ProgramStartupFreshInstall)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series
+{
+    std::vector<double> milliseconds;
+    std::vector<double> peakMegabytes;
+
+    void add(const Launch& launch)
+    {
+        milliseconds.push_back(launch.milliseconds);
+        peakMegabytes.push_back(launch.peakMegabytes);
+    }
+};
+
+// A per-user folder holding a library of `tasks` generated tasks where the program looks for it.
+struct UserFolder
+{
+    QTemporaryDir home;
+    QString libraryFile;
+
+    explicit UserFolder(int tasks)
+    {
+        QDir root(home.path());
+        root.mkpath(QStringLiteral("runtime"));
+        root.mkpath(QStringLiteral("data/Vellora"));
+        libraryFile = root.filePath(QStringLiteral("data/Vellora/data.sqlite"));
+        const SystemClock clock;
+        AppDatabase database(libraryFile, clock);
+        database.waitForOpen();
+        if (tasks > 0)
+            bench::generateLibrary(database, bench::LibraryShape{.tasks = tasks});
+        database.checkpoint();
+    }
+};
+
+void reportCase(const char* name, const Series& program, const Series& bare, const Series& widget)
+{
+    const double programMs = median(program.milliseconds);
+    const double bareMs = median(bare.milliseconds);
+    const double widgetMs = median(widget.milliseconds);
+    const double programMb = median(program.peakMegabytes);
+    const double bareMb = median(bare.peakMegabytes);
+    const double timeRatio = programMs / bareMs;
+    const double memoryRatio = programMb / bareMb;
+    std::printf("startup %s: program %.1f ms, bare library window %.1f ms: %.2fx (goal <= %.1fx) "
+                "%s\n",
+                name, programMs, bareMs, timeRatio, timeGoal,
+                timeRatio <= timeGoal ? "HOLDS" : "MISSED");
+    std::printf(
+        "startup %s: bare QWidget %.1f ms; the program takes %.1f ms more, the bare library "
+        "window %.1f ms more\n",
+        name, widgetMs, programMs - widgetMs, bareMs - widgetMs);
+    std::printf(
+        "startup %s: peak memory program %.1f MB, bare library window %.1f MB, bare QWidget "
+        "%.1f MB: %.2fx (goal <= %.1fx) %s\n",
+        name, programMb, bareMb, median(widget.peakMegabytes), memoryRatio, memoryGoal,
+        memoryRatio <= memoryGoal ? "HOLDS" : "MISSED");
+    std::fflush(stdout);
+}
+
+// arg 0: the number of tasks in the library.
+void BM_StartupToFirstFrame(benchmark::State& state)
+{
+    const UserFolder folder(static_cast<int>(state.range(0)));
+    const std::vector<std::string> environment = launchEnvironment(folder.home.path());
+    const std::vector<std::vector<std::string>> commands = {
+        {VELLORA_PROGRAM_PATH},
+        {BARE_LIBRARY_WINDOW_PATH, folder.libraryFile.toStdString()},
+        {BARE_QWIDGET_PATH},
+    };
+    // Not measured: the program's first start stores its window placement, and every file gets
+    // into the page cache.
+    for (const auto& command : commands)
+        launch(command, environment);
+
+    std::vector<Series> series(commands.size());
+    size_t round = 0;
+    for (auto _ : state) {
+        for (size_t turn = 0; turn < commands.size(); ++turn) {
+            const size_t which = (round + turn) % commands.size();
+            const Launch result = launch(commands[which], environment);
+            series[which].add(result);
+            if (which == 0)
+                state.SetIterationTime(result.milliseconds / 1000.0);
+        }
+        ++round;
+    }
+    state.counters["program_ms"] = median(series[0].milliseconds);
+    state.counters["bare_ms"] = median(series[1].milliseconds);
+    state.counters["qwidget_ms"] = median(series[2].milliseconds);
+    state.counters["ratio"] = median(series[0].milliseconds) / median(series[1].milliseconds);
+    state.counters["peak_mb"] = median(series[0].peakMegabytes);
+    state.counters["bare_peak_mb"] = median(series[1].peakMegabytes);
+    reportCase(state.range(0) == 0 ? "empty library" : "10,000-task library", series[0], series[1],
+               series[2]);
+}
+BENCHMARK(BM_StartupToFirstFrame)
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Iterations(launchesPerProgram)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vellora-startup-bench"));
+    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

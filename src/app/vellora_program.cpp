@@ -4,6 +4,7 @@
 #include "app_lifecycle.h"
 #include "app_scope.h"
 #include "app_startup.h"
+#include "first_frame_report.h"
 #include "main_window.h"
 #include "vellora_app_shell.h"
 #include "workspace_scope.h"
@@ -102,6 +103,21 @@ void VelloraProgram::flushForLifecycle(bool final)
         AppLogger::instance().flush().waitForFinished();
 }
 
+namespace {
+
+// The first frame that counts shows the library (or the storage error), not the loading page.
+void reportFirstSettledFrame(VelloraAppShell& shell, FirstFrameReport& report)
+{
+    const auto watchIfSettled = [&shell, &report](AppShellPage page) {
+        if (page != AppShellPage::loading)
+            report.watch(shell.currentPageWidget());
+    };
+    QObject::connect(&shell, &VelloraAppShell::pageChanged, &report, watchIfSettled);
+    watchIfSettled(shell.currentPage());
+}
+
+} // namespace
+
 int runVellora(int argc, char* argv[])
 {
     GuardedApplication application(argc, argv);
@@ -113,6 +129,9 @@ int runVellora(int argc, char* argv[])
         std::fputs("Vellora could not start; see the log for details.\n", stderr);
         return 1;
     }
+    FirstFrameReport firstFrame;
+    if (FirstFrameReport::requestedByEnvironment())
+        reportFirstSettledFrame(*program.shell(), firstFrame);
     return QApplication::exec();
 }
 

@@ -49,13 +49,9 @@ std::optional<int> libraryTableCount(const QString& path)
     return sqlite3_column_int(statement.get(), 1);
 }
 
-TEST(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
+// The per-user folders of a new machine, all below `root`, for the program run offscreen.
+QProcessEnvironment freshUserEnvironment(const QDir& root)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QDir root(home.path());
-    ASSERT_TRUE(root.mkpath(u"runtime"_s));
-
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, root.path());
     environment.insert(u"XDG_DATA_HOME"_s, root.filePath(u"data"_s));
@@ -63,9 +59,19 @@ TEST(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
     environment.insert(u"XDG_CACHE_HOME"_s, root.filePath(u"cache"_s));
     environment.insert(u"XDG_RUNTIME_DIR"_s, root.filePath(u"runtime"_s));
     environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.remove(u"VELLORA_EXIT_AFTER_FIRST_FRAME"_s);
+    return environment;
+}
+
+TEST(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath(u"runtime"_s));
 
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(freshUserEnvironment(root));
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QString::fromUtf8(VELLORA_PROGRAM_PATH), {});
     ASSERT_TRUE(program.waitForStarted(30'000)) << program.errorString().toStdString();
@@ -88,6 +94,37 @@ TEST(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
     ASSERT_TRUE(tables.has_value()) << "no library at " << library.toStdString();
     EXPECT_EQ(*tables, 3);
     EXPECT_TRUE(QFile::exists(root.filePath(u"data/Vellora/logs/vellora.log"_s)));
+}
+
+// Start-up measurements ask the program to say when its first frame over the library is on the
+// screen and to end there; it must end as cleanly as when the user closes it.
+TEST(ProgramSmokeTest, AskedToEndAfterItsFirstFrameItReportsTheLibraryFrameAndEndsCleanly)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath(u"runtime"_s));
+    QProcessEnvironment environment = freshUserEnvironment(root);
+    environment.insert(u"VELLORA_EXIT_AFTER_FIRST_FRAME"_s, u"1"_s);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromUtf8(VELLORA_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForStarted(30'000)) << program.errorString().toStdString();
+    // Only a guard against a hung start.
+    const bool ended = program.waitForFinished(60'000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << "the program did not end after its first frame";
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.readAllStandardOutput().trimmed(), "vellora: first frame shown");
+    // The frame came after the library's open, not on the loading page.
+    const std::optional<int> tables =
+        libraryTableCount(root.filePath(u"data/Vellora/data.sqlite"_s));
+    ASSERT_TRUE(tables.has_value());
+    EXPECT_EQ(*tables, 3);
 }
 
 } // namespace

@@ -43,8 +43,9 @@ int renderAll(const QString& directory)
             const QImage image = renderWallpaper(recipe, kWallpaperSize);
             QImageWriter writer(QDir(directory).filePath(fileNameOf(recipe)), "jpeg");
             writer.setQuality(kJpegQuality);
+            // Baseline, not progressive: the same pixels, but decoded in about half the time,
+            // and the chosen wallpaper is decoded before the program's first frame.
             writer.setOptimizedWrite(true);
-            writer.setProgressiveScanWrite(true);
             if (!writer.write(image)) {
                 std::fprintf(stderr, "cannot write %s: %s\n", recipe.fileStem,
                              qPrintable(writer.errorString()));

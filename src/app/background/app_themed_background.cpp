@@ -4,6 +4,7 @@
 #include "core/logging/app_logger.h"
 #include "presentation/theme/app_theme_token_access.h"
 
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -52,29 +53,58 @@ void AppThemedBackground::setTheme(const AppThemeData& theme)
         return;
     m_pageColor = theme.scaffoldBackground;
     m_background = background;
-    loadPicture();
+    choosePicture();
     update();
 }
 
 bool AppThemedBackground::showsWallpaper() const
 {
-    return m_background.hasWallpaper() && !m_picture.isNull();
+    return m_background.hasWallpaper() && m_pictureSize.isValid();
 }
 
-void AppThemedBackground::loadPicture()
+void AppThemedBackground::choosePicture()
 {
     const QString path = m_background.hasWallpaper() ? *m_background.imageAssetPath : QString();
-    if (path == m_loadedPath)
+    if (path == m_picturePath)
         return;
-    m_loadedPath = path;
-    m_picture = QImage();
-    m_scaled = QPixmap();
+    m_picturePath = path;
+    m_pictureSize = QSize();
+    m_shown = QPixmap();
     if (path.isEmpty())
         return;
-    m_picture = QImage(resourcePathOfAsset(path));
-    if (m_picture.isNull())
+    // Only the header: the pixels are decoded once, at the size they are shown.
+    QImageReader reader(resourcePathOfAsset(path));
+    m_pictureSize = reader.canRead() ? reader.size() : QSize();
+    if (m_pictureSize.isEmpty()) {
+        m_pictureSize = QSize();
         AppLogger::instance().warning(QStringLiteral("background picture could not be loaded"),
                                       LogCategory::app, {{QStringLiteral("path"), path}});
+    }
+}
+
+void AppThemedBackground::decodePictureForCurrentSize()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRectF source =
+        coverSourceRect(QSizeF(m_pictureSize), QSizeF(size()), m_background.imageAlignment);
+    // The decoder crops and scales while it reads (a JPEG scales down in its own transform), so
+    // no full-size copy is made.
+    QImageReader reader(resourcePathOfAsset(m_picturePath));
+    reader.setClipRect(source.toAlignedRect().intersected(QRect(QPoint(0, 0), m_pictureSize)));
+    reader.setScaledSize((QSizeF(size()) * ratio).toSize());
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        AppLogger::instance().warning(QStringLiteral("background picture could not be loaded"),
+                                      LogCategory::app, {{QStringLiteral("path"), m_picturePath}});
+        m_pictureSize = QSize();
+        m_shown = QPixmap();
+        return;
+    }
+    m_shown = QPixmap::fromImage(std::move(picture));
+    m_shown.setDevicePixelRatio(ratio);
+    m_shownFor = size();
+    m_shownRatio = ratio;
+    m_shownAlignment = m_background.imageAlignment;
 }
 
 void AppThemedBackground::paintEvent(QPaintEvent*)
@@ -82,24 +112,16 @@ void AppThemedBackground::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF area = rect();
     painter.fillRect(area, QColor::fromRgba(m_pageColor));
-    if (!showsWallpaper())
+    if (!showsWallpaper() || area.isEmpty())
         return;
-    // Scaling the full picture on every frame of a transition would stall it; the cropped copy
-    // is made once per size and alignment.
-    const qreal ratio = devicePixelRatioF();
-    if (m_scaled.isNull() || m_scaledFor != size() ||
-        m_scaledAlignment != m_background.imageAlignment) {
-        const QRectF source =
-            coverSourceRect(m_picture.size(), area.size(), m_background.imageAlignment);
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        m_scaled = QPixmap::fromImage(
-            m_picture.copy(source.toAlignedRect())
-                .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        m_scaled.setDevicePixelRatio(ratio);
-        m_scaledFor = size();
-        m_scaledAlignment = m_background.imageAlignment;
-    }
-    painter.drawPixmap(QPointF(0, 0), m_scaled);
+    // Decoding on every frame of a transition would stall it; the shown picture is made once per
+    // picture, size and alignment.
+    if (m_shown.isNull() || m_shownFor != size() || m_shownRatio != devicePixelRatioF() ||
+        m_shownAlignment != m_background.imageAlignment)
+        decodePictureForCurrentSize();
+    if (m_shown.isNull())
+        return;
+    painter.drawPixmap(QPointF(0, 0), m_shown);
     paintOverlay(painter, area, m_background);
 }
 

@@ -2,7 +2,6 @@
 
 #include "presentation/theme/app_theme_data.h"
 
-#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -29,16 +28,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void loadPicture();
+    void choosePicture();
+    void decodePictureForCurrentSize();
 
     quint32 m_pageColor = 0;
     AppBackgroundTheme m_background;
-    QString m_loadedPath;
-    QImage m_picture;
-    // The picture scaled and cropped for the current size, made when first painted at it.
-    QPixmap m_scaled;
-    QSize m_scaledFor;
-    QPointF m_scaledAlignment;
+    QString m_picturePath;
+    // The full size of the chosen picture, read from its header; empty when it cannot be read.
+    QSize m_pictureSize;
+    // The picture decoded straight at the shown size and crop, made when first painted at a size
+    // (the full-size picture is never kept).
+    QPixmap m_shown;
+    QSize m_shownFor;
+    qreal m_shownRatio = 0;
+    QPointF m_shownAlignment;
 };
 
 } // namespace vellora

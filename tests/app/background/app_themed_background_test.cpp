@@ -1,8 +1,11 @@
+#include "app/background/app_background_image.h"
 #include "app/background/app_themed_background.h"
 #include "presentation/theme/app_theme_catalog.h"
 
 #include <QApplication>
 #include <QLabel>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,52 @@ TEST(AppThemedBackground, PictureCoversTheAreaWhateverItsShape)
               QPoint(size.width() / 2, size.height() / 2)})
             EXPECT_NE(image.pixel(point), kMagenta)
                 << size.width() << "x" << size.height() << " at " << point.x() << "," << point.y();
+    }
+}
+
+// The mean difference per colour channel between two pictures of the same size.
+double meanChannelDifference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    double total = 0;
+    for (int y = 0; y < left.height(); ++y)
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                     std::abs(qBlue(p) - qBlue(q));
+        }
+    return total / (3.0 * left.width() * left.height());
+}
+
+TEST(AppThemedBackground, ShowsThePartOfThePictureThatCoversTheAreaAtTheAlignment)
+{
+    const QImage full(resourcePathOfAsset(kBackdropPicture));
+    ASSERT_EQ(full.size(), QSize(1280, 800));
+    struct Case
+    {
+        QSize size;
+        QPointF alignment;
+        QRect expectedSource; // of the full picture
+    };
+    const Case cases[] = {
+        {{640, 400}, {-1, -1}, {0, 0, 1280, 800}}, // the whole picture at half size
+        {{300, 400}, {-1, -1}, {0, 0, 600, 800}},  // a tall area: the left edge
+        {{300, 400}, {1, 1}, {680, 0, 600, 800}},  // ... or the right edge
+        {{320, 100}, {0, 1}, {0, 400, 1280, 400}}, // a wide area: the bottom half
+    };
+    for (const Case& c : cases) {
+        AppThemeData theme = backdropTheme(kBackdropPicture);
+        theme.background->imageAlignment = c.alignment;
+        AppThemedBackground backdrop(new QWidget, theme);
+        const QImage shown = renderBackdrop(backdrop, c.size);
+        const QImage expected =
+            full.copy(c.expectedSource)
+                .scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(meanChannelDifference(shown, expected), 4.0)
+            << c.size.width() << "x" << c.size.height() << " aligned " << c.alignment.x() << ","
+            << c.alignment.y();
     }
 }
 
