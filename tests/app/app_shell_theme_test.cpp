@@ -208,6 +208,22 @@ TEST_F(AppShellThemeFadeTest, AChangeMidWayStartsFromWhatIsShown)
     EXPECT_FALSE(shell->findChild<AppThemeCrossFade*>()->isCovering());
 }
 
+TEST_F(AppShellThemeFadeTest, AResizeMidWayShowsTheNewLookAsItIs)
+{
+    app.themeController().selectTheme(AppThemeId::vibing);
+    clock.advance(2 * AppThemeTransition::frameIntervalMs);
+    ASSERT_TRUE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+
+    // The pictures of the old size no longer fit the window.
+    shell->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_FALSE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+    const QImage image = shell->grab().toImage();
+    EXPECT_EQ(image.pixel(image.width() - 8, image.height() - 8),
+              withPicture(AppThemeId::vibing, std::nullopt).scaffoldBackground);
+    clock.advance(AppThemeTransition::durationMs);
+}
+
 TEST_F(AppShellThemeTest, AHiddenWindowTakesTheNewThemeWithoutAPicture)
 {
     auto shell = makeShell();
