@@ -1,8 +1,12 @@
 // One frame of the animated theme change on a window of a few hundred styled widgets over the
-// wallpaper backdrop: the blended theme put on the application (palette and style sheet) and the
-// window painted, beside a bare frame that only swaps the palette and paints. The frame time
-// should stay well inside the 16 ms between frames.
+// wallpaper backdrop, beside a plain repaint of the same window in the same run. A change puts
+// the new theme on the application once and fades the previous look out above the window; a
+// frame of that fade is the window painted as it then is (the fade's two pictures over the
+// widgets, which the opaque fade spares). Goal: a frame under 8 ms and at most twice the plain
+// repaint. The one-off start of a change (the pictures of the old and the new look, the new
+// palette and style sheet) is measured on its own.
 #include "app/background/app_themed_background.h"
+#include "app/theme/app_theme_cross_fade.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/theme/app_theme_style.h"
@@ -14,14 +18,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 namespace {
 
 using namespace vellora;
 
 constexpr int widgetRows = 60; // five widgets a row
+constexpr double goalFrameMs = 8.0;
+constexpr double goalRatio = 2.0;
 
 const QString kFramePicture =
     QStringLiteral("assets/images/theme_backgrounds/coral_flow_wallpaper.jpg");
@@ -31,7 +40,8 @@ AppThemeData frameTheme(AppThemeId id)
     return withAppBackgroundImageSelection(AppThemeCatalog::of(id).theme, kFramePicture);
 }
 
-// A window like a busy page: rows of cards with a label, a field and three kinds of button.
+// A window like a busy page: rows of cards with a label, a field and three kinds of button, on
+// the backdrop, with the fade above it as the application frame lays them out.
 struct BusyWindow
 {
     BusyWindow()
@@ -52,58 +62,88 @@ struct BusyWindow
             grid->addWidget(filled, row, 3);
             grid->addWidget(new QPushButton(QStringLiteral("Cancel"), page), row, 4);
         }
-        backdrop = std::make_unique<AppThemedBackground>(page, frameTheme(AppThemeId::neon));
-        backdrop->resize(1200, 800);
+        backdrop = new AppThemedBackground(page, frameTheme(AppThemeId::neon), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(backdrop);
+        fade = new AppThemeCrossFade(window);
+        window.resize(1200, 800);
         applyAppTheme(*qApp, frameTheme(AppThemeId::neon));
-        backdrop->show();
+        window.show();
         QCoreApplication::processEvents();
     }
 
-    void paint()
+    // What a change does once: the shown look kept above, the new theme put on below.
+    void startChangeTo(const AppThemeData& theme)
     {
-        const QPixmap frame = backdrop->grab();
-        benchmark::DoNotOptimize(frame.cacheKey());
+        fade->coverWithShownLook();
+        applyAppTheme(*qApp, theme);
+        backdrop->setTheme(theme);
+        fade->takeNewLook();
     }
 
-    std::unique_ptr<AppThemedBackground> backdrop;
+    static double paintMs(QWidget& widget)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const QPixmap frame = widget.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    QWidget window;
+    AppThemedBackground* backdrop = nullptr;
+    AppThemeCrossFade* fade = nullptr;
 };
 
-// The blends a transition from Neon to Vibing shows, one per frame.
-std::vector<AppThemeData> transitionFrames()
+struct FrameFigures
 {
-    const AppThemeData from = frameTheme(AppThemeId::neon);
-    const AppThemeData to = frameTheme(AppThemeId::vibing);
-    std::vector<AppThemeData> frames;
-    for (int i = 1; i <= 11; ++i)
-        frames.push_back(AppThemeData::lerp(from, to, i / 11.0));
-    return frames;
-}
+    double blendMs = 0;
+    double plainMs = 0;
+};
+FrameFigures figures;
 
-void BM_PaletteOnlyFrame(benchmark::State& state)
+void BM_ThemeBlendFrame(benchmark::State& state)
 {
     BusyWindow window;
-    const std::vector<AppThemeData> frames = transitionFrames();
-    size_t next = 0;
+    window.startChangeTo(frameTheme(AppThemeId::vibing));
+    double blendTotal = 0;
+    double plainTotal = 0;
+    int frame = 0;
     for (auto _ : state) {
-        QApplication::setPalette(appPalette(frames[next++ % frames.size()]));
-        window.paint();
+        // The fade's opacities of one change, over and over; it never reaches 0 here, which
+        // would end it.
+        const double opacity = 1.0 - (frame++ % 10 + 1) / 11.0;
+        QElapsedTimer timer;
+        timer.start();
+        window.fade->setOpacity(opacity);
+        const double blendMs =
+            double(timer.nsecsElapsed()) / 1e6 + BusyWindow::paintMs(window.window);
+        state.SetIterationTime(blendMs / 1e3);
+        blendTotal += blendMs;
+        // The same window without the fade: everything the frame shows below it.
+        plainTotal += BusyWindow::paintMs(*window.backdrop);
     }
+    const double iterations = double(state.iterations());
+    figures = {blendTotal / iterations, plainTotal / iterations};
+    state.counters["plain_ms"] = figures.plainMs;
+    state.counters["vs_plain"] = figures.blendMs / figures.plainMs;
 }
-BENCHMARK(BM_PaletteOnlyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeBlendFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ThemeTransitionFrame(benchmark::State& state)
+// The start of a change, once per change: the picture of the shown look, the new palette and
+// style sheet on the application (every widget restyled), and the first frame.
+void BM_ThemeChangeStart(benchmark::State& state)
 {
     BusyWindow window;
-    const std::vector<AppThemeData> frames = transitionFrames();
-    size_t next = 0;
+    const AppThemeData themes[] = {frameTheme(AppThemeId::vibing), frameTheme(AppThemeId::neon)};
+    int change = 0;
     for (auto _ : state) {
-        const AppThemeData& theme = frames[next++ % frames.size()];
-        applyAppTheme(*qApp, theme);
-        window.backdrop->setTheme(theme);
-        window.paint();
+        window.startChangeTo(themes[change++ % 2]);
+        BusyWindow::paintMs(window.window);
     }
 }
-BENCHMARK(BM_ThemeTransitionFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThemeChangeStart)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -113,7 +153,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (figures.plainMs > 0) {
+        const double ratio = figures.blendMs / figures.plainMs;
+        const bool holds = figures.blendMs < goalFrameMs && ratio <= goalRatio;
+        std::printf("theme blend frame %.2f ms, plain repaint %.2f ms, ratio %.2fx: goal "
+                    "(< %.0f ms and <= %.0fx) %s\n",
+                    figures.blendMs, figures.plainMs, ratio, goalFrameMs, goalRatio,
+                    holds ? "holds" : "missed");
+    }
     return 0;
 }

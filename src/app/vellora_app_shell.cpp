@@ -9,6 +9,7 @@
 #include "presentation/theme/app_theme_style.h"
 #include "storage_scope.h"
 #include "theme/app_theme_controller.h"
+#include "theme/app_theme_cross_fade.h"
 #include "theme/app_theme_transition.h"
 #include "workspace_scope.h"
 
@@ -43,22 +44,24 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
     , m_sync(std::move(sync))
     , m_themeTransition(new AppThemeTransition(app.clock(), selectedTheme(), this))
     , m_pages(new QStackedWidget(this))
-    , m_backdrop(new AppThemedBackground(m_pages, m_themeTransition->current(), this))
+    , m_backdrop(new AppThemedBackground(m_pages, m_themeTransition->target(), this))
 {
     setObjectName(QStringLiteral("velloraAppShell"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_backdrop);
-    const auto onSelectionChanged = [this] {
-        m_themeTransition->animateTo(selectedTheme());
-    };
-    connect(&m_app.themeController(), &AppThemeController::changed, this, onSelectionChanged);
+    connect(&m_app.themeController(), &AppThemeController::changed, this,
+            &VelloraAppShell::onLookSelectionChanged);
     connect(&m_app.backgroundImageController(), &AppBackgroundImageController::changed, this,
-            onSelectionChanged);
-    connect(m_themeTransition, &AppThemeTransition::changed, this,
+            &VelloraAppShell::onLookSelectionChanged);
+    connect(m_themeTransition, &AppThemeTransition::targetChanged, this,
             &VelloraAppShell::showCurrentTheme);
     // Created after the pages, so it stays above them.
-    m_toastHost = new AppToastHost(m_app.toastController(), m_themeTransition->current(), this);
+    m_toastHost = new AppToastHost(m_app.toastController(), m_themeTransition->target(), this);
+    // Created last: the fading previous look lies above the toasts too.
+    m_themeFade = new AppThemeCrossFade(*this);
+    connect(m_themeTransition, &AppThemeTransition::frame, m_themeFade,
+            [this] { m_themeFade->setOpacity(m_themeTransition->previousLookOpacity()); });
     showCurrentTheme();
 
     showPage(new AppLoadingScreen(m_pages), AppShellPage::loading);
@@ -78,7 +81,7 @@ VelloraAppShell::~VelloraAppShell()
 
 const AppThemeData& VelloraAppShell::currentTheme() const
 {
-    return m_themeTransition->current();
+    return m_themeTransition->target();
 }
 
 AppThemeData VelloraAppShell::selectedTheme() const
@@ -87,14 +90,26 @@ AppThemeData VelloraAppShell::selectedTheme() const
                                            m_app.backgroundImageController().selectedAssetPath());
 }
 
+void VelloraAppShell::onLookSelectionChanged()
+{
+    const AppThemeData selected = selectedTheme();
+    if (selected == m_themeTransition->target())
+        return;
+    // Taken before the new look goes on, which then shows through it as it fades.
+    m_themeFade->coverWithShownLook();
+    m_themeTransition->animateTo(selected);
+}
+
 void VelloraAppShell::showCurrentTheme()
 {
-    const AppThemeData& theme = m_themeTransition->current();
+    const AppThemeData& theme = m_themeTransition->target();
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyAppTheme(*application, theme);
     m_backdrop->setTheme(theme);
     m_toastHost->setTheme(theme);
     emit themeChanged();
+    // After the views took the theme: the look the fade ends on.
+    m_themeFade->takeNewLook();
 }
 
 QWidget* VelloraAppShell::currentPageWidget() const

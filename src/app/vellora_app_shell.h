@@ -19,6 +19,7 @@ class QStackedWidget;
 namespace vellora {
 
 class AppScope;
+class AppThemeCrossFade;
 class AppThemedBackground;
 class AppThemeTransition;
 class AppToastHost;
@@ -43,8 +44,8 @@ QString bootstrapErrorText(std::exception_ptr error);
 // generation) over the same layout. Toasts are drawn above every page.
 //
 // The frame also shows the look: the selected theme with the selected picture, put on the
-// application (palette and style sheet) and painted behind the pages; a change of either moves
-// there over the theme transition.
+// application (palette and style sheet) and painted behind the pages. A change of either puts
+// the new look in place at once and fades the previous one out above it.
 class VelloraAppShell final : public QWidget
 {
     Q_OBJECT
@@ -65,7 +66,8 @@ public:
     // None until the library is shown.
     WorkspaceScope* workspaceScope() const { return m_workspaceScope.get(); }
     AppToastHost* toastHost() const { return m_toastHost; }
-    // What the window shows now (mid-way through a transition, a blend of two themes).
+    // The theme on the application and the views; mid-way through a change the previous look
+    // still fades out above them.
     const AppThemeData& currentTheme() const;
     AppThemedBackground* backdrop() const { return m_backdrop; }
 
@@ -81,6 +83,7 @@ signals:
 
 private:
     AppThemeData selectedTheme() const;
+    void onLookSelectionChanged();
     void showCurrentTheme();
     void onStorageLayoutFinished();
     void buildStorageScope();
@@ -107,6 +110,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     AppThemedBackground* m_backdrop = nullptr;
     AppToastHost* m_toastHost = nullptr;
+    AppThemeCrossFade* m_themeFade = nullptr;
     QPointer<QWidget> m_currentPageWidget;
     AppShellPage m_currentPage = AppShellPage::loading;
     quint64 m_scopeToken = 0;

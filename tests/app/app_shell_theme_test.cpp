@@ -5,8 +5,10 @@
 #include "app/background/app_background_image_controller.h"
 #include "app/background/app_themed_background.h"
 #include "app/theme/app_theme_controller.h"
+#include "app/theme/app_theme_cross_fade.h"
 #include "app/theme/app_theme_transition.h"
 #include "app/vellora_app_shell.h"
+#include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/theme/app_theme_style.h"
 
@@ -16,9 +18,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QPushButton>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace vellora {
 namespace {
@@ -74,28 +80,159 @@ TEST_F(AppShellThemeTest, StartsInTheRestoredThemeWithThePictureAtOnce)
     EXPECT_EQ(clock.activeTimerCount(), 0) << "no transition at start-up";
 }
 
-TEST_F(AppShellThemeTest, ThemeChangeAnimatesToTheNewThemeOnTheApplication)
+// Counts how often the style sheet is put on the application: each time restyles every widget,
+// which a frame of the fade must never do.
+class StyleSheetApplications final : public QObject
 {
-    auto shell = makeShell();
-    const AppThemeData neon = withPicture(AppThemeId::neon, AppBackgroundImageId::coralFlow);
-    ASSERT_EQ(shell->currentTheme(), neon);
-    EXPECT_TRUE(shell->backdrop()->showsWallpaper());
-    int notified = 0;
-    QObject::connect(shell.get(), &VelloraAppShell::themeChanged, shell.get(),
-                     [&notified] { ++notified; });
+public:
+    StyleSheetApplications()
+    {
+        // Only polished widgets are restyled.
+        probe.ensurePolished();
+        probe.installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::StyleChange;
+        return false;
+    }
+
+private:
+    QWidget probe; // a window of its own, so it is restyled once per application
+};
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+           std::abs(qBlue(a) - qBlue(b));
+}
+
+// A shown shell without a picture (so its page colour is flat) and a filled button that the
+// style sheet draws on its page; the pixels are read from what the window shows.
+class AppShellThemeFadeTest : public AppShellThemeTest
+{
+protected:
+    AppShellThemeFadeTest()
+    {
+        preferences.setString(QStringLiteral("app.selectedBackgroundImage"),
+                              QStringLiteral("none"));
+        shell = makeShell();
+        shell->resize(600, 400);
+        button = new QPushButton(shell->currentPageWidget());
+        setAppStyleClass(button, AppStyleClass::buttonProperty, AppStyleClass::filledButton);
+        button->setGeometry(40, 40, 120, 40);
+        shell->show();
+        QApplication::processEvents();
+    }
+
+    struct Shown
+    {
+        QRgb page;
+        QRgb button;
+    };
+
+    Shown shown() const
+    {
+        const QImage image = shell->grab().toImage();
+        return {image.pixel(8, 8), image.pixel(button->mapTo(shell.get(), QPoint(60, 20)))};
+    }
+
+    std::unique_ptr<VelloraAppShell> shell;
+    QPushButton* button = nullptr;
+};
+
+TEST_F(AppShellThemeFadeTest, ThemeChangePutsTheNewLookOnOnceAndFadesTheOldOneOut)
+{
+    const AppThemeData vibing = withPicture(AppThemeId::vibing, std::nullopt);
+    const Shown before = shown();
+    ASSERT_EQ(before.page, withPicture(AppThemeId::neon, std::nullopt).scaffoldBackground);
+    StyleSheetApplications applications;
 
     app.themeController().selectTheme(AppThemeId::vibing);
-    const AppThemeData vibing = withPicture(AppThemeId::vibing, AppBackgroundImageId::coralFlow);
-    EXPECT_EQ(windowColor(), neon.scaffoldBackground);
-    clock.advance(AppThemeTransition::durationMs / 2);
-    EXPECT_NE(windowColor(), neon.scaffoldBackground);
-    EXPECT_NE(windowColor(), vibing.scaffoldBackground);
-    clock.advance(AppThemeTransition::durationMs / 2);
+    // Underneath, the application holds exactly what a direct change would give.
     EXPECT_EQ(shell->currentTheme(), vibing);
-    EXPECT_EQ(windowColor(), vibing.scaffoldBackground);
+    EXPECT_EQ(QApplication::palette(), appPalette(vibing));
     EXPECT_EQ(qApp->styleSheet(), appStyleSheet(vibing));
-    EXPECT_EQ(shell->backdrop()->backgroundTheme(), *vibing.background);
-    EXPECT_GT(notified, 2);
+    // On screen nothing has moved yet.
+    EXPECT_EQ(shown().page, before.page);
+    EXPECT_EQ(shown().button, before.button);
+
+    std::vector<Shown> frames{before};
+    for (int ms = 0; ms < AppThemeTransition::durationMs;
+         ms += AppThemeTransition::frameIntervalMs) {
+        clock.advance(AppThemeTransition::frameIntervalMs);
+        frames.push_back(shown());
+    }
+    const Shown after = frames.back();
+    EXPECT_EQ(after.page, vibing.scaffoldBackground);
+    EXPECT_NE(after.button, before.button) << "the button takes the new accent";
+
+    // Page and style-sheet-drawn button alike: every frame a step towards the end, none of them
+    // a jump (in particular not the last one).
+    const Shown mid = frames[frames.size() / 2];
+    EXPECT_NE(mid.page, before.page);
+    EXPECT_NE(mid.page, after.page);
+    for (const auto part : {&Shown::page, &Shown::button}) {
+        const int whole = colourDistance(before.*part, after.*part);
+        for (size_t i = 1; i < frames.size(); ++i) {
+            const int left = colourDistance(frames[i].*part, after.*part);
+            EXPECT_LE(left, colourDistance(frames[i - 1].*part, after.*part)) << "frame " << i;
+            EXPECT_LT(colourDistance(frames[i].*part, frames[i - 1].*part), whole / 2)
+                << "frame " << i;
+        }
+    }
+
+    EXPECT_FALSE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+    EXPECT_EQ(QApplication::palette(), appPalette(vibing));
+    EXPECT_EQ(qApp->styleSheet(), appStyleSheet(vibing));
+    EXPECT_GE(applications.count, 1);
+    EXPECT_LE(applications.count, 2) << "the style sheet is applied per theme, not per frame";
+}
+
+TEST_F(AppShellThemeFadeTest, AChangeMidWayStartsFromWhatIsShown)
+{
+    app.themeController().selectTheme(AppThemeId::vibing);
+    clock.advance(4 * AppThemeTransition::frameIntervalMs);
+    const Shown midWay = shown();
+
+    app.themeController().selectTheme(AppThemeId::aurelian);
+    const Shown restarted = shown();
+    EXPECT_EQ(restarted.page, midWay.page);
+    EXPECT_EQ(restarted.button, midWay.button);
+
+    clock.advance(AppThemeTransition::durationMs);
+    EXPECT_EQ(shown().page, withPicture(AppThemeId::aurelian, std::nullopt).scaffoldBackground);
+    EXPECT_FALSE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+}
+
+TEST_F(AppShellThemeFadeTest, AResizeMidWayShowsTheNewLookAsItIs)
+{
+    app.themeController().selectTheme(AppThemeId::vibing);
+    clock.advance(2 * AppThemeTransition::frameIntervalMs);
+    ASSERT_TRUE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+
+    // The pictures of the old size no longer fit the window.
+    shell->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_FALSE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+    const QImage image = shell->grab().toImage();
+    EXPECT_EQ(image.pixel(image.width() - 8, image.height() - 8),
+              withPicture(AppThemeId::vibing, std::nullopt).scaffoldBackground);
+    clock.advance(AppThemeTransition::durationMs);
+}
+
+TEST_F(AppShellThemeTest, AHiddenWindowTakesTheNewThemeWithoutAPicture)
+{
+    auto shell = makeShell();
+    app.themeController().selectTheme(AppThemeId::prism);
+    const AppThemeData prism = withPicture(AppThemeId::prism, AppBackgroundImageId::coralFlow);
+    EXPECT_EQ(QApplication::palette(), appPalette(prism));
+    EXPECT_FALSE(shell->findChild<AppThemeCrossFade*>()->isCovering());
+    clock.advance(AppThemeTransition::durationMs);
+    EXPECT_EQ(qApp->styleSheet(), appStyleSheet(prism));
 }
 
 TEST_F(AppShellThemeTest, PictureChangeAnimatesTheBackdropToo)

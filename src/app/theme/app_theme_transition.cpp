@@ -16,8 +16,6 @@ AppThemeTransition::AppThemeTransition(Clock& clock, const AppThemeData& initial
     : QObject(parent)
     , m_clock(clock)
     , m_timer(clock.createTimer(this, [this] { onFrame(); }))
-    , m_from(initial)
-    , m_current(initial)
     , m_target(initial)
 {}
 
@@ -32,24 +30,24 @@ void AppThemeTransition::animateTo(const AppThemeData& target)
 {
     if (target == m_target)
         return;
-    m_from = m_current;
     m_target = target;
+    m_previousLookOpacity = 1.0;
     m_startMs = m_clock.nowMs();
     m_timer->start(frameIntervalMs);
+    emit targetChanged();
 }
 
 void AppThemeTransition::onFrame()
 {
     const qint64 elapsed = m_clock.nowMs() - m_startMs;
     if (elapsed >= durationMs) {
-        m_current = m_target;
+        m_previousLookOpacity = 0.0;
     } else {
-        m_current =
-            AppThemeData::lerp(m_from, m_target, easeOutCubic(double(elapsed) / durationMs));
+        m_previousLookOpacity = 1.0 - easeOutCubic(double(elapsed) / durationMs);
         // The last frame lands on the end exactly, so the transition never stops short of it.
         m_timer->start(std::min<qint64>(frameIntervalMs, durationMs - elapsed));
     }
-    emit changed();
+    emit frame();
 }
 
 } // namespace vellora

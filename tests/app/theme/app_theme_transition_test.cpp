@@ -1,10 +1,12 @@
 #include "app/theme/app_theme_transition.h"
 #include "presentation/theme/app_theme_catalog.h"
-#include "presentation/theme/argb_color.h"
 
 #include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace vellora {
 namespace {
@@ -36,86 +38,85 @@ class AppThemeTransitionTest : public testing::Test
 protected:
     AppThemeTransitionTest()
     {
-        QObject::connect(&transition, &AppThemeTransition::changed, &transition,
-                         [this] { ++frames; });
+        QObject::connect(&transition, &AppThemeTransition::targetChanged, &transition,
+                         [this] { ++targetChanges; });
+        QObject::connect(&transition, &AppThemeTransition::frame, &transition,
+                         [this] { opacities.push_back(transition.previousLookOpacity()); });
     }
 
     test::ManualClock clock;
     const AppThemeData neon = themeWith(AppThemeId::neon, kCoralFlowPath);
     const AppThemeData vibing = themeWith(AppThemeId::vibing, kCoralFlowPath);
     AppThemeTransition transition{clock, neon};
-    int frames = 0;
+    int targetChanges = 0;
+    std::vector<double> opacities;
 };
 
-TEST_F(AppThemeTransitionTest, BlendsEveryTokenOverTheDurationAndLandsOnTheTarget)
+TEST_F(AppThemeTransitionTest, TakesTheTargetAtOnceAndFadesThePreviousLookOutEasedOut)
 {
+    EXPECT_EQ(transition.previousLookOpacity(), 0.0) << "nothing to fade at start-up";
     transition.animateTo(vibing);
-    EXPECT_EQ(transition.current(), neon) << "nothing moves before time passes";
     EXPECT_EQ(transition.target(), vibing);
-
-    clock.advance(AppThemeTransition::durationMs / 2);
-    const double eased = easeOutCubic(double(AppThemeTransition::frameIntervalMs * 5) /
-                                      AppThemeTransition::durationMs);
-    // The last frame before the half-way point: 80 ms.
-    EXPECT_EQ(transition.current(), AppThemeData::lerp(neon, vibing, eased));
-    EXPECT_EQ(transition.current().scaffoldBackground,
-              argb::lerp(neon.scaffoldBackground, vibing.scaffoldBackground, eased));
+    EXPECT_EQ(targetChanges, 1);
+    EXPECT_EQ(transition.previousLookOpacity(), 1.0) << "nothing moves before time passes";
     EXPECT_TRUE(transition.isRunning());
 
     clock.advance(AppThemeTransition::durationMs / 2);
-    EXPECT_EQ(transition.current(), vibing);
+    // The last frame before the half-way point: 80 ms.
+    EXPECT_DOUBLE_EQ(transition.previousLookOpacity(),
+                     1.0 - easeOutCubic(double(AppThemeTransition::frameIntervalMs * 5) /
+                                        AppThemeTransition::durationMs));
+
+    clock.advance(AppThemeTransition::durationMs / 2);
+    EXPECT_EQ(transition.previousLookOpacity(), 0.0);
     EXPECT_FALSE(transition.isRunning());
     EXPECT_EQ(clock.activeTimerCount(), 0);
-    const int framesShown = frames;
-    EXPECT_GE(framesShown, AppThemeTransition::durationMs / AppThemeTransition::frameIntervalMs);
+    EXPECT_GE(int(opacities.size()),
+              AppThemeTransition::durationMs / AppThemeTransition::frameIntervalMs);
+    EXPECT_TRUE(std::is_sorted(opacities.rbegin(), opacities.rend())) << "never fades back in";
+    const size_t framesShown = opacities.size();
     clock.advance(1000);
-    EXPECT_EQ(frames, framesShown) << "no frame after the end";
+    EXPECT_EQ(opacities.size(), framesShown) << "no frame after the end";
+    EXPECT_EQ(targetChanges, 1) << "the target is put in place once, not per frame";
 }
 
-TEST_F(AppThemeTransitionTest, AChangeMidWayStartsFromWhatIsShown)
+TEST_F(AppThemeTransitionTest, AChangeMidWayFadesAgainFromWhatIsShown)
 {
     transition.animateTo(vibing);
     clock.advance(64);
-    const AppThemeData shown = transition.current();
     const AppThemeData prism = themeWith(AppThemeId::prism, kCoralFlowPath);
     transition.animateTo(prism);
-    clock.advance(AppThemeTransition::frameIntervalMs);
-    EXPECT_EQ(transition.current(),
-              AppThemeData::lerp(shown, prism,
-                                 easeOutCubic(double(AppThemeTransition::frameIntervalMs) /
-                                              AppThemeTransition::durationMs)));
-    clock.advance(AppThemeTransition::durationMs);
-    EXPECT_EQ(transition.current(), prism);
+    EXPECT_EQ(transition.target(), prism);
+    EXPECT_EQ(targetChanges, 2);
+    EXPECT_EQ(transition.previousLookOpacity(), 1.0);
+    clock.advance(AppThemeTransition::durationMs - 1);
+    EXPECT_TRUE(transition.isRunning()) << "the new fade lasts its whole duration";
+    clock.advance(1);
+    EXPECT_EQ(transition.previousLookOpacity(), 0.0);
 }
 
-TEST_F(AppThemeTransitionTest, TheSameTargetAgainNeitherRestartsNorNotifies)
+TEST_F(AppThemeTransitionTest, OnlyAnotherThemeOrPictureIsAChange)
 {
     transition.animateTo(neon);
     EXPECT_FALSE(transition.isRunning());
     clock.advance(AppThemeTransition::durationMs);
-    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(targetChanges, 0);
+    EXPECT_TRUE(opacities.empty());
 
     transition.animateTo(vibing);
     clock.advance(100);
     transition.animateTo(vibing);
+    EXPECT_EQ(targetChanges, 1);
     clock.advance(80);
-    EXPECT_EQ(transition.current(), vibing) << "the first start still ends on time";
-}
+    EXPECT_FALSE(transition.isRunning()) << "the first start still ends on time";
 
-TEST_F(AppThemeTransitionTest, PictureSwapsWhenTheEasedFractionReachesHalf)
-{
-    // Same theme, another picture: only the background moves. The eased fraction passes 0.5 at
-    // about 37 ms, between the second and the third frame.
-    transition.animateTo(themeWith(AppThemeId::neon, kGoldenDunesPath));
-    clock.advance(2 * AppThemeTransition::frameIntervalMs);
-    EXPECT_EQ(transition.current().background->imageAssetPath, kCoralFlowPath);
-    clock.advance(AppThemeTransition::frameIntervalMs);
-    EXPECT_EQ(transition.current().background->imageAssetPath, kGoldenDunesPath);
-
-    // Choosing no picture ends with none.
-    transition.animateTo(themeWith(AppThemeId::neon, std::nullopt));
-    clock.advance(AppThemeTransition::durationMs);
-    EXPECT_FALSE(transition.current().background->hasWallpaper());
+    // Same theme, another picture, then none.
+    for (const std::optional<QString>& picture :
+         {std::optional(kGoldenDunesPath), std::optional<QString>()}) {
+        transition.animateTo(themeWith(AppThemeId::vibing, picture));
+        EXPECT_EQ(transition.target().background->imageAssetPath, picture);
+    }
+    EXPECT_EQ(targetChanges, 3);
 }
 
 } // namespace
