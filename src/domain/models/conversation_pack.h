@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -212,9 +213,33 @@ Pack packAt(const std::vector<Record>& list, qsizetype position)
 // Brings `list`, in repository order, to the state a whole read would give after `changes`:
 // the packs of the changed tasks (before and after the change) are taken out, rebuilt and put
 // back at the place a binary search over the pack order finds. True when the list changed.
+// Membership in a set of a few texts: most commits name one task, and for one or two a direct
+// comparison beats hashing each of ten thousand ids.
+class FewTexts
+{
+public:
+    explicit FewTexts(const QSet<QString>& texts)
+        : m_set(texts)
+        , m_list(texts.size() <= 4 ? texts.values() : QStringList())
+    {}
+
+    bool contains(const QString& text) const
+    {
+        if (m_set.size() > 4)
+            return m_set.contains(text);
+        return std::any_of(m_list.cbegin(), m_list.cend(),
+                           [&](const QString& one) { return one == text; });
+    }
+
+private:
+    const QSet<QString>& m_set;
+    QStringList m_list;
+};
+
 template<typename Record>
 bool applyRowChanges(std::vector<Record>& list, RowChanges<Record> changes)
 {
+    const FewTexts changedIds(changes.ids);
     QHash<QString, const Record*> changed;
     for (const Record& row : changes.rows)
         changed.insert(row.id, &row);
@@ -224,7 +249,7 @@ bool applyRowChanges(std::vector<Record>& list, RowChanges<Record> changes)
     qsizetype listed = 0;
     bool differs = false;
     for (const Record& record : list) {
-        if (!changes.ids.contains(record.id))
+        if (!changedIds.contains(record.id))
             continue;
         ++listed;
         keys.insert(packKey(record));
@@ -238,13 +263,18 @@ bool applyRowChanges(std::vector<Record>& list, RowChanges<Record> changes)
         keys.insert(packKey(row));
 
     // Their members, without the changed tasks' old records, plus the changed tasks' new ones.
+    const FewTexts rebuilt(keys);
     QHash<QString, std::vector<Record>> packs;
-    const auto kept = std::stable_partition(list.begin(), list.end(), [&](const Record& record) {
-        return !keys.contains(packKey(record));
-    });
-    for (auto it = kept; it != list.end(); ++it) {
-        if (!changes.ids.contains(it->id))
-            packs[packKey(*it)].push_back(std::move(*it));
+    auto kept = list.begin();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!rebuilt.contains(packKey(*it))) {
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
+        } else if (!changedIds.contains(it->id)) {
+            const QString key = packKey(*it);
+            packs[key].push_back(std::move(*it));
+        }
     }
     list.erase(kept, list.end());
     for (Record& row : changes.rows)
