@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -65,6 +66,17 @@ struct Grouping
     std::vector<qsizetype> next; // next member of the same pack, or -1
 };
 
+// Counts `record` into the pack's aggregates.
+template<typename Record>
+void addMember(Pack& pack, const Record& record)
+{
+    ++pack.size;
+    pack.pinned = pack.pinned || record.pinned;
+    pack.highestPriority = std::max(pack.highestPriority, int(record.priority));
+    pack.latestActivity = std::max(pack.latestActivity, record.effectiveLastActivityAt());
+    pack.latestUpdatedAt = std::max(pack.latestUpdatedAt, record.updatedAt);
+}
+
 // The records grouped by pack key. Only keys that some copy names as its group need a lookup:
 // every other record starts a pack of its own.
 template<typename Record>
@@ -105,12 +117,7 @@ Grouping group(const std::vector<Record>& records)
             grouping.next[size_t(pack.tail)] = position;
             pack.tail = position;
         }
-        Pack& pack = grouping.packs[size_t(packIndex)];
-        ++pack.size;
-        pack.pinned = pack.pinned || record.pinned;
-        pack.highestPriority = std::max(pack.highestPriority, int(record.priority));
-        pack.latestActivity = std::max(pack.latestActivity, record.effectiveLastActivityAt());
-        pack.latestUpdatedAt = std::max(pack.latestUpdatedAt, record.updatedAt);
+        addMember(grouping.packs[size_t(packIndex)], record);
     }
     return grouping;
 }
@@ -148,22 +155,143 @@ std::vector<Record> flatten(std::vector<Record> records, Grouping grouping, Pack
 }
 
 // The order the task list is read in: pinned packs, then by priority, latest activity, latest
-// change, pack key.
+// change, pack key. A total order: no two packs share a key.
+inline bool repositoryPackBefore(const Pack& a, const Pack& b)
+{
+    if (a.pinned != b.pinned)
+        return a.pinned;
+    if (a.highestPriority != b.highestPriority)
+        return a.highestPriority > b.highestPriority;
+    if (a.latestActivity != b.latestActivity)
+        return a.latestActivity > b.latestActivity;
+    if (a.latestUpdatedAt != b.latestUpdatedAt)
+        return a.latestUpdatedAt > b.latestUpdatedAt;
+    return *a.key < *b.key;
+}
+
 template<typename Record>
 std::vector<Record> repositoryOrder(std::vector<Record> records)
 {
     Grouping grouping = group(records);
-    return flatten(std::move(records), std::move(grouping), [](const Pack& a, const Pack& b) {
-        if (a.pinned != b.pinned)
-            return a.pinned;
-        if (a.highestPriority != b.highestPriority)
-            return a.highestPriority > b.highestPriority;
-        if (a.latestActivity != b.latestActivity)
-            return a.latestActivity > b.latestActivity;
-        if (a.latestUpdatedAt != b.latestUpdatedAt)
-            return a.latestUpdatedAt > b.latestUpdatedAt;
-        return *a.key < *b.key;
-    });
+    return flatten(std::move(records), std::move(grouping), &repositoryPackBefore);
+}
+
+// The current state of some tasks, re-read by id: `rows` holds those still listed, and an id of
+// `ids` without a row has left the list (deleted or hidden).
+template<typename Record>
+struct RowChanges
+{
+    QSet<QString> ids;
+    std::vector<Record> rows;
+};
+
+// The aggregates of the pack whose members occupy list[first, last).
+template<typename Record>
+Pack packOfRun(const std::vector<Record>& list, qsizetype first, qsizetype last)
+{
+    Pack pack;
+    pack.key = &packKey(list[size_t(first)]);
+    for (qsizetype at = first; at < last; ++at)
+        addMember(pack, list[size_t(at)]);
+    return pack;
+}
+
+// The pack that list[position] belongs to; its members are next to each other.
+template<typename Record>
+Pack packAt(const std::vector<Record>& list, qsizetype position)
+{
+    const QString& key = packKey(list[size_t(position)]);
+    qsizetype first = position;
+    while (first > 0 && packKey(list[size_t(first - 1)]) == key)
+        --first;
+    qsizetype last = position + 1;
+    while (last < qsizetype(list.size()) && packKey(list[size_t(last)]) == key)
+        ++last;
+    return packOfRun(list, first, last);
+}
+
+// Brings `list`, in repository order, to the state a whole read would give after `changes`:
+// the packs of the changed tasks (before and after the change) are taken out, rebuilt and put
+// back at the place a binary search over the pack order finds. True when the list changed.
+// Membership in a set of a few texts: most commits name one task, and for one or two a direct
+// comparison beats hashing each of ten thousand ids.
+class FewTexts
+{
+public:
+    explicit FewTexts(const QSet<QString>& texts)
+        : m_set(texts)
+        , m_list(texts.size() <= 4 ? texts.values() : QStringList())
+    {}
+
+    bool contains(const QString& text) const
+    {
+        if (m_set.size() > 4)
+            return m_set.contains(text);
+        return std::any_of(m_list.cbegin(), m_list.cend(),
+                           [&](const QString& one) { return one == text; });
+    }
+
+private:
+    const QSet<QString>& m_set;
+    QStringList m_list;
+};
+
+template<typename Record>
+bool applyRowChanges(std::vector<Record>& list, RowChanges<Record> changes)
+{
+    const FewTexts changedIds(changes.ids);
+    QHash<QString, const Record*> changed;
+    for (const Record& row : changes.rows)
+        changed.insert(row.id, &row);
+
+    // The packs to rebuild: of each changed task as listed, and as it is now.
+    QSet<QString> keys;
+    qsizetype listed = 0;
+    bool differs = false;
+    for (const Record& record : list) {
+        if (!changedIds.contains(record.id))
+            continue;
+        ++listed;
+        keys.insert(packKey(record));
+        const auto now = changed.constFind(record.id);
+        differs = differs || now == changed.cend() || !(**now == record);
+    }
+    differs = differs || listed != qsizetype(changes.rows.size());
+    if (!differs)
+        return false;
+    for (const Record& row : changes.rows)
+        keys.insert(packKey(row));
+
+    // Their members, without the changed tasks' old records, plus the changed tasks' new ones.
+    const FewTexts rebuilt(keys);
+    QHash<QString, std::vector<Record>> packs;
+    auto kept = list.begin();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (!rebuilt.contains(packKey(*it))) {
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
+        } else if (!changedIds.contains(it->id)) {
+            const QString key = packKey(*it);
+            packs[key].push_back(std::move(*it));
+        }
+    }
+    list.erase(kept, list.end());
+    for (Record& row : changes.rows)
+        packs[packKey(row)].push_back(std::move(row));
+
+    for (auto it = packs.begin(); it != packs.end(); ++it) {
+        std::vector<Record>& members = it.value();
+        std::sort(members.begin(), members.end(), &memberBefore<Record>);
+        const Pack pack = packOfRun(members, 0, qsizetype(members.size()));
+        // The records of earlier packs come first; the search lands on the start of a pack.
+        const auto at = std::partition_point(list.begin(), list.end(), [&](const Record& record) {
+            return repositoryPackBefore(packAt(list, &record - list.data()), pack);
+        });
+        list.insert(at, std::make_move_iterator(members.begin()),
+                    std::make_move_iterator(members.end()));
+    }
+    return true;
 }
 
 } // namespace vellora::conversation_pack

@@ -7,7 +7,9 @@
 #include "domain/models/conversation_pack.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/app_database_schema.h"
+#include "infrastructure/database/sql/row_following_query.h"
 #include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/visibility_rule.h"
@@ -105,6 +107,12 @@ const QString& summaryByIdSql()
     return sql;
 }
 
+const QString& listOrderByIdSql()
+{
+    static const QString sql = listOrderSql() + u" AND c.id = ?"_s;
+    return sql;
+}
+
 const QString& scopeCardsSql()
 {
     static const QString sql =
@@ -126,6 +134,89 @@ sql::TableSet summaryTables()
     sql::TableSet tables = listTables();
     tables.insert(ProjectsTable::tableId);
     return tables;
+}
+
+// Beyond this many named rows a whole read is cheaper than reading them one by one.
+constexpr qsizetype maxRowsReadOneByOne = 256;
+
+// What a commit means for a task list: the tasks it wrote, the tasks whose visibility it
+// changed (sync metadata of a task or a project) and, when the list carries project names, the
+// tasks of the projects it wrote. Metadata of prompts and other entities leaves the list alone.
+std::optional<TouchedTasks> touchedTasks(const sql::ChangeNotice& notice, bool readsProjects)
+{
+    TouchedTasks touched;
+    if (notice.touches(ConversationsTable::tableId)) {
+        const auto rows = notice.rowsOf(ConversationsTable::tableId);
+        if (!rows)
+            return std::nullopt;
+        touched.ids = *rows;
+    }
+    if (notice.touches(EntitySyncMetasTable::tableId)) {
+        const auto rows = notice.rowsOf(EntitySyncMetasTable::tableId);
+        if (!rows)
+            return std::nullopt;
+        static const QString conversationType = toStorageName(SyncEntityType::conversation);
+        static const QString projectType = toStorageName(SyncEntityType::project);
+        for (const QString& key : *rows) {
+            const QString type = key.section(QChar(0x1f), 0, 0);
+            if (type == conversationType)
+                touched.ids.insert(key.section(QChar(0x1f), 1));
+            else if (type == projectType)
+                touched.projectIds.insert(key.section(QChar(0x1f), 1));
+        }
+    }
+    if (readsProjects && notice.touches(ProjectsTable::tableId)) {
+        const auto rows = notice.rowsOf(ProjectsTable::tableId);
+        if (!rows)
+            return std::nullopt;
+        touched.projectIds.unite(*rows);
+    }
+    if (touched.ids.size() + touched.projectIds.size() > maxRowsReadOneByOne)
+        return std::nullopt;
+    return touched;
+}
+
+// The current state of the touched tasks, by id, with `byIdSql` (the list's query for one id).
+template<typename Record>
+conversation_pack::RowChanges<Record>
+readTouched(sql::Connection& connection, const TouchedTasks& touched, const QString& byIdSql,
+            Record (*map)(const sql::Statement&))
+{
+    conversation_pack::RowChanges<Record> changes;
+    changes.ids = touched.ids;
+    for (const QString& projectId : touched.projectIds) {
+        const auto ids = connection.select(
+            u"SELECT id FROM conversations WHERE project_id = ?"_s,
+            [](const sql::Statement& row) { return row.text(0); }, projectId);
+        changes.ids.unite(QSet<QString>(ids.begin(), ids.end()));
+    }
+    for (const QString& id : std::as_const(changes.ids)) {
+        if (auto row = connection.selectFirst(byIdSql, map, id))
+            changes.rows.push_back(std::move(*row));
+    }
+    return changes;
+}
+
+// A whole-library task list that follows each commit by re-reading the tasks it names.
+template<typename Record>
+std::unique_ptr<TaskListStream<Record>>
+followingTaskList(AppDatabase& database, sql::TableSet tables,
+                  std::vector<Record> (*readAll)(sql::Connection&), const QString& byIdSql,
+                  Record (*map)(const sql::Statement&))
+{
+    const bool readsProjects = tables.contains(ProjectsTable::tableId);
+    typename TaskListStream<Record>::Steps steps;
+    steps.readAll = readAll;
+    steps.rowsTouched = [readsProjects](const sql::ChangeNotice& notice) {
+        return touchedTasks(notice, readsProjects);
+    };
+    steps.readRows = [byIdSql, map](sql::Connection& connection, const TouchedTasks& touched) {
+        return readTouched(connection, touched, byIdSql, map);
+    };
+    steps.apply = [](std::vector<Record>& list, conversation_pack::RowChanges<Record>&& changes) {
+        return conversation_pack::applyRowChanges(list, std::move(changes));
+    };
+    return std::make_unique<TaskListStream<Record>>(database, std::move(tables), std::move(steps));
 }
 
 } // namespace
@@ -445,18 +536,20 @@ ConversationRepository::readScopeCards(sql::Connection& connection)
     });
 }
 
-std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationListOrderRecord>>>
+std::unique_ptr<TaskListStream<ConversationListOrderRecord>>
 ConversationRepository::watchConversationListOrder() const
 {
-    return std::make_unique<sql::WorkerWatchedQuery<std::vector<ConversationListOrderRecord>>>(
-        m_database, listTables(), &ConversationRepository::readListOrder);
+    return followingTaskList<ConversationListOrderRecord>(m_database, listTables(),
+                                                          &ConversationRepository::readListOrder,
+                                                          listOrderByIdSql(), &listOrderRecordFrom);
 }
 
-std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSummary>>>
+std::unique_ptr<TaskListStream<ConversationSummary>>
 ConversationRepository::watchConversationSummaries() const
 {
-    return std::make_unique<sql::WorkerWatchedQuery<std::vector<ConversationSummary>>>(
-        m_database, summaryTables(), &ConversationRepository::readSummaries);
+    return followingTaskList<ConversationSummary>(m_database, summaryTables(),
+                                                  &ConversationRepository::readSummaries,
+                                                  summaryByIdSql(), &summaryFrom);
 }
 
 std::unique_ptr<sql::WatchedQuery<std::optional<ConversationSummary>>>
@@ -467,10 +560,10 @@ ConversationRepository::watchConversationSummaryById(const QString& id) const
         [id](sql::Connection& connection) { return readSummaryById(connection, id); });
 }
 
-std::unique_ptr<sql::WatchedQuery<std::vector<ConversationSidebarScopeCard>>>
+std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>
 ConversationRepository::watchConversationSidebarScopeCards() const
 {
-    return std::make_unique<sql::WatchedQuery<std::vector<ConversationSidebarScopeCard>>>(
+    return std::make_unique<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>(
         m_database, listTables(), &ConversationRepository::readScopeCards);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "domain/models/conversation_list_order_record.h"
+#include "domain/models/conversation_pack.h"
 #include "domain/models/conversation_sidebar_scope_card.h"
 #include "domain/models/conversation_summary.h"
+#include "infrastructure/database/sql/row_following_query.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,25 @@ class IdGenerator;
 namespace sql {
 class Connection;
 }
+
+// The tasks a commit touched, as the task lists re-read them.
+struct TouchedTasks
+{
+    QSet<QString> ids;
+    QSet<QString> projectIds; // every task of these projects
+
+    bool isEmpty() const { return ids.isEmpty() && projectIds.isEmpty(); }
+    void unite(const TouchedTasks& other)
+    {
+        ids.unite(other.ids);
+        projectIds.unite(other.projectIds);
+    }
+};
+
+// A whole-library task list that follows each commit by re-reading the tasks it names.
+template<typename Record>
+using TaskListStream = sql::RowFollowingQuery<std::vector<Record>, TouchedTasks,
+                                              conversation_pack::RowChanges<Record>>;
 
 // Tasks (rows of `conversations`): single-row reads, the task-list streams and the user's writes.
 // Lists apply the visibility rule and come in conflict-pack order; single-row reads by id do not.
@@ -67,16 +89,17 @@ public:
                             std::optional<qint64> completedAt) const;
 
     // --- streams -----------------------------------------------------------------------------
-    // The two whole-library lists run on a worker: on a large library one run takes longer
-    // than a frame. Their first value comes with their first resultChanged().
-    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationListOrderRecord>>>
-    watchConversationListOrder() const;
+    // The whole-library lists run on a worker: on a large library one whole read takes longer
+    // than a frame. The two task lists read the whole library first and after a commit that
+    // does not name its rows; after any other commit they re-read the tasks it named and move
+    // them in the list. Their first value comes with their first resultChanged().
+    std::unique_ptr<TaskListStream<ConversationListOrderRecord>> watchConversationListOrder() const;
     // Visible tasks whose project row exists, in the list order.
-    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSummary>>>
-    watchConversationSummaries() const;
+    std::unique_ptr<TaskListStream<ConversationSummary>> watchConversationSummaries() const;
     std::unique_ptr<sql::WatchedQuery<std::optional<ConversationSummary>>>
     watchConversationSummaryById(const QString& id) const;
-    std::unique_ptr<sql::WatchedQuery<std::vector<ConversationSidebarScopeCard>>>
+    // Visible tasks' cards in the order the database returns them.
+    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>
     watchConversationSidebarScopeCards() const;
 
     // The queries behind the streams, for any connection (a worker's too).

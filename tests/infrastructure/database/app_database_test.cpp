@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -210,6 +211,92 @@ TEST_F(AppDatabaseLifecycleTest, EachCascadingReferenceOfTheFileReportsDeletesTo
     EXPECT_EQ(
         sql::propagatedTables({sql::updatedIn(DialogsTable::tableId)}, cascadeWritePropagation()),
         sql::tablesOf<DialogsTable>());
+}
+
+// A commit names the rows it wrote when every write of a table says which rows those are, so
+// that a list can re-read them alone; any write that cannot say leaves the table unnamed.
+TEST_F(AppDatabaseLifecycleTest, CommitsNameTheRowsTheirWritesNamed)
+{
+    ProjectsTable::insert(db(), ProjectsCompanion::insert(u"p1"_s, u"P"_s, u"p"_s, 1, 1));
+    for (const char* id : {"c1", "c2"})
+        ConversationsTable::insert(
+            db(), ConversationsCompanion::insert(QString::fromLatin1(id), u"p1"_s, 1, 1, 1));
+    DialogsTable::insert(db(), DialogsCompanion::insert(u"d1"_s, u"c1"_s, 1, 1));
+    QCoreApplication::processEvents(); // the set-up's own notices
+    std::vector<sql::ChangeNotice> notices;
+    QObject::connect(database.get(), &sql::Database::changed, database.get(),
+                     [&](const sql::ChangeNotice& notice) { notices.push_back(notice); });
+    ConversationsCompanion title;
+    title.title = u"T"_s;
+    const auto conversations = ConversationsTable::tableId;
+    const auto metas = EntitySyncMetasTable::tableId;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+        sql::TableId table;
+        std::optional<sql::RowKeys> rows;
+    };
+    const Case cases[] = {
+        {"update by key", [&] { ConversationsTable::update(db(), title, u"id = ?"_s, u"c1"_s); },
+         conversations, sql::RowKeys{u"c1"_s}},
+        {"update by another condition",
+         [&] { ConversationsTable::update(db(), title, u"project_id = ?"_s, u"p1"_s); },
+         conversations, std::nullopt},
+        {"key written into the condition",
+         [&] { ConversationsTable::update(db(), title, u"id = 'c1'"_s); }, conversations,
+         std::nullopt},
+        {"insert",
+         [&] {
+             ConversationsTable::insert(db(),
+                                        ConversationsCompanion::insert(u"c3"_s, u"p1"_s, 1, 1, 1));
+         },
+         conversations, sql::RowKeys{u"c3"_s}},
+        {"two writes of one transaction",
+         [&] {
+             db().transaction([&] {
+                 ConversationsTable::update(db(), title, u"id = ?"_s, u"c1"_s);
+                 ConversationsTable::update(db(), title, u"id = ?"_s, u"c2"_s);
+             });
+         },
+         conversations, sql::RowKeys{u"c1"_s, u"c2"_s}},
+        {"a named and an unnamed write",
+         [&] {
+             db().transaction([&] {
+                 ConversationsTable::update(db(), title, u"id = ?"_s, u"c1"_s);
+                 db().execute(u"UPDATE conversations SET priority = 2"_s,
+                              {sql::updatedIn(conversations)});
+             });
+         },
+         conversations, std::nullopt},
+        {"a custom statement naming its rows",
+         [&] {
+             db().execute(u"UPDATE conversations SET priority = 3 WHERE id = ?"_s,
+                          {sql::updatedIn(conversations, sql::RowKeys{u"c2"_s})}, u"c2"_s);
+         },
+         conversations, sql::RowKeys{u"c2"_s}},
+        {"a composite key",
+         [&] {
+             EntitySyncMetasTable::insertOnConflictUpdate(
+                 db(), EntitySyncMetasCompanion::insert(SyncEntityType::conversation, u"c1"_s, 1));
+         },
+         metas, sql::RowKeys{sql::rowKey({u"conversation"_s, u"c1"_s})}},
+        {"a cascade", [&] { DialogsTable::deleteWhere(db(), u"id = ?"_s, u"d1"_s); },
+         DialogVersionsTable::tableId, std::nullopt},
+        {"the deleted row itself",
+         [&] { ConversationsTable::deleteWhere(db(), u"id = ?"_s, u"c1"_s); }, conversations,
+         sql::RowKeys{u"c1"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        c.write();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices.front().touches(c.table));
+        EXPECT_EQ(notices.front().rowsOf(c.table), c.rows);
+    }
 }
 
 TEST(AppDatabaseSchemaTest, StatementsComeFromTheTableDeclarations)

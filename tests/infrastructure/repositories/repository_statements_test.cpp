@@ -167,7 +167,7 @@ TEST_F(RepositoryStatementsTest, ConversationRepository)
          }},
         {"watchConversationSidebarScopeCards",
          [&] {
-             requireFirstRun(tasks.watchConversationSidebarScopeCards());
+             awaitFirstRun(tasks.watchConversationSidebarScopeCards());
          }},
     });
 }

@@ -132,9 +132,13 @@ TEST_F(VisibilityRuleTest, EveryListAndIndexAppliesTheRule)
     auto activeTags = tags.watchActiveTags(std::nullopt, {});
     QSignalSpy listOrderEmits(listOrder.get(), &sql::WorkerWatchedQueryBase::resultChanged);
     QSignalSpy summariesEmits(summaries.get(), &sql::WorkerWatchedQueryBase::resultChanged);
+    QSignalSpy cardsEmits(cards.get(), &sql::WorkerWatchedQueryBase::resultChanged);
     ASSERT_TRUE(listOrderEmits.wait());
     if (summariesEmits.isEmpty()) {
         ASSERT_TRUE(summariesEmits.wait());
+    }
+    if (cardsEmits.isEmpty()) {
+        ASSERT_TRUE(cardsEmits.wait());
     }
 
     auto listOrderIds = [&] {
@@ -158,6 +162,9 @@ TEST_F(VisibilityRuleTest, EveryListAndIndexAppliesTheRule)
     ASSERT_TRUE(listOrderEmits.wait());
     if (summariesEmits.count() < 2) {
         ASSERT_TRUE(summariesEmits.wait());
+    }
+    if (cardsEmits.count() < 2) {
+        ASSERT_TRUE(cardsEmits.wait());
     }
     settle();
 

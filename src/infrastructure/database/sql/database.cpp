@@ -231,9 +231,11 @@ void Database::close()
 
 void Database::deliver(const TableWrites& writes)
 {
-    const TableSet tables = propagatedTables(writes, m_options.writePropagation);
-    if (!tables.isEmpty())
-        emit tablesChanged(tables);
+    const ChangeNotice notice(writes, m_options.writePropagation);
+    if (notice.tables().isEmpty())
+        return;
+    emit changed(notice);
+    emit tablesChanged(notice.tables());
 }
 
 } // namespace vellora::sql

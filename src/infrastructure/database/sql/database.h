@@ -136,6 +136,9 @@ signals:
     // The tables written by one commit (or one statement outside a transaction), widened by
     // the write-propagation rules. Delivered on this object's thread, never after a rollback.
     void tablesChanged(const vellora::sql::TableSet& tables);
+    // The same commit with the rows its writes named, for streams that re-read only those;
+    // emitted just before tablesChanged().
+    void changed(const vellora::sql::ChangeNotice& notice);
 
 private:
     class Sink;

@@ -28,7 +28,7 @@ WorkerWatchedQueryBase::WorkerWatchedQueryBase(Database& database, TableSet tabl
     , m_shared(std::make_shared<Shared>(std::move(runner)))
 {
     database.checkTables(m_tables);
-    connect(&database, &Database::tablesChanged, this, &WorkerWatchedQueryBase::onTablesChanged);
+    connect(&database, &Database::changed, this, &WorkerWatchedQueryBase::onChanged);
 }
 
 WorkerWatchedQueryBase::~WorkerWatchedQueryBase()
@@ -44,22 +44,22 @@ void WorkerWatchedQueryBase::refresh()
         return;
     const quint64 generation = ++m_generation;
     m_shared->latest = generation;
-    const QFuture<std::shared_ptr<void>> answer =
-        m_database->runOnWorker([shared = m_shared, generation](Connection& connection) {
+    const QFuture<std::shared_ptr<void>> answer = m_database->runOnWorker(
+        [shared = m_shared, generation, request = nextRequest()](Connection& connection) {
             const std::lock_guard lock(shared->running);
             // A newer request waits behind this one (or the owner is gone): skipped.
             if (generation != shared->latest)
                 return std::shared_ptr<void>();
-            return shared->runner(connection);
+            return shared->runner(connection, request);
         });
     whenFinished(this, answer, [this, generation](const QFuture<std::shared_ptr<void>>& finished) {
         deliver(generation, finished);
     });
 }
 
-void WorkerWatchedQueryBase::onTablesChanged(const TableSet& written)
+void WorkerWatchedQueryBase::onChanged(const ChangeNotice& notice)
 {
-    if (m_tables.intersects(written))
+    if (wants(notice))
         refresh();
 }
 

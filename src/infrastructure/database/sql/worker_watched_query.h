@@ -20,8 +20,11 @@ class WorkerWatchedQueryBase : public QObject
     Q_OBJECT
 
 public:
-    // Runs on the worker thread and hands back the result, type-erased.
-    using Runner = std::function<std::shared_ptr<void>(Connection&)>;
+    // What one run is asked to do, made on this object's thread (type-erased; may be empty).
+    using Request = std::shared_ptr<const void>;
+    // Runs on the worker thread with the request of its refresh and hands back the result,
+    // type-erased.
+    using Runner = std::function<std::shared_ptr<void>(Connection&, const Request&)>;
 
     WorkerWatchedQueryBase(Database& database, TableSet tables, Runner runner, QObject* parent);
     // Waits for a run of this query in progress; its answer is dropped.
@@ -41,11 +44,15 @@ signals:
 protected:
     // On this object's thread: takes a current answer; true when it differs from the one held.
     virtual bool accept(std::shared_ptr<void> result) = 0;
+    // Whether a commit asks for a run; by default every commit that wrote one of tables() does.
+    virtual bool wants(const ChangeNotice& notice) { return m_tables.intersects(notice.tables()); }
+    // The request handed to the next run; by default none.
+    virtual Request nextRequest() const { return {}; }
 
 private:
     struct Shared;
 
-    void onTablesChanged(const TableSet& written);
+    void onChanged(const ChangeNotice& notice);
     void deliver(quint64 generation, const QFuture<std::shared_ptr<void>>& answer);
 
     QPointer<Database> m_database;
@@ -70,9 +77,8 @@ public:
     WorkerWatchedQuery(Database& database, TableSet tables, Query query, QObject* parent = nullptr)
         : WorkerWatchedQueryBase(
               database, std::move(tables),
-              [query = std::move(query)](Connection& connection) -> std::shared_ptr<void> {
-                  return std::make_shared<T>(query(connection));
-              },
+              [query = std::move(query)](Connection& connection, const Request&)
+                  -> std::shared_ptr<void> { return std::make_shared<T>(query(connection)); },
               parent)
     {
         refresh();

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace vellora::table {
@@ -108,10 +110,12 @@ public:
     {
         validateIntegrity(companion, IntegrityCheck::forInsert);
         const ColumnValues values = toColumns(companion);
-        sql::TableWrites writes{sql::insertedInto(Derived::tableId)};
-        // A replaced row is deleted first, with its cascades.
+        const std::optional<sql::RowKeys> rows = rowsOf(values);
+        sql::TableWrites writes{sql::insertedInto(Derived::tableId, rows)};
+        // A replaced row is deleted first, with its cascades. An ignored insert may have
+        // written nothing, which a named row also covers.
         if (mode == InsertMode::InsertOrReplace)
-            writes.append(sql::deletedFrom(Derived::tableId));
+            writes.append(sql::deletedFrom(Derived::tableId, rows));
         run(connection, insertStatement(schema(), values, mode), writes, values);
         return connection.lastInsertRowId();
     }
@@ -124,7 +128,7 @@ public:
         const ColumnValues values = toColumns(companion);
         run(connection,
             upsertStatement(schema(), values, schema().keys.primaryKey, columnNames(values), {}),
-            upsertWrites(), values);
+            upsertWrites(rowsOf(values)), values);
     }
 
     // Inserts `companion`, or, when a row with the same `conflictTarget` (default: the primary
@@ -140,8 +144,14 @@ public:
             conflictTarget.isEmpty() ? schema().keys.primaryKey : conflictTarget;
         ColumnValues bound = values;
         bound.insert(bound.end(), updates.begin(), updates.end());
-        run(connection, upsertStatement(schema(), values, target, {}, updates), upsertWrites(),
-            bound);
+        // Only a conflict on the primary key that leaves the key alone writes the row the
+        // values name.
+        const bool keyedRow = target == schema().keys.primaryKey &&
+                              std::none_of(updates.begin(), updates.end(), [](const auto& update) {
+                                  return schema().keys.primaryKey.contains(update.first);
+                              });
+        run(connection, upsertStatement(schema(), values, target, {}, updates),
+            upsertWrites(keyedRow ? rowsOf(values) : std::nullopt), bound);
     }
 
     // Writes the present members of `changes` into the rows matching `where`; returns the
@@ -155,7 +165,8 @@ public:
         if (values.empty())
             return 0;
         return run(connection, updateStatement(schema(), values, where),
-                   {sql::updatedIn(Derived::tableId)}, values, args...);
+                   {sql::updatedIn(Derived::tableId, rowsMatching(where, args...))}, values,
+                   args...);
     }
 
     // The rows matching `where` (every row when it is empty).
@@ -177,8 +188,9 @@ public:
     template<typename... Args>
     static int deleteWhere(sql::Connection& connection, const QString& where, const Args&... args)
     {
-        return connection.execute(deleteStatement(schema(), where),
-                                  {sql::deletedFrom(Derived::tableId)}, args...);
+        return connection.execute(
+            deleteStatement(schema(), where),
+            {sql::deletedFrom(Derived::tableId, rowsMatching(where, args...))}, args...);
     }
 
     static int deleteAll(sql::Connection& connection)
@@ -230,9 +242,55 @@ private:
         return indexes;
     }
 
-    static sql::TableWrites upsertWrites()
+    static sql::TableWrites upsertWrites(const std::optional<sql::RowKeys>& rows)
     {
-        return {sql::insertedInto(Derived::tableId), sql::updatedIn(Derived::tableId)};
+        return {sql::insertedInto(Derived::tableId, rows), sql::updatedIn(Derived::tableId, rows)};
+    }
+
+    // The row whose whole primary key `values` hold; nothing when a key column is missing.
+    static std::optional<sql::RowKeys> rowsOf(const ColumnValues& values)
+    {
+        QStringList key;
+        for (const QString& column : schema().keys.primaryKey) {
+            const auto found = std::find_if(values.begin(), values.end(), [&](const auto& value) {
+                return value.first == column;
+            });
+            if (found == values.end())
+                return std::nullopt;
+            if (const auto* text = std::get_if<QString>(&found->second))
+                key.append(*text);
+            else if (const auto* number = std::get_if<std::int64_t>(&found->second))
+                key.append(QString::number(*number));
+            else
+                return std::nullopt;
+        }
+        if (key.isEmpty())
+            return std::nullopt;
+        return sql::RowKeys{sql::rowKey(key)};
+    }
+
+    // "key = ? AND …" over the primary key, in its column order.
+    static const QString& primaryKeyCondition()
+    {
+        static const QString condition = [] {
+            QStringList parts;
+            for (const QString& column : schema().keys.primaryKey)
+                parts.append(column + QStringLiteral(" = ?"));
+            return parts.join(QStringLiteral(" AND "));
+        }();
+        return condition;
+    }
+
+    // The one row a `where` by the whole primary key names; nothing for any other condition.
+    template<typename... Args>
+    static std::optional<sql::RowKeys> rowsMatching(const QString& where, const Args&... args)
+    {
+        if constexpr (sizeof...(Args) > 0 && (std::is_convertible_v<const Args&, QString> && ...)) {
+            if (qsizetype(sizeof...(Args)) == schema().keys.primaryKey.size() &&
+                where == primaryKeyCondition())
+                return sql::RowKeys{sql::rowKey({QString(args)...})};
+        }
+        return std::nullopt;
     }
 
     template<typename... Args>
