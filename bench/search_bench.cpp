@@ -132,7 +132,7 @@ void searchAgainstBare(benchmark::State& state, const QString& term)
     Library& lib = library();
     // As the search worker runs it: the visible tasks are kept between searches while the
     // library is unchanged (the first search reads them; see the counter "first_ms").
-    vellora::SearchTaskCache cache;
+    vellora::SearchTaskCache cache(*lib.database);
     const SearchRepository repository(lib.database->connection(), {}, &cache);
     // Letter case ignored, word prefixes allowed: the search as the field starts out.
     const vellora::TextMatchOptions plainWords;

@@ -4,16 +4,21 @@
 #include "core/utils/text_normalizer.h"
 #include "core/utils/workspace_search_matcher.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/full_text_tables.h"
+#include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/sql_lists.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QObject>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -226,19 +231,19 @@ struct SearchTaskRow
     qint64 updatedAt = 0;
 };
 
-// A visible task with what the filters and the quick pre-check need.
+// A task that is not archived, with what the filters need. Whether it is visible and has a
+// visible prompt depends on other tables and is asked for when it is found.
 struct SearchTask
 {
     SearchTaskRow row;
     QString projectId;
-    bool hasVisiblePrompt = false;
 };
 
-// The visible tasks, and their titles (and their titles, notes and project names) joined into
-// one text each, as written and lower-cased, with where each task's part starts. Every token and
-// literal piece that the exact check can match is a substring of a task's part, and none spans
-// two parts (the separator is a line break, which no needle holds); so one scan of a joined text
-// per needle finds the few candidates of a rare word.
+// The tasks that are not archived, and their titles, notes and project names joined into one
+// text, as written and lower-cased, with where each task's part starts. Every token and literal
+// piece that the exact check can match is a substring of a task's part, and none spans two parts
+// (the separator is a line break, which no needle holds); so one scan of the joined text per
+// needle finds the few candidates of a rare word.
 struct SearchTaskList
 {
     // The parts of one joined text: the part of task tasks[taskOfPart[i]] runs from starts[i]
@@ -266,18 +271,16 @@ struct SearchTaskList
     };
 
     std::vector<SearchTask> tasks;
-    Joined titles; // of the tasks with a visible prompt (the title pass)
-    Joined fields; // title, notes and project name of the tasks without (the task-only pass)
+    Joined fields;
 };
 
 SearchTaskList readSearchTasks(sql::Connection& connection)
 {
     sql::Statement statement = connection.prepare(
         u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s + taskStatusSql +
-        u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id, EXISTS "_s +
-        liveDialogOfTaskSql +
-        u" FROM conversations c JOIN projects p ON p.id = c.project_id WHERE "_s +
-        visibility::visibleConversation());
+        u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id"
+        u" FROM conversations c JOIN projects p ON p.id = c.project_id"
+        u" WHERE c.archived_at IS NULL"_s);
     SearchTaskList list;
     while (statement.step()) {
         SearchTask task;
@@ -285,18 +288,32 @@ SearchTaskList readSearchTasks(sql::Connection& connection)
                                  statement.text(3), statement.text(4), statement.text(5),
                                  statement.int64(6)};
         task.projectId = statement.text(7);
-        task.hasVisiblePrompt = statement.int64(8) != 0;
-        const size_t index = list.tasks.size();
-        if (task.hasVisiblePrompt)
-            list.titles.append(index, task.row.rawTitle);
-        else
-            list.fields.append(index, task.row.rawTitle + QChar(u'\n') + task.row.notes +
-                                          QChar(u'\n') + task.row.projectName);
+        list.fields.append(list.tasks.size(), task.row.rawTitle + QChar(u'\n') + task.row.notes +
+                                                  QChar(u'\n') + task.row.projectName);
         list.tasks.push_back(std::move(task));
     }
-    list.titles.finish();
     list.fields.finish();
     return list;
+}
+
+// Of the given tasks, the visible ones, each with whether it has a prompt that is not pending
+// delete: one statement however many tasks are asked about, none when there are none.
+QHash<QString, bool> visibleTasksWithPromptFlag(sql::Connection& connection,
+                                                const QStringList& taskIds)
+{
+    QHash<QString, bool> visible;
+    if (taskIds.isEmpty())
+        return visible;
+    sql::Statement statement = connection.prepare(
+        u"SELECT c.id, EXISTS "_s + liveDialogOfTaskSql +
+        u" FROM conversations c WHERE c.id IN (SELECT value FROM json_each(?)) AND "_s +
+        visibility::visibleConversation());
+    statement.bind(
+        1, QString::fromUtf8(
+               QJsonDocument(QJsonArray::fromStringList(taskIds)).toJson(QJsonDocument::Compact)));
+    while (statement.step())
+        visible.insert(statement.text(0), statement.int64(1) != 0);
+    return visible;
 }
 
 // What the exact check needs to find somewhere in a candidate for it to pass: every token of
@@ -351,21 +368,54 @@ DialogSearchResult taskLevelResult(const SearchTaskRow& task, QString preview)
                               task.status,  task.projectName, std::move(preview)};
 }
 
+SortableSearchHit taskLevelHit(const SearchTaskRow& task, FieldHit hit)
+{
+    return {taskLevelResult(task, std::move(hit.preview)), hit.fieldIndex, hit.start,
+            task.updatedAt};
+}
+
+// A task that passed a task-level check, with where it showed its match.
+struct TaskCandidate
+{
+    size_t index = 0;
+    FieldHit hit;
+};
+
+QStringList taskIdsOf(const SearchTaskList& tasks, const std::vector<TaskCandidate>& candidates)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(candidates.size()));
+    for (const TaskCandidate& candidate : candidates)
+        ids.append(tasks.tasks[candidate.index].row.id);
+    return ids;
+}
+
 } // namespace
 
 struct SearchTaskCache::Data
 {
-    // What the connection had seen when the tasks were read: another connection's commit
-    // changes the data version, this connection's own writes its change count.
+    // Counts the reported writes to the tables the tasks are read from. Counted on the
+    // database's thread, read by the searching one.
+    std::shared_ptr<std::atomic<quint64>> writes = std::make_shared<std::atomic<quint64>>(0);
+    // Receives the reports; lives on the database's thread.
+    QObject listener;
+    // The count when the tasks were read, on which connection; none: not read yet.
+    std::optional<quint64> readAtWrites;
     const sql::Connection* connection = nullptr;
-    std::int64_t dataVersion = -1;
-    std::int64_t totalChanges = -1;
     SearchTaskList tasks;
 };
 
-SearchTaskCache::SearchTaskCache()
+SearchTaskCache::SearchTaskCache(sql::Database& database)
     : d(std::make_unique<Data>())
-{}
+{
+    // The tables the kept columns come from; visibility and prompts are read per search.
+    static const sql::TableSet readTables = sql::tablesOf<ConversationsTable, ProjectsTable>();
+    QObject::connect(&database, &sql::Database::tablesChanged, &d->listener,
+                     [writes = d->writes](const sql::TableSet& tables) {
+                         if (tables.intersects(readTables))
+                             writes->fetch_add(1);
+                     });
+}
 
 SearchTaskCache::~SearchTaskCache() = default;
 
@@ -382,24 +432,22 @@ SearchRepository::SearchRepository(sql::Connection& connection, std::function<bo
 
 namespace {
 
-// The visible tasks: read now, or kept from an earlier search on the same connection while the
-// library has not changed since.
-const SearchTaskList& visibleSearchTasks(sql::Connection& db, SearchTaskCache* taskCache,
-                                         SearchTaskList& uncached)
+// The tasks: read now, or kept from an earlier search on the same connection while no write to
+// them was reported since.
+const SearchTaskList& searchTasks(sql::Connection& db, SearchTaskCache* taskCache,
+                                  SearchTaskList& uncached)
 {
     if (!taskCache) {
         uncached = readSearchTasks(db);
         return uncached;
     }
     SearchTaskCache::Data& cache = taskCache->data();
-    const std::int64_t dataVersion = *db.selectValue<qint64>(u"PRAGMA data_version"_s);
-    const std::int64_t totalChanges = sqlite3_total_changes64(db.handle());
-    if (cache.connection != &db || dataVersion != cache.dataVersion ||
-        totalChanges != cache.totalChanges) {
+    // Counted before the read: a write reported while it runs makes the next search read again.
+    const quint64 writes = cache.writes->load();
+    if (cache.connection != &db || cache.readAtWrites != writes) {
         cache.tasks = readSearchTasks(db);
         cache.connection = &db;
-        cache.dataVersion = dataVersion;
-        cache.totalChanges = totalChanges;
+        cache.readAtWrites = writes;
     }
     return cache.tasks;
 }
@@ -577,32 +625,23 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
     }
 
     // Tasks found by their current title although none of their prompts matched (their index
-    // rows may hold an older title).
+    // rows may hold an older title), and tasks without prompts found by their title, notes or
+    // project name. A task of the main pass has a visible prompt: it is in neither. Tasks are
+    // checked in memory; a task whose text lacks one of the needles cannot pass the exact check
+    // and is skipped before its fields are tokenised. A title that matches makes the three
+    // fields match too, so the check of all three finds every task of both passes, and only for
+    // those is it asked which are visible and which have a prompt.
     QSet<QString> foundTasks;
     for (const DialogSearchResult& result : std::as_const(results))
         foundTasks.insert(result.conversationId);
-    // Tasks are checked in memory; a task whose text lacks one of the needles cannot pass the
-    // exact check and is skipped before its fields are tokenised.
     const QStringList needles = exactCheckNeedles(chunks, caseSensitive);
     const SearchTaskFilter taskFilter(projectId, scope);
     SearchTaskList uncachedTasks;
-    const SearchTaskList& tasks = visibleSearchTasks(db, m_taskCache, uncachedTasks);
-    std::vector<SortableSearchHit> titleHits;
-    for (const size_t index : candidateTasks(tasks.titles, caseSensitive, needles)) {
-        const SearchTask& task = tasks.tasks[index];
-        if (!task.hasVisiblePrompt || !taskFilter.accepts(task) || foundTasks.contains(task.row.id))
-            continue;
-        throwIfCancelled();
-        const QList<SearchField> fields{SearchField(task.row.rawTitle, u"Task"_s)};
-        std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
-        if (hit)
-            titleHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
-                                 hit->fieldIndex, hit->start, task.row.updatedAt});
-    }
-    std::vector<SortableSearchHit> taskOnlyHits;
+    const SearchTaskList& tasks = searchTasks(db, m_taskCache, uncachedTasks);
+    std::vector<TaskCandidate> passed;
     for (const size_t index : candidateTasks(tasks.fields, caseSensitive, needles)) {
         const SearchTask& task = tasks.tasks[index];
-        if (task.hasVisiblePrompt || !taskFilter.accepts(task))
+        if (!taskFilter.accepts(task) || foundTasks.contains(task.row.id))
             continue;
         throwIfCancelled();
         const QList<SearchField> fields{
@@ -610,10 +649,24 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
             SearchField(task.row.notes, u"Task notes"_s),
             SearchField(task.row.projectName, u"Project"_s),
         };
-        std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
-        if (hit)
-            taskOnlyHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
-                                    hit->fieldIndex, hit->start, task.row.updatedAt});
+        if (std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options))
+            passed.push_back({index, std::move(*hit)});
+    }
+    const QHash<QString, bool> visible = visibleTasksWithPromptFlag(db, taskIdsOf(tasks, passed));
+    std::vector<SortableSearchHit> titleHits;
+    std::vector<SortableSearchHit> taskOnlyHits;
+    for (TaskCandidate& candidate : passed) {
+        const SearchTaskRow& task = tasks.tasks[candidate.index].row;
+        const auto hasPrompt = visible.constFind(task.id);
+        if (hasPrompt == visible.cend())
+            continue;
+        if (!*hasPrompt) {
+            taskOnlyHits.push_back(taskLevelHit(task, std::move(candidate.hit)));
+            continue;
+        }
+        const QList<SearchField> title{SearchField(task.rawTitle, u"Task"_s)};
+        if (std::optional<FieldHit> hit = exactFieldHit(title, chunks, options))
+            titleHits.push_back(taskLevelHit(task, std::move(*hit)));
     }
 
     results.append(sortedSearchHits(std::move(titleHits)));
@@ -662,23 +715,35 @@ SearchRepository::searchDialogsByRegex(const CompiledRegex& pattern,
              hit->fieldIndex, hit->start, statement.int64(8)});
     }
 
+    // Tasks without prompts: a task with a prompt hit has a visible prompt and is not checked.
+    QSet<QString> foundTasks;
+    for (const SortableSearchHit& hit : promptHits)
+        foundTasks.insert(hit.result.conversationId);
     const SearchTaskFilter taskFilter(projectId, scope);
     SearchTaskList uncachedTasks;
-    std::vector<SortableSearchHit> taskOnlyHits;
-    for (const SearchTask& task : visibleSearchTasks(db, m_taskCache, uncachedTasks).tasks) {
+    const SearchTaskList& tasks = searchTasks(db, m_taskCache, uncachedTasks);
+    std::vector<TaskCandidate> passed;
+    for (size_t index = 0; index < tasks.tasks.size(); ++index) {
         if (++rowsRead % searchCancelCheckInterval == 0)
             throwIfCancelled();
-        if (task.hasVisiblePrompt || !taskFilter.accepts(task))
+        const SearchTaskRow& task = tasks.tasks[index].row;
+        if (!taskFilter.accepts(tasks.tasks[index]) || foundTasks.contains(task.id))
             continue;
         const QList<std::pair<QString, QString>> fields{
-            {u"Task"_s, task.row.rawTitle},
-            {u"Task notes"_s, task.row.notes},
-            {u"Project"_s, task.row.projectName},
+            {u"Task"_s, task.rawTitle},
+            {u"Task notes"_s, task.notes},
+            {u"Project"_s, task.projectName},
         };
-        std::optional<FieldHit> hit = regexFieldHit(fields, pattern);
-        if (hit)
-            taskOnlyHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
-                                    hit->fieldIndex, hit->start, task.row.updatedAt});
+        if (std::optional<FieldHit> hit = regexFieldHit(fields, pattern))
+            passed.push_back({index, std::move(*hit)});
+    }
+    const QHash<QString, bool> visible = visibleTasksWithPromptFlag(db, taskIdsOf(tasks, passed));
+    std::vector<SortableSearchHit> taskOnlyHits;
+    for (TaskCandidate& candidate : passed) {
+        const SearchTaskRow& task = tasks.tasks[candidate.index].row;
+        if (visible.value(task.id, true))
+            continue; // hidden, or it has a prompt
+        taskOnlyHits.push_back(taskLevelHit(task, std::move(candidate.hit)));
     }
 
     QList<DialogSearchResult> results = sortedSearchHits(std::move(promptHits));
