@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -240,10 +241,9 @@ struct SearchTask
 };
 
 // The tasks that are not archived, and their titles, notes and project names joined into one
-// text, as written and lower-cased, with where each task's part starts. Every token and literal
-// piece that the exact check can match is a substring of a task's part, and none spans two parts
-// (the separator is a line break, which no needle holds); so one scan of the joined text per
-// needle finds the few candidates of a rare word.
+// text, with where each task's part starts. Every token and literal piece that the exact check
+// can match is a substring of a task's part (lower-cased when case is ignored), and none spans
+// two parts (the separator is a line break, which no needle holds).
 struct SearchTaskList
 {
     // The parts of one joined text: the part of task tasks[taskOfPart[i]] runs from starts[i]
@@ -251,7 +251,6 @@ struct SearchTaskList
     struct Joined
     {
         QString text;
-        QString folded; // empty when lower-casing changed its length
         std::vector<qsizetype> starts;
         std::vector<size_t> taskOfPart;
 
@@ -261,17 +260,64 @@ struct SearchTaskList
             taskOfPart.push_back(task);
             text += part + QChar(u'\n');
         }
+        void finish() { starts.push_back(text.size()); }
+        QStringView part(size_t index) const
+        {
+            return QStringView(text).sliced(starts[index], starts[index + 1] - starts[index]);
+        }
+    };
+
+    // The first letters of every token of the tasks' fields, lower-cased, with its task, sorted
+    // and without repeats: the tasks that hold a token starting with a given prefix are among
+    // one run of it. A word that few tasks hold finds them without a look at the others.
+    struct Tokens
+    {
+        // Up to four UTF-16 units of a token, the first in the highest bits, shorter ones padded
+        // with zeros: keys sort as their texts, and the tokens sharing a prefix are one run.
+        static constexpr qsizetype keyUnits = 4;
+        struct Entry
+        {
+            quint64 key = 0;
+            quint32 task = 0;
+            friend auto operator<=>(const Entry&, const Entry&) = default;
+        };
+        std::vector<Entry> entries;
+
+        static quint64 keyOf(QStringView text)
+        {
+            quint64 key = 0;
+            for (qsizetype i = 0; i < keyUnits; ++i)
+                key = (key << 16) | (i < text.size() ? text[i].unicode() : 0u);
+            return key;
+        }
+        void add(size_t task, const QString& field)
+        {
+            for (const WorkspaceSearchTokenSpan& token : WorkspaceSearchMatcher::tokenize(field))
+                entries.push_back({keyOf(TextNormalizer::toLowerFull(token.text)), quint32(task)});
+        }
         void finish()
         {
-            starts.push_back(text.size());
-            folded = TextNormalizer::toLowerFull(text);
-            if (folded.size() != text.size())
-                folded.clear();
+            std::sort(entries.begin(), entries.end());
+            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        }
+        // The entries that a token starting with `prefix` (lower-cased) has.
+        std::pair<size_t, size_t> run(const QString& prefix) const
+        {
+            const qsizetype used = std::min(prefix.size(), keyUnits);
+            const quint64 low = keyOf(QStringView(prefix).first(used));
+            const int freeBits = int(16 * (keyUnits - used));
+            const quint64 high =
+                freeBits == 64 ? ~quint64(0) : low | ((quint64(1) << freeBits) - 1);
+            const auto first = std::lower_bound(entries.begin(), entries.end(), Entry{low, 0});
+            const auto last = std::upper_bound(first, entries.end(),
+                                               Entry{high, std::numeric_limits<quint32>::max()});
+            return {size_t(first - entries.begin()), size_t(last - entries.begin())};
         }
     };
 
     std::vector<SearchTask> tasks;
     Joined fields;
+    Tokens tokens;
 };
 
 SearchTaskList readSearchTasks(sql::Connection& connection)
@@ -288,11 +334,15 @@ SearchTaskList readSearchTasks(sql::Connection& connection)
                                  statement.text(3), statement.text(4), statement.text(5),
                                  statement.int64(6)};
         task.projectId = statement.text(7);
-        list.fields.append(list.tasks.size(), task.row.rawTitle + QChar(u'\n') + task.row.notes +
-                                                  QChar(u'\n') + task.row.projectName);
+        const size_t index = list.tasks.size();
+        list.fields.append(index, task.row.rawTitle + QChar(u'\n') + task.row.notes + QChar(u'\n') +
+                                      task.row.projectName);
+        for (const QString* field : {&task.row.rawTitle, &task.row.notes, &task.row.projectName})
+            list.tokens.add(index, *field);
         list.tasks.push_back(std::move(task));
     }
     list.fields.finish();
+    list.tokens.finish();
     return list;
 }
 
@@ -320,38 +370,77 @@ QHash<QString, bool> visibleTasksWithPromptFlag(sql::Connection& connection,
 // every chunk (a prefix of a token, or the whole token), or a token-less chunk's literal text.
 // Lower-casing maps character by character, so in lower-case form each is a substring of the
 // candidate's lower-cased text.
-QStringList exactCheckNeedles(const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive)
+struct ExactCheckNeedles
 {
-    QStringList needles;
-    for (const WorkspaceSearchChunk& chunk : chunks) {
-        const QStringList pieces = chunk.tokens.isEmpty() ? QStringList{chunk.text} : chunk.tokens;
-        for (const QString& piece : pieces)
-            needles.append(caseSensitive ? piece : TextNormalizer::toLowerFull(piece));
-    }
-    return needles;
-}
+    QStringList all;
+    // Those that are chunk tokens, lower-cased whatever the letter case asked for: ignoring
+    // case, the exact check wants each to start a lower-cased token of the candidate.
+    QStringList tokens;
 
-// The tasks whose part of the joined text holds every needle, in ascending order (every task
-// of the text when it cannot be scanned in the form asked for).
-std::vector<size_t> candidateTasks(const SearchTaskList::Joined& joined, bool caseSensitive,
-                                   const QStringList& needles)
+    ExactCheckNeedles(const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive)
+    {
+        for (const WorkspaceSearchChunk& chunk : chunks) {
+            if (chunk.tokens.isEmpty())
+                all.append(caseSensitive ? chunk.text : TextNormalizer::toLowerFull(chunk.text));
+            for (const QString& token : chunk.tokens) {
+                tokens.append(TextNormalizer::toLowerFull(token));
+                all.append(caseSensitive ? token : tokens.last());
+            }
+        }
+    }
+};
+
+// The tasks whose part of the joined text holds every needle as written, in ascending order.
+std::vector<size_t> scannedCandidateTasks(const SearchTaskList::Joined& joined,
+                                          const QStringList& needles)
 {
-    const QString& haystack = caseSensitive ? joined.text : joined.folded;
-    if (haystack.isEmpty() || needles.isEmpty())
+    if (needles.isEmpty())
         return joined.taskOfPart;
     std::vector<size_t> candidates;
-    const QStringView text(haystack);
+    const QStringView text(joined.text);
     const std::vector<qsizetype>& starts = joined.starts;
     for (qsizetype at = text.indexOf(needles.front()); at >= 0;) {
         const size_t part =
             size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-        const QStringView partText = text.sliced(starts[part], starts[part + 1] - starts[part]);
+        const QStringView partText = joined.part(part);
         const bool holdsAll =
             std::all_of(needles.cbegin() + 1, needles.cend(),
                         [&](const QString& needle) { return partText.contains(needle); });
         if (holdsAll)
             candidates.push_back(joined.taskOfPart[part]);
         at = text.indexOf(needles.front(), starts[part + 1]);
+    }
+    return candidates;
+}
+
+// The tasks that may pass the exact check, in ascending order. Ignoring case, the tasks whose
+// tokens may start with the rarest token needle are looked up, and only their lower-cased parts
+// are searched for every needle; in exact case the joined text is scanned.
+std::vector<size_t> candidateTasks(const SearchTaskList& tasks, bool caseSensitive,
+                                   const ExactCheckNeedles& needles)
+{
+    if (caseSensitive || needles.tokens.isEmpty())
+        return scannedCandidateTasks(tasks.fields, caseSensitive ? needles.all : QStringList());
+    std::pair<size_t, size_t> rarest{0, tasks.tokens.entries.size()};
+    for (const QString& token : needles.tokens) {
+        const std::pair<size_t, size_t> run = tasks.tokens.run(token);
+        if (run.second - run.first < rarest.second - rarest.first)
+            rarest = run;
+    }
+    std::vector<size_t> holders;
+    for (size_t i = rarest.first; i < rarest.second; ++i)
+        holders.push_back(tasks.tokens.entries[i].task);
+    std::sort(holders.begin(), holders.end());
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    std::vector<size_t> candidates;
+    // Every task has one part, in task order.
+    for (const size_t task : holders) {
+        const QString folded = TextNormalizer::toLowerFull(tasks.fields.part(task).toString());
+        const bool holdsAll =
+            std::all_of(needles.all.cbegin(), needles.all.cend(),
+                        [&](const QString& needle) { return folded.contains(needle); });
+        if (holdsAll)
+            candidates.push_back(task);
     }
     return candidates;
 }
@@ -634,12 +723,12 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
     QSet<QString> foundTasks;
     for (const DialogSearchResult& result : std::as_const(results))
         foundTasks.insert(result.conversationId);
-    const QStringList needles = exactCheckNeedles(chunks, caseSensitive);
+    const ExactCheckNeedles needles(chunks, caseSensitive);
     const SearchTaskFilter taskFilter(projectId, scope);
     SearchTaskList uncachedTasks;
     const SearchTaskList& tasks = searchTasks(db, m_taskCache, uncachedTasks);
     std::vector<TaskCandidate> passed;
-    for (const size_t index : candidateTasks(tasks.fields, caseSensitive, needles)) {
+    for (const size_t index : candidateTasks(tasks, caseSensitive, needles)) {
         const SearchTask& task = tasks.tasks[index];
         if (!taskFilter.accepts(task) || foundTasks.contains(task.row.id))
             continue;

@@ -347,6 +347,42 @@ TEST_F(SearchRepositoryTest, LiteralSnippetSearchLooksOnlyAtTheMostRecent)
     EXPECT_TRUE(repository.searchSnippets(u"->"_s, {}).isEmpty());
 }
 
+TEST_F(SearchRepositoryTest, TaskPassesFindEveryTaskWithATokenOfThePrefix)
+{
+    // Tasks are looked up by the first letters of their tokens: prefixes shorter than, as long
+    // as and longer than what the lookup compares, and text inside a token, which never matches.
+    addTask(u"k1"_s, u"p1"_s, u"Abcd"_s);
+    addTask(u"k2"_s, u"p1"_s, u"Abcdef"_s, u"notes"_s);
+    addTask(u"k3"_s, u"p1"_s, u"abc"_s);
+    addTask(u"k4"_s, u"p1"_s, u"xabcd"_s);
+    const QStringList k1{u"conversation:k1"_s};
+    const QStringList k12{u"conversation:k1"_s, u"conversation:k2"_s};
+    const QStringList k123{u"conversation:k1"_s, u"conversation:k2"_s, u"conversation:k3"_s};
+    struct Case
+    {
+        QString query;
+        TextMatchOptions options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"ab"_s, {}, k123},
+        {u"ABC"_s, {}, k123},
+        {u"abcd"_s, {}, k12},
+        {u"abcde"_s, {}, QStringList{u"conversation:k2"_s}},
+        {u"abcdf"_s, {}, {}},
+        {u"bcd"_s, {}, {}},
+        {u"abcd"_s, {.isWholeWord = true}, k1},
+        {u"Abcd"_s, {.isCaseSensitive = true}, k12},
+        {u"abcd"_s, {.isCaseSensitive = true}, {}},
+        {u"abcdef not"_s, {}, QStringList{u"conversation:k2"_s}}, // title and notes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + (c.options.isCaseSensitive ? " case" : "") +
+                     (c.options.isWholeWord ? " word" : ""));
+        EXPECT_EQ(search(c.query, c.options), c.expected);
+    }
+}
+
 TEST_F(SearchRepositoryTest, TaskPassesFindTitlesWhoseLowerCaseDiffersInLength)
 {
     // Lower-casing lengthens U+0130 and maps the Kelvin sign onto "k": the quick pre-check of
