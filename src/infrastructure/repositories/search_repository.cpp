@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -230,6 +231,8 @@ struct SearchTaskRow
     QString projectName;
     QString notes;
     qint64 updatedAt = 0;
+
+    friend bool operator==(const SearchTaskRow&, const SearchTaskRow&) = default;
 };
 
 // A task that is not archived, with what the filters need. Whether it is visible and has a
@@ -238,35 +241,20 @@ struct SearchTask
 {
     SearchTaskRow row;
     QString projectId;
+
+    friend bool operator==(const SearchTask&, const SearchTask&) = default;
 };
 
-// The tasks that are not archived, and their titles, notes and project names joined into one
-// text, with where each task's part starts. Every token and literal piece that the exact check
-// can match is a substring of a task's part (lower-cased when case is ignored), and none spans
-// two parts (the separator is a line break, which no needle holds).
+// The text of a task that the exact check of a task-level pass can match: title, notes and
+// project name. Every token and literal piece it can match is a substring of it.
+QString searchableText(const SearchTaskRow& task)
+{
+    return task.rawTitle + QChar(u'\n') + task.notes + QChar(u'\n') + task.projectName;
+}
+
+// The tasks that are not archived, with the first letters of their tokens.
 struct SearchTaskList
 {
-    // The parts of one joined text: the part of task tasks[taskOfPart[i]] runs from starts[i]
-    // to starts[i + 1].
-    struct Joined
-    {
-        QString text;
-        std::vector<qsizetype> starts;
-        std::vector<size_t> taskOfPart;
-
-        void append(size_t task, const QString& part)
-        {
-            starts.push_back(text.size());
-            taskOfPart.push_back(task);
-            text += part + QChar(u'\n');
-        }
-        void finish() { starts.push_back(text.size()); }
-        QStringView part(size_t index) const
-        {
-            return QStringView(text).sliced(starts[index], starts[index + 1] - starts[index]);
-        }
-    };
-
     // The first letters of every token of the tasks' fields, lower-cased, with its task, sorted
     // and without repeats: the tasks that hold a token starting with a given prefix are among
     // one run of it. A word that few tasks hold finds them without a look at the others.
@@ -290,15 +278,31 @@ struct SearchTaskList
                 key = (key << 16) | (i < text.size() ? text[i].unicode() : 0u);
             return key;
         }
-        void add(size_t task, const QString& field)
+        static void add(std::vector<Entry>& to, size_t task, const SearchTaskRow& row)
         {
-            for (const WorkspaceSearchTokenSpan& token : WorkspaceSearchMatcher::tokenize(field))
-                entries.push_back({keyOf(TextNormalizer::toLowerFull(token.text)), quint32(task)});
+            for (const QString* field : {&row.rawTitle, &row.notes, &row.projectName}) {
+                for (const WorkspaceSearchTokenSpan& token :
+                     WorkspaceSearchMatcher::tokenize(*field))
+                    to.push_back({keyOf(TextNormalizer::toLowerFull(token.text)), quint32(task)});
+            }
         }
-        void finish()
+        static void sortUnique(std::vector<Entry>& some)
         {
-            std::sort(entries.begin(), entries.end());
-            entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+            std::sort(some.begin(), some.end());
+            some.erase(std::unique(some.begin(), some.end()), some.end());
+        }
+        // Replaces the entries of the tasks marked changed with those of their rows now.
+        void replace(const std::vector<bool>& changed, const std::vector<SearchTask>& tasks)
+        {
+            std::erase_if(entries, [&](const Entry& entry) { return changed[entry.task]; });
+            std::vector<Entry> added;
+            for (size_t task = 0; task < tasks.size(); ++task) {
+                if (changed[task])
+                    add(added, task, tasks[task].row);
+            }
+            sortUnique(added);
+            const auto middle = entries.insert(entries.end(), added.begin(), added.end());
+            std::inplace_merge(entries.begin(), middle, entries.end());
         }
         // The entries that a token starting with `prefix` (lower-cased) has.
         std::pair<size_t, size_t> run(const QString& prefix) const
@@ -316,34 +320,58 @@ struct SearchTaskList
     };
 
     std::vector<SearchTask> tasks;
-    Joined fields;
     Tokens tokens;
 };
 
-SearchTaskList readSearchTasks(sql::Connection& connection)
+// The tasks as they are now, without their tokens.
+std::vector<SearchTask> readSearchTaskRows(sql::Connection& connection)
 {
     sql::Statement statement = connection.prepare(
         u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s + taskStatusSql +
         u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id"
         u" FROM conversations c JOIN projects p ON p.id = c.project_id"
         u" WHERE c.archived_at IS NULL"_s);
-    SearchTaskList list;
+    std::vector<SearchTask> tasks;
     while (statement.step()) {
         SearchTask task;
         task.row = SearchTaskRow{statement.text(0), statement.text(1), statement.text(2),
                                  statement.text(3), statement.text(4), statement.text(5),
                                  statement.int64(6)};
         task.projectId = statement.text(7);
-        const size_t index = list.tasks.size();
-        list.fields.append(index, task.row.rawTitle + QChar(u'\n') + task.row.notes + QChar(u'\n') +
-                                      task.row.projectName);
-        for (const QString* field : {&task.row.rawTitle, &task.row.notes, &task.row.projectName})
-            list.tokens.add(index, *field);
-        list.tasks.push_back(std::move(task));
+        tasks.push_back(std::move(task));
     }
-    list.fields.finish();
-    list.tokens.finish();
+    return tasks;
+}
+
+SearchTaskList readSearchTasks(sql::Connection& connection)
+{
+    SearchTaskList list;
+    list.tasks = readSearchTaskRows(connection);
+    for (size_t task = 0; task < list.tasks.size(); ++task)
+        SearchTaskList::Tokens::add(list.tokens.entries, task, list.tasks[task].row);
+    SearchTaskList::Tokens::sortUnique(list.tokens.entries);
     return list;
+}
+
+// Reads the tasks again into `list`. When the same tasks come back in the same order (the
+// writes changed some of their texts), only the tokens of the changed ones are taken again,
+// since tokenising every task is most of a read; otherwise everything is.
+void rereadSearchTasks(sql::Connection& connection, SearchTaskList& list)
+{
+    std::vector<SearchTask> now = readSearchTaskRows(connection);
+    const bool sameTasks =
+        now.size() == list.tasks.size() &&
+        std::equal(now.begin(), now.end(), list.tasks.begin(),
+                   [](const SearchTask& a, const SearchTask& b) { return a.row.id == b.row.id; });
+    if (!sameTasks) {
+        list = readSearchTasks(connection);
+        return;
+    }
+    std::vector<bool> changed(now.size());
+    for (size_t task = 0; task < now.size(); ++task)
+        changed[task] = !(now[task] == list.tasks[task]);
+    list.tasks = std::move(now);
+    list.tokens.replace(changed, list.tasks);
 }
 
 // Of the given tasks, the visible ones, each with whether it has a prompt that is not pending
@@ -373,8 +401,8 @@ QHash<QString, bool> visibleTasksWithPromptFlag(sql::Connection& connection,
 struct ExactCheckNeedles
 {
     QStringList all;
-    // Those that are chunk tokens, lower-cased whatever the letter case asked for: ignoring
-    // case, the exact check wants each to start a lower-cased token of the candidate.
+    // Those that are chunk tokens, lower-cased whatever the letter case asked for: each must
+    // start a token of the candidate, and so, lower-cased, a lower-cased token.
     QStringList tokens;
 
     ExactCheckNeedles(const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive)
@@ -390,37 +418,13 @@ struct ExactCheckNeedles
     }
 };
 
-// The tasks whose part of the joined text holds every needle as written, in ascending order.
-std::vector<size_t> scannedCandidateTasks(const SearchTaskList::Joined& joined,
-                                          const QStringList& needles)
-{
-    if (needles.isEmpty())
-        return joined.taskOfPart;
-    std::vector<size_t> candidates;
-    const QStringView text(joined.text);
-    const std::vector<qsizetype>& starts = joined.starts;
-    for (qsizetype at = text.indexOf(needles.front()); at >= 0;) {
-        const size_t part =
-            size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-        const QStringView partText = joined.part(part);
-        const bool holdsAll =
-            std::all_of(needles.cbegin() + 1, needles.cend(),
-                        [&](const QString& needle) { return partText.contains(needle); });
-        if (holdsAll)
-            candidates.push_back(joined.taskOfPart[part]);
-        at = text.indexOf(needles.front(), starts[part + 1]);
-    }
-    return candidates;
-}
-
-// The tasks that may pass the exact check, in ascending order. Ignoring case, the tasks whose
-// tokens may start with the rarest token needle are looked up, and only their lower-cased parts
-// are searched for every needle; in exact case the joined text is scanned.
+// The tasks that may pass the exact check, in ascending order: those whose tokens may start
+// with the rarest token needle are looked up, and only their texts are searched for every
+// needle. Lower-casing maps character by character, so a token that starts with a needle in
+// exact case does so lower-cased too.
 std::vector<size_t> candidateTasks(const SearchTaskList& tasks, bool caseSensitive,
                                    const ExactCheckNeedles& needles)
 {
-    if (caseSensitive || needles.tokens.isEmpty())
-        return scannedCandidateTasks(tasks.fields, caseSensitive ? needles.all : QStringList());
     std::pair<size_t, size_t> rarest{0, tasks.tokens.entries.size()};
     for (const QString& token : needles.tokens) {
         const std::pair<size_t, size_t> run = tasks.tokens.run(token);
@@ -428,17 +432,23 @@ std::vector<size_t> candidateTasks(const SearchTaskList& tasks, bool caseSensiti
             rarest = run;
     }
     std::vector<size_t> holders;
-    for (size_t i = rarest.first; i < rarest.second; ++i)
-        holders.push_back(tasks.tokens.entries[i].task);
-    std::sort(holders.begin(), holders.end());
-    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    if (needles.tokens.isEmpty()) {
+        // Nothing to look up by: every task is a candidate.
+        holders.resize(tasks.tasks.size());
+        std::iota(holders.begin(), holders.end(), size_t(0));
+    } else {
+        for (size_t i = rarest.first; i < rarest.second; ++i)
+            holders.push_back(tasks.tokens.entries[i].task);
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    }
     std::vector<size_t> candidates;
-    // Every task has one part, in task order.
     for (const size_t task : holders) {
-        const QString folded = TextNormalizer::toLowerFull(tasks.fields.part(task).toString());
+        const QString text = searchableText(tasks.tasks[task].row);
+        const QString comparable = caseSensitive ? text : TextNormalizer::toLowerFull(text);
         const bool holdsAll =
             std::all_of(needles.all.cbegin(), needles.all.cend(),
-                        [&](const QString& needle) { return folded.contains(needle); });
+                        [&](const QString& needle) { return comparable.contains(needle); });
         if (holdsAll)
             candidates.push_back(task);
     }
@@ -533,11 +543,13 @@ const SearchTaskList& searchTasks(sql::Connection& db, SearchTaskCache* taskCach
     SearchTaskCache::Data& cache = taskCache->data();
     // Counted before the read: a write reported while it runs makes the next search read again.
     const quint64 writes = cache.writes->load();
-    if (cache.connection != &db || cache.readAtWrites != writes) {
+    if (cache.connection != &db || !cache.readAtWrites) {
         cache.tasks = readSearchTasks(db);
-        cache.connection = &db;
-        cache.readAtWrites = writes;
+    } else if (cache.readAtWrites != writes) {
+        rereadSearchTasks(db, cache.tasks);
     }
+    cache.connection = &db;
+    cache.readAtWrites = writes;
     return cache.tasks;
 }
 
