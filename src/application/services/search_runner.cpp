@@ -12,12 +12,14 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 
 // What searches see on the worker thread: the connection, opened there at first use and closed
-// there, and the task cache that goes with it.
+// there, and the task cache that goes with it (made and destroyed on the database's thread,
+// with the runner).
 class WorkerSearchRunner::Context final : public SearchWorkerContext
 {
 public:
-    explicit Context(std::shared_ptr<sql::WorkerConnectionSource> source)
-        : m_source(std::move(source))
+    explicit Context(sql::Database& database)
+        : m_source(database.workerConnectionSource())
+        , m_taskCache(database)
     {}
 
     sql::Connection& connection() override
@@ -48,7 +50,7 @@ private:
 
 WorkerSearchRunner::WorkerSearchRunner(sql::Database& database)
     : m_database(&database)
-    , m_context(std::make_unique<Context>(database.workerConnectionSource()))
+    , m_context(std::make_unique<Context>(database))
     , m_worker(u"vellora-search"_s)
 {}
 

@@ -4,16 +4,23 @@
 #include "core/utils/text_normalizer.h"
 #include "core/utils/workspace_search_matcher.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/full_text_tables.h"
+#include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/sql_lists.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QObject>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <atomic>
+#include <limits>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -224,117 +231,226 @@ struct SearchTaskRow
     QString projectName;
     QString notes;
     qint64 updatedAt = 0;
+
+    friend bool operator==(const SearchTaskRow&, const SearchTaskRow&) = default;
 };
 
-// A visible task with what the filters and the quick pre-check need.
+// A task that is not archived, with what the filters need. Whether it is visible and has a
+// visible prompt depends on other tables and is asked for when it is found.
 struct SearchTask
 {
     SearchTaskRow row;
     QString projectId;
-    bool hasVisiblePrompt = false;
+
+    friend bool operator==(const SearchTask&, const SearchTask&) = default;
 };
 
-// The visible tasks, and their titles (and their titles, notes and project names) joined into
-// one text each, as written and lower-cased, with where each task's part starts. Every token and
-// literal piece that the exact check can match is a substring of a task's part, and none spans
-// two parts (the separator is a line break, which no needle holds); so one scan of a joined text
-// per needle finds the few candidates of a rare word.
+// The text of a task that the exact check of a task-level pass can match: title, notes and
+// project name. Every token and literal piece it can match is a substring of it.
+QString searchableText(const SearchTaskRow& task)
+{
+    return task.rawTitle + QChar(u'\n') + task.notes + QChar(u'\n') + task.projectName;
+}
+
+// The tasks that are not archived, with the first letters of their tokens.
 struct SearchTaskList
 {
-    // The parts of one joined text: the part of task tasks[taskOfPart[i]] runs from starts[i]
-    // to starts[i + 1].
-    struct Joined
+    // The first letters of every token of the tasks' fields, lower-cased, with its task, sorted
+    // and without repeats: the tasks that hold a token starting with a given prefix are among
+    // one run of it. A word that few tasks hold finds them without a look at the others.
+    struct Tokens
     {
-        QString text;
-        QString folded; // empty when lower-casing changed its length
-        std::vector<qsizetype> starts;
-        std::vector<size_t> taskOfPart;
+        // Up to four UTF-16 units of a token, the first in the highest bits, shorter ones padded
+        // with zeros: keys sort as their texts, and the tokens sharing a prefix are one run.
+        static constexpr qsizetype keyUnits = 4;
+        struct Entry
+        {
+            quint64 key = 0;
+            quint32 task = 0;
+            friend auto operator<=>(const Entry&, const Entry&) = default;
+        };
+        std::vector<Entry> entries;
 
-        void append(size_t task, const QString& part)
+        static quint64 keyOf(QStringView text)
         {
-            starts.push_back(text.size());
-            taskOfPart.push_back(task);
-            text += part + QChar(u'\n');
+            quint64 key = 0;
+            for (qsizetype i = 0; i < keyUnits; ++i)
+                key = (key << 16) | (i < text.size() ? text[i].unicode() : 0u);
+            return key;
         }
-        void finish()
+        static void add(std::vector<Entry>& to, size_t task, const SearchTaskRow& row)
         {
-            starts.push_back(text.size());
-            folded = TextNormalizer::toLowerFull(text);
-            if (folded.size() != text.size())
-                folded.clear();
+            for (const QString* field : {&row.rawTitle, &row.notes, &row.projectName}) {
+                for (const WorkspaceSearchTokenSpan& token :
+                     WorkspaceSearchMatcher::tokenize(*field))
+                    to.push_back({keyOf(TextNormalizer::toLowerFull(token.text)), quint32(task)});
+            }
+        }
+        static void sortUnique(std::vector<Entry>& some)
+        {
+            std::sort(some.begin(), some.end());
+            some.erase(std::unique(some.begin(), some.end()), some.end());
+        }
+        // Replaces the entries of the tasks marked changed with those of their rows now.
+        void replace(const std::vector<bool>& changed, const std::vector<SearchTask>& tasks)
+        {
+            std::erase_if(entries, [&](const Entry& entry) { return changed[entry.task]; });
+            std::vector<Entry> added;
+            for (size_t task = 0; task < tasks.size(); ++task) {
+                if (changed[task])
+                    add(added, task, tasks[task].row);
+            }
+            sortUnique(added);
+            const auto middle = entries.insert(entries.end(), added.begin(), added.end());
+            std::inplace_merge(entries.begin(), middle, entries.end());
+        }
+        // The entries that a token starting with `prefix` (lower-cased) has.
+        std::pair<size_t, size_t> run(const QString& prefix) const
+        {
+            const qsizetype used = std::min(prefix.size(), keyUnits);
+            const quint64 low = keyOf(QStringView(prefix).first(used));
+            const int freeBits = int(16 * (keyUnits - used));
+            const quint64 high =
+                freeBits == 64 ? ~quint64(0) : low | ((quint64(1) << freeBits) - 1);
+            const auto first = std::lower_bound(entries.begin(), entries.end(), Entry{low, 0});
+            const auto last = std::upper_bound(first, entries.end(),
+                                               Entry{high, std::numeric_limits<quint32>::max()});
+            return {size_t(first - entries.begin()), size_t(last - entries.begin())};
         }
     };
 
     std::vector<SearchTask> tasks;
-    Joined titles; // of the tasks with a visible prompt (the title pass)
-    Joined fields; // title, notes and project name of the tasks without (the task-only pass)
+    Tokens tokens;
 };
 
-SearchTaskList readSearchTasks(sql::Connection& connection)
+// The tasks as they are now, without their tokens.
+std::vector<SearchTask> readSearchTaskRows(sql::Connection& connection)
 {
     sql::Statement statement = connection.prepare(
         u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s + taskStatusSql +
-        u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id, EXISTS "_s +
-        liveDialogOfTaskSql +
-        u" FROM conversations c JOIN projects p ON p.id = c.project_id WHERE "_s +
-        visibility::visibleConversation());
-    SearchTaskList list;
+        u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id"
+        u" FROM conversations c JOIN projects p ON p.id = c.project_id"
+        u" WHERE c.archived_at IS NULL"_s);
+    std::vector<SearchTask> tasks;
     while (statement.step()) {
         SearchTask task;
         task.row = SearchTaskRow{statement.text(0), statement.text(1), statement.text(2),
                                  statement.text(3), statement.text(4), statement.text(5),
                                  statement.int64(6)};
         task.projectId = statement.text(7);
-        task.hasVisiblePrompt = statement.int64(8) != 0;
-        const size_t index = list.tasks.size();
-        if (task.hasVisiblePrompt)
-            list.titles.append(index, task.row.rawTitle);
-        else
-            list.fields.append(index, task.row.rawTitle + QChar(u'\n') + task.row.notes +
-                                          QChar(u'\n') + task.row.projectName);
-        list.tasks.push_back(std::move(task));
+        tasks.push_back(std::move(task));
     }
-    list.titles.finish();
-    list.fields.finish();
+    return tasks;
+}
+
+SearchTaskList readSearchTasks(sql::Connection& connection)
+{
+    SearchTaskList list;
+    list.tasks = readSearchTaskRows(connection);
+    for (size_t task = 0; task < list.tasks.size(); ++task)
+        SearchTaskList::Tokens::add(list.tokens.entries, task, list.tasks[task].row);
+    SearchTaskList::Tokens::sortUnique(list.tokens.entries);
     return list;
+}
+
+// Reads the tasks again into `list`. When the same tasks come back in the same order (the
+// writes changed some of their texts), only the tokens of the changed ones are taken again,
+// since tokenising every task is most of a read; otherwise everything is.
+void rereadSearchTasks(sql::Connection& connection, SearchTaskList& list)
+{
+    std::vector<SearchTask> now = readSearchTaskRows(connection);
+    const bool sameTasks =
+        now.size() == list.tasks.size() &&
+        std::equal(now.begin(), now.end(), list.tasks.begin(),
+                   [](const SearchTask& a, const SearchTask& b) { return a.row.id == b.row.id; });
+    if (!sameTasks) {
+        list = readSearchTasks(connection);
+        return;
+    }
+    std::vector<bool> changed(now.size());
+    for (size_t task = 0; task < now.size(); ++task)
+        changed[task] = !(now[task] == list.tasks[task]);
+    list.tasks = std::move(now);
+    list.tokens.replace(changed, list.tasks);
+}
+
+// Of the given tasks, the visible ones, each with whether it has a prompt that is not pending
+// delete: one statement however many tasks are asked about, none when there are none.
+QHash<QString, bool> visibleTasksWithPromptFlag(sql::Connection& connection,
+                                                const QStringList& taskIds)
+{
+    QHash<QString, bool> visible;
+    if (taskIds.isEmpty())
+        return visible;
+    sql::Statement statement = connection.prepare(
+        u"SELECT c.id, EXISTS "_s + liveDialogOfTaskSql +
+        u" FROM conversations c WHERE c.id IN (SELECT value FROM json_each(?)) AND "_s +
+        visibility::visibleConversation());
+    statement.bind(
+        1, QString::fromUtf8(
+               QJsonDocument(QJsonArray::fromStringList(taskIds)).toJson(QJsonDocument::Compact)));
+    while (statement.step())
+        visible.insert(statement.text(0), statement.int64(1) != 0);
+    return visible;
 }
 
 // What the exact check needs to find somewhere in a candidate for it to pass: every token of
 // every chunk (a prefix of a token, or the whole token), or a token-less chunk's literal text.
 // Lower-casing maps character by character, so in lower-case form each is a substring of the
 // candidate's lower-cased text.
-QStringList exactCheckNeedles(const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive)
+struct ExactCheckNeedles
 {
-    QStringList needles;
-    for (const WorkspaceSearchChunk& chunk : chunks) {
-        const QStringList pieces = chunk.tokens.isEmpty() ? QStringList{chunk.text} : chunk.tokens;
-        for (const QString& piece : pieces)
-            needles.append(caseSensitive ? piece : TextNormalizer::toLowerFull(piece));
-    }
-    return needles;
-}
+    QStringList all;
+    // Those that are chunk tokens, lower-cased whatever the letter case asked for: each must
+    // start a token of the candidate, and so, lower-cased, a lower-cased token.
+    QStringList tokens;
 
-// The tasks whose part of the joined text holds every needle, in ascending order (every task
-// of the text when it cannot be scanned in the form asked for).
-std::vector<size_t> candidateTasks(const SearchTaskList::Joined& joined, bool caseSensitive,
-                                   const QStringList& needles)
+    ExactCheckNeedles(const QList<WorkspaceSearchChunk>& chunks, bool caseSensitive)
+    {
+        for (const WorkspaceSearchChunk& chunk : chunks) {
+            if (chunk.tokens.isEmpty())
+                all.append(caseSensitive ? chunk.text : TextNormalizer::toLowerFull(chunk.text));
+            for (const QString& token : chunk.tokens) {
+                tokens.append(TextNormalizer::toLowerFull(token));
+                all.append(caseSensitive ? token : tokens.last());
+            }
+        }
+    }
+};
+
+// The tasks that may pass the exact check, in ascending order: those whose tokens may start
+// with the rarest token needle are looked up, and only their texts are searched for every
+// needle. Lower-casing maps character by character, so a token that starts with a needle in
+// exact case does so lower-cased too.
+std::vector<size_t> candidateTasks(const SearchTaskList& tasks, bool caseSensitive,
+                                   const ExactCheckNeedles& needles)
 {
-    const QString& haystack = caseSensitive ? joined.text : joined.folded;
-    if (haystack.isEmpty() || needles.isEmpty())
-        return joined.taskOfPart;
+    std::pair<size_t, size_t> rarest{0, tasks.tokens.entries.size()};
+    for (const QString& token : needles.tokens) {
+        const std::pair<size_t, size_t> run = tasks.tokens.run(token);
+        if (run.second - run.first < rarest.second - rarest.first)
+            rarest = run;
+    }
+    std::vector<size_t> holders;
+    if (needles.tokens.isEmpty()) {
+        // Nothing to look up by: every task is a candidate.
+        holders.resize(tasks.tasks.size());
+        std::iota(holders.begin(), holders.end(), size_t(0));
+    } else {
+        for (size_t i = rarest.first; i < rarest.second; ++i)
+            holders.push_back(tasks.tokens.entries[i].task);
+        std::sort(holders.begin(), holders.end());
+        holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    }
     std::vector<size_t> candidates;
-    const QStringView text(haystack);
-    const std::vector<qsizetype>& starts = joined.starts;
-    for (qsizetype at = text.indexOf(needles.front()); at >= 0;) {
-        const size_t part =
-            size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-        const QStringView partText = text.sliced(starts[part], starts[part + 1] - starts[part]);
+    for (const size_t task : holders) {
+        const QString text = searchableText(tasks.tasks[task].row);
+        const QString comparable = caseSensitive ? text : TextNormalizer::toLowerFull(text);
         const bool holdsAll =
-            std::all_of(needles.cbegin() + 1, needles.cend(),
-                        [&](const QString& needle) { return partText.contains(needle); });
+            std::all_of(needles.all.cbegin(), needles.all.cend(),
+                        [&](const QString& needle) { return comparable.contains(needle); });
         if (holdsAll)
-            candidates.push_back(joined.taskOfPart[part]);
-        at = text.indexOf(needles.front(), starts[part + 1]);
+            candidates.push_back(task);
     }
     return candidates;
 }
@@ -351,21 +467,54 @@ DialogSearchResult taskLevelResult(const SearchTaskRow& task, QString preview)
                               task.status,  task.projectName, std::move(preview)};
 }
 
+SortableSearchHit taskLevelHit(const SearchTaskRow& task, FieldHit hit)
+{
+    return {taskLevelResult(task, std::move(hit.preview)), hit.fieldIndex, hit.start,
+            task.updatedAt};
+}
+
+// A task that passed a task-level check, with where it showed its match.
+struct TaskCandidate
+{
+    size_t index = 0;
+    FieldHit hit;
+};
+
+QStringList taskIdsOf(const SearchTaskList& tasks, const std::vector<TaskCandidate>& candidates)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(candidates.size()));
+    for (const TaskCandidate& candidate : candidates)
+        ids.append(tasks.tasks[candidate.index].row.id);
+    return ids;
+}
+
 } // namespace
 
 struct SearchTaskCache::Data
 {
-    // What the connection had seen when the tasks were read: another connection's commit
-    // changes the data version, this connection's own writes its change count.
+    // Counts the reported writes to the tables the tasks are read from. Counted on the
+    // database's thread, read by the searching one.
+    std::shared_ptr<std::atomic<quint64>> writes = std::make_shared<std::atomic<quint64>>(0);
+    // Receives the reports; lives on the database's thread.
+    QObject listener;
+    // The count when the tasks were read, on which connection; none: not read yet.
+    std::optional<quint64> readAtWrites;
     const sql::Connection* connection = nullptr;
-    std::int64_t dataVersion = -1;
-    std::int64_t totalChanges = -1;
     SearchTaskList tasks;
 };
 
-SearchTaskCache::SearchTaskCache()
+SearchTaskCache::SearchTaskCache(sql::Database& database)
     : d(std::make_unique<Data>())
-{}
+{
+    // The tables the kept columns come from; visibility and prompts are read per search.
+    static const sql::TableSet readTables = sql::tablesOf<ConversationsTable, ProjectsTable>();
+    QObject::connect(&database, &sql::Database::tablesChanged, &d->listener,
+                     [writes = d->writes](const sql::TableSet& tables) {
+                         if (tables.intersects(readTables))
+                             writes->fetch_add(1);
+                     });
+}
 
 SearchTaskCache::~SearchTaskCache() = default;
 
@@ -382,25 +531,25 @@ SearchRepository::SearchRepository(sql::Connection& connection, std::function<bo
 
 namespace {
 
-// The visible tasks: read now, or kept from an earlier search on the same connection while the
-// library has not changed since.
-const SearchTaskList& visibleSearchTasks(sql::Connection& db, SearchTaskCache* taskCache,
-                                         SearchTaskList& uncached)
+// The tasks: read now, or kept from an earlier search on the same connection while no write to
+// them was reported since.
+const SearchTaskList& searchTasks(sql::Connection& db, SearchTaskCache* taskCache,
+                                  SearchTaskList& uncached)
 {
     if (!taskCache) {
         uncached = readSearchTasks(db);
         return uncached;
     }
     SearchTaskCache::Data& cache = taskCache->data();
-    const std::int64_t dataVersion = *db.selectValue<qint64>(u"PRAGMA data_version"_s);
-    const std::int64_t totalChanges = sqlite3_total_changes64(db.handle());
-    if (cache.connection != &db || dataVersion != cache.dataVersion ||
-        totalChanges != cache.totalChanges) {
+    // Counted before the read: a write reported while it runs makes the next search read again.
+    const quint64 writes = cache.writes->load();
+    if (cache.connection != &db || !cache.readAtWrites) {
         cache.tasks = readSearchTasks(db);
-        cache.connection = &db;
-        cache.dataVersion = dataVersion;
-        cache.totalChanges = totalChanges;
+    } else if (cache.readAtWrites != writes) {
+        rereadSearchTasks(db, cache.tasks);
     }
+    cache.connection = &db;
+    cache.readAtWrites = writes;
     return cache.tasks;
 }
 
@@ -577,32 +726,23 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
     }
 
     // Tasks found by their current title although none of their prompts matched (their index
-    // rows may hold an older title).
+    // rows may hold an older title), and tasks without prompts found by their title, notes or
+    // project name. A task of the main pass has a visible prompt: it is in neither. Tasks are
+    // checked in memory; a task whose text lacks one of the needles cannot pass the exact check
+    // and is skipped before its fields are tokenised. A title that matches makes the three
+    // fields match too, so the check of all three finds every task of both passes, and only for
+    // those is it asked which are visible and which have a prompt.
     QSet<QString> foundTasks;
     for (const DialogSearchResult& result : std::as_const(results))
         foundTasks.insert(result.conversationId);
-    // Tasks are checked in memory; a task whose text lacks one of the needles cannot pass the
-    // exact check and is skipped before its fields are tokenised.
-    const QStringList needles = exactCheckNeedles(chunks, caseSensitive);
+    const ExactCheckNeedles needles(chunks, caseSensitive);
     const SearchTaskFilter taskFilter(projectId, scope);
     SearchTaskList uncachedTasks;
-    const SearchTaskList& tasks = visibleSearchTasks(db, m_taskCache, uncachedTasks);
-    std::vector<SortableSearchHit> titleHits;
-    for (const size_t index : candidateTasks(tasks.titles, caseSensitive, needles)) {
+    const SearchTaskList& tasks = searchTasks(db, m_taskCache, uncachedTasks);
+    std::vector<TaskCandidate> passed;
+    for (const size_t index : candidateTasks(tasks, caseSensitive, needles)) {
         const SearchTask& task = tasks.tasks[index];
-        if (!task.hasVisiblePrompt || !taskFilter.accepts(task) || foundTasks.contains(task.row.id))
-            continue;
-        throwIfCancelled();
-        const QList<SearchField> fields{SearchField(task.row.rawTitle, u"Task"_s)};
-        std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
-        if (hit)
-            titleHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
-                                 hit->fieldIndex, hit->start, task.row.updatedAt});
-    }
-    std::vector<SortableSearchHit> taskOnlyHits;
-    for (const size_t index : candidateTasks(tasks.fields, caseSensitive, needles)) {
-        const SearchTask& task = tasks.tasks[index];
-        if (task.hasVisiblePrompt || !taskFilter.accepts(task))
+        if (!taskFilter.accepts(task) || foundTasks.contains(task.row.id))
             continue;
         throwIfCancelled();
         const QList<SearchField> fields{
@@ -610,10 +750,24 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
             SearchField(task.row.notes, u"Task notes"_s),
             SearchField(task.row.projectName, u"Project"_s),
         };
-        std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options);
-        if (hit)
-            taskOnlyHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
-                                    hit->fieldIndex, hit->start, task.row.updatedAt});
+        if (std::optional<FieldHit> hit = exactFieldHit(fields, chunks, options))
+            passed.push_back({index, std::move(*hit)});
+    }
+    const QHash<QString, bool> visible = visibleTasksWithPromptFlag(db, taskIdsOf(tasks, passed));
+    std::vector<SortableSearchHit> titleHits;
+    std::vector<SortableSearchHit> taskOnlyHits;
+    for (TaskCandidate& candidate : passed) {
+        const SearchTaskRow& task = tasks.tasks[candidate.index].row;
+        const auto hasPrompt = visible.constFind(task.id);
+        if (hasPrompt == visible.cend())
+            continue;
+        if (!*hasPrompt) {
+            taskOnlyHits.push_back(taskLevelHit(task, std::move(candidate.hit)));
+            continue;
+        }
+        const QList<SearchField> title{SearchField(task.rawTitle, u"Task"_s)};
+        if (std::optional<FieldHit> hit = exactFieldHit(title, chunks, options))
+            titleHits.push_back(taskLevelHit(task, std::move(*hit)));
     }
 
     results.append(sortedSearchHits(std::move(titleHits)));
@@ -662,23 +816,35 @@ SearchRepository::searchDialogsByRegex(const CompiledRegex& pattern,
              hit->fieldIndex, hit->start, statement.int64(8)});
     }
 
+    // Tasks without prompts: a task with a prompt hit has a visible prompt and is not checked.
+    QSet<QString> foundTasks;
+    for (const SortableSearchHit& hit : promptHits)
+        foundTasks.insert(hit.result.conversationId);
     const SearchTaskFilter taskFilter(projectId, scope);
     SearchTaskList uncachedTasks;
-    std::vector<SortableSearchHit> taskOnlyHits;
-    for (const SearchTask& task : visibleSearchTasks(db, m_taskCache, uncachedTasks).tasks) {
+    const SearchTaskList& tasks = searchTasks(db, m_taskCache, uncachedTasks);
+    std::vector<TaskCandidate> passed;
+    for (size_t index = 0; index < tasks.tasks.size(); ++index) {
         if (++rowsRead % searchCancelCheckInterval == 0)
             throwIfCancelled();
-        if (task.hasVisiblePrompt || !taskFilter.accepts(task))
+        const SearchTaskRow& task = tasks.tasks[index].row;
+        if (!taskFilter.accepts(tasks.tasks[index]) || foundTasks.contains(task.id))
             continue;
         const QList<std::pair<QString, QString>> fields{
-            {u"Task"_s, task.row.rawTitle},
-            {u"Task notes"_s, task.row.notes},
-            {u"Project"_s, task.row.projectName},
+            {u"Task"_s, task.rawTitle},
+            {u"Task notes"_s, task.notes},
+            {u"Project"_s, task.projectName},
         };
-        std::optional<FieldHit> hit = regexFieldHit(fields, pattern);
-        if (hit)
-            taskOnlyHits.push_back({taskLevelResult(task.row, std::move(hit->preview)),
-                                    hit->fieldIndex, hit->start, task.row.updatedAt});
+        if (std::optional<FieldHit> hit = regexFieldHit(fields, pattern))
+            passed.push_back({index, std::move(*hit)});
+    }
+    const QHash<QString, bool> visible = visibleTasksWithPromptFlag(db, taskIdsOf(tasks, passed));
+    std::vector<SortableSearchHit> taskOnlyHits;
+    for (TaskCandidate& candidate : passed) {
+        const SearchTaskRow& task = tasks.tasks[candidate.index].row;
+        if (visible.value(task.id, true))
+            continue; // hidden, or it has a prompt
+        taskOnlyHits.push_back(taskLevelHit(task, std::move(candidate.hit)));
     }
 
     QList<DialogSearchResult> results = sortedSearchHits(std::move(promptHits));

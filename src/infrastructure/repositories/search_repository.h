@@ -19,7 +19,8 @@ class CompiledRegex;
 
 namespace sql {
 class Connection;
-}
+class Database;
+} // namespace sql
 
 // Thrown by a search whose cancellation check said yes; its answer would have been dropped.
 class SearchCancelledException : public std::runtime_error
@@ -30,13 +31,18 @@ public:
     {}
 };
 
-// The visible tasks as the task-level passes of a search read them, kept for the next search on
-// the same connection until the library changes (a search worker keeps one). Use it with one
-// connection at a time.
+// The tasks and their project names as the task-level passes of a search read them, kept for
+// the next search until the database reports a write to the tasks or projects (a search worker
+// keeps one). Writes to prompts, the index or sync records leave it alone: which of the tasks are
+// visible and which have prompts is asked afresh, and only for the tasks a search found. A write
+// whose report has not reached the database's thread yet is seen by the search after it, as by
+// every watched view.
+//
+// Made and destroyed on the database's thread; used with one connection at a time.
 class SearchTaskCache
 {
 public:
-    SearchTaskCache();
+    explicit SearchTaskCache(sql::Database& database);
     ~SearchTaskCache();
     SearchTaskCache(const SearchTaskCache&) = delete;
     SearchTaskCache& operator=(const SearchTaskCache&) = delete;

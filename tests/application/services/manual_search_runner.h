@@ -16,8 +16,9 @@ namespace vellora::test {
 class ManualSearchRunner final : public SearchRunner, private SearchWorkerContext
 {
 public:
-    explicit ManualSearchRunner(sql::Connection& connection)
+    ManualSearchRunner(sql::Database& database, sql::Connection& connection)
         : m_connection(connection)
+        , m_taskCache(database)
     {}
 
     void start(QObject*, Search search) override { m_pending.push_back(std::move(search)); }

@@ -35,7 +35,7 @@ protected:
         addTask(u"c1"_s, u"p1"_s, u"Login work"_s);
         addDialog(u"d1"_s, u"c1"_s, u"Fix the login flow"_s);
         indexAll();
-        auto owned = std::make_unique<test::ManualSearchRunner>(db());
+        auto owned = std::make_unique<test::ManualSearchRunner>(*database, db());
         runner = owned.get();
         search = std::make_unique<WorkspaceSearchService>(std::move(owned), clock);
         highlights = std::make_unique<Highlights>(*search, quickSearch);

@@ -36,7 +36,7 @@ protected:
         addDialog(u"d2"_s, u"c2"_s, u"Write the logbook"_s);
         indexAll();
         addSnippet(u"s1"_s, u"Login checklist"_s, u"steps"_s);
-        auto owned = std::make_unique<test::ManualSearchRunner>(db());
+        auto owned = std::make_unique<test::ManualSearchRunner>(*database, db());
         runner = owned.get();
         service = std::make_unique<WorkspaceSearchService>(std::move(owned), clock);
         notifications =

@@ -347,6 +347,42 @@ TEST_F(SearchRepositoryTest, LiteralSnippetSearchLooksOnlyAtTheMostRecent)
     EXPECT_TRUE(repository.searchSnippets(u"->"_s, {}).isEmpty());
 }
 
+TEST_F(SearchRepositoryTest, TaskPassesFindEveryTaskWithATokenOfThePrefix)
+{
+    // Tasks are looked up by the first letters of their tokens: prefixes shorter than, as long
+    // as and longer than what the lookup compares, and text inside a token, which never matches.
+    addTask(u"k1"_s, u"p1"_s, u"Abcd"_s);
+    addTask(u"k2"_s, u"p1"_s, u"Abcdef"_s, u"notes"_s);
+    addTask(u"k3"_s, u"p1"_s, u"abc"_s);
+    addTask(u"k4"_s, u"p1"_s, u"xabcd"_s);
+    const QStringList k1{u"conversation:k1"_s};
+    const QStringList k12{u"conversation:k1"_s, u"conversation:k2"_s};
+    const QStringList k123{u"conversation:k1"_s, u"conversation:k2"_s, u"conversation:k3"_s};
+    struct Case
+    {
+        QString query;
+        TextMatchOptions options;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"ab"_s, {}, k123},
+        {u"ABC"_s, {}, k123},
+        {u"abcd"_s, {}, k12},
+        {u"abcde"_s, {}, QStringList{u"conversation:k2"_s}},
+        {u"abcdf"_s, {}, {}},
+        {u"bcd"_s, {}, {}},
+        {u"abcd"_s, {.isWholeWord = true}, k1},
+        {u"Abcd"_s, {.isCaseSensitive = true}, k12},
+        {u"abcd"_s, {.isCaseSensitive = true}, {}},
+        {u"abcdef not"_s, {}, QStringList{u"conversation:k2"_s}}, // title and notes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + (c.options.isCaseSensitive ? " case" : "") +
+                     (c.options.isWholeWord ? " word" : ""));
+        EXPECT_EQ(search(c.query, c.options), c.expected);
+    }
+}
+
 TEST_F(SearchRepositoryTest, TaskPassesFindTitlesWhoseLowerCaseDiffersInLength)
 {
     // Lower-casing lengthens U+0130 and maps the Kelvin sign onto "k": the quick pre-check of
@@ -359,30 +395,159 @@ TEST_F(SearchRepositoryTest, TaskPassesFindTitlesWhoseLowerCaseDiffersInLength)
     EXPECT_EQ(search(u"\u0130"_s), (QStringList{u"dialog:d1"_s, u"conversation:dotted"_s}));
 }
 
-TEST_F(SearchRepositoryTest, KeptTasksAreReadAgainAfterAnyWrite)
+// A search worker's connection and the tasks it keeps, under writes made as the program makes
+// them: each names the tables it writes, and the database reports them.
+class KeptSearchTasksTest : public SearchRepositoryTest
 {
-    // A worker's connection and its cache; the writes come from this test's own connection,
-    // and then from the worker's connection itself.
+protected:
+    QStringList findKept(const QString& query,
+                         const std::optional<QString>& projectId = std::nullopt)
+    {
+        return keysOf(kept.searchDialogs(query, {}, std::nullopt, projectId));
+    }
+
+    template<typename... Args>
+    void write(const QString& sql, const sql::TableWrites& tables, const Args&... args)
+    {
+        db().execute(sql, tables, args...);
+        drainChanges();
+    }
+
     const std::unique_ptr<sql::Connection> worker = database->openWorkerConnection();
-    SearchTaskCache cache;
-    const SearchRepository cached(*worker, {}, &cache);
-    const auto find = [&](const QString& query, const SearchRepository& searcher) {
-        QStringList keys;
-        for (const DialogSearchResult& result : searcher.searchDialogs(query, {}))
-            keys.append(result.stableKey());
-        return keys;
-    };
-    EXPECT_EQ(find(u"bread"_s, cached), QStringList{u"conversation:c3"_s});
-    EXPECT_EQ(find(u"bread"_s, cached), QStringList{u"conversation:c3"_s});
+    SearchTaskCache cache{*database};
+    const SearchRepository kept{*worker, {}, &cache};
+};
 
+TEST_F(KeptSearchTasksTest, PromptEditsLeaveTheKeptTasksAlone)
+{
+    EXPECT_EQ(findKept(u"bread"_s), QStringList{u"conversation:c3"_s});
+    // A write that names no table is reported to nobody: whether the next searches still find
+    // the old notes shows whether they read the tasks again.
     db().execute(u"UPDATE conversations SET task_notes = 'cheese' WHERE id = 'c3'"_s, {});
-    EXPECT_EQ(find(u"bread"_s, cached), QStringList{});
-    EXPECT_EQ(find(u"cheese"_s, cached), QStringList{u"conversation:c3"_s});
+    // What saving a prompt writes: its row, its index row and its sync record.
+    write(u"UPDATE dialogs SET draft_text = 'Fix login bug quickly' WHERE id = 'd1'"_s,
+          {sql::updatedIn(DialogsTable::tableId)});
+    repository.syncDialogIndex(u"d1"_s);
+    write(u"INSERT INTO entity_sync_meta (entity_type, entity_id, dirty, updated_at)"
+          u" VALUES ('dialog', 'd1', 1, 2)"_s,
+          {sql::insertedInto(EntitySyncMetasTable::tableId)});
+    drainChanges();
 
-    worker->execute(u"UPDATE conversations SET title = 'Butter' WHERE id = 'c3'"_s, {});
-    EXPECT_EQ(find(u"butter"_s, cached), QStringList{u"conversation:c3"_s});
-    EXPECT_EQ(find(u"cheese"_s, SearchRepository(*worker)), QStringList{u"conversation:c3"_s});
+    EXPECT_EQ(findKept(u"bread"_s), QStringList{u"conversation:c3"_s});
+    EXPECT_EQ(findKept(u"cheese"_s), QStringList{});
+    EXPECT_EQ(findKept(u"quickly"_s), QStringList{u"dialog:d1"_s}); // prompts are read afresh
+
+    // A reported write to the tasks makes the next search read them again.
+    write(u"UPDATE conversations SET status = 'DONE' WHERE id = 'c1'"_s,
+          {sql::updatedIn(ConversationsTable::tableId)});
+    EXPECT_EQ(findKept(u"cheese"_s), QStringList{u"conversation:c3"_s});
 }
+
+struct TaskWriteCase
+{
+    const char* name;
+    QString sql;
+    sql::TableWrites tables;
+    QString query;
+    std::optional<QString> projectId;
+    QStringList before;
+    QStringList after;
+};
+
+class KeptSearchTasksAfterWriteTest : public KeptSearchTasksTest,
+                                      public ::testing::WithParamInterface<TaskWriteCase>
+{};
+
+TEST_P(KeptSearchTasksAfterWriteTest, FindWhatTheLibraryHoldsNow)
+{
+    const TaskWriteCase& c = GetParam();
+    EXPECT_EQ(findKept(c.query, c.projectId), c.before);
+    write(c.sql, c.tables);
+    EXPECT_EQ(findKept(c.query, c.projectId), c.after);
+    EXPECT_EQ(keysOf(repository.searchDialogs(c.query, {}, std::nullopt, c.projectId)), c.after);
+}
+
+const sql::TableWrites taskUpdate{sql::updatedIn(ConversationsTable::tableId)};
+const QStringList groceries{u"conversation:c3"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    TaskWrites, KeptSearchTasksAfterWriteTest,
+    ::testing::Values(
+        TaskWriteCase{"Rename",
+                      u"UPDATE conversations SET title = 'Shopping' WHERE id = 'c3'"_s,
+                      taskUpdate,
+                      u"shopping"_s,
+                      std::nullopt,
+                      {},
+                      groceries},
+        TaskWriteCase{"RenameDropsTheOldTitle",
+                      u"UPDATE conversations SET title = 'Shopping' WHERE id = 'c3'"_s,
+                      taskUpdate,
+                      u"groceries"_s,
+                      std::nullopt,
+                      groceries,
+                      {}},
+        TaskWriteCase{"RenameOfATaskWithPrompts",
+                      u"UPDATE conversations SET title = 'Auth overhaul' WHERE id = 'c1'"_s,
+                      taskUpdate,
+                      u"overhaul"_s,
+                      std::nullopt,
+                      {},
+                      {u"conversation:c1"_s}},
+        TaskWriteCase{"MoveToAnotherProject",
+                      u"UPDATE conversations SET project_id = 'p1' WHERE id = 'c3'"_s,
+                      taskUpdate,
+                      u"milk"_s,
+                      u"p1"_s,
+                      {},
+                      groceries},
+        TaskWriteCase{"Archive",
+                      u"UPDATE conversations SET archived_at = 5 WHERE id = 'c3'"_s,
+                      taskUpdate,
+                      u"milk"_s,
+                      std::nullopt,
+                      groceries,
+                      {}},
+        TaskWriteCase{"Delete",
+                      u"DELETE FROM conversations WHERE id = 'c3'"_s,
+                      {sql::deletedFrom(ConversationsTable::tableId)},
+                      u"milk"_s,
+                      std::nullopt,
+                      groceries,
+                      {}},
+        TaskWriteCase{"DeleteAwaitingSync",
+                      u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
+                      u" updated_at) VALUES ('conversation', 'c3', 1, 2)"_s,
+                      {sql::insertedInto(EntitySyncMetasTable::tableId)},
+                      u"milk"_s,
+                      std::nullopt,
+                      groceries,
+                      {}},
+        TaskWriteCase{"ProjectRename",
+                      u"UPDATE projects SET name = 'House' WHERE id = 'p2'"_s,
+                      {sql::updatedIn(ProjectsTable::tableId)},
+                      u"house"_s,
+                      std::nullopt,
+                      {},
+                      groceries},
+        // Which tasks have prompts is not kept: a task without prompts that gains one leaves
+        // the task-only pass, one whose last prompt goes joins it.
+        TaskWriteCase{"FirstPrompt",
+                      u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at,"
+                      u" updated_at) VALUES ('d9', 'c3', 'list', 1, 1)"_s,
+                      {sql::insertedInto(DialogsTable::tableId)},
+                      u"milk"_s,
+                      std::nullopt,
+                      groceries,
+                      {}},
+        TaskWriteCase{"LastPromptDeleted",
+                      u"DELETE FROM dialogs WHERE id = 'd3'"_s,
+                      {sql::deletedFrom(DialogsTable::tableId)},
+                      u"release"_s,
+                      std::nullopt,
+                      {u"dialog:d3"_s},
+                      {u"conversation:c2"_s}}),
+    [](const ::testing::TestParamInfo<TaskWriteCase>& param) { return param.param.name; });
 
 TEST_F(SearchRepositoryTest, CancelledSearchStopsWithItsOwnError)
 {
