@@ -170,9 +170,12 @@ void write(Before before, int round)
             SearchRepository(*lib.database).syncDialogIndex(dialogId);
         });
     } else {
+        // Named, as the program's task writes name their rows.
+        const QString taskId = lib.content.taskIds.at(1);
         connection.execute(u"UPDATE conversations SET status = ? WHERE id = ?"_s,
-                           {vellora::sql::updatedIn(vellora::ConversationsTable::tableId)},
-                           round % 2 == 0 ? u"DONE"_s : u"OPEN"_s, lib.content.taskIds.at(1));
+                           {vellora::sql::updatedIn(vellora::ConversationsTable::tableId,
+                                                    vellora::sql::RowKeys{taskId})},
+                           round % 2 == 0 ? u"DONE"_s : u"OPEN"_s, taskId);
     }
     QCoreApplication::processEvents();
 }

@@ -18,8 +18,10 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -241,6 +243,7 @@ struct SearchTask
 {
     SearchTaskRow row;
     QString projectId;
+    qint64 rowId = 0; // the order of a whole read
 
     friend bool operator==(const SearchTask&, const SearchTask&) = default;
 };
@@ -286,15 +289,28 @@ struct SearchTaskList
                     to.push_back({keyOf(TextNormalizer::toLowerFull(token.text)), quint32(task)});
             }
         }
+        // Whether the two rows give the same entries.
+        static bool sameTexts(const SearchTaskRow& a, const SearchTaskRow& b)
+        {
+            return a.rawTitle == b.rawTitle && a.notes == b.notes && a.projectName == b.projectName;
+        }
         static void sortUnique(std::vector<Entry>& some)
         {
             std::sort(some.begin(), some.end());
             some.erase(std::unique(some.begin(), some.end()), some.end());
         }
-        // Replaces the entries of the tasks marked changed with those of their rows now.
-        void replace(const std::vector<bool>& changed, const std::vector<SearchTask>& tasks)
+        // Follows the tasks to their new places: the entries of task i move to newIndexOf[i], or
+        // go when it is negative (the task is gone or changed); the tasks marked changed get
+        // the entries of their rows now. The new places keep the old order, so the entries
+        // stay sorted.
+        void renumber(const std::vector<qint64>& newIndexOf, const std::vector<bool>& changed,
+                      const std::vector<SearchTask>& tasks)
         {
-            std::erase_if(entries, [&](const Entry& entry) { return changed[entry.task]; });
+            std::erase_if(entries, [&](Entry& entry) {
+                const qint64 now = newIndexOf[entry.task];
+                entry.task = quint32(std::max<qint64>(now, 0));
+                return now < 0;
+            });
             std::vector<Entry> added;
             for (size_t task = 0; task < tasks.size(); ++task) {
                 if (changed[task])
@@ -323,14 +339,27 @@ struct SearchTaskList
     Tokens tokens;
 };
 
-// The tasks as they are now, without their tokens.
-std::vector<SearchTask> readSearchTaskRows(sql::Connection& connection)
+// The tasks as they are now, without their tokens, in the order of their rows. `keyColumn`,
+// when given, narrows the read to the tasks whose column holds one of `keys`.
+std::vector<SearchTask> readSearchTaskRows(sql::Connection& connection,
+                                           const QString& keyColumn = {},
+                                           const QSet<QString>& keys = {})
 {
-    sql::Statement statement = connection.prepare(
-        u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s + taskStatusSql +
-        u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id"
-        u" FROM conversations c JOIN projects p ON p.id = c.project_id"
-        u" WHERE c.archived_at IS NULL"_s);
+    QString sql = u"SELECT c.id, COALESCE(c.title, ''), "_s + untitledTaskSql + u", "_s +
+                  taskStatusSql +
+                  u", p.name, COALESCE(c.task_notes, ''), c.updated_at, c.project_id, c.rowid"
+                  u" FROM conversations c JOIN projects p ON p.id = c.project_id"
+                  u" WHERE c.archived_at IS NULL"_s;
+    if (!keyColumn.isEmpty())
+        sql += u" AND "_s + keyColumn + u" IN (SELECT value FROM json_each(?))"_s;
+    sql::Statement statement = connection.prepare(sql + u" ORDER BY c.rowid"_s);
+    if (!keyColumn.isEmpty()) {
+        const QStringList values(keys.cbegin(), keys.cend());
+        statement.bind(
+            1,
+            QString::fromUtf8(
+                QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact)));
+    }
     std::vector<SearchTask> tasks;
     while (statement.step()) {
         SearchTask task;
@@ -338,6 +367,7 @@ std::vector<SearchTask> readSearchTaskRows(sql::Connection& connection)
                                  statement.text(3), statement.text(4), statement.text(5),
                                  statement.int64(6)};
         task.projectId = statement.text(7);
+        task.rowId = statement.int64(8);
         tasks.push_back(std::move(task));
     }
     return tasks;
@@ -353,25 +383,130 @@ SearchTaskList readSearchTasks(sql::Connection& connection)
     return list;
 }
 
-// Reads the tasks again into `list`. When the same tasks come back in the same order (the
-// writes changed some of their texts), only the tokens of the changed ones are taken again,
-// since tokenising every task is most of a read; otherwise everything is.
-void rereadSearchTasks(sql::Connection& connection, SearchTaskList& list)
+// The writes reported since the tasks were read: the tasks and projects they named, or that
+// one of them named none (or reached the tasks by a cascade).
+struct ReportedTaskWrites
 {
-    std::vector<SearchTask> now = readSearchTaskRows(connection);
-    const bool sameTasks =
-        now.size() == list.tasks.size() &&
-        std::equal(now.begin(), now.end(), list.tasks.begin(),
-                   [](const SearchTask& a, const SearchTask& b) { return a.row.id == b.row.id; });
-    if (!sameTasks) {
-        list = readSearchTasks(connection);
+    bool unnamed = false;
+    QSet<QString> taskIds;
+    QSet<QString> projectIds;
+
+    bool any() const { return unnamed || !taskIds.isEmpty() || !projectIds.isEmpty(); }
+};
+
+// Folds `fresh` (rows read again, in row order) into `list`: a kept task that `reread` says was
+// read again is replaced by its fresh row, or goes when it has none (archived, deleted); fresh
+// rows of tasks not kept are inserted in their place. Only the tasks whose row changed are
+// tokenised again, since tokenising is most of a read.
+void foldSearchTasks(SearchTaskList& list, std::vector<SearchTask> fresh,
+                     const std::function<bool(const SearchTask&)>& reread)
+{
+    std::vector<SearchTask> merged;
+    merged.reserve(list.tasks.size() + fresh.size());
+    std::vector<qint64> newIndexOf(list.tasks.size(), -1);
+    std::vector<bool> changed;
+    changed.reserve(merged.capacity());
+    size_t next = 0;
+    const auto takeFresh = [&] {
+        changed.push_back(true);
+        merged.push_back(std::move(fresh[next++]));
+    };
+    for (size_t i = 0; i < list.tasks.size(); ++i) {
+        SearchTask& kept = list.tasks[i];
+        while (next < fresh.size() && fresh[next].rowId < kept.rowId)
+            takeFresh();
+        if (next < fresh.size() && fresh[next].rowId == kept.rowId) {
+            const bool same = fresh[next].row.id == kept.row.id &&
+                              SearchTaskList::Tokens::sameTexts(fresh[next].row, kept.row);
+            if (same)
+                newIndexOf[i] = qint64(merged.size());
+            changed.push_back(!same);
+            merged.push_back(std::move(fresh[next++]));
+        } else if (!reread(kept)) {
+            newIndexOf[i] = qint64(merged.size());
+            changed.push_back(false);
+            merged.push_back(std::move(kept));
+        }
+    }
+    while (next < fresh.size())
+        takeFresh();
+    list.tasks = std::move(merged);
+    list.tokens.renumber(newIndexOf, changed, list.tasks);
+}
+
+// Most writes change tasks that stay where they are (a status, a title, a time): when every
+// named task came back and is kept, their rows are replaced where they are, and the tokens are
+// left alone unless their texts changed. Says whether it could.
+bool replaceSearchTasksInPlace(SearchTaskList& list, std::vector<SearchTask>& fresh,
+                               qsizetype named)
+{
+    if (qsizetype(fresh.size()) != named)
+        return false;
+    std::vector<size_t> places;
+    places.reserve(fresh.size());
+    for (const SearchTask& task : fresh) {
+        const auto at = std::lower_bound(
+            list.tasks.begin(), list.tasks.end(), task.rowId,
+            [](const SearchTask& kept, qint64 rowId) { return kept.rowId < rowId; });
+        if (at == list.tasks.end() || at->rowId != task.rowId || at->row.id != task.row.id)
+            return false;
+        places.push_back(size_t(at - list.tasks.begin()));
+    }
+    std::vector<qint64> newIndexOf;
+    std::vector<bool> changed;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        SearchTask& kept = list.tasks[places[i]];
+        if (!SearchTaskList::Tokens::sameTexts(kept.row, fresh[i].row)) {
+            if (changed.empty()) {
+                newIndexOf.resize(list.tasks.size());
+                std::iota(newIndexOf.begin(), newIndexOf.end(), qint64(0));
+                changed.resize(list.tasks.size());
+            }
+            newIndexOf[places[i]] = -1;
+            changed[places[i]] = true;
+        }
+        kept = std::move(fresh[i]);
+    }
+    if (!changed.empty())
+        list.tokens.renumber(newIndexOf, changed, list.tasks);
+    return true;
+}
+
+// Brings the kept tasks up to the reported writes: the named tasks and the tasks of the named
+// projects are read again by key, or every task when a write named none.
+void rereadSearchTasks(sql::Connection& connection, SearchTaskList& list,
+                       const ReportedTaskWrites& writes)
+{
+    if (writes.unnamed) {
+        foldSearchTasks(list, readSearchTaskRows(connection),
+                        [](const SearchTask&) { return true; });
         return;
     }
-    std::vector<bool> changed(now.size());
-    for (size_t task = 0; task < now.size(); ++task)
-        changed[task] = !(now[task] == list.tasks[task]);
-    list.tasks = std::move(now);
-    list.tokens.replace(changed, list.tasks);
+    std::vector<SearchTask> fresh;
+    if (!writes.taskIds.isEmpty())
+        fresh = readSearchTaskRows(connection, u"c.id"_s, writes.taskIds);
+    if (writes.projectIds.isEmpty() &&
+        replaceSearchTasksInPlace(list, fresh, writes.taskIds.size()))
+        return;
+    if (!writes.projectIds.isEmpty()) {
+        // A task named itself and through its project comes back from both reads.
+        std::vector<SearchTask> ofProjects =
+            readSearchTaskRows(connection, u"c.project_id"_s, writes.projectIds);
+        const auto middle = fresh.insert(fresh.end(), std::make_move_iterator(ofProjects.begin()),
+                                         std::make_move_iterator(ofProjects.end()));
+        const auto byRow = [](const SearchTask& a, const SearchTask& b) {
+            return a.rowId < b.rowId;
+        };
+        std::inplace_merge(fresh.begin(), middle, fresh.end(), byRow);
+        fresh.erase(std::unique(fresh.begin(), fresh.end(),
+                                [](const SearchTask& a, const SearchTask& b) {
+                                    return a.rowId == b.rowId;
+                                }),
+                    fresh.end());
+    }
+    foldSearchTasks(list, std::move(fresh), [&](const SearchTask& task) {
+        return writes.taskIds.contains(task.row.id) || writes.projectIds.contains(task.projectId);
+    });
 }
 
 // Of the given tasks, the visible ones, each with whether it has a prompt that is not pending
@@ -493,13 +628,17 @@ QStringList taskIdsOf(const SearchTaskList& tasks, const std::vector<TaskCandida
 
 struct SearchTaskCache::Data
 {
-    // Counts the reported writes to the tables the tasks are read from. Counted on the
-    // database's thread, read by the searching one.
-    std::shared_ptr<std::atomic<quint64>> writes = std::make_shared<std::atomic<quint64>>(0);
+    // The writes reported since the searching thread last looked. Added to on the database's
+    // thread, taken by the searching one.
+    struct Reports
+    {
+        std::mutex mutex;
+        ReportedTaskWrites writes;
+    };
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
     // Receives the reports; lives on the database's thread.
     QObject listener;
-    // The count when the tasks were read, on which connection; none: not read yet.
-    std::optional<quint64> readAtWrites;
+    // The connection the tasks were read on; none: not read yet.
     const sql::Connection* connection = nullptr;
     SearchTaskList tasks;
 };
@@ -508,11 +647,25 @@ SearchTaskCache::SearchTaskCache(sql::Database& database)
     : d(std::make_unique<Data>())
 {
     // The tables the kept columns come from; visibility and prompts are read per search.
-    static const sql::TableSet readTables = sql::tablesOf<ConversationsTable, ProjectsTable>();
-    QObject::connect(&database, &sql::Database::tablesChanged, &d->listener,
-                     [writes = d->writes](const sql::TableSet& tables) {
-                         if (tables.intersects(readTables))
-                             writes->fetch_add(1);
+    QObject::connect(&database, &sql::Database::changed, &d->listener,
+                     [reports = d->reports](const sql::ChangeNotice& notice) {
+                         const auto rowsOf = [&](sql::TableId table) {
+                             return notice.touches(table) ? notice.rowsOf(table) : sql::RowKeys{};
+                         };
+                         if (!notice.touches(ConversationsTable::tableId) &&
+                             !notice.touches(ProjectsTable::tableId))
+                             return;
+                         const std::optional<sql::RowKeys> tasks =
+                             rowsOf(ConversationsTable::tableId);
+                         const std::optional<sql::RowKeys> projects =
+                             rowsOf(ProjectsTable::tableId);
+                         const std::lock_guard lock(reports->mutex);
+                         if (!tasks || !projects) {
+                             reports->writes.unnamed = true;
+                             return;
+                         }
+                         reports->writes.taskIds.unite(*tasks);
+                         reports->writes.projectIds.unite(*projects);
                      });
 }
 
@@ -541,15 +694,18 @@ const SearchTaskList& searchTasks(sql::Connection& db, SearchTaskCache* taskCach
         return uncached;
     }
     SearchTaskCache::Data& cache = taskCache->data();
-    // Counted before the read: a write reported while it runs makes the next search read again.
-    const quint64 writes = cache.writes->load();
-    if (cache.connection != &db || !cache.readAtWrites) {
-        cache.tasks = readSearchTasks(db);
-    } else if (cache.readAtWrites != writes) {
-        rereadSearchTasks(db, cache.tasks);
+    // Taken before the read: a write reported while it runs is read again by the next search.
+    ReportedTaskWrites writes;
+    {
+        const std::lock_guard lock(cache.reports->mutex);
+        writes = std::exchange(cache.reports->writes, {});
     }
-    cache.connection = &db;
-    cache.readAtWrites = writes;
+    if (cache.connection != &db) {
+        cache.tasks = readSearchTasks(db);
+        cache.connection = &db;
+    } else if (writes.any()) {
+        rereadSearchTasks(db, cache.tasks, writes);
+    }
     return cache.tasks;
 }
 

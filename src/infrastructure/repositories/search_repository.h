@@ -32,11 +32,12 @@ public:
 };
 
 // The tasks and their project names as the task-level passes of a search read them, kept for
-// the next search until the database reports a write to the tasks or projects (a search worker
-// keeps one). Writes to prompts, the index or sync records leave it alone: which of the tasks are
-// visible and which have prompts is asked afresh, and only for the tasks a search found. A write
-// whose report has not reached the database's thread yet is seen by the search after it, as by
-// every watched view.
+// the next search (a search worker keeps one). After the database reports a write to the tasks
+// or projects, the next search reads again the tasks the write named and the tasks of the
+// projects it named, or every task when it named none. Writes to prompts, the index or sync
+// records leave them alone: which of the tasks are visible and which have prompts is asked
+// afresh, and only for the tasks a search found. A write whose report has not reached the
+// database's thread yet is seen by the search after it, as by every watched view.
 //
 // Made and destroyed on the database's thread; used with one connection at a time.
 class SearchTaskCache

@@ -2,8 +2,12 @@
 
 #include "core/utils/regex_text_search.h"
 #include "search_library_test_support.h"
+#include "statement_log.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -452,17 +456,35 @@ struct TaskWriteCase
     std::optional<QString> projectId;
     QStringList before;
     QStringList after;
+    // The keys of the task or project rows it wrote, as the program's writes name them.
+    QStringList rows = {};
 };
 
-class KeptSearchTasksAfterWriteTest : public KeptSearchTasksTest,
-                                      public ::testing::WithParamInterface<TaskWriteCase>
-{};
+// Each write twice: naming no rows, and naming its rows.
+class KeptSearchTasksAfterWriteTest
+    : public KeptSearchTasksTest,
+      public ::testing::WithParamInterface<std::tuple<TaskWriteCase, bool>>
+{
+protected:
+    // The writes of the case, naming the rows it lists when asked to.
+    static sql::TableWrites tablesOf(const TaskWriteCase& c, bool named)
+    {
+        sql::TableWrites tables = c.tables;
+        for (sql::TableWrite& table : tables) {
+            const bool ofTasks =
+                table.table == ConversationsTable::tableId || table.table == ProjectsTable::tableId;
+            if (named && ofTasks && !c.rows.isEmpty())
+                table.rows = sql::RowKeys(c.rows.cbegin(), c.rows.cend());
+        }
+        return tables;
+    }
+};
 
 TEST_P(KeptSearchTasksAfterWriteTest, FindWhatTheLibraryHoldsNow)
 {
-    const TaskWriteCase& c = GetParam();
+    const auto& [c, named] = GetParam();
     EXPECT_EQ(findKept(c.query, c.projectId), c.before);
-    write(c.sql, c.tables);
+    write(c.sql, tablesOf(c, named));
     EXPECT_EQ(findKept(c.query, c.projectId), c.after);
     EXPECT_EQ(keysOf(repository.searchDialogs(c.query, {}, std::nullopt, c.projectId)), c.after);
 }
@@ -472,82 +494,171 @@ const QStringList groceries{u"conversation:c3"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     TaskWrites, KeptSearchTasksAfterWriteTest,
-    ::testing::Values(
-        TaskWriteCase{"Rename",
-                      u"UPDATE conversations SET title = 'Shopping' WHERE id = 'c3'"_s,
-                      taskUpdate,
-                      u"shopping"_s,
-                      std::nullopt,
-                      {},
-                      groceries},
-        TaskWriteCase{"RenameDropsTheOldTitle",
-                      u"UPDATE conversations SET title = 'Shopping' WHERE id = 'c3'"_s,
-                      taskUpdate,
-                      u"groceries"_s,
-                      std::nullopt,
-                      groceries,
-                      {}},
-        TaskWriteCase{"RenameOfATaskWithPrompts",
-                      u"UPDATE conversations SET title = 'Auth overhaul' WHERE id = 'c1'"_s,
-                      taskUpdate,
-                      u"overhaul"_s,
-                      std::nullopt,
-                      {},
-                      {u"conversation:c1"_s}},
-        TaskWriteCase{"MoveToAnotherProject",
-                      u"UPDATE conversations SET project_id = 'p1' WHERE id = 'c3'"_s,
-                      taskUpdate,
-                      u"milk"_s,
-                      u"p1"_s,
-                      {},
-                      groceries},
-        TaskWriteCase{"Archive",
-                      u"UPDATE conversations SET archived_at = 5 WHERE id = 'c3'"_s,
-                      taskUpdate,
-                      u"milk"_s,
-                      std::nullopt,
-                      groceries,
-                      {}},
-        TaskWriteCase{"Delete",
-                      u"DELETE FROM conversations WHERE id = 'c3'"_s,
-                      {sql::deletedFrom(ConversationsTable::tableId)},
-                      u"milk"_s,
-                      std::nullopt,
-                      groceries,
-                      {}},
-        TaskWriteCase{"DeleteAwaitingSync",
-                      u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
-                      u" updated_at) VALUES ('conversation', 'c3', 1, 2)"_s,
-                      {sql::insertedInto(EntitySyncMetasTable::tableId)},
-                      u"milk"_s,
-                      std::nullopt,
-                      groceries,
-                      {}},
-        TaskWriteCase{"ProjectRename",
-                      u"UPDATE projects SET name = 'House' WHERE id = 'p2'"_s,
-                      {sql::updatedIn(ProjectsTable::tableId)},
-                      u"house"_s,
-                      std::nullopt,
-                      {},
-                      groceries},
-        // Which tasks have prompts is not kept: a task without prompts that gains one leaves
-        // the task-only pass, one whose last prompt goes joins it.
-        TaskWriteCase{"FirstPrompt",
-                      u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at,"
-                      u" updated_at) VALUES ('d9', 'c3', 'list', 1, 1)"_s,
-                      {sql::insertedInto(DialogsTable::tableId)},
-                      u"milk"_s,
-                      std::nullopt,
-                      groceries,
-                      {}},
-        TaskWriteCase{"LastPromptDeleted",
-                      u"DELETE FROM dialogs WHERE id = 'd3'"_s,
-                      {sql::deletedFrom(DialogsTable::tableId)},
-                      u"release"_s,
-                      std::nullopt,
-                      {u"dialog:d3"_s},
-                      {u"conversation:c2"_s}}),
-    [](const ::testing::TestParamInfo<TaskWriteCase>& param) { return param.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            TaskWriteCase{"Rename",
+                          u"UPDATE conversations SET title = 'Shopping' WHERE id = 'c3'"_s,
+                          taskUpdate,
+                          u"shopping"_s,
+                          std::nullopt,
+                          {},
+                          groceries,
+                          {u"c3"_s}},
+            TaskWriteCase{"RenameDropsTheOldTitle",
+                          u"UPDATE conversations SET title = 'Shopping' WHERE id = 'c3'"_s,
+                          taskUpdate,
+                          u"groceries"_s,
+                          std::nullopt,
+                          groceries,
+                          {},
+                          {u"c3"_s}},
+            TaskWriteCase{"RenameOfATaskWithPrompts",
+                          u"UPDATE conversations SET title = 'Auth overhaul' WHERE id = 'c1'"_s,
+                          taskUpdate,
+                          u"overhaul"_s,
+                          std::nullopt,
+                          {},
+                          {u"conversation:c1"_s},
+                          {u"c1"_s}},
+            TaskWriteCase{"MoveToAnotherProject",
+                          u"UPDATE conversations SET project_id = 'p1' WHERE id = 'c3'"_s,
+                          taskUpdate,
+                          u"milk"_s,
+                          u"p1"_s,
+                          {},
+                          groceries,
+                          {u"c3"_s}},
+            TaskWriteCase{"Archive",
+                          u"UPDATE conversations SET archived_at = 5 WHERE id = 'c3'"_s,
+                          taskUpdate,
+                          u"milk"_s,
+                          std::nullopt,
+                          groceries,
+                          {},
+                          {u"c3"_s}},
+            TaskWriteCase{"Delete",
+                          u"DELETE FROM conversations WHERE id = 'c3'"_s,
+                          {sql::deletedFrom(ConversationsTable::tableId)},
+                          u"milk"_s,
+                          std::nullopt,
+                          groceries,
+                          {},
+                          {u"c3"_s}},
+            TaskWriteCase{"DeleteAwaitingSync",
+                          u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
+                          u" updated_at) VALUES ('conversation', 'c3', 1, 2)"_s,
+                          {sql::insertedInto(EntitySyncMetasTable::tableId)},
+                          u"milk"_s,
+                          std::nullopt,
+                          groceries,
+                          {}},
+            TaskWriteCase{"ProjectRename",
+                          u"UPDATE projects SET name = 'House' WHERE id = 'p2'"_s,
+                          {sql::updatedIn(ProjectsTable::tableId)},
+                          u"house"_s,
+                          std::nullopt,
+                          {},
+                          groceries,
+                          {u"p2"_s}},
+            // Which tasks have prompts is not kept: a task without prompts that gains one leaves
+            // the task-only pass, one whose last prompt goes joins it.
+            TaskWriteCase{"FirstPrompt",
+                          u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at,"
+                          u" updated_at) VALUES ('d9', 'c3', 'list', 1, 1)"_s,
+                          {sql::insertedInto(DialogsTable::tableId)},
+                          u"milk"_s,
+                          std::nullopt,
+                          groceries,
+                          {}},
+            TaskWriteCase{"LastPromptDeleted",
+                          u"DELETE FROM dialogs WHERE id = 'd3'"_s,
+                          {sql::deletedFrom(DialogsTable::tableId)},
+                          u"release"_s,
+                          std::nullopt,
+                          {u"dialog:d3"_s},
+                          {u"conversation:c2"_s}},
+            TaskWriteCase{
+                "NewTask",
+                u"INSERT INTO conversations (id, project_id, title, task_notes, created_at,"
+                u" updated_at, last_activity_at) VALUES ('c5', 'p1', 'Market',"
+                u" 'buy milk', 1, 1, 1)"_s,
+                {sql::insertedInto(ConversationsTable::tableId)},
+                u"milk"_s,
+                std::nullopt,
+                groceries,
+                {u"conversation:c3"_s, u"conversation:c5"_s},
+                {u"c5"_s}},
+            // A bulk write names no rows, whatever the others do.
+            TaskWriteCase{"BulkRename",
+                          u"UPDATE conversations SET title = 'Milk run' WHERE project_id = 'p1'"_s,
+                          taskUpdate,
+                          u"milk"_s,
+                          std::nullopt,
+                          groceries,
+                          {u"conversation:c1"_s, u"conversation:c2"_s, u"conversation:c3"_s}}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<TaskWriteCase, bool>>& param) {
+        return std::string(std::get<0>(param.param).name) +
+               (std::get<1>(param.param) ? "_Named" : "_Unnamed");
+    });
+
+// Tasks that tie in every search by "milk" come out in the order of a whole read, which the
+// kept tasks must keep as named writes insert, move and remove them.
+TEST_F(KeptSearchTasksTest, NamedWritesReadOnlyTheirRowsAndKeepTheOrderOfAWholeRead)
+{
+    for (int i = 0; i < 6; ++i)
+        addTask(u"t%1"_s.arg(i), u"p2"_s, u"Errand"_s, u"buy milk"_s);
+    drainChanges();
+    test::StatementLog statements(*worker);
+    const auto readsEveryTask = [](const QStringList& run) {
+        return std::any_of(run.cbegin(), run.cend(), [](const QString& statement) {
+            return statement.contains(u"FROM conversations c JOIN projects p"_s) &&
+                   !statement.contains(u"json_each"_s);
+        });
+    };
+    const auto fresh = [&] {
+        return keysOf(repository.searchDialogs(u"milk"_s, {}));
+    };
+    ASSERT_EQ(findKept(u"milk"_s), fresh());
+    ASSERT_TRUE(readsEveryTask(statements.take()));
+
+    const auto named = [](sql::TableWrite (*kind)(sql::TableId, std::optional<sql::RowKeys>),
+                          const QString& id) {
+        const bool project = id.startsWith(u'p');
+        return sql::TableWrites{
+            kind(project ? ProjectsTable::tableId : ConversationsTable::tableId, sql::RowKeys{id})};
+    };
+    const std::vector<std::tuple<const char*, QString, sql::TableWrites>> steps = {
+        {"rename", u"UPDATE conversations SET title = 'Errand two' WHERE id = 't1'"_s,
+         named(&sql::updatedIn, u"t1"_s)},
+        {"archive", u"UPDATE conversations SET archived_at = 5 WHERE id = 't2'"_s,
+         named(&sql::updatedIn, u"t2"_s)},
+        {"restore", u"UPDATE conversations SET archived_at = NULL WHERE id = 't2'"_s,
+         named(&sql::updatedIn, u"t2"_s)},
+        {"move", u"UPDATE conversations SET project_id = 'p1' WHERE id = 't3'"_s,
+         named(&sql::updatedIn, u"t3"_s)},
+        {"delete", u"DELETE FROM conversations WHERE id = 't0'"_s,
+         named(&sql::deletedFrom, u"t0"_s)},
+        {"new task",
+         u"INSERT INTO conversations (id, project_id, title, task_notes, created_at, updated_at,"
+         u" last_activity_at) VALUES ('t9', 'p1', 'Errand', 'buy milk', 1, 1, 1)"_s,
+         named(&sql::insertedInto, u"t9"_s)},
+        {"project rename", u"UPDATE projects SET name = 'Milk farm' WHERE id = 'p1'"_s,
+         named(&sql::updatedIn, u"p1"_s)},
+    };
+    for (const auto& [name, sql, tables] : steps) {
+        SCOPED_TRACE(name);
+        write(sql, tables);
+        EXPECT_EQ(findKept(u"milk"_s), fresh());
+        EXPECT_FALSE(readsEveryTask(statements.take()));
+    }
+
+    // A write that names no rows reads them all.
+    write(u"UPDATE conversations SET task_notes = 'milk' WHERE project_id = 'p2'"_s,
+          {sql::updatedIn(ConversationsTable::tableId)});
+    EXPECT_EQ(findKept(u"milk"_s), fresh());
+    EXPECT_TRUE(readsEveryTask(statements.take()));
+}
 
 TEST_F(SearchRepositoryTest, CancelledSearchStopsWithItsOwnError)
 {

@@ -1,12 +1,11 @@
 #include "infrastructure/repositories/conversation_repository.h"
 
 #include "repository_test_support.h"
+#include "statement_log.h"
 
-#include <QMutex>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <random>
@@ -46,38 +45,7 @@ protected:
     ConversationRepository repository{*database, idGenerator, clock};
 };
 
-// Every statement the worker connection runs, as prepared.
-class StatementLog
-{
-public:
-    explicit StatementLog(sql::Database& database)
-    {
-        database
-            .runOnWorker([this](sql::Connection& connection) {
-                sqlite3_trace_v2(connection.handle(), SQLITE_TRACE_STMT, &StatementLog::trace,
-                                 this);
-            })
-            .waitForFinished();
-    }
-
-    QStringList take()
-    {
-        const QMutexLocker lock(&m_mutex);
-        return std::exchange(m_statements, {});
-    }
-
-private:
-    static int trace(unsigned, void* context, void*, void* text)
-    {
-        auto* log = static_cast<StatementLog*>(context);
-        const QMutexLocker lock(&log->m_mutex);
-        log->m_statements.append(QString::fromUtf8(static_cast<const char*>(text)));
-        return 0;
-    }
-
-    QMutex m_mutex;
-    QStringList m_statements;
-};
+using test::StatementLog;
 
 TEST_F(TaskListFollowingTest, AfterAnySeriesOfWritesTheListsEqualAWholeRead)
 {
