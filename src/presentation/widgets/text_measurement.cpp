@@ -1,0 +1,177 @@
+#include "presentation/widgets/text_measurement.h"
+
+#include "presentation/theme/app_text_font.h"
+#include "presentation/theme/app_typography.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vellora {
+
+namespace {
+
+// QTextLayout breaks lines only at the line separator; a typed newline becomes one, keeping
+// every offset.
+QString withLineSeparators(QString text)
+{
+    text.replace(u'\n', QChar::LineSeparator);
+    return text;
+}
+
+// The longest start of `line` that fits with the ellipsis behind it (none when nothing does).
+QString elidedLine(QStringView line, const QFont& font, qreal maxWidth)
+{
+    const QFontMetricsF metrics(font);
+    const auto fits = [&](qsizetype length) {
+        return metrics.horizontalAdvance(line.first(length) + LaidOutText::ellipsis) <= maxWidth;
+    };
+    qsizetype low = 0;
+    qsizetype high = line.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return line.first(low) + LaidOutText::ellipsis;
+}
+
+} // namespace
+
+LaidOutText::LaidOutText(const QString& text, const QFont& font, qreal lineHeight,
+                         const TextLayoutLimits& limits,
+                         const QList<QTextLayout::FormatRange>& formats)
+    : m_layout(std::make_unique<QTextLayout>(QString(), font))
+    , m_lineHeight(lineHeight)
+{
+    layOut(text, limits, formats);
+    if (!m_exceeded || !limits.ellipsis || m_lineCount == 0)
+        return;
+    // Cut the last line and lay the shown part out again, so that the lines painted are the
+    // lines counted.
+    const QTextLine last = m_layout->lineAt(m_lineCount - 1);
+    const qsizetype lastStart = last.textStart();
+    QStringView rest = QStringView(text).sliced(lastStart);
+    if (const qsizetype lineBreak = rest.indexOf(u'\n'); lineBreak >= 0)
+        rest = rest.first(lineBreak);
+    const QString shown = text.first(lastStart) + elidedLine(rest, font, limits.maxWidth);
+    layOut(shown, TextLayoutLimits{limits.maxLines, false, limits.maxWidth}, formats);
+    m_exceeded = true;
+}
+
+LaidOutText::LaidOutText(LaidOutText&&) noexcept = default;
+LaidOutText& LaidOutText::operator=(LaidOutText&&) noexcept = default;
+LaidOutText::~LaidOutText() = default;
+
+void LaidOutText::layOut(const QString& text, const TextLayoutLimits& limits,
+                         const QList<QTextLayout::FormatRange>& formats)
+{
+    m_shownText = text;
+    m_layout->setText(withLineSeparators(text));
+    m_layout->setFormats(formats);
+    const bool bounded = std::isfinite(limits.maxWidth);
+    QTextOption option;
+    option.setWrapMode(bounded ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    m_layout->setTextOption(option);
+    // Unbounded: wide enough for any text a view shows, within the layout's fixed-point range.
+    const qreal lineWidth = bounded ? std::max<qreal>(limits.maxWidth, 0) : 1e6;
+
+    m_lineCount = 0;
+    m_width = 0;
+    m_exceeded = false;
+    m_layout->beginLayout();
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        if (limits.maxLines && m_lineCount == *limits.maxLines) {
+            m_exceeded = true;
+            // Lines created but not kept are laid out empty, out of the way.
+            line.setNumColumns(0);
+            line.setPosition(QPointF(0, m_lineCount * m_lineHeight));
+            break;
+        }
+        line.setLineWidth(lineWidth);
+        const qreal glyphHeight = line.ascent() + line.descent();
+        line.setPosition(QPointF(0, m_lineCount * m_lineHeight + (m_lineHeight - glyphHeight) / 2));
+        m_width = std::max(m_width, line.naturalTextWidth());
+        ++m_lineCount;
+    }
+    m_layout->endLayout();
+}
+
+void LaidOutText::draw(QPainter& painter, const QPointF& topLeft) const
+{
+    for (int i = 0; i < m_lineCount; ++i)
+        m_layout->lineAt(i).draw(&painter, topLeft);
+}
+
+QFont scaledTextFont(const QFont& base, const AppTextStyle& style, qreal textScale)
+{
+    AppTextStyle scaled = style;
+    scaled.size *= textScale;
+    return appTextFont(base, scaled);
+}
+
+qreal scaledLineHeight(const AppTextStyle& style, const QFont& font, qreal textScale)
+{
+    return style.height ? style.size * textScale * *style.height
+                        : QFontMetricsF(font).lineSpacing();
+}
+
+namespace text_measurement {
+
+namespace {
+
+LaidOutText layOut(const AppTextStyle& style, const QString& text, qreal textScale,
+                   const TextLayoutLimits& limits)
+{
+    const QFont font = scaledTextFont(QGuiApplication::font(), style, textScale);
+    return LaidOutText(text, font, scaledLineHeight(style, font, textScale), limits);
+}
+
+} // namespace
+
+qreal height(const AppTextStyle& style, const QString& text, qreal textScale,
+             const TextLayoutLimits& limits)
+{
+    return layOut(style, text, textScale, limits).height();
+}
+
+qreal width(const AppTextStyle& style, const QString& text, qreal textScale,
+            std::optional<int> maxLines)
+{
+    return layOut(style, text, textScale, TextLayoutLimits{maxLines, false}).width();
+}
+
+bool matchWouldOverflow(const QList<TextMatchHighlight>& highlights, const AppTextStyle& style,
+                        const QString& text, qreal textScale, qreal maxWidth)
+{
+    if (text.isEmpty() || !std::isfinite(maxWidth))
+        return false;
+    if (!layOut(style, text, textScale, {1, true, maxWidth}).didExceedMaxLines())
+        return false;
+    // How many characters stay visible in front of the ellipsis.
+    const auto fits = [&](qsizetype k) {
+        const QString candidate = k == text.size() ? text : text.first(k) + LaidOutText::ellipsis;
+        return !layOut(style, candidate, textScale, {1, false, maxWidth}).didExceedMaxLines();
+    };
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fits(mid))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return std::any_of(highlights.begin(), highlights.end(),
+                       [low](const TextMatchHighlight& h) { return h.range.end > low; });
+}
+
+} // namespace text_measurement
+
+} // namespace vellora

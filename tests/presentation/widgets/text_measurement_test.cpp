@@ -1,0 +1,131 @@
+#include "presentation/theme/app_typography.h"
+#include "presentation/widgets/text_measurement.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// 14 px text on 21 px lines.
+AppTextStyle bodyStyle()
+{
+    AppTextStyle style;
+    style.size = 14;
+    style.height = 1.5;
+    return style;
+}
+
+const QString sentence = u"alpha beta gamma delta epsilon zeta eta theta iota kappa"_s;
+
+TEST(TextMeasurementTest, HeightCountsTheLinesShownAtTheStylesLineHeight)
+{
+    const AppTextStyle style = bodyStyle();
+    struct Case
+    {
+        const char* name;
+        QString text;
+        TextLayoutLimits limits;
+        double height;
+    };
+    const Case cases[] = {
+        {"one line", u"one"_s, {}, 21},
+        {"an empty text keeps one line", QString(), {}, 21},
+        {"line breaks", u"a\nb\nc"_s, {}, 63},
+        {"cut to two lines", u"a\nb\nc"_s, {2, false}, 42},
+        {"cut to two lines with an ellipsis", u"a\nb\nc"_s, {2, true}, 42},
+        {"a trailing break starts a line", u"a\n"_s, {}, 42},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(text_measurement::height(style, c.text, 1, c.limits), c.height) << c.name;
+    EXPECT_DOUBLE_EQ(text_measurement::height(style, u"one"_s, 2), 42) << "scaled text";
+}
+
+TEST(TextMeasurementTest, NarrowWidthsWrapAndACutLineEndsWithThreeDots)
+{
+    const AppTextStyle style = bodyStyle();
+    const qreal natural = text_measurement::width(style, sentence, 1);
+    ASSERT_GT(natural, 100);
+    EXPECT_GE(text_measurement::height(style, sentence, 1, {std::nullopt, false, natural / 3}),
+              3 * 21);
+    EXPECT_DOUBLE_EQ(text_measurement::height(style, sentence, 1, {std::nullopt, false, natural}),
+                     21);
+
+    const QFont font = scaledTextFont(QGuiApplication::font(), style, 1);
+    const LaidOutText cut(sentence, font, 21, {1, true, natural / 2});
+    EXPECT_TRUE(cut.didExceedMaxLines());
+    EXPECT_EQ(cut.lineCount(), 1);
+    EXPECT_TRUE(cut.shownText().endsWith(u"..."_s));
+    EXPECT_TRUE(sentence.startsWith(cut.shownText().chopped(3)));
+    EXPECT_GT(cut.shownText().size(), 3);
+    EXPECT_LE(cut.width(), natural / 2);
+
+    const LaidOutText whole(sentence, font, 21, {1, true, natural + 1});
+    EXPECT_FALSE(whole.didExceedMaxLines());
+    EXPECT_EQ(whole.shownText(), sentence);
+}
+
+TEST(TextMeasurementTest, WhatIsPaintedStaysInsideTheMeasuredHeight)
+{
+    const AppTextStyle style = bodyStyle();
+    const QFont font = scaledTextFont(QGuiApplication::font(), style, 1);
+    const qreal natural = text_measurement::width(style, sentence, 1);
+    const LaidOutText text(sentence, font, 21, {3, true, natural / 2.5});
+    ASSERT_EQ(text.lineCount(), 3);
+
+    QImage image(int(std::ceil(natural)), int(text.height()) + 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        text.draw(painter, QPointF(0, 0));
+    }
+    const auto inkInRows = [&](int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkInRows(42, 63)) << "the third line is painted in its line box";
+    EXPECT_FALSE(inkInRows(int(text.height()), image.height())) << "nothing below the extent";
+}
+
+TEST(TextMeasurementTest, AMatchOverflowsOnlyWhenTheEllipsisHidesIt)
+{
+    const AppTextStyle style = bodyStyle();
+    const qreal natural = text_measurement::width(style, sentence, 1);
+    const TextMatchHighlight first{{0, 5}};
+    const TextMatchHighlight last{{sentence.size() - 5, sentence.size()}};
+    struct Case
+    {
+        const char* name;
+        QList<TextMatchHighlight> highlights;
+        QString text;
+        qreal maxWidth;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {"a match in the visible part", {first}, sentence, natural / 2, false},
+        {"a match behind the ellipsis", {last}, sentence, natural / 2, true},
+        {"any match behind it counts", {first, last}, sentence, natural / 2, true},
+        {"the text fits", {last}, sentence, natural + 1, false},
+        {"an unbounded width", {last}, sentence, std::numeric_limits<qreal>::infinity(), false},
+        {"an empty text", {last}, QString(), natural / 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text_measurement::matchWouldOverflow(c.highlights, style, c.text, 1, c.maxWidth),
+                  c.overflows)
+            << c.name;
+}
+
+} // namespace
+} // namespace vellora
