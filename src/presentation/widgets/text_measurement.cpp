@@ -23,15 +23,13 @@ QString withLineSeparators(QString text)
     return text;
 }
 
-// The longest start of `line` that fits with the ellipsis behind it (none when nothing does).
-QString elidedLine(QStringView line, const QFont& font, qreal maxWidth)
+// The largest k in [0, length] for which `fits(k)` holds, given that a longer prefix never fits
+// where a shorter one does not (0 when none does).
+template<typename Fits>
+qsizetype longestFittingPrefix(qsizetype length, const Fits& fits)
 {
-    const QFontMetricsF metrics(font);
-    const auto fits = [&](qsizetype length) {
-        return metrics.horizontalAdvance(line.first(length) + LaidOutText::ellipsis) <= maxWidth;
-    };
     qsizetype low = 0;
-    qsizetype high = line.size();
+    qsizetype high = length;
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
         if (fits(mid))
@@ -39,7 +37,17 @@ QString elidedLine(QStringView line, const QFont& font, qreal maxWidth)
         else
             high = mid - 1;
     }
-    return line.first(low) + LaidOutText::ellipsis;
+    return low;
+}
+
+// The longest start of `line` that fits with the ellipsis behind it (none when nothing does).
+QString elidedLine(QStringView line, const QFont& font, qreal maxWidth)
+{
+    const QFontMetricsF metrics(font);
+    const qsizetype shown = longestFittingPrefix(line.size(), [&](qsizetype length) {
+        return metrics.horizontalAdvance(line.first(length) + LaidOutText::ellipsis) <= maxWidth;
+    });
+    return line.first(shown) + LaidOutText::ellipsis;
 }
 
 } // namespace
@@ -155,19 +163,10 @@ bool matchWouldOverflow(const QList<TextMatchHighlight>& highlights, const AppTe
     if (!layOut(style, text, textScale, {1, true, maxWidth}).didExceedMaxLines())
         return false;
     // How many characters stay visible in front of the ellipsis.
-    const auto fits = [&](qsizetype k) {
+    const qsizetype low = longestFittingPrefix(text.size(), [&](qsizetype k) {
         const QString candidate = k == text.size() ? text : text.first(k) + LaidOutText::ellipsis;
         return !layOut(style, candidate, textScale, {1, false, maxWidth}).didExceedMaxLines();
-    };
-    qsizetype low = 0;
-    qsizetype high = text.size();
-    while (low < high) {
-        const qsizetype mid = (low + high + 1) / 2;
-        if (fits(mid))
-            low = mid;
-        else
-            high = mid - 1;
-    }
+    });
     return std::any_of(highlights.begin(), highlights.end(),
                        [low](const TextMatchHighlight& h) { return h.range.end > low; });
 }
