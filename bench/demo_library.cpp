@@ -1,0 +1,180 @@
+#include "demo_library.h"
+
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/attachments_table.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialog_tags_table.h"
+#include "infrastructure/database/tables/dialog_versions_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/tags_table.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <random>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::bench {
+
+namespace {
+
+const QStringList& sentences()
+{
+    static const QStringList list = {
+        u"Refactor the parser so that every token keeps its source span."_s,
+        u"Explain why the login flow fails once the refresh token expires."_s,
+        u"Write a migration that keeps the old rows readable while the new column fills."_s,
+        u"Add tests for the edge cases: empty input, one character, and a trailing newline."_s,
+        u"Give the API client a retry with exponential backoff and jitter."_s,
+        u"Render the list of items quickly, even with ten thousand rows."_s,
+        u"Summarise the diff below in three bullet points for the changelog."_s,
+        u"Keep the public interface unchanged; only the internals may move."_s,
+        u"Point out any race between the writer thread and the UI thread."_s,
+        u"Return the answer as a unified diff against the current file."_s,
+    };
+    return list;
+}
+
+struct DemoTask
+{
+    const char* project;
+    const char* title;
+    int prompts;
+    const char* notes;
+};
+
+const DemoTask demoTasks[] = {
+    {"Website", "Migrate the blog to static pages", 50,
+     "Design notes live at https://example.com/design/blog (see the second page).\n"
+     "Keep URLs stable; redirects are listed in https://example.com/redirects.txt."},
+    {"Website", "Fix the broken RSS feed", 3, "Reported by two readers last week."},
+    {"Website", "Contact form spam filter", 1, nullptr},
+    {"Parser", "Error messages with line numbers", 12,
+     "Grammar reference: https://example.org/grammar#errors."},
+    {"Parser", "Speed up tokenising of long files", 7, nullptr},
+    {"Parser", "Unicode identifiers", 60, nullptr},
+    {"Mobile app", "Offline mode for the reading list", 5,
+     "Sync rules still open; ask in https://example.net/forum/t/offline)."},
+    {"Mobile app", "Crash on rotating the settings screen", 2, nullptr},
+    {"Mobile app", "Dark theme contrast", 9, "Check every screen against WCAG AA."},
+    {"Research", "Compare three vector databases", 4, nullptr},
+    {"Research", "Notes with no prompts yet", 0, "Gather the papers first, then draft prompts."},
+    {"Research", "Empty task", 0, nullptr},
+};
+
+const QStringList tagNames = {u"backend"_s, u"frontend"_s, u"tests"_s, u"urgent"_s, u"docs"_s};
+const QStringList statuses = {u"DRAFT"_s, u"OPEN"_s, u"EXECUTING"_s, u"DONE"_s, u"REJECTED"_s};
+
+QString promptText(std::mt19937& random, int sentencesWanted)
+{
+    std::uniform_int_distribution<int> pick(0, int(sentences().size()) - 1);
+    std::uniform_int_distribution<int> paragraph(0, 3);
+    QString text;
+    for (int s = 0; s < sentencesWanted; ++s) {
+        if (!text.isEmpty())
+            text += paragraph(random) == 0 ? u"\n\n"_s : u" "_s;
+        text += sentences().at(pick(random));
+    }
+    return text;
+}
+
+} // namespace
+
+void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirectory)
+{
+    std::mt19937 random(20'261'214);
+    std::uniform_int_distribution<int> length(1, 14);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> status(0, int(statuses.size()) - 1);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    sql::Connection& connection = database.connection();
+    QDir(attachmentsDirectory).mkpath(u"demo"_s);
+
+    connection.transaction([&] {
+        QStringList projects;
+        for (int t = 0; t < int(tagNames.size()); ++t) {
+            connection.execute(u"INSERT INTO tags (id, name, normalized_name, created_at,"
+                               u" updated_at) VALUES (?, ?, ?, 1, 1)"_s,
+                               {sql::insertedInto(TagsTable::tableId)}, u"tag-%1"_s.arg(t),
+                               tagNames.at(t), tagNames.at(t));
+        }
+        qint64 clock = now - qint64(40) * 24 * 3600 * 1000;
+        int taskIndex = 0;
+        for (const DemoTask& task : demoTasks) {
+            const QString project = QString::fromUtf8(task.project);
+            if (!projects.contains(project)) {
+                projects.append(project);
+                connection.execute(
+                    u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
+                    u" VALUES (?, ?, ?, ?, ?)"_s,
+                    {sql::insertedInto(ProjectsTable::tableId)},
+                    u"project-%1"_s.arg(projects.size()), project, project.toLower(), clock, clock);
+            }
+            const QString taskId = u"task-%1"_s.arg(++taskIndex, 2, 10, QChar(u'0'));
+            const qint64 created = clock;
+            connection.execute(
+                u"INSERT INTO conversations (id, project_id, title, task_notes, status,"
+                u" dialog_count, priority, created_at, updated_at, last_activity_at)"
+                u" VALUES (?, ?, ?, ?, 'OPEN', ?, ?, ?, ?, ?)"_s,
+                {sql::insertedInto(ConversationsTable::tableId)}, taskId,
+                u"project-%1"_s.arg(projects.indexOf(project) + 1), QString::fromUtf8(task.title),
+                task.notes ? std::optional<QString>(QString::fromUtf8(task.notes)) : std::nullopt,
+                task.prompts, 1 + taskIndex % 5, created, created, created);
+            for (int d = 0; d < task.prompts; ++d) {
+                clock += 7 * 60 * 1000 + percent(random) * 1000;
+                const QString dialogId = taskId + u"-prompt-%1"_s.arg(d + 1, 2, 10, QChar(u'0'));
+                const QString text = promptText(random, length(random));
+                const int versions = percent(random) < 40 ? 1 + percent(random) % 3 : 0;
+                connection.execute(
+                    u"INSERT INTO dialogs (id, conversation_id, status, current_version_number,"
+                    u" draft_text, sort_order, created_at, updated_at)"
+                    u" VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {sql::insertedInto(DialogsTable::tableId)}, dialogId, taskId,
+                    statuses.at(status(random)), versions, versions > 0 ? QString() : text, d + 1,
+                    clock, clock);
+                for (int v = 1; v <= versions; ++v) {
+                    connection.execute(u"INSERT INTO dialog_versions (id, dialog_id,"
+                                       u" version_number, text, reason, created_at)"
+                                       u" VALUES (?, ?, ?, ?, 'manual', ?)"_s,
+                                       {sql::insertedInto(DialogVersionsTable::tableId)},
+                                       QString(dialogId + u"-v%1"_s.arg(v)), dialogId, v, text,
+                                       clock);
+                }
+                for (int t = 0; t < int(tagNames.size()); ++t) {
+                    if (percent(random) < 18) {
+                        connection.execute(u"INSERT INTO dialog_tags (dialog_id, tag_id,"
+                                           u" created_at) VALUES (?, ?, ?)"_s,
+                                           {sql::insertedInto(DialogTagsTable::tableId)}, dialogId,
+                                           u"tag-%1"_s.arg(t), clock);
+                    }
+                }
+                const int attachments = percent(random) < 15 ? 1 + percent(random) % 6 : 0;
+                for (int a = 0; a < attachments; ++a) {
+                    const QString name = u"notes-%1.txt"_s.arg(a + 1);
+                    const QString relative = u"attachments/demo/%1-%2"_s.arg(dialogId, name);
+                    QFile file(
+                        QDir(attachmentsDirectory).filePath(u"demo/%1-%2"_s.arg(dialogId, name)));
+                    const QByteArray content = text.toUtf8();
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write(content);
+                    connection.execute(
+                        u"INSERT INTO attachments (id, dialog_id, original_filename, mime_type,"
+                        u" source_type, file_size_bytes, storage_path, created_at, updated_at)"
+                        u" VALUES (?, ?, ?, 'text/plain', 'file', ?, ?, ?, ?)"_s,
+                        {sql::insertedInto(AttachmentsTable::tableId)},
+                        QString(dialogId + u"-a%1"_s.arg(a)), dialogId, name,
+                        qint64(content.size()), relative, clock, clock);
+                }
+            }
+            clock += 3 * 3600 * 1000;
+            connection.execute(u"UPDATE conversations SET updated_at = ?, last_activity_at = ?"
+                               u" WHERE id = ?"_s,
+                               {sql::updatedIn(ConversationsTable::tableId)}, clock, clock, taskId);
+        }
+    });
+}
+
+} // namespace vellora::bench
