@@ -1,6 +1,7 @@
 #include "presentation/theme/app_typography.h"
 #include "presentation/widgets/text_measurement.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -25,6 +26,13 @@ AppTextStyle bodyStyle()
 }
 
 const QString sentence = u"alpha beta gamma delta epsilon zeta eta theta iota kappa"_s;
+
+TEST(TextMeasurementTest, MeasuresInTheTestFontOnEveryMachine)
+{
+    const QFont font = scaledTextFont(QGuiApplication::font(), bodyStyle(), 1);
+    EXPECT_EQ(QFontInfo(font).family(), u"DejaVu Sans"_s);
+    EXPECT_TRUE(QFontInfo(font).exactMatch());
+}
 
 TEST(TextMeasurementTest, HeightCountsTheLinesShownAtTheStylesLineHeight)
 {
