@@ -22,7 +22,7 @@ constexpr size_t maxPooledRowsPerKind = 64;
 constexpr qreal hitTolerance = 1e-6;
 // A layout that shows or hides the scroll bar changes the width and lays out again; widths only
 // ever settle, but a source whose heights do not shrink with width could flip for ever.
-constexpr int maxLayoutPasses = 3;
+constexpr int maxLayoutPasses = 4;
 
 bool isInside(const QWidget* widget, const QWidget* row)
 {
@@ -209,7 +209,7 @@ bool ExactExtentListView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void ExactExtentListView::ensureExtents() const
+void ExactExtentListView::ensureExtents(qreal stopBeyond) const
 {
     const qreal width = crossAxisExtent();
     if (width != m_measuredWidth) {
@@ -218,7 +218,29 @@ void ExactExtentListView::ensureExtents() const
     }
     const int count = m_source ? m_source->childCount() : 0;
     m_extents.truncate(count);
-    m_extents.fill(count, [&](int index) { return m_source->childExtent(index, width); });
+    m_extents.fill(
+        count, [&](int index) { return m_source->childExtent(index, width); }, stopBeyond);
+}
+
+bool ExactExtentListView::showScrollBarBeforeMeasuring()
+{
+    // Measuring a long list at a width that the scroll bar then takes away would measure it all
+    // twice: measure only until the content overflows, and show the bar first.
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || bar->maximum() > 0)
+        return false;
+    const qreal room = viewport()->height() - m_padding.top() - m_padding.bottom();
+    ensureExtents(room);
+    if (m_extents.total() <= room)
+        return false;
+    const qreal widthBefore = crossAxisExtent();
+    const QScopedValueRollback syncing(m_syncingScrollBar, true);
+    bar->setRange(0, 1);
+    // The area places its scroll bars after a change of range only later; setting the margins
+    // places them now.
+    setViewportMargins(viewportMargins());
+    // The viewport narrowed, unless the bar lies above it.
+    return m_layoutAgain || crossAxisExtent() != widthBefore;
 }
 
 void ExactExtentListView::relayout()
@@ -233,15 +255,20 @@ void ExactExtentListView::relayout()
     const qreal offsetBefore = m_offset;
     {
         const QScopedValueRollback layingOut(m_layingOut, true);
-        for (int pass = 0; pass < maxLayoutPasses; ++pass) {
+        // Each pass starts over when the scroll bar came or went and so changed the width; the
+        // last one places the rows whatever happens.
+        for (int pass = 1;; ++pass) {
             m_layoutAgain = false;
+            const bool last = pass == maxLayoutPasses;
+            if (!last && showScrollBarBeforeMeasuring())
+                continue;
             ensureExtents();
             m_offset = std::clamp<qreal>(m_offset, 0, maxScrollOffset());
             syncScrollBar();
-            if (m_layoutAgain)
+            if (m_layoutAgain && !last)
                 continue;
             layOutRows();
-            if (!m_layoutAgain)
+            if (!m_layoutAgain || last)
                 break;
         }
     }

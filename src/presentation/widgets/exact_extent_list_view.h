@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPointer>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -38,7 +39,8 @@ public:
         Q_UNUSED(index);
         return 0;
     }
-    // A new row of `kind`, unbound; the view owns it.
+    // A new row of `kind`, unbound; the view owns it and sets its geometry, so it must accept
+    // the child's extent (no larger minimum height).
     virtual std::unique_ptr<QWidget> createRow(int kind) = 0;
     // Makes `row`, made for the kind of child `index`, show that child.
     virtual void bindRow(QWidget& row, int index) = 0;
@@ -129,7 +131,8 @@ private:
         QWidget* widget = nullptr;
     };
 
-    void ensureExtents() const;
+    void ensureExtents(qreal stopBeyond = std::numeric_limits<qreal>::infinity()) const;
+    bool showScrollBarBeforeMeasuring();
     void relayout();
     void layOutRows();
     void syncScrollBar();

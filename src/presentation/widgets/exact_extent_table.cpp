@@ -11,11 +11,11 @@ void ExactExtentTable::truncate(int count)
         m_ends.resize(size_t(std::max(count, 0)));
 }
 
-void ExactExtentTable::fill(int count, const std::function<qreal(int)>& extentOf)
+void ExactExtentTable::fill(int count, const std::function<qreal(int)>& extentOf, qreal stopBeyond)
 {
     m_ends.reserve(size_t(std::max(count, 0)));
     qreal running = total();
-    for (int index = this->count(); index < count; ++index) {
+    for (int index = this->count(); index < count && running <= stopBeyond; ++index) {
         const qreal extent = extentOf(index);
         running += std::isfinite(extent) && extent > 0 ? extent : 0.0;
         m_ends.push_back(running);

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,10 @@ public:
 
     // Keeps the first `count` children (all when there are fewer).
     void truncate(int count);
-    // Appends children until there are `count`, asking `extentOf` for each new index. A negative
-    // or non-finite extent counts as 0.
-    void fill(int count, const std::function<qreal(int)>& extentOf);
+    // Appends children until there are `count`, or until the total passes `stopBeyond`, asking
+    // `extentOf` for each new index. A negative or non-finite extent counts as 0.
+    void fill(int count, const std::function<qreal(int)>& extentOf,
+              qreal stopBeyond = std::numeric_limits<qreal>::infinity());
 
     // The child covering `offset` (the first whose end lies beyond it; children of no extent
     // cover nothing), or -1 outside [0, total).

@@ -237,6 +237,8 @@ TEST_F(ExactExtentListViewTest, WidthChangeMeasuresEveryChildAgainForTheNewWidth
     show(source);
     const qreal wide = m_view->crossAxisExtent();
     EXPECT_EQ(source.widthsAsked[wide], 300);
+    // Before that, at most a screenful at the width without the scroll bar.
+    EXPECT_LE(source.measured, 300 + 400 / 20);
     const qreal wideTotal = m_view->totalExtent();
 
     // Scrolling and asking again measure nothing more.
