@@ -121,4 +121,14 @@ GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shap
     return library;
 }
 
+QStringList generateTexts(int count, int minLength, int maxLength, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    QStringList texts;
+    texts.reserve(count);
+    for (int index = 0; index < count; ++index)
+        texts.append(text(random, minLength, maxLength));
+    return texts;
+}
+
 } // namespace vellora::bench

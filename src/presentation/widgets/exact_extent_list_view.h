@@ -1,0 +1,181 @@
+#pragma once
+
+#include "presentation/widgets/exact_extent_table.h"
+
+#include <QAbstractScrollArea>
+#include <QEasingCurve>
+#include <QMargins>
+#include <QPointer>
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace vellora {
+
+class Clock;
+class ClockTimer;
+
+// What an ExactExtentListView shows: a number of children, each with a height computed from the
+// data for the width the list gives its rows, and the widgets that show them. Rows of one kind
+// are interchangeable: the view recycles a row of a kind for any child of that kind.
+class ExactExtentListSource
+{
+public:
+    // The kind of a child that is empty space (a gap between entries): it takes its extent and
+    // has no widget.
+    static constexpr int blankKind = -1;
+
+    virtual ~ExactExtentListSource() = default;
+
+    virtual int childCount() const = 0;
+    // The exact height of child `index` when rows are `width` wide; the row the view binds to it
+    // must paint in exactly that height.
+    virtual qreal childExtent(int index, qreal width) const = 0;
+    virtual int childKind(int index) const
+    {
+        Q_UNUSED(index);
+        return 0;
+    }
+    // A new row of `kind`, unbound; the view owns it and sets its geometry, so it must accept
+    // the child's extent (no larger minimum height).
+    virtual std::unique_ptr<QWidget> createRow(int kind) = 0;
+    // Makes `row`, made for the kind of child `index`, show that child.
+    virtual void bindRow(QWidget& row, int index) = 0;
+};
+
+// A vertically scrolling list of many children whose heights are known before any is built:
+// the source gives each child's exact extent, so the scroll range, the offset of any child and
+// any saved offset are exact while only the rows that meet the viewport exist as widgets. Rows
+// are real child widgets of the viewport, recycled per kind; child i fills the pixels from
+// round(start) to round(end) of its extent, so rows never overlap nor leave a seam. Offsets are
+// content offsets: 0 is the top of the top padding.
+class ExactExtentListView final : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int frameIntervalMs = 16;
+
+    explicit ExactExtentListView(Clock& clock, QWidget* parent = nullptr);
+    ~ExactExtentListView() override;
+
+    // The source is not owned and must outlive the view or be replaced first; none shows an
+    // empty list.
+    void setSource(ExactExtentListSource* source);
+    ExactExtentListSource* source() const { return m_source; }
+
+    // Space around the children inside the scrolled content; rows are as wide as the viewport
+    // less the left and right padding.
+    void setPadding(const QMargins& padding);
+    QMargins padding() const { return m_padding; }
+
+    // Eager: every child is built and bound (a short list that must show everything, e.g. for
+    // find-in-view), placed by the same extents.
+    void setEager(bool eager);
+    bool isEager() const { return m_eager; }
+
+    // The source's data changed from child `firstChanged` on (its count, extents, kinds or
+    // contents): the extents from there are measured again and every built row is bound again.
+    void childrenChanged(int firstChanged = 0);
+
+    // The width the rows get and the source measures for.
+    qreal crossAxisExtent() const;
+    // The sum of the children's extents (padding excluded).
+    qreal totalExtent() const;
+    qreal scrollOffset() const { return m_offset; }
+    qreal maxScrollOffset() const;
+
+    // The content offset of the top of child `index` (`childCount()` gives the end of the last).
+    qreal offsetOfChild(int index) const;
+    qreal extentOfChild(int index) const;
+    // The child under a content offset or under a point of the viewport; -1 over the padding,
+    // past the end, or over nothing.
+    int childIndexAt(qreal contentOffset) const;
+    int childIndexAtViewportPoint(const QPoint& point) const;
+
+    // Moves at once to `offset`, clamped to [0, maxScrollOffset()]; stops an animation.
+    void jumpTo(qreal offset);
+    // Moves to `offset` over `durationMs` along `easing`, frame by frame on the clock; the target
+    // is clamped at every frame, so it follows content that grows or shrinks meanwhile. A user
+    // scroll or a jump stops it.
+    void animateTo(qreal offset, int durationMs,
+                   const QEasingCurve& easing = QEasingCurve(QEasingCurve::OutCubic));
+    bool isAnimating() const;
+    void stopAnimation();
+
+    // The row built for child `index`, or null when it is not built (or is blank).
+    QWidget* rowWidget(int index) const;
+
+signals:
+    // The offset moved: by the user (wheel, touchpad, scroll bar, keys) or by the program (a
+    // jump, an animation frame, or the clamp after the content shrank).
+    void scrollOffsetChanged(qreal offset, bool byUser);
+    // The user acted on the scroll position (a wheel step, a key, a press or drag on the scroll
+    // bar), before the offset moves; also when the list is already at the end it scrolls towards.
+    void userScrollStarted();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Row
+    {
+        int kind = 0;
+        QWidget* widget = nullptr;
+    };
+
+    void ensureExtents(qreal stopBeyond = std::numeric_limits<qreal>::infinity()) const;
+    bool showScrollBarBeforeMeasuring();
+    void relayout();
+    void layOutRows();
+    void syncScrollBar();
+    void setOffset(qreal offset, bool byUser);
+    void onAnimationFrame();
+    void onFocusChanged(QWidget* old);
+
+    QWidget* takeRow(int kind);
+    void recycle(const Row& row);
+    void recycleAll();
+    void onUserScrollAction();
+
+    Clock& m_clock;
+    std::unique_ptr<ClockTimer> m_animationTimer;
+    ExactExtentListSource* m_source = nullptr;
+    QMargins m_padding;
+    bool m_eager = false;
+    qreal m_offset = 0;
+
+    // Extents measured at m_measuredWidth; cut back when the data changes, dropped when the
+    // width does.
+    mutable ExactExtentTable m_extents;
+    mutable qreal m_measuredWidth = -1;
+
+    std::map<int, Row> m_built;
+    std::unordered_map<int, std::vector<QWidget*>> m_pools;
+    bool m_rebindAll = false;
+
+    struct Animation
+    {
+        qreal from = 0;
+        qreal to = 0;
+        qint64 startMs = 0;
+        int durationMs = 0;
+        QEasingCurve easing;
+    };
+    Animation m_animation;
+
+    QMetaObject::Connection m_focusConnection;
+    bool m_syncingScrollBar = false;
+    bool m_inWheel = false;
+    bool m_layingOut = false;
+    bool m_layoutAgain = false;
+};
+
+} // namespace vellora
