@@ -89,6 +89,27 @@ QList<ConversationNotesRun> conversationNotesRuns(const QList<ConversationNotesS
     return runs;
 }
 
+QList<QTextLayout::FormatRange> conversationNotesFormats(const QList<ConversationNotesRun>& runs,
+                                                         const QColor& linkColor)
+{
+    QList<QTextLayout::FormatRange> formats;
+    for (const ConversationNotesRun& run : runs) {
+        if (!run.isLink && !run.background)
+            continue;
+        QTextCharFormat format;
+        if (run.isLink) {
+            format.setForeground(linkColor);
+            format.setFontWeight(600);
+            format.setFontUnderline(true);
+            format.setUnderlineColor(linkColor);
+        }
+        if (run.background)
+            format.setBackground(QColor::fromRgba(*run.background));
+        formats.append({static_cast<int>(run.start), static_cast<int>(run.length), format});
+    }
+    return formats;
+}
+
 bool ConversationNotesDoubleClick::press(Qt::MouseButtons buttons, std::chrono::microseconds time,
                                          const QPointF& position)
 {

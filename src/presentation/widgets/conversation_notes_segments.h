@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <chrono>
@@ -48,6 +49,12 @@ struct ConversationNotesRun
 QList<ConversationNotesRun> conversationNotesRuns(const QList<ConversationNotesSegment>& segments,
                                                   const QList<TextMatchHighlight>& highlights,
                                                   QStringView notes);
+
+// The look of the notes over their base style: links in `linkColor`, weight 600 and underlined,
+// matches on their backgrounds. Measuring the notes lays them out with these runs too, since the
+// heavier links can wrap a line sooner than plain text would.
+QList<QTextLayout::FormatRange> conversationNotesFormats(const QList<ConversationNotesRun>& runs,
+                                                         const QColor& linkColor);
 
 // Tells a double click from the primary-button presses on the notes card. The card sees every
 // press, including those that start a selection or land on a link, so the toolkit's own double

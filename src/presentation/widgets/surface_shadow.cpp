@@ -23,10 +23,12 @@ public:
         follow();
     }
 
-    void setShadows(const std::vector<AppShadow>& shadows, qreal cornerRadius)
+    void setShadows(const std::vector<AppShadow>& shadows, qreal cornerRadius,
+                    const QMarginsF& inset)
     {
         m_shadows = shadows;
         m_cornerRadius = cornerRadius;
+        m_inset = inset;
         const QMarginsF margins = appSoftShadowMargins(m_shadows);
         m_margins = QMargins(static_cast<int>(std::ceil(margins.left())),
                              static_cast<int>(std::ceil(margins.top())),
@@ -60,7 +62,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF surface(QPointF(m_margins.left(), m_margins.top()), m_surface->size());
+        const QRectF surface =
+            QRectF(QPointF(m_margins.left(), m_margins.top()), m_surface->size()) - m_inset;
         paintSoftShadows(painter, surface, m_cornerRadius, m_shadows);
     }
 
@@ -83,6 +86,7 @@ private:
     QWidget* m_surface;
     std::vector<AppShadow> m_shadows;
     qreal m_cornerRadius = 0;
+    QMarginsF m_inset;
     QMargins m_margins;
 };
 
@@ -96,10 +100,11 @@ SurfaceShadow::~SurfaceShadow()
     delete m_painter.data();
 }
 
-void SurfaceShadow::setShadows(const std::vector<AppShadow>& shadows, qreal cornerRadius)
+void SurfaceShadow::setShadows(const std::vector<AppShadow>& shadows, qreal cornerRadius,
+                               const QMarginsF& inset)
 {
     if (m_painter)
-        m_painter->setShadows(shadows, cornerRadius);
+        m_painter->setShadows(shadows, cornerRadius, inset);
 }
 
 } // namespace vellora

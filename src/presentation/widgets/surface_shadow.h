@@ -2,6 +2,7 @@
 
 #include "presentation/theme/app_theme_token_access.h"
 
+#include <QMarginsF>
 #include <QPointer>
 
 #include <vector>
@@ -25,7 +26,10 @@ public:
     SurfaceShadow(const SurfaceShadow&) = delete;
     SurfaceShadow& operator=(const SurfaceShadow&) = delete;
 
-    void setShadows(const std::vector<AppShadow>& shadows, qreal cornerRadius);
+    // `inset`: where the surface lies inside the widget, when the widget keeps room of its own
+    // around it.
+    void setShadows(const std::vector<AppShadow>& shadows, qreal cornerRadius,
+                    const QMarginsF& inset = {});
 
 private:
     QPointer<SurfaceShadowPainter> m_painter;
