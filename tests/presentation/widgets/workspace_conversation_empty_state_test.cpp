@@ -13,7 +13,7 @@ namespace {
 
 using Variant = WorkspaceConversationEmptyStateVariant;
 
-const AppThemeData& lumen()
+const AppThemeData& emptyStateTheme()
 {
     return AppThemeCatalog::of(AppThemeId::lumen).theme;
 }
@@ -35,7 +35,7 @@ TEST(WorkspaceConversationEmptyStateTest, EachVariantSaysWhatThePaneIsWaitingFor
     };
     for (const Case& c : cases) {
         WorkspaceConversationEmptyState state(c.variant);
-        state.setTheme(lumen());
+        state.setTheme(emptyStateTheme());
         EXPECT_EQ(state.badgeLabel(), c.badge);
         EXPECT_EQ(state.title(), c.title);
         EXPECT_EQ(state.message(), c.message);
@@ -51,7 +51,7 @@ TEST(WorkspaceConversationEmptyStateTest, NoHeightShowsNothingAndAShortPaneClips
 {
     QWidget pane;
     auto* state = new WorkspaceConversationEmptyState(Variant::emptyConversation, &pane);
-    state->setTheme(lumen());
+    state->setTheme(emptyStateTheme());
     pane.show();
 
     state->setGeometry(0, 0, 600, 0);
@@ -76,7 +76,7 @@ TEST(WorkspaceConversationEmptyStateTest, NoHeightShowsNothingAndAShortPaneClips
 TEST(WorkspaceConversationEmptyStateTest, ShortcutHintsShowOnlyWithoutASelection)
 {
     WorkspaceConversationEmptyState state(Variant::noSelection);
-    state.setTheme(lumen());
+    state.setTheme(emptyStateTheme());
     state.resize(600, 500);
     const int withoutHints = state.sizeHint().height();
     auto* hints = new QLabel(u"hints"_s);
@@ -102,7 +102,7 @@ TEST(PanelTest, TheChildSitsInsideThePaddingAndTheShadowOutsideThePanel)
     window.resize(400, 300);
     auto* child = new QWidget;
     auto* panel = new Panel(child, QMargins(10, 10, 10, 10), &window);
-    panel->setTheme(lumen());
+    panel->setTheme(emptyStateTheme());
     panel->setGeometry(40, 40, 200, 100);
     window.show();
 
