@@ -172,18 +172,19 @@ namespace text_measurement {
 namespace {
 
 LaidOutText layOut(const AppTextStyle& style, const QString& text, qreal textScale,
-                   const TextLayoutLimits& limits)
+                   const TextLayoutLimits& limits,
+                   const QList<QTextLayout::FormatRange>& formats = {})
 {
     const QFont font = scaledTextFont(QGuiApplication::font(), style, textScale);
-    return LaidOutText(text, font, scaledLineHeight(style, font, textScale), limits);
+    return LaidOutText(text, font, scaledLineHeight(style, font, textScale), limits, formats);
 }
 
 } // namespace
 
 qreal height(const AppTextStyle& style, const QString& text, qreal textScale,
-             const TextLayoutLimits& limits)
+             const TextLayoutLimits& limits, const QList<QTextLayout::FormatRange>& formats)
 {
-    return layOut(style, text, textScale, limits).height();
+    return layOut(style, text, textScale, limits, formats).height();
 }
 
 qreal width(const AppTextStyle& style, const QString& text, qreal textScale,

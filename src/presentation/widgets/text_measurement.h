@@ -92,8 +92,10 @@ qreal scaledLineHeight(const AppTextStyle& style, const QFont& font, qreal textS
 // afresh on the application font.
 namespace text_measurement {
 
+// `formats` are runs that change the font (a heavier link), laid out as a view paints them.
 qreal height(const AppTextStyle& style, const QString& text, qreal textScale,
-             const TextLayoutLimits& limits = {});
+             const TextLayoutLimits& limits = {},
+             const QList<QTextLayout::FormatRange>& formats = {});
 // The natural width, without a width limit or ellipsis.
 qreal width(const AppTextStyle& style, const QString& text, qreal textScale,
             std::optional<int> maxLines = std::nullopt);

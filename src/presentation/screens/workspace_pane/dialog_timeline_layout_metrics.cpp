@@ -2,6 +2,7 @@
 
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/conversation_notes_segments.h"
 #include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/wrap_measurement.h"
 
@@ -173,8 +174,12 @@ qreal DialogTimelineLayoutMetrics::notesTitleHeight() const
 
 qreal DialogTimelineLayoutMetrics::notesBodyHeight(const QString& notes, qreal width) const
 {
-    return text_measurement::height(notesBodyTextStyle, measuredText(notes), textScale,
-                                    atWidth(std::max(width - notesTextInset, 1.0)));
+    // Laid out with the links' heavier weight, as the notes card paints them.
+    const QString& text = measuredText(notes);
+    const auto formats = conversationNotesFormats(
+        conversationNotesRuns(conversationNotesSegments(text), {}, text), QColor());
+    return text_measurement::height(notesBodyTextStyle, text, textScale,
+                                    atWidth(std::max(width - notesTextInset, 1.0)), formats);
 }
 
 qreal DialogTimelineLayoutMetrics::notesExtentFor(const QString& notes, qreal width) const
