@@ -1,7 +1,37 @@
 #include <QApplication>
+#include <QFontDatabase>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Text is measured in DejaVu Sans (and DejaVu Sans Mono where a test asks for it) on every
+// machine, whatever fonts the system has, so measured extents are the same everywhere.
+bool loadTestFonts()
+{
+    const QString folder = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    QString sansFamily;
+    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"}) {
+        const QString path = folder + QLatin1StringView(file);
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0) {
+            std::fprintf(stderr, "cannot load the test font %s (install fonts-dejavu-core)\n",
+                         qPrintable(path));
+            return false;
+        }
+        if (sansFamily.isEmpty())
+            sansFamily = QFontDatabase::applicationFontFamilies(id).value(0);
+    }
+    QFont font(sansFamily);
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    return true;
+}
+
+} // namespace
 
 // Tests of widgets run with a full QApplication (offscreen in CTest) and with the standard paths
 // in test mode, so nothing touches the real per-user directories.
@@ -10,6 +40,8 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellora-tests"));
+    if (!loadTestFonts())
+        return 1;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "dismissible_selection_area.h"
 
+#include "presentation/widgets/painted_text.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,6 +20,16 @@ bool isWithin(const QObject* object, const QWidget* ancestor)
             return true;
     }
     return false;
+}
+
+// The widgets of type T in `root`, `root` included.
+template<typename T>
+QList<T*> selfAndChildren(QWidget* root)
+{
+    QList<T*> found = root->findChildren<T*>();
+    if (auto* self = qobject_cast<T*>(root))
+        found.append(self);
+    return found;
 }
 
 template<typename Editor>
@@ -53,25 +65,25 @@ DismissibleSelectionArea::~DismissibleSelectionArea()
 
 void DismissibleSelectionArea::makeTextsSelectable(QObject* root) const
 {
-    const auto enable = [](QLabel* label) {
+    if (!root->isWidgetType())
+        return;
+    for (QLabel* label : selfAndChildren<QLabel>(static_cast<QWidget*>(root))) {
         label->setTextInteractionFlags(label->textInteractionFlags() | Qt::TextSelectableByMouse |
                                        Qt::TextSelectableByKeyboard);
-    };
-    if (auto* label = qobject_cast<QLabel*>(root))
-        enable(label);
-    for (QLabel* label : root->findChildren<QLabel*>())
-        enable(label);
+    }
+    for (PaintedText* text : selfAndChildren<PaintedText>(static_cast<QWidget*>(root)))
+        text->setSelectable(true);
 }
 
 bool DismissibleSelectionArea::hasSelection() const
 {
-    const auto labels = m_child->findChildren<QLabel*>();
-    const auto labelSelected = [](const QLabel* label) {
-        return label->hasSelectedText();
-    };
-    if (std::any_of(labels.cbegin(), labels.cend(), labelSelected))
+    const auto labels = selfAndChildren<QLabel>(m_child);
+    if (std::any_of(labels.cbegin(), labels.cend(),
+                    [](const QLabel* label) { return label->hasSelectedText(); }))
         return true;
-    if (auto* label = qobject_cast<QLabel*>(m_child); label && label->hasSelectedText())
+    const auto painted = selfAndChildren<PaintedText>(m_child);
+    if (std::any_of(painted.cbegin(), painted.cend(),
+                    [](const PaintedText* text) { return text->hasSelection(); }))
         return true;
     for (const QTextEdit* edit : m_child->findChildren<QTextEdit*>()) {
         if (edit->textCursor().hasSelection())
@@ -86,14 +98,13 @@ bool DismissibleSelectionArea::hasSelection() const
 
 void DismissibleSelectionArea::dismissSelection()
 {
-    QList<QLabel*> labels = m_child->findChildren<QLabel*>();
-    if (auto* label = qobject_cast<QLabel*>(m_child))
-        labels.append(label);
-    for (QLabel* label : labels) {
+    for (QLabel* label : selfAndChildren<QLabel>(m_child)) {
         // A zero-length selection at the start is how a label forgets its highlight.
         if (label->hasSelectedText())
             label->setSelection(0, 0);
     }
+    for (PaintedText* text : selfAndChildren<PaintedText>(m_child))
+        text->clearSelection();
     for (QTextEdit* edit : m_child->findChildren<QTextEdit*>())
         clearEditorSelection(edit);
     for (QPlainTextEdit* edit : m_child->findChildren<QPlainTextEdit*>())
@@ -115,8 +126,8 @@ bool DismissibleSelectionArea::isPressOutside(QObject* receiver, const QEvent* e
         return !popup->rect().contains(popup->mapFromGlobal(global));
     // Judged by where the press lands, not by who receives it: a press the area does not take
     // travels on to its ancestors.
-    const bool onArea = widget->window() == window() && isVisible() &&
-                        rect().contains(mapFromGlobal(global));
+    const bool onArea =
+        widget->window() == window() && isVisible() && rect().contains(mapFromGlobal(global));
     return !onArea;
 }
 

@@ -5,8 +5,8 @@
 namespace vellora {
 
 // Wraps a view whose texts the user may want to copy (prompt text, task notes, dialog texts):
-// every label inside becomes selectable with the mouse and the keyboard and keeps its own
-// Copy / Select All context menu, and the selection is dismissed as soon as the user presses the
+// every label and painted text inside becomes selectable with the mouse and keeps its own copy
+// context menu, and the selection is dismissed as soon as the user presses the
 // mouse anywhere outside the area, so a forgotten highlight never lingers. A press on an open
 // popup menu counts as inside, so its Copy acts on the selection before anything is dismissed.
 class DismissibleSelectionArea final : public QWidget

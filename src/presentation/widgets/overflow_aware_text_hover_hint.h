@@ -43,6 +43,7 @@ public:
         bool operator==(const Configuration&) const = default;
     };
     void setConfiguration(const Configuration& configuration);
+    const Configuration& configuration() const { return m_configuration; }
 
     // The bubble while it is shown.
     QLabel* bubble() const { return m_bubble; }

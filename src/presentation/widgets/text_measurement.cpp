@@ -71,6 +71,7 @@ LaidOutText::LaidOutText(const QString& text, const QFont& font, qreal lineHeigh
     const QString shown = text.first(lastStart) + elidedLine(rest, font, limits.maxWidth);
     layOut(shown, TextLayoutLimits{limits.maxLines, false, limits.maxWidth}, formats);
     m_exceeded = true;
+    m_visibleLength = shown.size() - ellipsis.size();
 }
 
 LaidOutText::LaidOutText(LaidOutText&&) noexcept = default;
@@ -81,6 +82,7 @@ void LaidOutText::layOut(const QString& text, const TextLayoutLimits& limits,
                          const QList<QTextLayout::FormatRange>& formats)
 {
     m_shownText = text;
+    m_visibleLength = text.size();
     m_layout->setText(withLineSeparators(text));
     m_layout->setFormats(formats);
     const bool bounded = std::isfinite(limits.maxWidth);
@@ -111,8 +113,43 @@ void LaidOutText::layOut(const QString& text, const TextLayoutLimits& limits,
     m_layout->endLayout();
 }
 
-void LaidOutText::draw(QPainter& painter, const QPointF& topLeft) const
+std::optional<qsizetype> LaidOutText::offsetAt(const QPointF& point,
+                                               QTextLine::CursorPosition position) const
 {
+    if (m_lineCount == 0)
+        return std::nullopt;
+    const int index = std::clamp(int(std::floor(point.y() / m_lineHeight)), 0, m_lineCount - 1);
+    const qsizetype offset = m_layout->lineAt(index).xToCursor(point.x(), position);
+    return std::min(offset, m_visibleLength);
+}
+
+QRectF LaidOutText::rectForRange(const TextRange& range) const
+{
+    const qsizetype start = std::max<qsizetype>(range.start, 0);
+    const qsizetype end = std::min(range.end, m_visibleLength);
+    QRectF united;
+    for (int i = 0; i < m_lineCount && start < end; ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        const qsizetype from = std::max<qsizetype>(start, line.textStart());
+        const qsizetype to = std::min<qsizetype>(end, line.textStart() + line.textLength());
+        if (from >= to)
+            continue;
+        const qreal left = line.cursorToX(int(from));
+        const qreal right = line.cursorToX(int(to));
+        united |=
+            QRectF(std::min(left, right), i * m_lineHeight, std::abs(right - left), m_lineHeight);
+    }
+    return united;
+}
+
+void LaidOutText::draw(QPainter& painter, const QPointF& topLeft,
+                       const QList<QTextLayout::FormatRange>& selections) const
+{
+    if (!selections.isEmpty()) {
+        // Lines beyond the last one kept hold no characters and paint nothing.
+        m_layout->draw(&painter, topLeft, selections);
+        return;
+    }
     for (int i = 0; i < m_lineCount; ++i)
         m_layout->lineAt(i).draw(&painter, topLeft);
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QTextLayout>
 
@@ -46,13 +47,28 @@ public:
     // The text shown: the whole text, or its visible part ended with the ellipsis.
     const QString& shownText() const { return m_shownText; }
     int lineCount() const { return m_lineCount; }
+    qreal lineHeight() const { return m_lineHeight; }
     qreal height() const { return m_lineCount * m_lineHeight; }
     // The widest line's natural width.
     qreal width() const { return m_width; }
     // Whether more text followed the last line allowed.
     bool didExceedMaxLines() const { return m_exceeded; }
 
-    void draw(QPainter& painter, const QPointF& topLeft) const;
+    // Offsets below are UTF-16 offsets into the text laid out, the layout's top left at (0, 0);
+    // the ellipsis counts as the place where the text was cut.
+
+    // The offset nearest to `point`: the caret position between two characters, or with
+    // `QTextLine::CursorOnCharacter` the character the point lies on. None without a line.
+    std::optional<qsizetype>
+    offsetAt(const QPointF& point,
+             QTextLine::CursorPosition position = QTextLine::CursorBetweenCharacters) const;
+    // The union of the boxes (line-box tall) that the range covers on its lines; null when it
+    // covers nothing shown.
+    QRectF rectForRange(const TextRange& range) const;
+
+    // `selections` are painted over the text's own formats, as a text field paints a selection.
+    void draw(QPainter& painter, const QPointF& topLeft,
+              const QList<QTextLayout::FormatRange>& selections = {}) const;
 
 private:
     void layOut(const QString& text, const TextLayoutLimits& limits,
@@ -64,6 +80,8 @@ private:
     qreal m_width = 0;
     int m_lineCount = 0;
     bool m_exceeded = false;
+    // How much of the shown text is the text itself (the ellipsis follows it).
+    qsizetype m_visibleLength = 0;
 };
 
 // The font and line height of a type-scale style on `base`, scaled by `textScale`.

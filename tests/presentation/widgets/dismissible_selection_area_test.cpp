@@ -1,5 +1,7 @@
 #include "presentation/widgets/dismissible_selection_area.h"
 
+#include "presentation/widgets/painted_text.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,10 @@ protected:
         auto* cardLayout = new QVBoxLayout(card);
         m_promptText = new QLabel(u"Refactor the login flow and keep the tests green"_s);
         cardLayout->addWidget(m_promptText);
+        m_notes = new PaintedText;
+        m_notes->setText(u"Notes about the login flow"_s);
+        m_notes->setSelectable(false);
+        cardLayout->addWidget(m_notes);
         m_area = new DismissibleSelectionArea(card);
 
         auto* layout = new QVBoxLayout(&m_window);
@@ -48,6 +54,7 @@ protected:
     QWidget m_window;
     DismissibleSelectionArea* m_area = nullptr;
     QLabel* m_promptText = nullptr;
+    PaintedText* m_notes = nullptr;
     QPushButton* m_elsewhere = nullptr;
     QLineEdit* m_field = nullptr;
 };
@@ -107,6 +114,23 @@ TEST_F(DismissibleSelectionAreaTest, PressOnAnOpenMenuCountsAsInsideAndBeyondItA
     QTest::mousePress(&menu, Qt::LeftButton, {}, QPoint(-40, menu.height() + 40));
     EXPECT_TRUE(m_promptText->selectedText().isEmpty());
     menu.close();
+}
+
+TEST_F(DismissibleSelectionAreaTest, PaintedTextsAreSelectableAndDismissedLikeLabels)
+{
+    EXPECT_TRUE(m_notes->isSelectable());
+    const QPoint word = m_notes->rectForRange({0, 5}).center().toPoint();
+    QTest::mouseDClick(m_notes, Qt::LeftButton, {}, word);
+    ASSERT_EQ(m_notes->selectedText(), u"Notes"_s);
+    EXPECT_TRUE(m_area->hasSelection());
+
+    QTest::mousePress(m_area, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(m_area, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(m_notes->selectedText(), u"Notes"_s) << "a press inside keeps it";
+
+    QTest::mouseClick(m_elsewhere, Qt::LeftButton);
+    EXPECT_FALSE(m_notes->hasSelection());
+    EXPECT_FALSE(m_area->hasSelection());
 }
 
 } // namespace

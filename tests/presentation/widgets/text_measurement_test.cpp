@@ -1,6 +1,8 @@
-#include "presentation/theme/app_typography.h"
 #include "presentation/widgets/text_measurement.h"
 
+#include "body_text_style.h"
+
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,20 +17,20 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-// 14 px text on 21 px lines.
-AppTextStyle bodyStyle()
-{
-    AppTextStyle style;
-    style.size = 14;
-    style.height = 1.5;
-    return style;
-}
+using test::bodyTextStyle;
 
 const QString sentence = u"alpha beta gamma delta epsilon zeta eta theta iota kappa"_s;
 
+TEST(TextMeasurementTest, MeasuresInTheTestFontOnEveryMachine)
+{
+    const QFont font = scaledTextFont(QGuiApplication::font(), bodyTextStyle(), 1);
+    EXPECT_EQ(QFontInfo(font).family(), u"DejaVu Sans"_s);
+    EXPECT_TRUE(QFontInfo(font).exactMatch());
+}
+
 TEST(TextMeasurementTest, HeightCountsTheLinesShownAtTheStylesLineHeight)
 {
-    const AppTextStyle style = bodyStyle();
+    const AppTextStyle style = bodyTextStyle();
     struct Case
     {
         const char* name;
@@ -51,7 +53,7 @@ TEST(TextMeasurementTest, HeightCountsTheLinesShownAtTheStylesLineHeight)
 
 TEST(TextMeasurementTest, NarrowWidthsWrapAndACutLineEndsWithThreeDots)
 {
-    const AppTextStyle style = bodyStyle();
+    const AppTextStyle style = bodyTextStyle();
     const qreal natural = text_measurement::width(style, sentence, 1);
     ASSERT_GT(natural, 100);
     EXPECT_GE(text_measurement::height(style, sentence, 1, {std::nullopt, false, natural / 3}),
@@ -75,7 +77,7 @@ TEST(TextMeasurementTest, NarrowWidthsWrapAndACutLineEndsWithThreeDots)
 
 TEST(TextMeasurementTest, WhatIsPaintedStaysInsideTheMeasuredHeight)
 {
-    const AppTextStyle style = bodyStyle();
+    const AppTextStyle style = bodyTextStyle();
     const QFont font = scaledTextFont(QGuiApplication::font(), style, 1);
     const qreal natural = text_measurement::width(style, sentence, 1);
     const LaidOutText text(sentence, font, 21, {3, true, natural / 2.5});
@@ -99,9 +101,40 @@ TEST(TextMeasurementTest, WhatIsPaintedStaysInsideTheMeasuredHeight)
     EXPECT_FALSE(inkInRows(int(text.height()), image.height())) << "nothing below the extent";
 }
 
+TEST(TextMeasurementTest, PointsAndRangesMapOntoTheLinesShown)
+{
+    const AppTextStyle style = bodyTextStyle();
+    const QFont font = scaledTextFont(QGuiApplication::font(), style, 1);
+    const qreal natural = text_measurement::width(style, sentence, 1);
+    const LaidOutText wrapped(sentence, font, 21, {std::nullopt, false, natural / 2});
+    ASSERT_GE(wrapped.lineCount(), 2);
+
+    const QRectF word = wrapped.rectForRange({6, 10}); // "beta"
+    EXPECT_DOUBLE_EQ(word.top(), 0);
+    EXPECT_DOUBLE_EQ(word.height(), 21) << "a line box tall";
+    EXPECT_EQ(wrapped.offsetAt(QPointF(word.left() + 0.5, 10)), 6);
+    EXPECT_EQ(wrapped.offsetAt(QPointF(word.right() - 0.5, 10)), 10);
+    EXPECT_EQ(wrapped.offsetAt(wrapped.rectForRange({8, 9}).center(), QTextLine::CursorOnCharacter),
+              8);
+    EXPECT_EQ(wrapped.offsetAt(QPointF(-50, -50)), 0) << "the nearest position";
+    EXPECT_EQ(wrapped.offsetAt(QPointF(1e4, 1e4)), sentence.size());
+
+    const QRectF acrossLines = wrapped.rectForRange({0, sentence.size()});
+    EXPECT_DOUBLE_EQ(acrossLines.height(), wrapped.height());
+    EXPECT_TRUE(wrapped.rectForRange({3, 3}).isNull());
+    EXPECT_TRUE(wrapped.rectForRange({sentence.size(), sentence.size() + 5}).isNull());
+
+    // Behind the ellipsis nothing is shown, and a point on it means where the text was cut.
+    const LaidOutText cut(sentence, font, 21, {1, true, natural / 2});
+    const qsizetype visible = cut.shownText().size() - 3;
+    EXPECT_TRUE(cut.rectForRange({visible, sentence.size()}).isNull());
+    EXPECT_EQ(cut.offsetAt(QPointF(1e4, 10)), visible);
+    EXPECT_TRUE(LaidOutText(QString(), font, 21, {}).rectForRange({0, 1}).isNull());
+}
+
 TEST(TextMeasurementTest, AMatchOverflowsOnlyWhenTheEllipsisHidesIt)
 {
-    const AppTextStyle style = bodyStyle();
+    const AppTextStyle style = bodyTextStyle();
     const qreal natural = text_measurement::width(style, sentence, 1);
     const TextMatchHighlight first{{0, 5}};
     const TextMatchHighlight last{{sentence.size() - 5, sentence.size()}};
