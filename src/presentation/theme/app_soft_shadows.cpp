@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellora {
 namespace {
@@ -50,6 +51,13 @@ QMarginsF appSoftShadowMargins(const std::vector<AppShadow>& shadows)
         margins.setBottom(std::max(margins.bottom(), reach + shadow.offset.y()));
     }
     return margins;
+}
+
+QMargins appSoftShadowPixelMargins(const std::vector<AppShadow>& shadows)
+{
+    const QMarginsF margins = appSoftShadowMargins(shadows);
+    return {int(std::ceil(margins.left())), int(std::ceil(margins.top())),
+            int(std::ceil(margins.right())), int(std::ceil(margins.bottom()))};
 }
 
 std::vector<AppShadow> lerpSoftShadows(const std::vector<AppShadow>& a,

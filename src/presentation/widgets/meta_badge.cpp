@@ -50,6 +50,7 @@ void MetaBadge::setLook(const Look& look)
     m_look = look;
     if (relayOut) {
         m_text = layOutLabel(m_look);
+        setAccessibleName(m_look.label);
         updateGeometry();
     }
     update();

@@ -61,10 +61,8 @@ AppShadow DialogStatusBadge::hoverShadow() const
 
 QMarginsF DialogStatusBadge::shadowMargins() const
 {
-    const QMarginsF margins = appSoftShadowMargins({hoverShadow()});
     // Whole pixels, so the badge keeps its fractional place when the widget is moved.
-    return {std::ceil(margins.left()), std::ceil(margins.top()), std::ceil(margins.right()),
-            std::ceil(margins.bottom())};
+    return QMarginsF(appSoftShadowPixelMargins({hoverShadow()}));
 }
 
 QRectF DialogStatusBadge::badgeRect() const
