@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QStandardPaths>
 
@@ -14,9 +15,14 @@ bool loadTestFonts()
 {
     const QString folder = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
     QString sansFamily;
-    for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"}) {
-        const QString path = folder + QLatin1StringView(file);
-        const int id = QFontDatabase::addApplicationFont(path);
+    for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"}) {
+        const QString path = folder + QLatin1StringView(name);
+        // Handed over as data rather than a path: with the file mapped, LeakSanitizer's exit
+        // check crashed in a test that also decodes a JPEG wallpaper.
+        QFile file(path);
+        const int id = file.open(QIODevice::ReadOnly)
+                           ? QFontDatabase::addApplicationFontFromData(file.readAll())
+                           : -1;
         if (id < 0) {
             std::fprintf(stderr, "cannot load the test font %s (install fonts-dejavu-core)\n",
                          qPrintable(path));
