@@ -1,29 +1,20 @@
 #include "app/theme/app_theme_transition.h"
 
-#include "core/utils/clock.h"
-
-#include <algorithm>
-
 namespace vellora {
-
-double easeOutCubic(double x)
-{
-    const double rest = 1.0 - std::clamp(x, 0.0, 1.0);
-    return 1.0 - rest * rest * rest;
-}
 
 AppThemeTransition::AppThemeTransition(Clock& clock, const AppThemeData& initial, QObject* parent)
     : QObject(parent)
-    , m_clock(clock)
-    , m_timer(clock.createTimer(this, [this] { onFrame(); }))
+    , m_fade(clock, durationMs)
     , m_target(initial)
-{}
+{
+    connect(&m_fade, &ClockAnimation::frame, this, &AppThemeTransition::frame);
+}
 
 AppThemeTransition::~AppThemeTransition() = default;
 
 bool AppThemeTransition::isRunning() const
 {
-    return m_timer->isActive();
+    return m_fade.isRunning();
 }
 
 void AppThemeTransition::animateTo(const AppThemeData& target)
@@ -31,23 +22,8 @@ void AppThemeTransition::animateTo(const AppThemeData& target)
     if (target == m_target)
         return;
     m_target = target;
-    m_previousLookOpacity = 1.0;
-    m_startMs = m_clock.nowMs();
-    m_timer->start(frameIntervalMs);
+    m_fade.start();
     emit targetChanged();
-}
-
-void AppThemeTransition::onFrame()
-{
-    const qint64 elapsed = m_clock.nowMs() - m_startMs;
-    if (elapsed >= durationMs) {
-        m_previousLookOpacity = 0.0;
-    } else {
-        m_previousLookOpacity = 1.0 - easeOutCubic(double(elapsed) / durationMs);
-        // The last frame lands on the end exactly, so the transition never stops short of it.
-        m_timer->start(std::min<qint64>(frameIntervalMs, durationMs - elapsed));
-    }
-    emit frame();
 }
 
 } // namespace vellora

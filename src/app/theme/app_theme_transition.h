@@ -1,18 +1,13 @@
 #pragma once
 
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/clock_animation.h"
 
 #include <QObject>
-
-#include <memory>
 
 namespace vellora {
 
 class Clock;
-class ClockTimer;
-
-// Ease-out cubic: fast at first, settling gently; 0 at 0 and 1 at 1.
-double easeOutCubic(double x);
 
 // The timing of a change of the shown theme or picture. The new theme is put on the application
 // once, at the start (restyling every widget is far too slow for each frame); what was shown
@@ -25,7 +20,7 @@ class AppThemeTransition final : public QObject
 
 public:
     static constexpr int durationMs = 180;
-    static constexpr int frameIntervalMs = 16;
+    static constexpr int frameIntervalMs = ClockAnimation::frameIntervalMs;
 
     AppThemeTransition(Clock& clock, const AppThemeData& initial, QObject* parent = nullptr);
     ~AppThemeTransition() override;
@@ -34,7 +29,7 @@ public:
     const AppThemeData& target() const { return m_target; }
     // How much of the previous look still shows above the target: 1 at the start, 0 once the
     // transition has ended (and while none runs).
-    double previousLookOpacity() const { return m_previousLookOpacity; }
+    double previousLookOpacity() const { return 1.0 - m_fade.progress(); }
     bool isRunning() const;
 
     // Does nothing when `target` is already the target.
@@ -47,13 +42,8 @@ signals:
     void frame();
 
 private:
-    void onFrame();
-
-    Clock& m_clock;
-    std::unique_ptr<ClockTimer> m_timer;
+    ClockAnimation m_fade;
     AppThemeData m_target;
-    double m_previousLookOpacity = 0;
-    qint64 m_startMs = 0;
 };
 
 } // namespace vellora

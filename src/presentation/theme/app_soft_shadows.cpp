@@ -1,8 +1,11 @@
 #include "presentation/theme/app_soft_shadows.h"
 
+#include "presentation/theme/argb_color.h"
+
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vellora {
 namespace {
@@ -48,6 +51,34 @@ QMarginsF appSoftShadowMargins(const std::vector<AppShadow>& shadows)
         margins.setBottom(std::max(margins.bottom(), reach + shadow.offset.y()));
     }
     return margins;
+}
+
+QMargins appSoftShadowPixelMargins(const std::vector<AppShadow>& shadows)
+{
+    const QMarginsF margins = appSoftShadowMargins(shadows);
+    return {int(std::ceil(margins.left())), int(std::ceil(margins.top())),
+            int(std::ceil(margins.right())), int(std::ceil(margins.bottom()))};
+}
+
+std::vector<AppShadow> lerpSoftShadows(const std::vector<AppShadow>& a,
+                                       const std::vector<AppShadow>& b, double t)
+{
+    const auto transparent = [](AppShadow shadow) {
+        shadow.color = argb::withAlpha(shadow.color, 0);
+        return shadow;
+    };
+    std::vector<AppShadow> result;
+    const size_t count = std::max(a.size(), b.size());
+    result.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const AppShadow from = i < a.size() ? a[i] : transparent(b[i]);
+        const AppShadow to = i < b.size() ? b[i] : transparent(a[i]);
+        result.push_back({argb::lerp(from.color, to.color, t),
+                          argb::lerp(from.blurRadius, to.blurRadius, t),
+                          argb::lerp(from.spreadRadius, to.spreadRadius, t),
+                          from.offset + (to.offset - from.offset) * t});
+    }
+    return result;
 }
 
 } // namespace vellora

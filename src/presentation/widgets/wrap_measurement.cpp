@@ -7,8 +7,15 @@ namespace vellora {
 
 double wrapMeasurementHeight(std::span<const QSizeF> children, double maxWidth)
 {
+    return wrapPlacement(children, maxWidth).height;
+}
+
+WrapPlacement wrapPlacement(std::span<const QSizeF> children, double maxWidth)
+{
+    WrapPlacement placement;
     if (children.empty())
-        return 0;
+        return placement;
+    placement.positions.reserve(qsizetype(children.size()));
     const bool bounded = std::isfinite(maxWidth);
     if (bounded)
         maxWidth = std::max(maxWidth, 0.0);
@@ -21,16 +28,19 @@ double wrapMeasurementHeight(std::span<const QSizeF> children, double maxWidth)
         if (runWidth != 0 && bounded &&
             runWidth + wrapMeasurementGap + child.width() > maxWidth + tolerance) {
             total += runHeight + wrapMeasurementGap;
+            placement.positions.append(QPointF(0, total));
             runHeight = child.height();
             runWidth = child.width();
             continue;
         }
         if (runWidth > 0)
             runWidth += wrapMeasurementGap;
+        placement.positions.append(QPointF(runWidth, total));
         runHeight = std::max(runHeight, child.height());
         runWidth += child.width();
     }
-    return total + runHeight;
+    placement.height = total + runHeight;
+    return placement;
 }
 
 } // namespace vellora

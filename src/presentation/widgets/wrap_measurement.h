@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointF>
 #include <QSizeF>
 
 #include <span>
@@ -14,5 +16,14 @@ inline constexpr double wrapMeasurementGap = 6.0;
 // moved off an empty run, even when it is wider than the row; a run whose children so far have
 // no width counts as empty.
 double wrapMeasurementHeight(std::span<const QSizeF> children, double maxWidth);
+
+// Where such a row puts its children (the top left of each, in order; every child at the top of
+// its run) and the height it takes, which is `wrapMeasurementHeight`.
+struct WrapPlacement
+{
+    QList<QPointF> positions;
+    double height = 0;
+};
+WrapPlacement wrapPlacement(std::span<const QSizeF> children, double maxWidth);
 
 } // namespace vellora

@@ -99,6 +99,8 @@ struct DialogTimelineLayoutMetrics
     qreal notesBodyHeight(const QString& notes, qreal width) const;
     qreal notesExtentFor(const QString& notes, qreal width) const;
     qreal hintExtentFor(const QString& text, qreal width) const;
+
+    bool operator==(const DialogTimelineLayoutMetrics&) const = default;
 };
 
 } // namespace vellora

@@ -1,0 +1,503 @@
+#include "presentation/screens/workspace_pane/dialog_card.h"
+
+#include "core/dialog_status.h"
+#include "core/utils/dialog_prompt_text_projection.h"
+#include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
+#include "presentation/screens/workspace_pane/dialog_status_badge.h"
+#include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/theme/app_soft_shadows.h"
+#include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/circular_progress_indicator.h"
+#include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/dialog_prompt_preview.h"
+#include "presentation/widgets/dismissible_selection_area.h"
+#include "presentation/widgets/meta_badge.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace vellora {
+
+namespace {
+
+constexpr int expandIconSize = 16;
+
+// A box on whole pixels: its edges rounded, so that boxes that touch keep touching.
+QRect snapped(const QRectF& box)
+{
+    const QPoint topLeft(qRound(box.left()), qRound(box.top()));
+    const QPoint bottomRight(qRound(box.right()), qRound(box.bottom()));
+    return {topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())};
+}
+
+// The room every glow a card can show takes around it in `theme`.
+QMargins glowMargins(const AppThemeData& theme)
+{
+    std::vector<AppShadow> shadows = appPrimarySelectedShadows(theme);
+    for (const auto& more : {appPrimaryHoverShadows(theme), appPrimaryDropShadows(theme)})
+        shadows.insert(shadows.end(), more.begin(), more.end());
+    return appSoftShadowPixelMargins(shadows);
+}
+
+quint32 iconColor(const AppThemeData& theme)
+{
+    const MaterialColorScheme& scheme = theme.colorScheme;
+    return scheme.onSurfaceVariant != 0 ? scheme.onSurfaceVariant : scheme.onSurface;
+}
+
+} // namespace
+
+// The glow of a card: a sibling below every card, around the card's box, so that it takes no
+// room in the timeline and never covers a neighbour.
+class DialogCardShadow final : public QWidget
+{
+public:
+    DialogCardShadow(const DialogCard& card, QWidget* parent)
+        : QWidget(parent)
+        , m_card(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    void place(const QRect& cardGeometry, const QMargins& margins)
+    {
+        m_margins = margins;
+        setGeometry(cardGeometry.marginsAdded(margins));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF card(QPointF(m_margins.left(), m_margins.top()), QSizeF(m_card.size()));
+        m_card.shownLook().paintShadows(painter, card);
+    }
+
+private:
+    const DialogCard& m_card;
+    QMargins m_margins;
+};
+
+// What a screen reader says of a card: a list item named by the prompt's first line, selected
+// while the prompt is open in the composer; pressing it does what a click on the card does.
+class DialogCardAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DialogCardAccessible(DialogCard* card)
+        : QAccessibleWidget(card, QAccessible::ListItem)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return card()->title();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = card()->m_inputs.isActive;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            card()->activate();
+    }
+
+private:
+    DialogCard* card() const { return static_cast<DialogCard*>(widget()); }
+};
+
+namespace {
+
+QAccessibleInterface* dialogCardAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(DialogCard::staticMetaObject.className()) && object &&
+        object->isWidgetType()) {
+        return new DialogCardAccessible(static_cast<DialogCard*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DialogCard::DialogCard(Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_statusBadge(new DialogStatusBadge(clock, this))
+    , m_expandButton(new QToolButton(this))
+    , m_spinner(new CircularProgressIndicator(clock, DialogCardLayout::spinnerSize,
+                                              DialogCardLayout::spinnerStrokeWidth, this))
+    , m_versionBadge(new MetaBadge(this))
+    , m_preview(new DialogPromptPreview)
+    , m_selectionArea(new DismissibleSelectionArea(m_preview, this))
+    , m_creationDate(new DialogCreationDateLabel(this))
+    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
+{
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&dialogCardAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
+
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_expandButton->setAutoRaise(true);
+    m_expandButton->setIconSize(QSize(expandIconSize, expandIconSize));
+    m_expandButton->setFocusPolicy(Qt::NoFocus);
+    m_spinner->hide();
+    m_creationDate->hide();
+    m_preview->installEventFilter(this);
+
+    connect(m_statusBadge, &DialogStatusBadge::advanceRequested, this, [this] {
+        emit advanceStatusRequested(dialogId(), DialogStatus::next(m_inputs.item.dialog.status));
+    });
+    connect(m_statusBadge, &DialogStatusBadge::menuRequested, this,
+            [this](const QPoint& globalPosition) {
+                emit statusMenuRequested(dialogId(), globalPosition, m_inputs.item.dialog.status);
+            });
+    connect(m_expandButton, &QToolButton::clicked, this,
+            [this] { emit togglePromptExpandedRequested(dialogId()); });
+    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
+        update();
+        syncShadow();
+    });
+}
+
+DialogCard::~DialogCard()
+{
+    delete m_shadow.data();
+}
+
+DialogCardLayoutInputs DialogCard::layoutInputs(const DialogCardInputs& inputs, bool expanded)
+{
+    const Dialog& dialog = inputs.item.dialog;
+    return {dialog.status,
+            QStringLiteral("v") + QString::number(dialog.currentVersionNumber),
+            inputs.isImportingAttachments,
+            dialogPromptProjection(inputs.item, expanded).text,
+            inputs.attachmentCount,
+            inputs.showAllAttachments,
+            dialogCardFooterTexts(inputs.item, inputs.attachmentCount, inputs.showCreationDate,
+                                  inputs.nowMs)};
+}
+
+qreal DialogCard::extentFor(const DialogCardInputs& inputs, qreal width)
+{
+    const bool expanded =
+        dialogHasEffectivelyExpandedPrompt(inputs.isPromptExpanded, inputs.item, inputs.highlights);
+    return DialogCardLayout::of(inputs.metrics, layoutInputs(inputs, expanded), width).height;
+}
+
+int DialogCard::heightForWidth(int width) const
+{
+    return qRound(extentFor(m_inputs, width));
+}
+
+QSize DialogCard::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 480;
+    return {width, heightForWidth(width)};
+}
+
+QString DialogCard::title() const
+{
+    const QString body = dialogBodyText(m_inputs.item).trimmed();
+    return body.section(u'\n', 0, 0).trimmed();
+}
+
+void DialogCard::setInputs(const DialogCardInputs& inputs)
+{
+    if (m_hasInputs && inputs == m_inputs)
+        return;
+    const bool rebound = !m_hasInputs || inputs.item.dialog.id != dialogId();
+    const bool themeChanged = !m_hasInputs || inputs.theme != m_inputs.theme;
+    const QString previousTitle = title();
+    m_inputs = inputs;
+    m_hasInputs = true;
+    m_expanded = dialogHasEffectivelyExpandedPrompt(m_inputs.isPromptExpanded, m_inputs.item,
+                                                    m_inputs.highlights);
+    if (rebound) {
+        setObjectName(QStringLiteral("dialogCardSurface-") + dialogId());
+        m_textPressPosition.reset();
+        m_surfacePressed = false;
+    }
+    showPieces(themeChanged);
+    layOutPieces();
+    // A recycled card or a new theme shows its look at once; a change of state animates.
+    updateLook(!rebound && !themeChanged);
+    if (QAccessible::isActive() && title() != previousTitle) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DialogCard::showPieces(bool themeChanged)
+{
+    const AppThemeData& theme = m_inputs.theme;
+    const DialogTimelineLayoutMetrics& metrics = m_inputs.metrics;
+    const Dialog& dialog = m_inputs.item.dialog;
+
+    m_statusBadge->setStatus(
+        dialog.status,
+        StatusColorResolver(m_inputs.statusColors).resolveBadge(theme, dialog.status), theme,
+        metrics.textScale);
+
+    const QString tooltip =
+        m_expanded ? QStringLiteral("Collapse prompt") : QStringLiteral("Expand prompt");
+    if (themeChanged || m_expandButton->toolTip() != tooltip) {
+        m_expandButton->setIcon(app_icon::icon(m_expanded ? u"unfold_less" : u"unfold_more",
+                                               QColor::fromRgba(iconColor(theme)), expandIconSize));
+        m_expandButton->setToolTip(tooltip);
+        m_expandButton->setAccessibleName(tooltip);
+    }
+
+    m_spinner->setObjectName(QStringLiteral("dialogAttachmentLoadingSpinner-") + dialog.id);
+    m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    m_spinner->setVisible(m_inputs.isImportingAttachments);
+
+    m_versionBadge->setLook(MetaBadge::Look::of(
+        theme, QStringLiteral("v") + QString::number(dialog.currentVersionNumber),
+        metrics.textScale));
+
+    m_preview->setContent(dialogPromptProjection(m_inputs.item, m_expanded),
+                          metrics.promptTextStyle, metrics.textScale, m_inputs.highlights);
+    showFooter();
+}
+
+void DialogCard::showFooter()
+{
+    const DialogCardFooterTexts texts = dialogCardFooterTexts(
+        m_inputs.item, m_inputs.attachmentCount, m_inputs.showCreationDate, m_inputs.nowMs);
+    QStringList labels = texts.tags;
+    if (texts.attachments)
+        labels.append(*texts.attachments);
+    labels.append(texts.age);
+
+    while (m_footerBadges.size() < size_t(labels.size())) {
+        auto* badge = new MetaBadge(this);
+        badge->stackUnder(m_creationDate);
+        m_footerBadges.push_back(badge);
+    }
+    for (size_t i = 0; i < m_footerBadges.size(); ++i) {
+        MetaBadge* badge = m_footerBadges[i];
+        const bool shown = i < size_t(labels.size());
+        if (shown) {
+            badge->setLook(MetaBadge::Look::of(m_inputs.theme, labels[qsizetype(i)],
+                                               m_inputs.metrics.textScale));
+        }
+        badge->setVisible(shown);
+    }
+
+    if (texts.creationDate) {
+        m_creationDate->setText(*texts.creationDate, m_inputs.metrics.creationDateTextStyle,
+                                m_inputs.metrics.textScale);
+    }
+    m_creationDate->setVisible(texts.creationDate.has_value());
+}
+
+void DialogCard::layOutPieces()
+{
+    if (!m_hasInputs)
+        return;
+    m_layout = DialogCardLayout::of(m_inputs.metrics, layoutInputs(m_inputs, m_expanded), width());
+    m_statusBadge->setGeometry(m_statusBadge->geometryForBadgeAt(m_layout.statusBadge.topLeft()));
+    m_expandButton->setGeometry(snapped(m_layout.expandButton));
+    m_spinner->setGeometry(snapped(m_layout.spinner));
+    m_versionBadge->setGeometry(snapped(m_layout.versionBadge));
+    const QRect text = snapped(m_layout.text);
+    m_selectionArea->setGeometry(text);
+    // The area's layout gives its text the same box once it runs; set now, the text is laid
+    // out at its width before the card is first shown.
+    m_preview->setGeometry(QRect(QPoint(0, 0), text.size()));
+
+    // The creation time, when shown, is the last piece of the footer.
+    const bool dated = m_inputs.showCreationDate;
+    const qsizetype badgeCount = m_layout.footerBadges.size() - (dated ? 1 : 0);
+    for (qsizetype i = 0; i < badgeCount; ++i)
+        m_footerBadges[size_t(i)]->setGeometry(snapped(m_layout.footerBadges[i]));
+    if (dated)
+        m_creationDate->setGeometry(snapped(m_layout.footerBadges.last()));
+}
+
+DialogCardSurfaceLook DialogCard::shownLook() const
+{
+    return DialogCardSurfaceLook::lerp(m_lookFrom, m_lookTo, m_lookAnimation->progress());
+}
+
+void DialogCard::updateLook(bool animate)
+{
+    const DialogCardSurfaceLook target = DialogCardSurfaceLook::of(
+        m_inputs.theme, m_inputs.isActive, m_hovered, m_inputs.isAttachmentDropTarget);
+    if (animate && target == m_lookTo)
+        return;
+    if (animate) {
+        m_lookFrom = shownLook();
+        m_lookTo = target;
+        m_lookAnimation->start();
+    } else {
+        m_lookFrom = target;
+        m_lookTo = target;
+        m_lookAnimation->finish();
+    }
+    update();
+    syncShadow();
+}
+
+void DialogCard::syncShadow()
+{
+    QWidget* host = parentWidget();
+    const bool glows = !m_lookFrom.shadows.empty() || !m_lookTo.shadows.empty();
+    if (!host || !isVisible() || !glows) {
+        if (m_shadow)
+            m_shadow->hide();
+        return;
+    }
+    if (!m_shadow || m_shadow->parentWidget() != host) {
+        delete m_shadow.data();
+        m_shadow = new DialogCardShadow(*this, host);
+        m_shadow->lower();
+    }
+    m_shadow->place(geometry(), glowMargins(m_inputs.theme));
+    m_shadow->show();
+    m_shadow->update();
+}
+
+bool DialogCard::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        syncShadow();
+    return QWidget::event(event);
+}
+
+void DialogCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    shownLook().paintSurface(painter, QRectF(rect()));
+}
+
+void DialogCard::resizeEvent(QResizeEvent*)
+{
+    layOutPieces();
+    syncShadow();
+}
+
+void DialogCard::moveEvent(QMoveEvent*)
+{
+    syncShadow();
+}
+
+void DialogCard::showEvent(QShowEvent*)
+{
+    syncShadow();
+}
+
+void DialogCard::hideEvent(QHideEvent*)
+{
+    if (m_shadow)
+        m_shadow->hide();
+}
+
+void DialogCard::enterEvent(QEnterEvent*)
+{
+    setHovered(true);
+}
+
+void DialogCard::leaveEvent(QEvent*)
+{
+    setHovered(false);
+}
+
+void DialogCard::setHovered(bool hovered)
+{
+    if (hovered == m_hovered)
+        return;
+    m_hovered = hovered;
+    if (m_hasInputs)
+        updateLook(true);
+}
+
+bool DialogCard::isOnSurface(const QPointF& position) const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), DialogTimelineLayoutMetrics::cardCornerRadius,
+                         DialogTimelineLayoutMetrics::cardCornerRadius);
+    return shape.contains(position);
+}
+
+void DialogCard::mousePressEvent(QMouseEvent* event)
+{
+    m_surfacePressed = event->button() == Qt::LeftButton && isOnSurface(event->position());
+    if (!m_surfacePressed)
+        event->ignore();
+}
+
+void DialogCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool pressed = std::exchange(m_surfacePressed, false);
+    if (pressed && event->button() == Qt::LeftButton && isOnSurface(event->position()))
+        activate();
+}
+
+void DialogCard::activate()
+{
+    if (m_inputs.isActive)
+        emit revealComposerRequested(dialogId());
+    else
+        emit openForEditingRequested(dialogId());
+}
+
+bool DialogCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // Watches the text's presses without taking them, so the text can still be selected.
+    if (watched == m_preview) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() == Qt::LeftButton)
+                m_textPressPosition = mouse->globalPosition();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() != Qt::NoButton)
+                break;
+            const std::optional<QPointF> pressed = std::exchange(m_textPressPosition, std::nullopt);
+            if (pressed && QLineF(*pressed, mouse->globalPosition()).length() <= clickSlop)
+                onTextReleased(mouse->globalPosition().toPoint());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogCard::onTextReleased(const QPoint& globalPosition)
+{
+    if (!m_inputs.isActive) {
+        emit openForEditingRequested(dialogId());
+        return;
+    }
+    if (const std::optional<qsizetype> offset =
+            m_preview->sourceTextOffsetForGlobalOffset(globalPosition)) {
+        emit revealComposerAtRequested(dialogId(), *offset);
+    } else {
+        emit revealComposerRequested(dialogId());
+    }
+}
+
+} // namespace vellora
+
+#include "moc_dialog_card.cpp"

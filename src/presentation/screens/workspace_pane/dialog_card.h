@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/status_color_palette.h"
+#include "domain/models/dialog_list_item.h"
+#include "presentation/screens/workspace_pane/dialog_card_layout.h"
+#include "presentation/screens/workspace_pane/dialog_card_surface.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_layout_metrics.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/text_match_highlight.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QToolButton;
+
+namespace vellora {
+
+class CircularProgressIndicator;
+class Clock;
+class ClockAnimation;
+class DialogCardAccessible;
+class DialogCardShadow;
+class DialogCreationDateLabel;
+class DialogPromptPreview;
+class DialogStatusBadge;
+class DismissibleSelectionArea;
+class MetaBadge;
+
+// Everything a prompt card shows. The timeline builds one per visible prompt and hands a
+// recycled card the inputs of another prompt.
+struct DialogCardInputs
+{
+    DialogListItem item;
+    int attachmentCount = 0;
+    // The prompt is the one open in the composer.
+    bool isActive = false;
+    // Files dragged over the window would be added to this prompt.
+    bool isAttachmentDropTarget = false;
+    bool showCreationDate = false;
+    // Expanded by the preference or the user's override; a match beyond the collapsed preview
+    // expands the card as well.
+    bool isPromptExpanded = false;
+    bool showAllAttachments = false;
+    bool isImportingAttachments = false;
+    // Search matches in the prompt's body text (source offsets).
+    QList<TextMatchHighlight> highlights;
+    AppThemeData theme;
+    StatusColorPalette statusColors = StatusColorPalette::defaults();
+    DialogTimelineLayoutMetrics metrics;
+    // The age badge counts from this time, as the timeline measured it.
+    qint64 nowMs = 0;
+
+    bool operator==(const DialogCardInputs&) const = default;
+};
+
+// One saved prompt on the timeline: its status, version, text, tags, attachment count, age and
+// creation time on a rounded surface that shows whether the prompt is open in the composer,
+// hovered or the target of dragged files. Its pieces stand where the timeline measured them, so
+// the card is exactly its measured extent tall; its glow is painted around it, below the
+// cards, never taking room. It lays out, paints and says what the user asked for; every
+// request carries the prompt's id.
+class DialogCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int lookDurationMs = 180;
+    // A press and release on the text at most this far apart is a click, not a selection.
+    static constexpr qreal clickSlop = 4;
+
+    explicit DialogCard(Clock& clock, QWidget* parent = nullptr);
+    ~DialogCard() override;
+
+    // Binds the card to a prompt; binding it to another prompt shows that one at once, without
+    // animating from the previous prompt's look.
+    void setInputs(const DialogCardInputs& inputs);
+    const DialogCardInputs& inputs() const { return m_inputs; }
+    const QString& dialogId() const { return m_inputs.item.dialog.id; }
+
+    // The extent of a card with these inputs at `width`.
+    static qreal extentFor(const DialogCardInputs& inputs, qreal width);
+    // Whether the card shows the whole text: asked for, or a match lies beyond the preview.
+    bool isEffectivelyExpanded() const { return m_expanded; }
+    bool isHovered() const { return m_hovered; }
+    // The first line of the prompt's text: what the card is called.
+    QString title() const;
+
+    const DialogCardLayout& pieceLayout() const { return m_layout; }
+    DialogCardSurfaceLook shownLook() const;
+    DialogStatusBadge* statusBadge() const { return m_statusBadge; }
+    QToolButton* expandButton() const { return m_expandButton; }
+    DialogPromptPreview* preview() const { return m_preview; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void openForEditingRequested(const QString& dialogId);
+    void revealComposerRequested(const QString& dialogId);
+    // `sourceOffset` is an offset into the prompt's body text.
+    void revealComposerAtRequested(const QString& dialogId, qsizetype sourceOffset);
+    void advanceStatusRequested(const QString& dialogId, const QString& nextStatus);
+    void statusMenuRequested(const QString& dialogId, const QPoint& globalPosition,
+                             const QString& currentStatus);
+    void togglePromptExpandedRequested(const QString& dialogId);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class DialogCardAccessible;
+
+    static DialogCardLayoutInputs layoutInputs(const DialogCardInputs& inputs, bool expanded);
+    void showPieces(bool rebound);
+    void showFooter();
+    void layOutPieces();
+    void setHovered(bool hovered);
+    // Moves the surface towards the look of the current state.
+    void updateLook(bool animate);
+    void syncShadow();
+    void activate();
+    void onTextReleased(const QPoint& globalPosition);
+    bool isOnSurface(const QPointF& position) const;
+
+    DialogCardInputs m_inputs;
+    bool m_hasInputs = false;
+    bool m_expanded = false;
+    bool m_hovered = false;
+    DialogCardLayout m_layout;
+
+    DialogStatusBadge* m_statusBadge;
+    QToolButton* m_expandButton;
+    CircularProgressIndicator* m_spinner;
+    MetaBadge* m_versionBadge;
+    DialogPromptPreview* m_preview;
+    DismissibleSelectionArea* m_selectionArea;
+    // Tags, then the attachment count and the age; extra badges stay hidden for reuse.
+    std::vector<MetaBadge*> m_footerBadges;
+    DialogCreationDateLabel* m_creationDate;
+
+    ClockAnimation* m_lookAnimation;
+    DialogCardSurfaceLook m_lookFrom;
+    DialogCardSurfaceLook m_lookTo;
+    QPointer<DialogCardShadow> m_shadow;
+
+    // The last press with only the primary button on the text, until a release with none.
+    std::optional<QPointF> m_textPressPosition;
+    bool m_surfacePressed = false;
+};
+
+} // namespace vellora

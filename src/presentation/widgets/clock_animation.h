@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+namespace vellora {
+
+class Clock;
+class ClockTimer;
+
+// Ease-out cubic: fast at first, settling gently; 0 at 0 and 1 at 1.
+double easeOutCubic(double x);
+
+// A progress from 0 to 1 over a fixed duration, eased out, moved frame by frame from the clock's
+// timer (so tests move it with a manual clock). Views keep what they showed when it started and
+// what they go to, and show the blend at `progress()` on every `frame()`.
+class ClockAnimation final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int frameIntervalMs = 16;
+
+    ClockAnimation(Clock& clock, int durationMs, QObject* parent = nullptr);
+    ~ClockAnimation() override;
+
+    int durationMs() const { return m_durationMs; }
+    // 0 right after `start()`, 1 once it ended (and before it ever ran).
+    double progress() const { return m_progress; }
+    bool isRunning() const;
+
+    // Starts again from 0; nothing moves before time passes.
+    void start();
+    // Jumps to the end without a frame.
+    void finish();
+
+signals:
+    // `progress()` moved; the last frame lands on 1 exactly.
+    void frame();
+
+private:
+    void onFrame();
+
+    Clock& m_clock;
+    std::unique_ptr<ClockTimer> m_timer;
+    int m_durationMs;
+    qint64 m_startMs = 0;
+    double m_progress = 1.0;
+};
+
+} // namespace vellora

@@ -1,0 +1,514 @@
+#include "presentation/screens/workspace_pane/dialog_card.h"
+
+#include "core/dialog_status.h"
+#include "core/utils/time_utils.h"
+#include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
+#include "presentation/screens/workspace_pane/dialog_status_badge.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/dialog_prompt_preview.h"
+#include "presentation/widgets/match_highlighted_text.h"
+#include "presentation/widgets/meta_badge.h"
+#include "support/manual_clock.h"
+
+#include <QAccessible>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+constexpr qint64 createdAt = 1'700'000'000'000;
+constexpr qint64 now = createdAt + 3 * 3'600'000;
+
+DialogListItem promptItem(const QString& id, const QString& draft)
+{
+    DialogListItem item;
+    item.dialog.id = id;
+    item.dialog.status = DialogStatus::open;
+    item.dialog.currentVersionNumber = 2;
+    item.dialog.draftText = draft;
+    item.dialog.createdAt = createdAt;
+    item.dialog.updatedAt = createdAt;
+    return item;
+}
+
+QString words(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(u"word"_s + QString::number(i % 10));
+    return list.join(u' ');
+}
+
+class DialogCardTest : public ::testing::Test
+{
+protected:
+    DialogCardInputs inputsFor(const DialogListItem& item) const
+    {
+        DialogCardInputs inputs;
+        inputs.item = item;
+        inputs.attachmentCount = item.attachmentCount;
+        inputs.theme = theme;
+        inputs.metrics = metrics;
+        inputs.nowMs = now;
+        return inputs;
+    }
+
+    // Pieces are laid out on the resize the card gets when shown.
+    static void place(DialogCard& card, int width)
+    {
+        card.resize(width, card.heightForWidth(width));
+        card.show();
+    }
+
+    // The lowest bottom edge among the pieces the card shows.
+    static int lastPieceBottom(const DialogCard& card)
+    {
+        int bottom = 0;
+        for (const QWidget* child : card.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&card))
+                bottom = std::max(bottom, child->geometry().y() + child->height());
+        }
+        return bottom;
+    }
+
+    static QStringList footerLabels(const DialogCard& card)
+    {
+        QList<const QWidget*> pieces;
+        for (const MetaBadge* badge : card.findChildren<MetaBadge*>(Qt::FindDirectChildrenOnly)) {
+            if (badge->isVisibleTo(&card) && badge->y() > card.preview()->parentWidget()->y())
+                pieces.append(badge);
+        }
+        std::ranges::sort(pieces, [](const QWidget* a, const QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList labels;
+        for (const QWidget* piece : pieces)
+            labels.append(static_cast<const MetaBadge*>(piece)->label());
+        return labels;
+    }
+
+    test::ManualClock clock{now};
+    const AppThemeData& theme = AppThemeCatalog::of(AppThemeId::neon).theme;
+    const DialogTimelineLayoutMetrics metrics = DialogTimelineLayoutMetrics::fromTheme(theme);
+};
+
+struct ExtentCase
+{
+    const char* name;
+    QString text;
+    QStringList tags = {};
+    int attachments = 0;
+    bool expanded = false;
+    bool showAllAttachments = false;
+    bool showCreationDate = true;
+    int width = 560;
+};
+
+TEST_F(DialogCardTest, IsExactlyAsTallAsTheTimelineMeasuresIt)
+{
+    const QString paragraphs = words(60) + u"\n\n"_s + words(120) + u"\n  indented\n"_s + words(40);
+    const std::vector<ExtentCase> cases = {
+        {"empty", QString()},
+        {"320 characters, shown whole", QString(320, u'a')},
+        {"321 characters, cut", QString(321, u'a')},
+        {"long words, collapsed", words(200)},
+        {"long, expanded", paragraphs, {}, 0, true},
+        {"tags", u"Tidy up"_s, {u"backend"_s, u"needs review"_s, u"a rather long tag name"_s}},
+        {"one attachment", u"p"_s, {}, 1},
+        {"four attachments", u"p"_s, {}, 4},
+        {"five attachments, folded", u"p"_s, {}, 5},
+        {"five attachments, all shown, narrow", u"p"_s, {}, 5, false, true, true, 200},
+        {"wide", words(80), {u"x"_s}, 2, false, false, true, 1400},
+        {"narrow: badges wrap",
+         words(80),
+         {u"alpha"_s, u"beta"_s, u"gamma"_s},
+         3,
+         false,
+         false,
+         true,
+         180},
+        {"without creation date", words(30), {u"alpha"_s}, 0, false, false, false},
+        {"narrower than its insets", u"p"_s, {}, 0, false, false, true, 12},
+    };
+    for (const ExtentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogListItem item = promptItem(u"d1"_s, c.text);
+        item.tagNames = c.tags;
+        item.attachmentCount = c.attachments;
+        DialogCardInputs inputs = inputsFor(item);
+        inputs.isPromptExpanded = c.expanded;
+        inputs.showAllAttachments = c.showAllAttachments;
+        inputs.showCreationDate = c.showCreationDate;
+
+        DialogCard card(clock);
+        card.setInputs(inputs);
+        place(card, c.width);
+        const qreal extent = metrics.dialogExtentFor(item, c.expanded, c.showAllAttachments,
+                                                     c.showCreationDate, now, c.width);
+        EXPECT_NEAR(card.pieceLayout().height, extent, 1e-6);
+        EXPECT_NEAR(card.height(), extent, 0.5);
+        EXPECT_EQ(lastPieceBottom(card) + 12 + 10, card.height());
+
+        // The text is painted as it was measured.
+        const QRectF text = card.pieceLayout().text;
+        const QWidget* shownText = card.preview();
+        EXPECT_NEAR(shownText->height(), text.height(), 0.5);
+        if (!c.text.isEmpty()) {
+            EXPECT_NEAR(shownText->heightForWidth(shownText->width()), text.height(), 1.0);
+        }
+
+        // Footer pieces never overlap, and each run stays left of the copy button's room
+        // unless one piece alone is wider.
+        const QList<QRectF>& footer = card.pieceLayout().footerBadges;
+        const qreal badgeRight = 10 + metrics.footerBadgeWidth(text.width());
+        for (qsizetype i = 0; i < footer.size(); ++i) {
+            for (qsizetype j = i + 1; j < footer.size(); ++j)
+                EXPECT_FALSE(footer[i].intersects(footer[j])) << i << " and " << j;
+            const bool alone =
+                footer[i].left() == 10 && (i + 1 == footer.size() || footer[i + 1].left() == 10);
+            if (!alone) {
+                EXPECT_LE(footer[i].right(), badgeRight + 1e-6) << i;
+            }
+        }
+    }
+}
+
+TEST_F(DialogCardTest, CarriesItsKeysAndShowsTheCreationTimeOnlyWhenAsked)
+{
+    DialogListItem item = promptItem(u"d7"_s, u"Prompt"_s);
+    item.tagNames = {u"alpha"_s};
+    DialogCardInputs inputs = inputsFor(item);
+    inputs.showCreationDate = true;
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    place(card, 600);
+    EXPECT_EQ(card.objectName(), u"dialogCardSurface-d7"_s);
+    const auto* date = card.findChild<DialogCreationDateLabel*>(u"dialogCreationDateLabel"_s);
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isVisibleTo(&card));
+    EXPECT_EQ(date->text(), formatTimestamp(createdAt));
+    EXPECT_EQ(footerLabels(card), (QStringList{u"alpha"_s, u"3h"_s}));
+
+    inputs.showCreationDate = false;
+    card.setInputs(inputs);
+    EXPECT_FALSE(date->isVisibleTo(&card));
+    EXPECT_EQ(footerLabels(card).last(), u"3h"_s) << "the footer ends with the age";
+}
+
+TEST_F(DialogCardTest, TheExpandButtonSaysWhatItWillDo)
+{
+    DialogCardInputs inputs = inputsFor(promptItem(u"d1"_s, words(100)));
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    EXPECT_EQ(card.expandButton()->toolTip(), u"Expand prompt"_s);
+    inputs.isPromptExpanded = true;
+    card.setInputs(inputs);
+    EXPECT_EQ(card.expandButton()->toolTip(), u"Collapse prompt"_s);
+
+    QSignalSpy toggled(&card, &DialogCard::togglePromptExpandedRequested);
+    card.expandButton()->click();
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_EQ(toggled[0][0].toString(), u"d1"_s);
+}
+
+TEST_F(DialogCardTest, StatusBadgeAsksForTheNextStatusOrTheMenu)
+{
+    DialogCard card(clock);
+    card.setInputs(inputsFor(promptItem(u"d1"_s, u"Prompt"_s)));
+    place(card, 600);
+    DialogStatusBadge* badge = card.statusBadge();
+    EXPECT_EQ(badge->status(), u"OPEN"_s);
+    EXPECT_EQ(badge->badgeSize(), metrics.metaBadgeSize(u"OPEN"_s));
+
+    QSignalSpy advance(&card, &DialogCard::advanceStatusRequested);
+    QSignalSpy menu(&card, &DialogCard::statusMenuRequested);
+    QSignalSpy open(&card, &DialogCard::openForEditingRequested);
+    const QPoint middle = badge->badgeRect().center().toPoint();
+    QTest::mouseClick(badge, Qt::LeftButton, {}, middle);
+    ASSERT_EQ(advance.size(), 1);
+    EXPECT_EQ(advance[0][0].toString(), u"d1"_s);
+    EXPECT_EQ(advance[0][1].toString(), u"EXECUTING"_s);
+    EXPECT_EQ(open.size(), 0) << "the badge's click is not the card's";
+
+    QTest::mouseClick(badge, Qt::RightButton, {}, middle);
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0][1].toPoint(), badge->mapToGlobal(middle));
+    EXPECT_EQ(menu[0][2].toString(), u"OPEN"_s);
+
+    // The room of its shadow belongs to the card.
+    QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(advance.size(), 1);
+    EXPECT_EQ(open.size(), 1);
+}
+
+TEST_F(DialogCardTest, HoveringTheStatusBadgeRaisesItsShadowOverTime)
+{
+    DialogCard card(clock);
+    card.setInputs(inputsFor(promptItem(u"d1"_s, u"Prompt"_s)));
+    DialogStatusBadge* badge = card.statusBadge();
+    QMouseEvent move(QEvent::MouseMove, badge->badgeRect().center(),
+                     badge->mapToGlobal(badge->badgeRect().center()), Qt::NoButton, Qt::NoButton,
+                     {});
+    QCoreApplication::sendEvent(badge, &move);
+    EXPECT_TRUE(badge->isHovered());
+    EXPECT_EQ(badge->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(badge->hoverStrength(), 0.0);
+    clock.advance(DialogStatusBadge::hoverDurationMs / 2);
+    EXPECT_GT(badge->hoverStrength(), 0.5);
+    EXPECT_LT(badge->hoverStrength(), 1.0);
+    clock.advance(DialogStatusBadge::hoverDurationMs);
+    EXPECT_EQ(badge->hoverStrength(), 1.0);
+}
+
+class DialogCardTextClickTest : public DialogCardTest
+{
+protected:
+    void SetUp() override
+    {
+        card.setInputs(inputsFor(promptItem(u"d1"_s, u"   Leading spaces collapse away"_s)));
+        place(card, 600);
+        card.show();
+        text = card.preview();
+    }
+
+    void pressAndRelease(const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(text, Qt::LeftButton, {}, from);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, text->mapToGlobal(QPointF(to)),
+                            Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(text, &release);
+    }
+
+    DialogCard card{clock};
+    QWidget* text = nullptr;
+};
+
+TEST_F(DialogCardTextClickTest, AClickIsAPressAndReleaseAtMostFourPixelsApart)
+{
+    QSignalSpy open(&card, &DialogCard::openForEditingRequested);
+    const QPoint start(20, text->height() / 2);
+    struct Case
+    {
+        QPoint moved;
+        bool click;
+    };
+    for (const Case& c : {Case{{0, 0}, true}, Case{{4, 0}, true}, Case{{0, -4}, true},
+                          Case{{5, 0}, false}, Case{{3, 3}, false}}) {
+        const qsizetype before = open.size();
+        pressAndRelease(start, start + c.moved);
+        EXPECT_EQ(open.size() - before, c.click ? 1 : 0) << c.moved.x() << "," << c.moved.y();
+    }
+    ASSERT_FALSE(open.isEmpty());
+    EXPECT_EQ(open[0][0].toString(), u"d1"_s);
+}
+
+TEST_F(DialogCardTextClickTest, APressWithBothButtonsRecordsNothing)
+{
+    QSignalSpy open(&card, &DialogCard::openForEditingRequested);
+    const QPointF at(20, text->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, text->mapToGlobal(at), Qt::RightButton,
+                      Qt::LeftButton | Qt::RightButton, {});
+    QCoreApplication::sendEvent(text, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, text->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, {});
+    QCoreApplication::sendEvent(text, &release);
+    EXPECT_EQ(open.size(), 0);
+}
+
+TEST_F(DialogCardTextClickTest, OnTheActiveCardAClickPutsTheCaretUnderIt)
+{
+    DialogCardInputs inputs = card.inputs();
+    inputs.isActive = true;
+    card.setInputs(inputs);
+    QSignalSpy revealAt(&card, &DialogCard::revealComposerAtRequested);
+    QSignalSpy open(&card, &DialogCard::openForEditingRequested);
+    pressAndRelease(QPoint(0, text->height() / 2), QPoint(0, text->height() / 2));
+    ASSERT_EQ(revealAt.size(), 1);
+    EXPECT_EQ(revealAt[0][0].toString(), u"d1"_s);
+    // The shown text starts after the three leading spaces of the prompt.
+    EXPECT_EQ(revealAt[0][1].value<qsizetype>(), 3);
+    EXPECT_EQ(open.size(), 0);
+}
+
+TEST_F(DialogCardTest, AClickOnTheSurfaceOpensOrRevealsTheComposer)
+{
+    DialogCardInputs inputs = inputsFor(promptItem(u"d1"_s, u"Prompt"_s));
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    place(card, 600);
+    QSignalSpy open(&card, &DialogCard::openForEditingRequested);
+    QSignalSpy reveal(&card, &DialogCard::revealComposerRequested);
+    const QPoint onSurface(card.width() / 2, card.height() - 4);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, onSurface);
+    EXPECT_EQ(open.size(), 1);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(open.size(), 1) << "outside the rounded corner";
+
+    inputs.isActive = true;
+    card.setInputs(inputs);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, onSurface);
+    EXPECT_EQ(open.size(), 1);
+    ASSERT_EQ(reveal.size(), 1);
+    EXPECT_EQ(reveal[0][0].toString(), u"d1"_s);
+}
+
+TEST_F(DialogCardTest, AMatchBeyondThePreviewShowsTheWholeText)
+{
+    const QString body = QString(300, u'a') + u" "_s + QString(80, u'b') + u" needle"_s;
+    DialogCardInputs inputs = inputsFor(promptItem(u"d1"_s, body));
+    const qsizetype at = body.indexOf(u"needle"_s);
+    inputs.highlights = {TextMatchHighlight{{at, at + 6}, true, true}};
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    EXPECT_TRUE(card.isEffectivelyExpanded());
+    EXPECT_EQ(card.expandButton()->toolTip(), u"Collapse prompt"_s);
+    EXPECT_EQ(card.preview()->text(), body);
+    const QList<TextMatchHighlight> painted{TextMatchHighlight{{at, at + 6}, true, false}};
+    EXPECT_EQ(card.preview()->highlights(), painted)
+        << "the current match keeps its mark; painted ranges count as exact";
+
+    inputs.highlights = {TextMatchHighlight{{0, 3}}};
+    card.setInputs(inputs);
+    EXPECT_FALSE(card.isEffectivelyExpanded());
+    EXPECT_EQ(card.expandButton()->toolTip(), u"Expand prompt"_s);
+    EXPECT_EQ(card.preview()->text().size(), 320);
+}
+
+TEST_F(DialogCardTest, ARecycledCardShowsTheNewPrompt)
+{
+    DialogListItem first = promptItem(u"d1"_s, u"First prompt"_s);
+    first.tagNames = {u"old"_s};
+    first.attachmentCount = 2;
+    DialogCardInputs firstInputs = inputsFor(first);
+    firstInputs.isImportingAttachments = true;
+    DialogCard card(clock);
+    card.setInputs(firstInputs);
+    place(card, 600);
+
+    DialogListItem second = promptItem(u"d2"_s, QString());
+    second.latestSavedText = u"Second prompt\nwith a second line"_s;
+    second.dialog.status = DialogStatus::rejected;
+    second.dialog.currentVersionNumber = 5;
+    second.tagNames = {u"new"_s, u"newer"_s};
+    card.setInputs(inputsFor(second));
+    place(card, 600);
+
+    EXPECT_EQ(card.objectName(), u"dialogCardSurface-d2"_s);
+    EXPECT_EQ(card.preview()->text(), u"Second prompt with a second line"_s);
+    EXPECT_EQ(card.statusBadge()->status(), u"REJECTED"_s);
+    EXPECT_EQ(footerLabels(card), (QStringList{u"new"_s, u"newer"_s, u"3h"_s}));
+    const auto badges = card.findChildren<MetaBadge*>(Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(std::ranges::any_of(badges, [&](const MetaBadge* badge) {
+        return badge->label() == u"v5"_s && badge->geometry().center().y() < 10 + 48;
+    })) << "the version badge stands in the header";
+    EXPECT_EQ(card.findChild<QWidget*>(u"dialogAttachmentLoadingSpinner-d2"_s)->isVisibleTo(&card),
+              false);
+    EXPECT_EQ(card.height(),
+              qRound(metrics.dialogExtentFor(second, false, false, false, now, 600)));
+
+    QSignalSpy advance(&card, &DialogCard::advanceStatusRequested);
+    QTest::mouseClick(card.statusBadge(), Qt::LeftButton, {},
+                      card.statusBadge()->badgeRect().center().toPoint());
+    ASSERT_EQ(advance.size(), 1);
+    EXPECT_EQ(advance[0][0].toString(), u"d2"_s);
+    EXPECT_EQ(advance[0][1].toString(), u"DRAFT"_s) << "REJECTED wraps round";
+}
+
+TEST_F(DialogCardTest, ImportingShowsTheSpinnerBesideTheExpandButton)
+{
+    DialogCardInputs inputs = inputsFor(promptItem(u"d3"_s, u"p"_s));
+    inputs.isImportingAttachments = true;
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    place(card, 600);
+    const QWidget* spinner = card.findChild<QWidget*>(u"dialogAttachmentLoadingSpinner-d3"_s);
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisibleTo(&card));
+    EXPECT_EQ(spinner->size(), QSize(14, 14));
+    EXPECT_EQ(spinner->x(), card.expandButton()->geometry().right() + 1 + 2);
+}
+
+TEST_F(DialogCardTest, StateChangesAnimateButARebindShowsAtOnce)
+{
+    QWidget host;
+    host.resize(700, 400);
+    DialogCardInputs inputs = inputsFor(promptItem(u"d1"_s, u"Prompt"_s));
+    auto* card = new DialogCard(clock, &host);
+    card->setInputs(inputs);
+    card->setGeometry(20, 20, 600, card->heightForWidth(600));
+    host.show();
+    const int height = card->height();
+    EXPECT_EQ(card->shownLook(), DialogCardSurfaceLook::of(theme, false, false, false));
+
+    inputs.isActive = true;
+    card->setInputs(inputs);
+    const DialogCardSurfaceLook active = DialogCardSurfaceLook::of(theme, true, false, false);
+    EXPECT_NE(card->shownLook(), active) << "nothing moves before time passes";
+    clock.advance(DialogCard::lookDurationMs / 2);
+    EXPECT_NE(card->shownLook(), active);
+    clock.advance(DialogCard::lookDurationMs / 2);
+    EXPECT_EQ(card->shownLook(), active);
+    EXPECT_EQ(card->height(), height) << "the glow takes no room";
+
+    inputs.isAttachmentDropTarget = true;
+    card->setInputs(inputs);
+    clock.advance(DialogCard::lookDurationMs);
+    const DialogCardSurfaceLook drop = card->shownLook();
+    EXPECT_EQ(drop.outline, theme.colorScheme.primary) << "the drop target wins";
+    EXPECT_EQ(drop.outlineWidth, 1.5);
+    EXPECT_EQ(drop.shadows, appPrimaryDropShadows(theme));
+
+    DialogCardInputs other = inputsFor(promptItem(u"d2"_s, u"Other"_s));
+    card->setInputs(other);
+    EXPECT_EQ(card->shownLook(), DialogCardSurfaceLook::of(theme, false, false, false))
+        << "a recycled card does not fade from the previous prompt's look";
+}
+
+TEST(DialogCardSurfaceLookTest, SelectionWeightTintsTheSurface)
+{
+    const AppThemeData& lumen = AppThemeCatalog::of(AppThemeId::lumen).theme;
+    EXPECT_EQ(dialogCardSelectionWeight(true, true), 1.0);
+    EXPECT_EQ(dialogCardSelectionWeight(false, true), 0.5);
+    EXPECT_EQ(dialogCardSelectionWeight(false, false), 0.0);
+    const DialogCardSurfaceLook plain = DialogCardSurfaceLook::of(lumen, false, false, false);
+    EXPECT_EQ(plain.fill, appBaseSurfaceColor(lumen));
+    EXPECT_EQ(plain.outline, appInteractiveSurfaceOutlineColor(lumen, 0));
+    EXPECT_TRUE(plain.shadows.empty());
+    const DialogCardSurfaceLook hovered = DialogCardSurfaceLook::of(lumen, false, true, false);
+    EXPECT_EQ(hovered.outline, appInteractiveSurfaceOutlineColor(lumen, 0.5));
+    EXPECT_EQ(hovered.shadows, appPrimaryHoverShadows(lumen));
+    const DialogCardSurfaceLook active = DialogCardSurfaceLook::of(lumen, true, true, false);
+    EXPECT_EQ(active.fill, appSubtleSelectionSurface(lumen));
+    EXPECT_EQ(active.shadows, appPrimarySelectedShadows(lumen));
+}
+
+TEST_F(DialogCardTest, IsAnAccessibleListItemNamedByItsFirstLine)
+{
+    DialogCardInputs inputs = inputsFor(promptItem(u"d1"_s, u"  Fix the login form\nthen ship"_s));
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&card);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ListItem);
+    EXPECT_EQ(accessible->text(QAccessible::Name), u"Fix the login form"_s);
+    EXPECT_FALSE(accessible->state().selected);
+    inputs.isActive = true;
+    card.setInputs(inputs);
+    EXPECT_TRUE(accessible->state().selected);
+
+    QSignalSpy reveal(&card, &DialogCard::revealComposerRequested);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(reveal.size(), 1);
+}
+
+} // namespace
+} // namespace vellora
