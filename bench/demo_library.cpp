@@ -174,6 +174,9 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
                                u" WHERE id = ?"_s,
                                {sql::updatedIn(ConversationsTable::tableId)}, clock, clock, taskId);
         }
+        // The long task was worked on last, so the program opens it.
+        connection.execute(u"UPDATE conversations SET last_activity_at = ? WHERE id = 'task-01'"_s,
+                           {sql::updatedIn(ConversationsTable::tableId)}, clock + 60 * 1000);
     });
 }
 

@@ -148,35 +148,6 @@ AppBootstrapErrorScreen::AppBootstrapErrorScreen(const std::optional<QString>& e
     layout->addStretch();
 }
 
-WorkspacePlaceholderPage::WorkspacePlaceholderPage(const QString& libraryRootPath, QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("workspacePlaceholderPage"));
-    auto* card = pageCard(this);
-    card->setFixedWidth(errorColumnWidth);
-    auto* title = plainLabel(QStringLiteral("Vellora"), card);
-    setAppStyleClass(title, AppStyleClass::textStyleProperty, "titleLarge");
-
-    auto* status = plainLabel(QStringLiteral("Your library is open."), card);
-    auto* path = plainLabel(libraryRootPath, card);
-    path->setObjectName(QStringLiteral("workspaceLibraryRoot"));
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setAppStyleClass(path, AppStyleClass::textStyleProperty, "bodySmall");
-    setSecondaryText(path);
-
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(24, 24, 24, 24);
-    cardLayout->setSpacing(8);
-    cardLayout->addWidget(title);
-    cardLayout->addWidget(status);
-    cardLayout->addWidget(path);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    layout->addWidget(card, 0, Qt::AlignHCenter);
-    layout->addStretch();
-}
-
 } // namespace vellora
 
 #include "moc_app_pages.cpp"

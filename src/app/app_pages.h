@@ -49,13 +49,4 @@ public:
                                      QWidget* parent = nullptr);
 };
 
-// The workspace's place until the workspace screen is built: the library is open.
-class WorkspacePlaceholderPage final : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit WorkspacePlaceholderPage(const QString& libraryRootPath, QWidget* parent = nullptr);
-};
-
 } // namespace vellora

@@ -11,6 +11,7 @@
 #include "theme/app_theme_controller.h"
 #include "theme/app_theme_cross_fade.h"
 #include "theme/app_theme_transition.h"
+#include "workspace_page.h"
 #include "workspace_scope.h"
 
 #include "core/logging/app_logger.h"
@@ -107,6 +108,8 @@ void VelloraAppShell::showCurrentTheme()
         applyAppTheme(*application, theme);
     m_backdrop->setTheme(theme);
     m_toastHost->setTheme(theme);
+    if (auto* workspace = qobject_cast<WorkspacePage*>(m_currentPageWidget.data()))
+        workspace->setTheme(theme);
     emit themeChanged();
     // After the views took the theme: the look the fade ends on.
     m_themeFade->takeNewLook();
@@ -188,7 +191,7 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
         return;
     }
     m_workspaceScope = std::make_unique<WorkspaceScope>(*m_storageScope);
-    showPage(new WorkspacePlaceholderPage(m_layout->appRootPath(), m_pages),
+    showPage(new WorkspacePage(m_app, *m_workspaceScope, m_themeTransition->target(), m_pages),
              AppShellPage::workspace);
 }
 

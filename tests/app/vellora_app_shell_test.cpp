@@ -248,7 +248,8 @@ TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingN
     EXPECT_TRUE(oldEditor.isNull());
     EXPECT_TRUE(oldSearch.isNull());
     EXPECT_TRUE(oldDatabase.isNull());
-    EXPECT_TRUE(shell.workspaceScope()->createdEntries().isEmpty());
+    // The new workspace opened the latest task afresh: nothing of the old composer came along.
+    EXPECT_TRUE(shell.workspaceScope()->editor().composer().text().isEmpty());
 
     // Whatever the old scope had scheduled is gone with it: nothing fires into the closed
     // library, and the new one does not receive the old composer's text.

@@ -353,9 +353,15 @@ void DialogCard::updateLook(bool animate)
     syncShadow();
 }
 
+void DialogCard::setShadowLayer(QWidget* layer)
+{
+    m_shadowLayer = layer;
+    syncShadow();
+}
+
 void DialogCard::syncShadow()
 {
-    QWidget* host = parentWidget();
+    QWidget* host = m_shadowLayer ? m_shadowLayer.data() : parentWidget();
     const bool glows = !m_lookFrom.shadows.empty() || !m_lookTo.shadows.empty();
     if (!host || !isVisible() || !glows) {
         if (m_shadow)
@@ -367,7 +373,7 @@ void DialogCard::syncShadow()
         m_shadow = new DialogCardShadow(*this, host);
         m_shadow->lower();
     }
-    m_shadow->place(geometry(), glowMargins(m_inputs.theme));
+    m_shadow->place(QRect(mapTo(host, QPoint(0, 0)), size()), glowMargins(m_inputs.theme));
     m_shadow->show();
     m_shadow->update();
 }

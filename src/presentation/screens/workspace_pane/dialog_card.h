@@ -98,6 +98,12 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+    // Where the glow is painted: a widget the card lies within (default: its parent), so that a
+    // card wrapped in a host of its own size still glows beyond the host.
+    void setShadowLayer(QWidget* layer);
+    // Places the glow again after an ancestor moved.
+    void updateShadow() { syncShadow(); }
+
 signals:
     void openForEditingRequested(const QString& dialogId);
     void revealComposerRequested(const QString& dialogId);
@@ -156,6 +162,7 @@ private:
     DialogCardSurfaceLook m_lookFrom;
     DialogCardSurfaceLook m_lookTo;
     QPointer<DialogCardShadow> m_shadow;
+    QPointer<QWidget> m_shadowLayer;
 
     // The last press with only the primary button on the text, until a release with none.
     std::optional<QPointF> m_textPressPosition;

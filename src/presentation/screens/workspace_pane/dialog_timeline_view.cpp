@@ -1,0 +1,209 @@
+#include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+
+#include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_card_host.h"
+#include "presentation/screens/workspace_pane/dialog_card_model.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_hint.h"
+#include "presentation/widgets/conversation_notes_card.h"
+
+#include <QVBoxLayout>
+
+namespace vellora {
+
+// The list as the scroll jobs see it.
+class DialogTimelineView::ScrollPosition final : public TimelineScrollPosition
+{
+public:
+    explicit ScrollPosition(ExactExtentListView& list)
+        : m_list(list)
+    {}
+
+    bool hasScrollPosition() const override
+    {
+        return m_list.isVisible() && m_list.viewport()->width() > 0 && m_list.source();
+    }
+    qreal scrollOffset() const override { return m_list.scrollOffset(); }
+    qreal maxScrollOffset() const override { return m_list.maxScrollOffset(); }
+    void jumpTo(qreal offset) override { m_list.jumpTo(offset); }
+
+private:
+    ExactExtentListView& m_list;
+};
+
+DialogTimelineView::DialogTimelineView(Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_list(new ExactExtentListView(clock, this))
+    , m_scrollPosition(std::make_unique<ScrollPosition>(*m_list))
+    , m_clock(clock)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    const int padding = int(DialogTimelineLayoutMetrics::timelinePadding);
+    m_list->setPadding(QMargins(padding, padding, padding, padding));
+    m_list->setFrameShape(QFrame::NoFrame);
+    // The panel's surface shows through between the cards.
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setObjectName(lazyKey);
+    connect(m_list, &ExactExtentListView::userScrollStarted, this,
+            &DialogTimelineView::userScrolled);
+    connect(m_list, &ExactExtentListView::scrollOffsetChanged, this, [this](qreal, bool byUser) {
+        if (byUser)
+            emit userScrolled();
+    });
+}
+
+DialogTimelineView::~DialogTimelineView()
+{
+    // Rows are bound to this source; the list must not reach it while it goes.
+    m_list->setSource(nullptr);
+}
+
+void DialogTimelineView::setContent(std::unique_ptr<DialogTimelineExtentResolver> resolver,
+                                    DialogTimelineBinding binding)
+{
+    m_resolver = std::move(resolver);
+    m_binding = std::move(binding);
+    if (m_list->source() != this)
+        m_list->setSource(this);
+    else
+        m_list->childrenChanged();
+    emit layoutChanged();
+}
+
+TimelineScrollPosition& DialogTimelineView::scrollPosition()
+{
+    return *m_scrollPosition;
+}
+
+void DialogTimelineView::setEager(bool eager)
+{
+    m_list->setEager(eager);
+    m_list->setObjectName(eager ? eagerKey : lazyKey);
+}
+
+bool DialogTimelineView::isEager() const
+{
+    return m_list->isEager();
+}
+
+DialogCard* DialogTimelineView::cardFor(const QString& dialogId) const
+{
+    if (!m_resolver)
+        return nullptr;
+    const QList<DialogTimelineEntry>& entries = m_resolver->entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).kind == DialogTimelineEntry::Kind::dialog &&
+            entries.at(i).item.dialog.id == dialogId) {
+            auto* host = qobject_cast<DialogCardHost*>(
+                m_list->rowWidget(DialogTimelineExtentResolver::childOfEntry(i)));
+            return host ? &host->card() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int DialogTimelineView::childCount() const
+{
+    return m_resolver ? DialogTimelineExtentResolver::childCount(int(m_resolver->entries().size()))
+                      : 0;
+}
+
+qreal DialogTimelineView::childExtent(int index, qreal width) const
+{
+    return m_resolver->childExtent(index, width);
+}
+
+int DialogTimelineView::childKind(int index) const
+{
+    if (DialogTimelineExtentResolver::isGap(index))
+        return blankKind;
+    switch (m_resolver->entries().at(DialogTimelineExtentResolver::entryIndexOfChild(index)).kind) {
+    case DialogTimelineEntry::Kind::dialog:
+        return cardRow;
+    case DialogTimelineEntry::Kind::notes:
+        return notesRow;
+    case DialogTimelineEntry::Kind::hint:
+        return hintRow;
+    }
+    return blankKind;
+}
+
+std::unique_ptr<QWidget> DialogTimelineView::createRow(int kind)
+{
+    switch (kind) {
+    case cardRow:
+        return createCard();
+    case notesRow:
+        return createNotesCard();
+    case hintRow:
+        return std::make_unique<DialogTimelineHint>();
+    default:
+        return std::make_unique<QWidget>();
+    }
+}
+
+std::unique_ptr<QWidget> DialogTimelineView::createCard()
+{
+    auto host = std::make_unique<DialogCardHost>(m_clock);
+    DialogCard* raw = &host->card();
+    connect(raw, &DialogCard::openForEditingRequested, this,
+            &DialogTimelineView::openForEditingRequested);
+    connect(raw, &DialogCard::revealComposerRequested, this,
+            [this](const QString&) { emit revealComposerRequested(std::nullopt); });
+    connect(raw, &DialogCard::revealComposerAtRequested, this,
+            [this](const QString&, qsizetype offset) { emit revealComposerRequested(offset); });
+    connect(raw, &DialogCard::advanceStatusRequested, this,
+            &DialogTimelineView::advanceStatusRequested);
+    connect(raw, &DialogCard::togglePromptExpandedRequested, this,
+            &DialogTimelineView::togglePromptExpandedRequested);
+    return host;
+}
+
+std::unique_ptr<QWidget> DialogTimelineView::createNotesCard()
+{
+    auto card = std::make_unique<ConversationNotesCard>();
+    connect(card.get(), &ConversationNotesCard::openLinkRequested, this,
+            &DialogTimelineView::notesLinkRequested);
+    connect(card.get(), &ConversationNotesCard::editRequested, this,
+            &DialogTimelineView::notesEditRequested);
+    return card;
+}
+
+void DialogTimelineView::bindRow(QWidget& row, int index)
+{
+    const DialogTimelineEntry& entry =
+        m_resolver->entries().at(DialogTimelineExtentResolver::entryIndexOfChild(index));
+    const DialogTimelineExtentResolver::Inputs& inputs = m_resolver->inputs();
+    switch (entry.kind) {
+    case DialogTimelineEntry::Kind::hint:
+        static_cast<DialogTimelineHint&>(row).setMetrics(inputs.metrics);
+        return;
+    case DialogTimelineEntry::Kind::notes:
+        static_cast<ConversationNotesCard&>(row).setInputs(
+            entry.text,
+            m_binding.notesHighlights ? m_binding.notesHighlights(entry.text)
+                                      : QList<TextMatchHighlight>{},
+            m_binding.theme, inputs.metrics);
+        return;
+    case DialogTimelineEntry::Kind::dialog:
+        break;
+    }
+    const QString& id = entry.item.dialog.id;
+    const bool isActive = m_binding.openDialogId == id;
+    DialogCardInputs card;
+    card.item = entry.item;
+    card.attachmentCount = entry.item.attachmentCount;
+    card.isActive = isActive;
+    card.isAttachmentDropTarget = isActive && m_binding.openDialogIsDropTarget;
+    card.showCreationDate = inputs.showCreationDate;
+    card.isPromptExpanded = m_binding.isPromptExpanded && m_binding.isPromptExpanded(id);
+    card.highlights = m_binding.promptHighlights ? m_binding.promptHighlights(entry.item)
+                                                 : QList<TextMatchHighlight>{};
+    card.theme = m_binding.theme;
+    card.metrics = inputs.metrics;
+    card.nowMs = inputs.nowMs;
+    static_cast<DialogCardHost&>(row).setInputs(card);
+}
+
+} // namespace vellora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "presentation/screens/workspace_pane/dialog_timeline.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
+#include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/exact_extent_list_view.h"
+#include "presentation/widgets/text_match_highlight.h"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellora {
+
+class Clock;
+class DialogCard;
+
+// How the timeline's rows show the task: which prompt is open, how the cards look, which
+// matches they paint. Set with the entries on every build of the pane body.
+struct DialogTimelineBinding
+{
+    QString conversationId;
+    std::optional<QString> openDialogId;
+    bool openDialogIsDropTarget = false;
+    bool showCreationDate = true;
+    std::function<bool(const QString& dialogId)> isPromptExpanded;
+    std::function<QList<TextMatchHighlight>(const DialogListItem&)> promptHighlights;
+    std::function<QList<TextMatchHighlight>(const QString& notes)> notesHighlights;
+    AppThemeData theme;
+};
+
+// The middle of the pane: the task's entries on an exact-extent list. While find-in-view is
+// closed only the rows in view exist ("workspaceDialogTimelineLazy"); while it is open every
+// row is built ("workspaceDialogTimelineEager"), so that every match can be brought into view.
+// Rows only paint and report what the user asked for; the pane acts on it.
+class DialogTimelineView final : public QWidget, private ExactExtentListSource
+{
+    Q_OBJECT
+
+public:
+    static inline const QString lazyKey = QStringLiteral("workspaceDialogTimelineLazy");
+    static inline const QString eagerKey = QStringLiteral("workspaceDialogTimelineEager");
+
+    explicit DialogTimelineView(Clock& clock, QWidget* parent = nullptr);
+    ~DialogTimelineView() override;
+
+    void setContent(std::unique_ptr<DialogTimelineExtentResolver> resolver,
+                    DialogTimelineBinding binding);
+    void setEager(bool eager);
+    bool isEager() const;
+
+    ExactExtentListView& list() const { return *m_list; }
+    TimelineScrollPosition& scrollPosition();
+    const DialogTimelineExtentResolver* resolver() const { return m_resolver.get(); }
+    // The card of a prompt while it is built.
+    DialogCard* cardFor(const QString& dialogId) const;
+
+signals:
+    void openForEditingRequested(const QString& dialogId);
+    void revealComposerRequested(std::optional<qsizetype> sourceOffset);
+    void advanceStatusRequested(const QString& dialogId, const QString& status);
+    void togglePromptExpandedRequested(const QString& dialogId);
+    void notesLinkRequested(const QUrl& url);
+    void notesEditRequested();
+    void userScrolled();
+    // The list's content or size changed: pending scroll steps may now reach their goal.
+    void layoutChanged();
+
+private:
+    enum RowKind
+    {
+        cardRow,
+        notesRow,
+        hintRow,
+    };
+
+    int childCount() const override;
+    qreal childExtent(int index, qreal width) const override;
+    int childKind(int index) const override;
+    std::unique_ptr<QWidget> createRow(int kind) override;
+    void bindRow(QWidget& row, int index) override;
+
+    std::unique_ptr<QWidget> createCard();
+    std::unique_ptr<QWidget> createNotesCard();
+
+    class ScrollPosition;
+    ExactExtentListView* m_list;
+    std::unique_ptr<ScrollPosition> m_scrollPosition;
+    std::unique_ptr<DialogTimelineExtentResolver> m_resolver;
+    DialogTimelineBinding m_binding;
+    Clock& m_clock;
+};
+
+} // namespace vellora

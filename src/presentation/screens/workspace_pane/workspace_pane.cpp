@@ -1,0 +1,504 @@
+#include "presentation/screens/workspace_pane/workspace_pane.h"
+
+#include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
+
+#include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_quick_search_service.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/clock.h"
+#include "infrastructure/navigation/external_url_opener.h"
+#include "infrastructure/repositories/conversation_repository.h"
+#include "infrastructure/repositories/dialog_repository.h"
+#include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/entry_highlights.h"
+#include "presentation/widgets/overflow_aware_highlighted_text.h"
+#include "presentation/widgets/panel.h"
+#include "presentation/widgets/workspace_conversation_empty_state.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace vellora {
+
+namespace {
+
+// The title's style: large title, bold, drawn a little tighter.
+AppTextStyle titleStyle(const AppThemeData& theme)
+{
+    AppTextStyle style = theme.textTheme.titleLarge;
+    style.weight = 700;
+    style.letterSpacing = -0.3;
+    style.color = theme.colorScheme.onSurface;
+    return style;
+}
+
+bool containsGlobalPoint(const QWidget* widget, const QPoint& global)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    return widget->rect().contains(widget->mapFromGlobal(global));
+}
+
+} // namespace
+
+WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
+                             const WorkspacePaneInputs& inputs, const AppThemeData& theme,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_inputs(inputs)
+    , m_theme(theme)
+    , m_scrollJobs([this](std::function<void()> step) { afterFrame(std::move(step)); })
+{
+    setObjectName(paneKey);
+
+    m_pages = new QStackedWidget;
+    m_panel = new Panel(m_pages, QMargins(10, 10, 10, 10), this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_panel);
+
+    m_noSelection =
+        new WorkspaceConversationEmptyState(WorkspaceConversationEmptyStateVariant::noSelection);
+    m_pages->addWidget(m_noSelection);
+
+    m_taskPage = new QWidget;
+    auto* page = new QVBoxLayout(m_taskPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("workspacePaneHeader"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 12, 14, 10);
+    headerRow->setSpacing(0);
+    m_backButton = new QToolButton;
+    m_backButton->setAutoRaise(true);
+    m_backButton->setToolTip(QStringLiteral("Back"));
+    m_backButton->setAccessibleName(QStringLiteral("Back"));
+    connect(m_backButton, &QToolButton::clicked, this, &WorkspacePane::backRequested);
+    headerRow->addWidget(m_backButton);
+    headerRow->addSpacing(4);
+    m_title = new OverflowAwareHighlightedText(services.clock);
+    m_title->setObjectName(QStringLiteral("workspacePaneTitle"));
+    headerRow->addWidget(m_title, 1);
+    page->addWidget(header);
+    m_divider = new QWidget;
+    m_divider->setFixedHeight(1);
+    m_divider->setAttribute(Qt::WA_StyledBackground);
+    page->addWidget(m_divider);
+
+    m_body = new QStackedWidget;
+    m_timeline = new DialogTimelineView(services.clock);
+    m_emptyConversation = new WorkspaceConversationEmptyState(
+        WorkspaceConversationEmptyStateVariant::emptyConversation);
+    auto* emptyHolder = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(emptyHolder);
+    emptyLayout->setContentsMargins(18, 18, 18, 18);
+    emptyLayout->addWidget(m_emptyConversation);
+    m_body->addWidget(m_timeline);
+    m_body->addWidget(emptyHolder);
+    page->addWidget(m_body, 1);
+    m_pages->addWidget(m_taskPage);
+
+    m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
+    m_scrollJobs.onRevealFinished = [this] {
+        scheduleRebuild();
+    };
+    connect(m_timeline, &DialogTimelineView::userScrolled, this,
+            [this] { m_scrollJobs.userScrolled(); });
+    connect(m_timeline, &DialogTimelineView::layoutChanged, this, &WorkspacePane::scheduleRebuild);
+    connect(m_timeline, &DialogTimelineView::openForEditingRequested, this,
+            &WorkspacePane::openForEditing);
+    connect(m_timeline, &DialogTimelineView::revealComposerRequested, this,
+            &WorkspacePane::revealAndFocusComposer);
+    connect(m_timeline, &DialogTimelineView::advanceStatusRequested, this,
+            &WorkspacePane::advanceDialogStatus);
+    connect(m_timeline, &DialogTimelineView::togglePromptExpandedRequested, this,
+            &WorkspacePane::togglePromptExpanded);
+    connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
+            &WorkspacePane::openConversationNotesLink);
+
+    m_lastQuickSearchVisible = services.quickSearch.isVisible();
+    connect(&services.quickSearch, &WorkspaceQuickSearchService::changed, this,
+            &WorkspacePane::onQuickSearchChanged);
+    connect(&services.searchHighlights, &WorkspaceSearchHighlightService::changed, this,
+            &WorkspacePane::scheduleRebuild);
+    m_lastSeenConversationId = services.editor.selectedConversationId();
+    if (const auto& context = services.editor.editorContext())
+        m_lastSeenDialogId = context->dialogId;
+    connect(&services.editor, &ConversationEditorService::changed, this,
+            &WorkspacePane::onEditorChanged);
+
+    setTheme(theme);
+    rebuild();
+}
+
+WorkspacePane::~WorkspacePane()
+{
+    m_services.quickSearch.clearWorkspaceScope(false);
+    m_services.searchHighlights.clearWorkspaceScope();
+}
+
+void WorkspacePane::setInputs(const WorkspacePaneInputs& inputs)
+{
+    if (inputs.showFullPromptByDefault != m_inputs.showFullPromptByDefault)
+        m_promptExpansion.clear();
+    m_inputs = inputs;
+    scheduleRebuild();
+}
+
+void WorkspacePane::setTheme(const AppThemeData& theme)
+{
+    m_theme = theme;
+    m_panel->setTheme(theme);
+    m_noSelection->setTheme(theme);
+    m_emptyConversation->setTheme(theme);
+    m_backButton->setIcon(
+        app_icon::icon(u"arrow_back", QColor::fromRgba(theme.colorScheme.onSurface), 20));
+    m_title->setTextStyle(titleStyle(theme));
+    m_divider->setStyleSheet(QStringLiteral("background: %1;")
+                                 .arg(QColor::fromRgba(theme.dividerColor).name(QColor::HexArgb)));
+    scheduleRebuild();
+}
+
+void WorkspacePane::afterFrame(std::function<void()> step)
+{
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+void WorkspacePane::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &WorkspacePane::rebuild, Qt::QueuedConnection);
+}
+
+template<typename T>
+void WorkspacePane::watch(CachedStream<T>& cache)
+{
+    connect(cache.stream.get(), &sql::WatchedQueryBase::resultChanged, this,
+            &WorkspacePane::scheduleRebuild);
+    connect(cache.stream.get(), &sql::WatchedQueryBase::failed, this, [](const QString& message) {
+        AppLogger::instance().error(QStringLiteral("workspace pane query failed"),
+                                    LogCategory::storage, {}, message);
+    });
+}
+
+sql::WatchedQuery<std::optional<Conversation>>&
+WorkspacePane::conversationStreamFor(const QString& id)
+{
+    if (!m_conversationStream.stream || m_conversationStream.id != id) {
+        m_conversationStream = {id, m_services.conversations.watchById(id)};
+        watch(m_conversationStream);
+    }
+    return *m_conversationStream.stream;
+}
+
+sql::WatchedQuery<std::vector<DialogListItem>>&
+WorkspacePane::dialogItemsStreamFor(const QString& id)
+{
+    if (!m_dialogItemsStream.stream || m_dialogItemsStream.id != id) {
+        m_dialogItemsStream = {id, m_services.dialogs.watchDialogsForConversation(id)};
+        watch(m_dialogItemsStream);
+    }
+    return *m_dialogItemsStream.stream;
+}
+
+sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>*
+WorkspacePane::dialogQuickSearchScopeStreamFor(const QString& id, bool wanted)
+{
+    if (!wanted) {
+        m_quickSearchScopeStream = {};
+        return nullptr;
+    }
+    if (!m_quickSearchScopeStream.stream || m_quickSearchScopeStream.id != id) {
+        m_quickSearchScopeStream = {id, m_services.dialogs.watchDialogQuickSearchScope(id)};
+        watch(m_quickSearchScopeStream);
+    }
+    return m_quickSearchScopeStream.stream.get();
+}
+
+void WorkspacePane::rebuild()
+{
+    m_rebuildQueued = false;
+    const std::optional<QString> taskId = m_services.editor.selectedConversationId();
+    if (!taskId) {
+        showNoSelection();
+        return;
+    }
+    const std::optional<std::optional<Conversation>>& row = conversationStreamFor(*taskId).value();
+    if (!row || !*row) {
+        showNoSelection();
+        return;
+    }
+    showTask(**row);
+}
+
+void WorkspacePane::showNoSelection()
+{
+    reportScopes(WorkspacePaneShownTask{});
+    m_scrollJobs.setScrollable(nullptr);
+    m_pages->setCurrentWidget(m_noSelection);
+}
+
+void WorkspacePane::showTask(const Conversation& conversation)
+{
+    const QString& taskId = conversation.id;
+    const QString title = paneTitleOf(conversation.title);
+    m_backButton->setVisible(m_inputs.showsBackButton);
+    m_title->setText(title);
+    m_title->setHighlights(
+        highlightsFor(WorkspaceQuickSearchService::conversationTitleEntryId(taskId), title));
+
+    const auto& items = dialogItemsStreamFor(taskId).value();
+    static const std::vector<DialogListItem> none;
+    const std::vector<DialogListItem>& prompts = items ? *items : none;
+    const bool wanted = m_services.quickSearch.isVisible() && !m_composerSize.isExpanded;
+    const auto* quickScopeStream = dialogQuickSearchScopeStreamFor(taskId, wanted);
+    const std::vector<DialogQuickSearchScopeItem>* quickPrompts =
+        quickScopeStream && quickScopeStream->value() ? &*quickScopeStream->value() : nullptr;
+    const QString notes = conversation.taskNotes.value_or(QString()).trimmed();
+
+    const ComposerTextController& composer = m_services.editor.composer();
+    reportScopes(WorkspacePaneShownTask{
+        .conversationId = taskId,
+        .title = title,
+        .notes = notes,
+        .prompts = &prompts,
+        .quickSearchPrompts = wanted ? quickPrompts : nullptr,
+        .composerText = composer.text(),
+        .includesComposer = !m_composerSize.isInputMinimized,
+    });
+    buildBody(taskId, notes, prompts, items.has_value());
+    m_pages->setCurrentWidget(m_taskPage);
+}
+
+void WorkspacePane::buildBody(const QString& conversationId, const QString& notes,
+                              const std::vector<DialogListItem>& prompts, bool promptsLoaded)
+{
+    QList<DialogTimelineEntry> entries =
+        buildDialogTimelineEntries(prompts, notes, m_inputs.taskNotesPlacement);
+    const bool hasEntries = !entries.isEmpty();
+    m_body->setVisible(!m_composerSize.isExpanded);
+    if (!hasEntries) {
+        m_scrollJobs.setScrollable(nullptr);
+        m_body->setCurrentIndex(1);
+    } else {
+        DialogTimelineExtentResolver::Inputs inputs;
+        inputs.metrics = DialogTimelineLayoutMetrics::fromTheme(m_theme);
+        inputs.showCreationDate = !m_inputs.showsBackButton;
+        inputs.isEffectivelyExpanded = [this](const DialogListItem& item) {
+            return isEffectivelyExpanded(item);
+        };
+        inputs.isAttachmentsExpanded = [this](const QString& id) {
+            return m_expandedAttachmentDialogIds.contains(id);
+        };
+        inputs.nowMs = m_services.clock.nowMs();
+
+        DialogTimelineBinding binding;
+        binding.conversationId = conversationId;
+        if (const auto& context = m_services.editor.editorContext())
+            binding.openDialogId = context->dialogId;
+        binding.openDialogIsDropTarget =
+            m_hoveredDropSurface == AttachmentDropSurface::selectedDialog;
+        binding.showCreationDate = inputs.showCreationDate;
+        binding.isPromptExpanded = [this](const QString& id) {
+            return m_promptExpansion.isExpanded(id, m_inputs.showFullPromptByDefault);
+        };
+        binding.promptHighlights = [this](const DialogListItem& item) {
+            return highlightsFor(WorkspaceQuickSearchService::dialogTextEntryId(item.dialog.id),
+                                 dialogBodyText(item));
+        };
+        binding.notesHighlights = [this, conversationId](const QString& text) {
+            return highlightsFor(
+                WorkspaceSearchHighlightService::conversationNotesEntryId(conversationId), text);
+        };
+        binding.theme = m_theme;
+
+        m_timeline->setEager(m_services.quickSearch.isVisible());
+        m_timeline->setContent(
+            std::make_unique<DialogTimelineExtentResolver>(std::move(entries), inputs),
+            std::move(binding));
+        m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
+        m_body->setCurrentWidget(m_timeline);
+    }
+    m_scrollJobs.onBuild({
+        .composerExpanded = m_composerSize.isExpanded,
+        .hasEntries = hasEntries,
+        .contentLoaded = promptsLoaded,
+        .hasPrompt =
+            [&prompts](const QString& id) {
+                return std::ranges::any_of(
+                    prompts, [&](const DialogListItem& item) { return item.dialog.id == id; });
+            },
+    });
+}
+
+void WorkspacePane::reportScopes(const WorkspacePaneShownTask& shown)
+{
+    // A build never changes a service directly: the scopes go over after the frame, and only
+    // when they differ from the ones handed over last.
+    WorkspaceQuickSearchWorkspaceScope quick = quickSearchScopeOf(shown);
+    if (m_reportedQuickSearchScope != quick) {
+        m_reportedQuickSearchScope = quick;
+        afterFrame([this, quick = std::move(quick)] {
+            if (m_reportedQuickSearchScope == quick)
+                m_services.quickSearch.updateWorkspaceScope(quick);
+        });
+    }
+    WorkspaceSearchHighlightWorkspaceScope highlight = searchHighlightScopeOf(shown);
+    if (m_reportedHighlightScope != highlight) {
+        m_reportedHighlightScope = highlight;
+        afterFrame([this, highlight = std::move(highlight)] {
+            if (m_reportedHighlightScope == highlight)
+                m_services.searchHighlights.updateWorkspaceScope(highlight);
+        });
+    }
+}
+
+QList<TextMatchHighlight> WorkspacePane::highlightsFor(const QString& entryId,
+                                                       const QString& text) const
+{
+    return resolvedEntryHighlights(entryId, m_services.quickSearch, m_services.searchHighlights,
+                                   text);
+}
+
+bool WorkspacePane::isEffectivelyExpanded(const DialogListItem& item) const
+{
+    const bool expanded =
+        m_promptExpansion.isExpanded(item.dialog.id, m_inputs.showFullPromptByDefault);
+    if (expanded)
+        return true;
+    return dialogHasEffectivelyExpandedPrompt(
+        false, item,
+        highlightsFor(WorkspaceQuickSearchService::dialogTextEntryId(item.dialog.id),
+                      dialogBodyText(item)));
+}
+
+void WorkspacePane::onEditorChanged()
+{
+    const ConversationEditorService& editor = m_services.editor;
+    const std::optional<QString> taskId = editor.selectedConversationId();
+    std::optional<QString> dialogId;
+    if (const auto& context = editor.editorContext())
+        dialogId = context->dialogId;
+    const bool openedAsAsked = taskId && taskId == m_lastSeenConversationId && dialogId &&
+                               dialogId != m_lastSeenDialogId &&
+                               dialogId == editor.requestedDialogId();
+    if (taskId && taskId != m_lastSeenConversationId) {
+        m_lastSeenConversationId = taskId;
+        m_lastSeenDialogId = dialogId;
+        m_scrollJobs.dropReveal();
+        m_promptExpansion.clear();
+        m_expandedAttachmentDialogIds.clear();
+        m_hoveredDropSurface.reset();
+        if (!m_inputs.rememberComposerSize)
+            m_composerSize.resetToDefaultSize();
+        scheduleRebuild();
+        return;
+    }
+    m_lastSeenConversationId = taskId;
+    if (dialogId == m_lastSeenDialogId) {
+        scheduleRebuild();
+        return;
+    }
+    m_lastSeenDialogId = dialogId;
+    m_scrollJobs.keepRevealOnlyFor(dialogId);
+    m_hoveredDropSurface.reset();
+    scheduleRebuild();
+    if (openedAsAsked) {
+        const QString& text = editor.composer().text();
+        const bool included = !m_composerSize.isInputMinimized;
+        m_services.quickSearch.appendComposerMatchesForLoadedDialog(text, *taskId, included);
+        m_services.searchHighlights.appendComposerHighlightsForLoadedDialog(text, *taskId,
+                                                                            included);
+    }
+}
+
+void WorkspacePane::onQuickSearchChanged()
+{
+    const bool visible = m_services.quickSearch.isVisible();
+    if (visible != m_lastQuickSearchVisible) {
+        m_lastQuickSearchVisible = visible;
+        // The list switches between its lazy and eager form; the offset stays where it was.
+        if (m_timeline->scrollPosition().hasScrollPosition())
+            m_scrollJobs.setPendingOffset(m_timeline->scrollPosition().scrollOffset());
+    }
+    scheduleRebuild();
+}
+
+void WorkspacePane::requestDialogTimelineReveal(const QString& dialogId)
+{
+    m_scrollJobs.requestReveal(dialogId);
+    scheduleRebuild();
+}
+
+void WorkspacePane::restoreDialogTimelineOffset(qreal offset)
+{
+    m_scrollJobs.dropReveal();
+    m_scrollJobs.setPendingOffset(offset > 0 ? std::optional<qreal>(offset) : std::nullopt);
+    scheduleRebuild();
+}
+
+void WorkspacePane::togglePromptExpanded(const QString& dialogId)
+{
+    m_promptExpansion.toggle(dialogId);
+    scheduleRebuild();
+}
+
+void WorkspacePane::advanceDialogStatus(const QString& dialogId, const QString& status)
+{
+    m_services.editor.setDialogStatus(dialogId, status);
+}
+
+void WorkspacePane::openForEditing(const QString& dialogId)
+{
+    m_services.editor.openDialogForEditing(dialogId);
+}
+
+void WorkspacePane::revealAndFocusComposer(std::optional<qsizetype> sourceOffset)
+{
+    m_composerSize.restoreToNormalSizeIfMinimized();
+    if (sourceOffset)
+        m_services.editor.moveComposerCaretTo(*sourceOffset);
+    scheduleRebuild();
+}
+
+void WorkspacePane::openConversationNotesLink(const QUrl& url)
+{
+    const QString failure =
+        QStringLiteral("Could not open ") + url.toDisplayString() + QStringLiteral(".");
+    const ExternalUrlOpenResult result = m_services.urlOpener.open(url);
+    if (!result.opened && m_services.showErrorToast)
+        m_services.showErrorToast(result.message.value_or(failure));
+}
+
+std::optional<AttachmentDropSurface>
+WorkspacePane::resolveAttachmentDropSurface(const QPoint& global) const
+{
+    if (const auto& context = m_services.editor.editorContext()) {
+        if (containsGlobalPoint(m_timeline->cardFor(context->dialogId), global))
+            return AttachmentDropSurface::selectedDialog;
+    }
+    return std::nullopt;
+}
+
+void WorkspacePane::setHoveredAttachmentDropSurface(std::optional<AttachmentDropSurface> surface)
+{
+    if (surface == m_hoveredDropSurface)
+        return;
+    m_hoveredDropSurface = surface;
+    scheduleRebuild();
+}
+
+} // namespace vellora

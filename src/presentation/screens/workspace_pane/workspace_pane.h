@@ -1,0 +1,184 @@
+#pragma once
+
+#include "application/services/workspace_quick_search_scopes.h"
+#include "application/services/workspace_search_highlight_service.h"
+#include "core/prompt_target.h"
+#include "domain/models/dialog_list_item.h"
+#include "domain/models/dialog_quick_search_scope_item.h"
+#include "domain/models/rows/conversation.h"
+#include "presentation/screens/workspace_pane/composer_size_state.h"
+#include "presentation/screens/workspace_pane/dialog_card_model.h"
+#include "presentation/screens/workspace_pane/dialog_timeline.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
+#include "presentation/theme/app_theme_data.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace vellora {
+
+class Clock;
+class ConversationEditorService;
+class ConversationRepository;
+class DialogRepository;
+class DialogTimelineView;
+class ExternalUrlOpenService;
+class OverflowAwareHighlightedText;
+class Panel;
+class WorkspaceConversationEmptyState;
+class WorkspaceQuickSearchService;
+struct WorkspacePaneShownTask;
+
+namespace sql {
+template<typename T>
+class WatchedQuery;
+}
+
+// Where files dragged over the window would land.
+enum class AttachmentDropSurface
+{
+    selectedDialog, // the card of the prompt open in the composer
+    composer,
+};
+
+// What the pane works with; all outlive it.
+struct WorkspacePaneServices
+{
+    ConversationEditorService& editor;
+    ConversationRepository& conversations;
+    DialogRepository& dialogs;
+    WorkspaceQuickSearchService& quickSearch;
+    WorkspaceSearchHighlightService& searchHighlights;
+    ExternalUrlOpenService& urlOpener;
+    Clock& clock;
+    // Shows an error toast while the program runs.
+    std::function<void(const QString&)> showErrorToast;
+};
+
+// The display preferences and layout the screen hands the pane.
+struct WorkspacePaneInputs
+{
+    bool showsBackButton = false;
+    PromptTarget promptTarget = PromptTarget::codexCli;
+    bool showFullPromptByDefault = false;
+    bool rememberComposerSize = false;
+    bool setExecutingOnCopyWhenOpen = false;
+    TaskNotesPlacement taskNotesPlacement = TaskNotesPlacement::last;
+};
+
+// The selected task: its header, its prompts and notes on the timeline, and room for the
+// composer below. It follows the editing service's selection (it never selects a task itself),
+// tells find-in-view and full-text highlighting what it shows, and restores and reveals
+// timeline positions.
+class WorkspacePane final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static inline const QString paneKey = QStringLiteral("workspace-pane");
+
+    WorkspacePane(const WorkspacePaneServices& services, const WorkspacePaneInputs& inputs,
+                  const AppThemeData& theme, QWidget* parent = nullptr);
+    ~WorkspacePane() override;
+
+    void setInputs(const WorkspacePaneInputs& inputs);
+    void setTheme(const AppThemeData& theme);
+
+    // A new prompt was started: bring its card into view at the end once it exists.
+    void requestDialogTimelineReveal(const QString& dialogId);
+    // Puts a saved timeline offset back once the task's prompts are in.
+    void restoreDialogTimelineOffset(qreal offset);
+
+    const ComposerSizeState& composerSize() const { return m_composerSize; }
+    const DialogPromptExpansionState& promptExpansion() const { return m_promptExpansion; }
+    std::optional<AttachmentDropSurface> hoveredAttachmentDropSurface() const
+    {
+        return m_hoveredDropSurface;
+    }
+    // The surface under a global point: the open prompt's card, else the composer, else none.
+    std::optional<AttachmentDropSurface> resolveAttachmentDropSurface(const QPoint& global) const;
+    void setHoveredAttachmentDropSurface(std::optional<AttachmentDropSurface> surface);
+
+    DialogTimelineView* timeline() const { return m_timeline; }
+
+signals:
+    // Narrow layout: the screen shows the task list instead of the pane.
+    void backRequested();
+
+private:
+    template<typename T>
+    struct CachedStream
+    {
+        QString id;
+        std::unique_ptr<sql::WatchedQuery<T>> stream;
+    };
+
+    void scheduleRebuild();
+    void rebuild();
+    void showNoSelection();
+    void showTask(const Conversation& conversation);
+    void buildBody(const QString& conversationId, const QString& notes,
+                   const std::vector<DialogListItem>& prompts, bool promptsLoaded);
+    void reportScopes(const WorkspacePaneShownTask& shown);
+
+    sql::WatchedQuery<std::optional<Conversation>>& conversationStreamFor(const QString& id);
+    sql::WatchedQuery<std::vector<DialogListItem>>& dialogItemsStreamFor(const QString& id);
+    sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>*
+    dialogQuickSearchScopeStreamFor(const QString& id, bool wanted);
+    template<typename T>
+    void watch(CachedStream<T>& cache);
+
+    void onEditorChanged();
+    void onQuickSearchChanged();
+    void togglePromptExpanded(const QString& dialogId);
+    void advanceDialogStatus(const QString& dialogId, const QString& status);
+    void openForEditing(const QString& dialogId);
+    void revealAndFocusComposer(std::optional<qsizetype> sourceOffset);
+    void openConversationNotesLink(const QUrl& url);
+    QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
+    bool isEffectivelyExpanded(const DialogListItem& item) const;
+    void afterFrame(std::function<void()> step);
+
+    WorkspacePaneServices m_services;
+    WorkspacePaneInputs m_inputs;
+    AppThemeData m_theme;
+
+    Panel* m_panel = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    WorkspaceConversationEmptyState* m_noSelection = nullptr;
+    QWidget* m_taskPage = nullptr;
+    QToolButton* m_backButton = nullptr;
+    OverflowAwareHighlightedText* m_title = nullptr;
+    QWidget* m_divider = nullptr;
+    QStackedWidget* m_body = nullptr;
+    DialogTimelineView* m_timeline = nullptr;
+    WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
+
+    CachedStream<std::optional<Conversation>> m_conversationStream;
+    CachedStream<std::vector<DialogListItem>> m_dialogItemsStream;
+    CachedStream<std::vector<DialogQuickSearchScopeItem>> m_quickSearchScopeStream;
+
+    ComposerSizeState m_composerSize;
+    DialogPromptExpansionState m_promptExpansion;
+    QSet<QString> m_expandedAttachmentDialogIds;
+    std::optional<AttachmentDropSurface> m_hoveredDropSurface;
+    std::optional<QString> m_lastSeenConversationId;
+    std::optional<QString> m_lastSeenDialogId;
+    bool m_lastQuickSearchVisible = false;
+    std::optional<WorkspaceQuickSearchWorkspaceScope> m_reportedQuickSearchScope;
+    std::optional<WorkspaceSearchHighlightWorkspaceScope> m_reportedHighlightScope;
+    DialogTimelineScrollJobs m_scrollJobs;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace vellora

@@ -1,0 +1,284 @@
+#include "presentation/screens/workspace_pane/workspace_pane.h"
+
+#include "application/services/editor_test_support.h"
+#include "application/services/manual_search_runner.h"
+#include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
+#include "infrastructure/navigation/external_url_opener.h"
+#include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/conversation_notes_card.h"
+#include "presentation/widgets/exact_extent_list_view.h"
+#include "presentation/widgets/workspace_conversation_empty_state.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// Records the links it is asked to open; opens them unless told to fail.
+class RecordingUrlOpener final : public ExternalUrlOpener
+{
+public:
+    ExternalUrlOpenResult open(const QUrl& url) override
+    {
+        opened.append(url);
+        return fail ? ExternalUrlOpenResult{false, std::nullopt} : ExternalUrlOpenResult{true, {}};
+    }
+
+    QList<QUrl> opened;
+    bool fail = false;
+};
+
+class WorkspacePaneTest : public test::EditorTest
+{
+protected:
+    WorkspacePaneTest()
+        : urls(urlOpener)
+        , search(std::make_unique<test::ManualSearchRunner>(*database, db()), clock)
+        , highlights(search, quickSearch)
+    {
+        makeEditor(false);
+    }
+
+    WorkspacePane& showPane(WorkspacePaneInputs inputs = {}, QSize size = {900, 700})
+    {
+        pane = std::make_unique<WorkspacePane>(
+            WorkspacePaneServices{
+                .editor = *editor,
+                .conversations = conversations,
+                .dialogs = dialogs,
+                .quickSearch = quickSearch,
+                .searchHighlights = highlights,
+                .urlOpener = urls,
+                .clock = clock,
+                .showErrorToast = [this](const QString& message) { toasts.append(message); },
+            },
+            inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
+        pane->resize(size);
+        pane->show();
+        settle();
+        return *pane;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void addPrompts(const QString& taskId, int count, int repeat = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            DialogsCompanion extra;
+            extra.draftText =
+                u"Prompt %1 of the task, long enough to wrap a little. "_s.arg(i).repeated(repeat);
+            extra.sortOrder = qint64(i + 1);
+            addDialog(u"%1-d%2"_s.arg(taskId).arg(i), taskId, extra);
+        }
+    }
+
+    void setNotes(const QString& taskId, const QString& notes)
+    {
+        db().execute(u"UPDATE conversations SET task_notes = ? WHERE id = ?"_s,
+                     {sql::updatedIn(ConversationsTable::tableId)}, notes, taskId);
+    }
+
+    ExactExtentListView& list() { return pane->timeline()->list(); }
+
+    QStringList visibleTexts() const
+    {
+        QStringList texts;
+        for (const QLabel* label : pane->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(pane.get()))
+                texts.append(label->text());
+        }
+        return texts;
+    }
+
+    QWidget* currentPage() const { return pane->findChild<QStackedWidget*>()->currentWidget(); }
+
+    RecordingUrlOpener urlOpener;
+    ExternalUrlOpenService urls;
+    WorkspaceQuickSearchService quickSearch;
+    WorkspaceSearchService search;
+    WorkspaceSearchHighlightService highlights;
+    QStringList toasts;
+    std::unique_ptr<WorkspacePane> pane;
+};
+
+TEST_F(WorkspacePaneTest, WithoutATaskItAsksForOneAndReportsEmptyScopes)
+{
+    showPane();
+    auto* empty = qobject_cast<WorkspaceConversationEmptyState*>(currentPage());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->variant(), WorkspaceConversationEmptyStateVariant::noSelection);
+    EXPECT_EQ(quickSearch.workspaceScope(), WorkspaceQuickSearchWorkspaceScope{});
+}
+
+TEST_F(WorkspacePaneTest, ATaskWithoutPromptsOrNotesShowsTheEmptyConversation)
+{
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    const QList<WorkspaceConversationEmptyState*> states =
+        pane->findChildren<WorkspaceConversationEmptyState*>();
+    const auto shown = std::ranges::find_if(states, [&](WorkspaceConversationEmptyState* state) {
+        return state->isVisibleTo(pane.get());
+    });
+    ASSERT_NE(shown, states.end());
+    EXPECT_EQ((*shown)->variant(), WorkspaceConversationEmptyStateVariant::emptyConversation);
+    EXPECT_EQ(quickSearch.workspaceScope().conversationId, u"c1"_s);
+    EXPECT_EQ(quickSearch.workspaceScope().title, u"Untitled task"_s);
+}
+
+TEST_F(WorkspacePaneTest, NotesFirstAndThreePromptsLayOutExactly)
+{
+    addPrompts(u"c1"_s, 3);
+    setNotes(u"c1"_s, u"  Check https://example.com/x first.  "_s);
+    editor->selectConversation(u"c1"_s);
+    showPane({.taskNotesPlacement = TaskNotesPlacement::first});
+    ASSERT_NE(pane->timeline()->resolver(), nullptr);
+    EXPECT_EQ(list().source()->childCount(), 7);
+    EXPECT_EQ(list().objectName(), u"workspaceDialogTimelineLazy"_s);
+    const auto* notes = qobject_cast<ConversationNotesCard*>(list().rowWidget(0));
+    ASSERT_NE(notes, nullptr);
+    // Every built row is exactly as tall as its measured extent.
+    for (int child = 0; child < 7; child += 2) {
+        if (QWidget* row = list().rowWidget(child)) {
+            EXPECT_EQ(row->height(),
+                      qRound(list().offsetOfChild(child + 1)) - qRound(list().offsetOfChild(child)))
+                << "child " << child;
+        }
+    }
+    ASSERT_NE(pane->findChild<QWidget*>(u"dialog-card-host-c1-d0"_s), nullptr);
+    ASSERT_NE(pane->findChild<DialogCard*>(u"dialogCardSurface-c1-d0"_s), nullptr);
+}
+
+TEST_F(WorkspacePaneTest, NotesWithoutPromptsShowTheHintUnderThem)
+{
+    setNotes(u"c1"_s, u"notes"_s);
+    editor->selectConversation(u"c1"_s);
+    for (TaskNotesPlacement placement : {TaskNotesPlacement::first, TaskNotesPlacement::last}) {
+        showPane({.taskNotesPlacement = placement});
+        const auto& entries = pane->timeline()->resolver()->entries();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_EQ(entries.at(0).kind, DialogTimelineEntry::Kind::notes);
+        EXPECT_EQ(entries.at(1).text, u"Start typing below. Drafts persist automatically."_s);
+    }
+}
+
+TEST_F(WorkspacePaneTest, FindInViewBuildsEveryCardAndClosingKeepsTheOffset)
+{
+    addPrompts(u"c1"_s, 40, 4);
+    editor->selectConversation(u"c1"_s);
+    showPane({}, {700, 500});
+    list().jumpTo(900);
+    settle();
+    quickSearch.open();
+    settle();
+    EXPECT_EQ(list().objectName(), u"workspaceDialogTimelineEager"_s);
+    EXPECT_EQ(pane->findChildren<DialogCard*>().size(), 40);
+    EXPECT_NEAR(list().scrollOffset(), 900, 0.5);
+    quickSearch.close();
+    settle();
+    EXPECT_EQ(list().objectName(), u"workspaceDialogTimelineLazy"_s);
+    EXPECT_NEAR(list().scrollOffset(), 900, 0.5);
+}
+
+TEST_F(WorkspacePaneTest, ASavedOffsetComesBackAndAFarOneLandsAtTheEnd)
+{
+    addPrompts(u"c1"_s, 40, 4);
+    addTask(u"c2"_s, u"p1"_s);
+    addPrompts(u"c2"_s, 2);
+    editor->selectConversation(u"c1"_s);
+    showPane({}, {700, 500});
+    pane->restoreDialogTimelineOffset(400);
+    settle();
+    EXPECT_NEAR(list().scrollOffset(), 400, 0.5);
+
+    editor->selectConversation(u"c2"_s);
+    settle();
+    pane->restoreDialogTimelineOffset(5000);
+    settle();
+    EXPECT_NEAR(list().scrollOffset(), list().maxScrollOffset(), 0.5);
+    // Cleared: expanding a card later does not snap the list to its end.
+    list().jumpTo(0);
+    settle();
+    EXPECT_EQ(list().scrollOffset(), 0);
+}
+
+TEST_F(WorkspacePaneTest, AnotherTaskCollapsesPromptsAndResetsTheComposer)
+{
+    addPrompts(u"c1"_s, 2);
+    addTask(u"c2"_s, u"p1"_s);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    pane->findChild<DialogCard*>(u"dialogCardSurface-c1-d0"_s)
+        ->togglePromptExpandedRequested(u"c1-d0"_s);
+    settle();
+    EXPECT_EQ(pane->promptExpansion().overrideDialogIds(), QStringList{u"c1-d0"_s});
+    editor->selectConversation(u"c2"_s);
+    settle();
+    EXPECT_TRUE(pane->promptExpansion().overrideDialogIds().isEmpty());
+    EXPECT_EQ(pane->composerSize(), ComposerSizeState{});
+}
+
+TEST_F(WorkspacePaneTest, TurningShowFullPromptDropsEveryChoice)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    pane->findChild<DialogCard*>(u"dialogCardSurface-c1-d1"_s)
+        ->togglePromptExpandedRequested(u"c1-d1"_s);
+    settle();
+    pane->setInputs({.showFullPromptByDefault = true});
+    settle();
+    EXPECT_TRUE(pane->promptExpansion().overrideDialogIds().isEmpty());
+}
+
+TEST_F(WorkspacePaneTest, AdvancingTheStatusWritesTheNextOne)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    emit pane->timeline()->advanceStatusRequested(u"c1-d0"_s, u"EXECUTING"_s);
+    settle();
+    EXPECT_EQ(dialog(u"c1-d0"_s)->status, u"EXECUTING"_s);
+}
+
+TEST_F(WorkspacePaneTest, NotesLinksOpenOutsideAndAFailureSaysSo)
+{
+    setNotes(u"c1"_s, u"see https://a.b/c"_s);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    emit pane->timeline()->notesLinkRequested(QUrl(u"https://a.b/c"_s));
+    ASSERT_EQ(urlOpener.opened.size(), 1);
+    EXPECT_TRUE(toasts.isEmpty());
+    urlOpener.fail = true;
+    emit pane->timeline()->notesLinkRequested(QUrl(u"https://a.b/c"_s));
+    EXPECT_EQ(toasts, QStringList{u"Could not open https://a.b/c."_s});
+    // Only web links leave the program.
+    emit pane->timeline()->notesLinkRequested(QUrl(u"file:///etc/passwd"_s));
+    EXPECT_EQ(urlOpener.opened.size(), 2);
+}
+
+TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    ASSERT_TRUE(quickSearch.workspaceScope().conversationId);
+    pane.reset();
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId);
+}
+
+} // namespace
+} // namespace vellora
