@@ -8,10 +8,17 @@
 //   text_measurement, and the visible rows laid out again), beside a QListView of varying row
 //   heights whose delegate word-wraps each text for its size hint, laid out again after the
 //   same resize. Goal: at most twice the QListView.
+// - the same scroll frame over 10,000 real prompt cards (collapsed, with their badges), whose
+//   extents follow the timeline's card rules. Goal: under 16 ms; the ratio to the QListView is
+//   printed.
 // Also reported alone: the running sums of 10,000 known extents taken again after a data change.
 #include "library_generator.h"
 
 #include "core/utils/clock.h"
+#include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_card_host.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_layout_metrics.h"
+#include "presentation/theme/app_theme_catalog.h"
 #include "presentation/theme/app_typography.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 #include "presentation/widgets/text_measurement.h"
@@ -99,9 +106,7 @@ private:
     std::optional<LaidOutText> m_laidOut;
 };
 
-// The generated texts as list rows. To measure the real prompt cards, give the list a source
-// whose rows are the card widget bound to generated prompts and whose extents follow the
-// timeline's card rules; the frame and width-change loops below take any list.
+// The generated texts as list rows.
 class TextSource final : public ExactExtentListSource
 {
 public:
@@ -177,6 +182,59 @@ struct BareListView
     QListView view;
 };
 
+// The generated texts as prompt cards, measured by the timeline's rules.
+class CardSource final : public ExactExtentListSource
+{
+public:
+    CardSource()
+        : m_metrics(
+              DialogTimelineLayoutMetrics::fromTheme(AppThemeCatalog::of(AppThemeId::lumen).theme))
+    {
+        static const QStringList statuses = {QStringLiteral("DRAFT"), QStringLiteral("OPEN"),
+                                             QStringLiteral("DONE")};
+        const QStringList& texts = rowTexts().texts;
+        m_items.reserve(texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            DialogListItem item;
+            item.dialog.id = QStringLiteral("d%1").arg(i);
+            item.dialog.status = statuses.at(i % statuses.size());
+            item.dialog.draftText = texts.at(i);
+            item.dialog.createdAt = 1'700'000'000'000 + i * 60'000LL;
+            item.dialog.updatedAt = item.dialog.createdAt;
+            if (i % 3 == 0)
+                item.tagNames = {QStringLiteral("backend"), QStringLiteral("tests")};
+            m_items.push_back(item);
+        }
+    }
+
+    int childCount() const override { return int(m_items.size()); }
+    qreal childExtent(int index, qreal width) const override
+    {
+        return m_metrics.dialogExtentFor(m_items.at(index), false, false, true, nowMs, width);
+    }
+    std::unique_ptr<QWidget> createRow(int) override
+    {
+        return std::make_unique<DialogCardHost>(m_clock);
+    }
+    void bindRow(QWidget& row, int index) override
+    {
+        DialogCardInputs inputs;
+        inputs.item = m_items.at(index);
+        inputs.showCreationDate = true;
+        inputs.theme = AppThemeCatalog::of(AppThemeId::lumen).theme;
+        inputs.metrics = m_metrics;
+        inputs.nowMs = nowMs;
+        static_cast<DialogCardHost&>(row).setInputs(inputs);
+    }
+
+private:
+    static constexpr qint64 nowMs = 1'800'000'000'000;
+    SystemClock m_clock;
+    DialogTimelineLayoutMetrics m_metrics;
+    std::vector<DialogListItem> m_items;
+};
+
+template<typename Source = TextSource>
 struct ExactList
 {
     ExactList()
@@ -190,7 +248,7 @@ struct ExactList
     }
 
     SystemClock clock;
-    TextSource source;
+    Source source;
     ExactExtentListView view;
 };
 
@@ -220,11 +278,13 @@ struct Figures
     double bareMs = 0;
 };
 Figures frameFigures;
+Figures cardFrameFigures;
 Figures widthFigures;
 
-void BM_ScrollFrame(benchmark::State& state)
+template<typename Source>
+Figures measureScrollFrames(benchmark::State& state)
 {
-    ExactList list;
+    ExactList<Source> list;
     // The same rows per screen: the mean height of the list's rows.
     BareListView bare(qRound(list.view.totalExtent() / rowCount));
     QImage listImage(list.view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -244,15 +304,27 @@ void BM_ScrollFrame(benchmark::State& state)
             [&](int offset) { bare.view.verticalScrollBar()->setValue(offset); }, bareImage);
     }
     const double iterations = double(state.iterations());
-    frameFigures = {listTotal / iterations, bareTotal / iterations};
-    state.counters["qlistview_ms"] = frameFigures.bareMs;
-    state.counters["vs_qlistview"] = frameFigures.listMs / frameFigures.bareMs;
+    const Figures figures{listTotal / iterations, bareTotal / iterations};
+    state.counters["qlistview_ms"] = figures.bareMs;
+    state.counters["vs_qlistview"] = figures.listMs / figures.bareMs;
+    return figures;
+}
+
+void BM_ScrollFrame(benchmark::State& state)
+{
+    frameFigures = measureScrollFrames<TextSource>(state);
 }
 BENCHMARK(BM_ScrollFrame)->UseManualTime()->Iterations(3'000)->Unit(benchmark::kMillisecond);
 
+void BM_ScrollFrameOfCards(benchmark::State& state)
+{
+    cardFrameFigures = measureScrollFrames<CardSource>(state);
+}
+BENCHMARK(BM_ScrollFrameOfCards)->UseManualTime()->Iterations(1'000)->Unit(benchmark::kMillisecond);
+
 void BM_WidthChange(benchmark::State& state)
 {
-    ExactList list;
+    ExactList<> list;
     BareListView bare(std::nullopt);
     double listTotal = 0;
     double bareTotal = 0;
@@ -298,17 +370,23 @@ void BM_DataChangeOfKnownExtents(benchmark::State& state)
 }
 BENCHMARK(BM_DataChangeOfKnownExtents)->Unit(benchmark::kMicrosecond);
 
-void printGoal(const char* what, const Figures& figures, std::optional<double> underMs)
+void printGoal(const char* what, const Figures& figures, std::optional<double> underMs,
+               bool ratioIsGoal = true)
 {
     if (figures.bareMs <= 0)
         return;
     const double ratio = figures.listMs / figures.bareMs;
-    const bool holds = ratio <= goalRatio && (!underMs || figures.listMs < *underMs);
+    const bool holds =
+        (!ratioIsGoal || ratio <= goalRatio) && (!underMs || figures.listMs < *underMs);
     std::printf("%s: list %.3f ms, QListView %.3f ms, ratio %.2fx: goal (", what, figures.listMs,
                 figures.bareMs, ratio);
     if (underMs)
-        std::printf("< %.0f ms and ", *underMs);
-    std::printf("<= %.0fx) %s\n", goalRatio, holds ? "holds" : "missed");
+        std::printf("< %.0f ms", *underMs);
+    if (underMs && ratioIsGoal)
+        std::printf(" and ");
+    if (ratioIsGoal)
+        std::printf("<= %.0fx", goalRatio);
+    std::printf(") %s\n", holds ? "holds" : "missed");
 }
 
 } // namespace
@@ -324,6 +402,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printGoal("scroll frame", frameFigures, goalFrameMs);
+    printGoal("scroll frame of prompt cards", cardFrameFigures, goalFrameMs, false);
     printGoal("width change", widthFigures, std::nullopt);
     return 0;
 }

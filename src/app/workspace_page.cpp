@@ -52,6 +52,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .quickSearch = *m_quickSearch,
             .searchHighlights = *m_searchHighlights,
             .urlOpener = workspace.externalUrlOpenService(),
+            .statusColors = &app.statusColorSettingsController(),
             .clock = app.clock(),
             .showErrorToast =
                 [&toasts](const QString& message) {

@@ -201,6 +201,7 @@ void DialogTimelineView::bindRow(QWidget& row, int index)
     card.highlights = m_binding.promptHighlights ? m_binding.promptHighlights(entry.item)
                                                  : QList<TextMatchHighlight>{};
     card.theme = m_binding.theme;
+    card.statusColors = m_binding.statusColors;
     card.metrics = inputs.metrics;
     card.nowMs = inputs.nowMs;
     static_cast<DialogCardHost&>(row).setInputs(card);

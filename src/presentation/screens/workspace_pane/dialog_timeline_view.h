@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/status_color_palette.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
 #include "presentation/theme/app_theme_data.h"
@@ -30,6 +31,7 @@ struct DialogTimelineBinding
     std::function<QList<TextMatchHighlight>(const DialogListItem&)> promptHighlights;
     std::function<QList<TextMatchHighlight>(const QString& notes)> notesHighlights;
     AppThemeData theme;
+    StatusColorPalette statusColors = StatusColorPalette::defaults();
 };
 
 // The middle of the pane: the task's entries on an exact-extent list. While find-in-view is

@@ -12,6 +12,8 @@
 #include "infrastructure/navigation/external_url_opener.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/overflow_aware_highlighted_text.h"
@@ -132,6 +134,10 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::onQuickSearchChanged);
     connect(&services.searchHighlights, &WorkspaceSearchHighlightService::changed, this,
             &WorkspacePane::scheduleRebuild);
+    if (services.statusColors) {
+        connect(services.statusColors, &StatusColorSettingsController::changed, this,
+                &WorkspacePane::scheduleRebuild);
+    }
     m_lastSeenConversationId = services.editor.selectedConversationId();
     if (const auto& context = services.editor.editorContext())
         m_lastSeenDialogId = context->dialogId;
@@ -324,6 +330,7 @@ void WorkspacePane::buildBody(const QString& conversationId, const QString& note
                 WorkspaceSearchHighlightService::conversationNotesEntryId(conversationId), text);
         };
         binding.theme = m_theme;
+        binding.statusColors = StatusColorResolver::of(m_services.statusColors).palette();
 
         m_timeline->setEager(m_services.quickSearch.isVisible());
         m_timeline->setContent(

@@ -35,6 +35,7 @@ class DialogTimelineView;
 class ExternalUrlOpenService;
 class OverflowAwareHighlightedText;
 class Panel;
+class StatusColorSettingsController;
 class WorkspaceConversationEmptyState;
 class WorkspaceQuickSearchService;
 struct WorkspacePaneShownTask;
@@ -60,6 +61,8 @@ struct WorkspacePaneServices
     WorkspaceQuickSearchService& quickSearch;
     WorkspaceSearchHighlightService& searchHighlights;
     ExternalUrlOpenService& urlOpener;
+    // The status colours the cards paint with; none: the default colours.
+    const StatusColorSettingsController* statusColors = nullptr;
     Clock& clock;
     // Shows an error toast while the program runs.
     std::function<void(const QString&)> showErrorToast;
