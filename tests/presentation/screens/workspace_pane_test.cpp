@@ -270,6 +270,49 @@ TEST_F(WorkspacePaneTest, NotesLinksOpenOutsideAndAFailureSaysSo)
     EXPECT_EQ(urlOpener.opened.size(), 2);
 }
 
+TEST_F(WorkspacePaneTest, AFindMatchScrollsItsCardNearTheTopAndTheMatchIntoView)
+{
+    addPrompts(u"c1"_s, 30, 3);
+    editor->selectConversation(u"c1"_s);
+    showPane({}, {700, 500});
+    const int child = DialogTimelineExtentResolver::childOfEntry(20);
+    pane->timeline()->revealQuickSearchMatch(u"c1-d20"_s, {0, 6});
+    for (int step = 0; step < 15; ++step) {
+        clock.advance(16);
+        settle();
+    }
+    EXPECT_FALSE(list().isAnimating());
+    const qreal viewport = list().viewport()->height();
+    EXPECT_NEAR(list().scrollOffset(),
+                list().offsetOfChild(child) - 0.08 * (viewport - list().extentOfChild(child)), 0.5);
+    // Nothing to reveal for a prompt the task does not have.
+    const qreal before = list().scrollOffset();
+    pane->timeline()->revealQuickSearchMatch(u"elsewhere"_s, {0, 1});
+    EXPECT_EQ(list().scrollOffset(), before);
+}
+
+TEST_F(WorkspacePaneTest, FilesOverTheOpenPromptsCardMakeItTheDropTarget)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s, u"c1-d1"_s);
+    showPane();
+    DialogCard* open = pane->timeline()->cardFor(u"c1-d1"_s);
+    DialogCard* other = pane->timeline()->cardFor(u"c1-d0"_s);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(pane->resolveAttachmentDropSurface(open->mapToGlobal(QPoint(20, 20))),
+              AttachmentDropSurface::selectedDialog);
+    EXPECT_EQ(pane->resolveAttachmentDropSurface(other->mapToGlobal(QPoint(20, 20))), std::nullopt);
+    pane->setHoveredAttachmentDropSurface(AttachmentDropSurface::selectedDialog);
+    settle();
+    EXPECT_TRUE(open->inputs().isAttachmentDropTarget);
+    EXPECT_FALSE(other->inputs().isAttachmentDropTarget);
+    // Another prompt opening in the composer ends the drag's highlight.
+    editor->openDialogForEditing(u"c1-d0"_s);
+    settle();
+    EXPECT_EQ(pane->hoveredAttachmentDropSurface(), std::nullopt);
+}
+
 TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)
 {
     addPrompts(u"c1"_s, 1);

@@ -5,6 +5,7 @@
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_hint.h"
 #include "presentation/widgets/conversation_notes_card.h"
+#include "presentation/widgets/dialog_prompt_preview.h"
 
 #include <QVBoxLayout>
 
@@ -87,20 +88,70 @@ bool DialogTimelineView::isEager() const
     return m_list->isEager();
 }
 
-DialogCard* DialogTimelineView::cardFor(const QString& dialogId) const
+std::optional<int> DialogTimelineView::childOfDialog(const QString& dialogId) const
 {
     if (!m_resolver)
-        return nullptr;
+        return std::nullopt;
     const QList<DialogTimelineEntry>& entries = m_resolver->entries();
     for (int i = 0; i < entries.size(); ++i) {
         if (entries.at(i).kind == DialogTimelineEntry::Kind::dialog &&
-            entries.at(i).item.dialog.id == dialogId) {
-            auto* host = qobject_cast<DialogCardHost*>(
-                m_list->rowWidget(DialogTimelineExtentResolver::childOfEntry(i)));
-            return host ? &host->card() : nullptr;
-        }
+            entries.at(i).item.dialog.id == dialogId)
+            return DialogTimelineExtentResolver::childOfEntry(i);
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+DialogCard* DialogTimelineView::cardFor(const QString& dialogId) const
+{
+    const std::optional<int> child = childOfDialog(dialogId);
+    auto* host = child ? qobject_cast<DialogCardHost*>(m_list->rowWidget(*child)) : nullptr;
+    return host ? &host->card() : nullptr;
+}
+
+void DialogTimelineView::revealQuickSearchMatch(const QString& dialogId,
+                                                const TextRange& sourceRange)
+{
+    const std::optional<int> child = childOfDialog(dialogId);
+    if (!child)
+        return;
+    constexpr qreal alignment = 0.08;
+    constexpr int durationMs = 180;
+    const qreal viewport = m_list->viewport()->height();
+    const qreal target =
+        m_list->offsetOfChild(*child) - alignment * (viewport - m_list->extentOfChild(*child));
+    disconnect(m_pendingMatchReveal);
+    m_list->animateTo(target, durationMs, QEasingCurve(QEasingCurve::OutCubic));
+    // Once the card stands still, the match itself may still lie below the viewport.
+    m_pendingMatchReveal = connect(m_list, &ExactExtentListView::scrollOffsetChanged, this,
+                                   [this, dialogId, sourceRange] {
+                                       if (m_list->isAnimating())
+                                           return;
+                                       disconnect(m_pendingMatchReveal);
+                                       bringMatchOnScreen(dialogId, sourceRange);
+                                   });
+    if (!m_list->isAnimating()) {
+        disconnect(m_pendingMatchReveal);
+        bringMatchOnScreen(dialogId, sourceRange);
+    }
+}
+
+void DialogTimelineView::bringMatchOnScreen(const QString& dialogId, const TextRange& sourceRange)
+{
+    DialogCard* card = cardFor(dialogId);
+    if (!card || !card->preview())
+        return;
+    const QRectF local = card->preview()->localRectForSourceRange(sourceRange);
+    if (local.isNull())
+        return;
+    constexpr qreal margin = 16;
+    const QRectF shown =
+        QRectF(card->preview()->mapTo(m_list->viewport(), local.topLeft().toPoint()), local.size())
+            .adjusted(-margin, -margin, margin, margin);
+    const qreal height = m_list->viewport()->height();
+    if (shown.top() < 0)
+        m_list->jumpTo(m_list->scrollOffset() + shown.top());
+    else if (shown.bottom() > height)
+        m_list->jumpTo(m_list->scrollOffset() + std::min(shown.bottom() - height, shown.top()));
 }
 
 int DialogTimelineView::childCount() const

@@ -60,6 +60,11 @@ public:
     // The card of a prompt while it is built.
     DialogCard* cardFor(const QString& dialogId) const;
 
+    // Brings a find match in a prompt's text into view: the card scrolls to 8 % below the top
+    // over 180 ms, then the match, with 16 px around it, is brought on screen. Without a card
+    // for the prompt nothing moves; without a mappable range only the card scrolls.
+    void revealQuickSearchMatch(const QString& dialogId, const TextRange& sourceRange);
+
 signals:
     void openForEditingRequested(const QString& dialogId);
     void revealComposerRequested(std::optional<qsizetype> sourceOffset);
@@ -86,6 +91,8 @@ private:
     void bindRow(QWidget& row, int index) override;
 
     std::unique_ptr<QWidget> createCard();
+    std::optional<int> childOfDialog(const QString& dialogId) const;
+    void bringMatchOnScreen(const QString& dialogId, const TextRange& sourceRange);
     std::unique_ptr<QWidget> createNotesCard();
 
     class ScrollPosition;
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<DialogTimelineExtentResolver> m_resolver;
     DialogTimelineBinding m_binding;
     Clock& m_clock;
+    QMetaObject::Connection m_pendingMatchReveal;
 };
 
 } // namespace vellora
