@@ -1,4 +1,5 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 
 #include "application/services/editor_test_support.h"
 #include "application/services/manual_search_runner.h"
@@ -59,6 +60,7 @@ protected:
                 .urlOpener = urls,
                 .clock = clock,
                 .showErrorToast = [this](const QString& message) { toasts.append(message); },
+                .controller = &controller,
             },
             inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
         pane->resize(size);
@@ -112,6 +114,7 @@ protected:
     WorkspaceSearchService search;
     WorkspaceSearchHighlightService highlights;
     QStringList toasts;
+    WorkspacePaneController controller;
     std::unique_ptr<WorkspacePane> pane;
 };
 
@@ -311,6 +314,60 @@ TEST_F(WorkspacePaneTest, FilesOverTheOpenPromptsCardMakeItTheDropTarget)
     editor->openDialogForEditing(u"c1-d0"_s);
     settle();
     EXPECT_EQ(pane->hoveredAttachmentDropSurface(), std::nullopt);
+}
+
+TEST_F(WorkspacePaneTest, TheControllerKeepsTheViewStateBetweenPanes)
+{
+    addPrompts(u"c1"_s, 40, 4);
+    editor->selectConversation(u"c1"_s);
+    WorkspacePaneViewState saved;
+    saved.selectedConversationId = u"c1"_s;
+    saved.isInputMinimized = true;
+    saved.composerBodyHeightOverride = 260;
+    saved.dialogListOffset = 400;
+    saved.expandedPromptDialogIds = {u"c1-d3"_s, u"c1-d1"_s};
+    // Before any pane: kept, and handed back unchanged whatever the ids asked for.
+    controller.restoreViewState(saved);
+    EXPECT_EQ(controller.captureViewState(u"other"_s, std::nullopt), saved);
+    controller.revealAndFocusComposer();
+
+    showPane({}, {700, 500});
+    EXPECT_EQ(pane->composerSize(), (ComposerSizeState{false, false, 260}))
+        << "the restore applied on attach, then the focus request revealed the composer";
+    EXPECT_EQ(pane->promptExpansion().overrideDialogIds(), saved.expandedPromptDialogIds);
+    EXPECT_NEAR(list().scrollOffset(), 400, 0.5);
+
+    const WorkspacePaneViewState captured = controller.captureViewState(u"c1"_s, u"c1-d2"_s);
+    EXPECT_EQ(captured.selectedDialogId, u"c1-d2"_s);
+    EXPECT_NEAR(captured.dialogListOffset, 400, 0.5);
+    EXPECT_EQ(captured.expandedPromptDialogIds, saved.expandedPromptDialogIds);
+    EXPECT_TRUE(
+        controller.captureViewState(std::nullopt, std::nullopt).expandedPromptDialogIds.isEmpty())
+        << "without a task nothing of the timeline is kept";
+
+    // The pane goes: its last state stays with the controller for the next one.
+    list().jumpTo(700);
+    settle();
+    pane.reset();
+    EXPECT_FALSE(controller.hasAttachedPane());
+    EXPECT_NEAR(controller.lastViewState().dialogListOffset, 700, 0.5);
+    EXPECT_EQ(controller.lastViewState().selectedConversationId, u"c1"_s);
+    const std::optional<EditorContext> before = editor->editorContext();
+    controller.startNewPrompt(); // without a pane: nothing
+    EXPECT_EQ(editor->editorContext(), before);
+}
+
+TEST_F(WorkspacePaneTest, CommandsActOnTheSelectedTask)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    controller.toggleSelectedConversationPin();
+    EXPECT_TRUE(conversations.getById(u"c1"_s)->pinned);
+    controller.toggleComposerExpanded();
+    EXPECT_TRUE(pane->composerSize().isExpanded);
+    controller.toggleComposerMinimized();
+    EXPECT_EQ(pane->composerSize(), (ComposerSizeState{false, true, std::nullopt}));
 }
 
 TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)

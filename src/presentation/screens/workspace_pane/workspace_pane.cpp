@@ -2,6 +2,7 @@
 
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
 #include "application/services/composer_text_controller.h"
@@ -119,9 +120,9 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             [this] { m_scrollJobs.userScrolled(); });
     connect(m_timeline, &DialogTimelineView::layoutChanged, this, &WorkspacePane::scheduleRebuild);
     connect(m_timeline, &DialogTimelineView::openForEditingRequested, this,
-            &WorkspacePane::openForEditing);
+            &WorkspacePane::openDialogForEditing);
     connect(m_timeline, &DialogTimelineView::revealComposerRequested, this,
-            &WorkspacePane::revealAndFocusComposer);
+            &WorkspacePane::revealAndFocusComposerAt);
     connect(m_timeline, &DialogTimelineView::advanceStatusRequested, this,
             &WorkspacePane::advanceDialogStatus);
     connect(m_timeline, &DialogTimelineView::togglePromptExpandedRequested, this,
@@ -146,10 +147,14 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
 
     setTheme(theme);
     rebuild();
+    if (m_services.controller)
+        m_services.controller->attach(*this);
 }
 
 WorkspacePane::~WorkspacePane()
 {
+    if (m_services.controller)
+        m_services.controller->detach(*this);
     m_services.quickSearch.clearWorkspaceScope(false);
     m_services.searchHighlights.clearWorkspaceScope();
 }
@@ -468,16 +473,147 @@ void WorkspacePane::advanceDialogStatus(const QString& dialogId, const QString& 
     m_services.editor.setDialogStatus(dialogId, status);
 }
 
-void WorkspacePane::openForEditing(const QString& dialogId)
+void WorkspacePane::openDialogForEditing(const QString& dialogId)
 {
+    m_composerSize.restoreToNormalSizeIfMinimized();
     m_services.editor.openDialogForEditing(dialogId);
+    focusComposerInput();
+    scheduleRebuild();
 }
 
-void WorkspacePane::revealAndFocusComposer(std::optional<qsizetype> sourceOffset)
+void WorkspacePane::revealAndFocusComposer()
+{
+    revealAndFocusComposerAt(std::nullopt);
+}
+
+void WorkspacePane::revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset)
 {
     m_composerSize.restoreToNormalSizeIfMinimized();
     if (sourceOffset)
         m_services.editor.moveComposerCaretTo(*sourceOffset);
+    focusComposerInput();
+    scheduleRebuild();
+}
+
+void WorkspacePane::focusComposerInput()
+{
+    afterFrame([this] {
+        if (QWidget* input = composerInput())
+            input->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool WorkspacePane::hasComposerFocus() const
+{
+    const QWidget* input = composerInput();
+    return input && input->hasFocus();
+}
+
+WorkspacePaneViewState WorkspacePane::captureViewState(const std::optional<QString>& conversationId,
+                                                       const std::optional<QString>& dialogId) const
+{
+    WorkspacePaneViewState state;
+    state.selectedConversationId = conversationId;
+    state.selectedDialogId = dialogId;
+    state.isComposerExpanded = m_composerSize.isExpanded;
+    state.isInputMinimized = m_composerSize.isInputMinimized;
+    state.composerBodyHeightOverride = m_composerSize.bodyHeightOverride;
+    if (conversationId) {
+        TimelineScrollPosition& position = m_timeline->scrollPosition();
+        state.dialogListOffset = position.hasScrollPosition()
+                                     ? position.scrollOffset()
+                                     : m_scrollJobs.pendingOffset().value_or(0);
+        state.expandedPromptDialogIds = m_promptExpansion.overrideDialogIds();
+        state.expandedAttachmentDialogIds = QStringList(m_expandedAttachmentDialogIds.cbegin(),
+                                                        m_expandedAttachmentDialogIds.cend());
+    }
+    return state;
+}
+
+WorkspacePaneViewState WorkspacePane::captureViewState() const
+{
+    std::optional<QString> dialogId;
+    if (const auto& context = m_services.editor.editorContext())
+        dialogId = context->dialogId;
+    return captureViewState(m_services.editor.selectedConversationId(), dialogId);
+}
+
+void WorkspacePane::restoreViewState(const WorkspacePaneViewState& viewState)
+{
+    m_composerSize.isExpanded = viewState.isComposerExpanded;
+    m_composerSize.isInputMinimized = viewState.isInputMinimized;
+    m_composerSize.bodyHeightOverride = viewState.composerBodyHeightOverride;
+    m_promptExpansion.replaceAll(viewState.expandedPromptDialogIds);
+    m_expandedAttachmentDialogIds = QSet<QString>(viewState.expandedAttachmentDialogIds.cbegin(),
+                                                  viewState.expandedAttachmentDialogIds.cend());
+    m_hoveredDropSurface.reset();
+    m_scrollJobs.dropReveal();
+    m_scrollJobs.setPendingOffset(viewState.dialogListOffset > 0
+                                      ? std::optional<qreal>(viewState.dialogListOffset)
+                                      : std::nullopt);
+    scheduleRebuild();
+}
+
+void WorkspacePane::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    switch (match.target) {
+    case WorkspaceQuickSearchTarget::dialogText:
+        if (match.dialogId)
+            m_timeline->revealQuickSearchMatch(*match.dialogId, match.range);
+        return;
+    case WorkspaceQuickSearchTarget::composerText:
+        m_services.editor.selectComposerTextRange(match.range.start, match.range.end);
+        revealComposerRange(match.range);
+        return;
+    default:
+        // The sidebar and notepad mode reveal their own matches.
+        return;
+    }
+}
+
+void WorkspacePane::startNewPrompt()
+{
+    m_services.editor.startNewDialogInSelectedConversation();
+    if (const auto& context = m_services.editor.editorContext())
+        requestDialogTimelineReveal(context->dialogId);
+    m_composerSize.restoreToNormalSizeIfMinimized();
+    focusComposerInput();
+    scheduleRebuild();
+}
+
+QWidget* WorkspacePane::composerInput() const
+{
+    return nullptr;
+}
+
+void WorkspacePane::revealComposerRange(const TextRange&) {}
+
+void WorkspacePane::copyPrimary() {}
+
+void WorkspacePane::openCopyTargetMenu() {}
+
+void WorkspacePane::saveVersionCheckpoint()
+{
+    m_services.editor.saveVersion();
+    focusComposerInput();
+}
+
+void WorkspacePane::toggleSelectedConversationPin()
+{
+    if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId();
+        taskId && m_services.conversations.getById(*taskId))
+        m_services.editor.togglePinnedForConversation(*taskId);
+}
+
+void WorkspacePane::toggleComposerMinimized()
+{
+    m_composerSize.toggleInputMinimized();
+    scheduleRebuild();
+}
+
+void WorkspacePane::toggleComposerExpanded()
+{
+    m_composerSize.toggleExpanded();
     scheduleRebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "domain/models/dialog_list_item.h"
 #include "domain/models/dialog_quick_search_scope_item.h"
 #include "domain/models/rows/conversation.h"
+#include "domain/models/workspace_view_state.h"
 #include "presentation/screens/workspace_pane/composer_size_state.h"
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
@@ -37,6 +38,7 @@ class OverflowAwareHighlightedText;
 class Panel;
 class StatusColorSettingsController;
 class WorkspaceConversationEmptyState;
+class WorkspacePaneController;
 class WorkspaceQuickSearchService;
 struct WorkspacePaneShownTask;
 
@@ -66,6 +68,8 @@ struct WorkspacePaneServices
     Clock& clock;
     // Shows an error toast while the program runs.
     std::function<void(const QString&)> showErrorToast;
+    // The screen's handle, to which the pane attaches while it lives; may be none.
+    WorkspacePaneController* controller = nullptr;
 };
 
 // The display preferences and layout the screen hands the pane.
@@ -114,6 +118,25 @@ public:
 
     DialogTimelineView* timeline() const { return m_timeline; }
 
+    // --- what the pane controller reaches -----------------------------------------------------
+    WorkspacePaneViewState captureViewState(const std::optional<QString>& conversationId,
+                                            const std::optional<QString>& dialogId) const;
+    // For the editor's selected task and open prompt.
+    WorkspacePaneViewState captureViewState() const;
+    // The composer's size, expansions and offset; never which task or prompt is selected.
+    void restoreViewState(const WorkspacePaneViewState& viewState);
+    void revealAndFocusComposer();
+    bool hasComposerFocus() const;
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
+    void startNewPrompt();
+    void saveVersionCheckpoint();
+    void copyPrimary();
+    void openCopyTargetMenu();
+    void toggleSelectedConversationPin();
+    void toggleComposerMinimized();
+    void toggleComposerExpanded();
+    void openDialogForEditing(const QString& dialogId);
+
 signals:
     // Narrow layout: the screen shows the task list instead of the pane.
     void backRequested();
@@ -145,8 +168,11 @@ private:
     void onQuickSearchChanged();
     void togglePromptExpanded(const QString& dialogId);
     void advanceDialogStatus(const QString& dialogId, const QString& status);
-    void openForEditing(const QString& dialogId);
-    void revealAndFocusComposer(std::optional<qsizetype> sourceOffset);
+    void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
+    void focusComposerInput();
+    // The composer's text field, while the composer is shown.
+    QWidget* composerInput() const;
+    void revealComposerRange(const TextRange& range);
     void openConversationNotesLink(const QUrl& url);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
     bool isEffectivelyExpanded(const DialogListItem& item) const;
