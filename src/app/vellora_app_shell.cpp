@@ -115,6 +115,14 @@ void VelloraAppShell::showCurrentTheme()
     m_themeFade->takeNewLook();
 }
 
+void VelloraAppShell::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (m_workspaceScope)
+        m_workspaceScope->didChangeAppLifecycleState(state);
+    if (auto* workspace = qobject_cast<WorkspacePage*>(m_currentPageWidget.data()))
+        workspace->didChangeAppLifecycleState(state);
+}
+
 QWidget* VelloraAppShell::currentPageWidget() const
 {
     return m_currentPageWidget;

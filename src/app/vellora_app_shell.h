@@ -2,6 +2,7 @@
 
 #include "sync_endpoints_configuration.h"
 
+#include "core/app_lifecycle_state.h"
 #include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
@@ -65,6 +66,8 @@ public:
     StorageScope* storageScope() const { return m_storageScope.get(); }
     // None until the library is shown.
     WorkspaceScope* workspaceScope() const { return m_workspaceScope.get(); }
+    // The composer's text first (the work most at risk), then the workspace's view state.
+    void didChangeAppLifecycleState(AppLifecycleState state);
     AppToastHost* toastHost() const { return m_toastHost; }
     // The theme on the application and the views; mid-way through a change the previous look
     // still fades out above them.

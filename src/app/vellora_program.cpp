@@ -87,9 +87,7 @@ void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> 
     m_lifecycle = std::make_unique<AppLifecycle>(*m_window);
     QObject::connect(m_lifecycle.get(), &AppLifecycle::stateChanged, m_lifecycle.get(),
                      [this](AppLifecycleState state) {
-                         // The composer first: its text is the work most at risk.
-                         if (WorkspaceScope* workspace = m_shell->workspaceScope())
-                             workspace->didChangeAppLifecycleState(state);
+                         m_shell->didChangeAppLifecycleState(state);
                          if (state != AppLifecycleState::resumed)
                              flushForLifecycle(state == AppLifecycleState::detached);
                      });

@@ -8,8 +8,11 @@
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
+#include "application/services/workspace_view_state_controller.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/preferences/preference_store.h"
+#include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 
 #include <QVBoxLayout>
@@ -37,16 +40,21 @@ WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
 WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const AppThemeData& theme,
                              QWidget* parent)
     : QWidget(parent)
+    , m_editor(workspace.editor())
+    , m_viewStore(
+          std::make_unique<SharedPreferencesWorkspaceViewPreferencesStore>(app.preferences()))
+    , m_viewState(std::make_unique<WorkspaceViewStateController>(*m_viewStore, app.clock()))
     , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
 {
     setObjectName(QStringLiteral("workspacePage"));
-    ConversationEditorService& editor = workspace.editor();
+    // Selected before the pane exists, so that it starts on the saved task with its saved look.
+    openSavedOrLatestTask(workspace.conversations());
     AppToastController& toasts = app.toastController();
     m_pane = new WorkspacePane(
         WorkspacePaneServices{
-            .editor = editor,
+            .editor = m_editor,
             .conversations = workspace.conversations(),
             .dialogs = workspace.dialogs(),
             .quickSearch = *m_quickSearch,
@@ -59,18 +67,57 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                     toasts.show(message, AppToastController::defaultDurationMs,
                                 AppToastTone::error);
                 },
+            .controller = &m_paneController,
         },
         paneInputsFrom(app.preferences()), theme, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pane);
+}
 
-    // The latest task opens; a failure leaves the pane on its "Select a task" state.
+void WorkspacePage::openSavedOrLatestTask(ConversationRepository& conversations)
+{
+    // A failure leaves the pane on its "Select a task" state.
     try {
-        if (!editor.isInitialized() && !editor.isInitializing())
-            editor.initialize();
+        m_viewState->restore();
+        if (!m_editor.isInitialized() && !m_editor.isInitializing())
+            m_editor.initialize();
+        const std::optional<WorkspaceProjectViewState> saved =
+            m_viewState->bundle().stateForProject(std::nullopt);
+        if (!saved)
+            return;
+        const WorkspacePaneViewState& pane = saved->pane;
+        if (pane.selectedConversationId && conversations.getById(*pane.selectedConversationId))
+            m_editor.selectConversation(*pane.selectedConversationId, pane.selectedDialogId);
+        m_paneController.restoreViewState(pane);
     } catch (...) {
-        AppLogger::instance().error(QStringLiteral("workspace could not open the latest task"),
+        AppLogger::instance().error(QStringLiteral("workspace could not open the saved task"),
+                                    LogCategory::storage, {},
+                                    errorLogValue(std::current_exception()));
+    }
+}
+
+void WorkspacePage::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (state != AppLifecycleState::resumed)
+        saveViewState();
+}
+
+void WorkspacePage::saveViewState()
+{
+    std::optional<QString> dialogId;
+    if (const auto& context = m_editor.editorContext())
+        dialogId = context->dialogId;
+    const WorkspaceViewStateBundle& bundle = m_viewState->bundle();
+    const WorkspaceProjectViewState scope = bundle.stateForProject(std::nullopt)
+                                                .value_or(WorkspaceProjectViewState{})
+                                                .withPane(m_paneController.captureViewState(
+                                                    m_editor.selectedConversationId(), dialogId));
+    try {
+        m_viewState->update(bundle.withProjectState(std::nullopt, scope));
+        m_viewState->flush();
+    } catch (...) {
+        AppLogger::instance().error(QStringLiteral("workspace view state could not be saved"),
                                     LogCategory::storage, {},
                                     errorLogValue(std::current_exception()));
     }
@@ -80,6 +127,7 @@ WorkspacePage::~WorkspacePage()
 {
     // The pane hands its scopes back to the services it is given; they go after it.
     delete m_pane;
+    m_viewState->dispose();
 }
 
 void WorkspacePage::setTheme(const AppThemeData& theme)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app_lifecycle_state.h"
+#include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
 #include <QWidget>
@@ -13,10 +15,15 @@ class WorkspacePane;
 class WorkspaceQuickSearchService;
 class WorkspaceScope;
 class WorkspaceSearchHighlightService;
+class WorkspaceViewPreferencesStore;
+class WorkspaceViewStateController;
+class ConversationEditorService;
+class ConversationRepository;
 
 // The workspace while its full screen is being built: the selected task's pane on the open
-// library. It owns find-in-view and full-text highlighting for its views and opens the latest
-// task when it is shown.
+// library. It owns find-in-view and full-text highlighting for its views, the pane's controller
+// and the saved view state: it opens the task, prompt, offset and composer size saved last (else
+// the latest task), and saves them again whenever the program leaves the foreground.
 class WorkspacePage final : public QWidget
 {
     Q_OBJECT
@@ -27,10 +34,20 @@ public:
     ~WorkspacePage() override;
 
     void setTheme(const AppThemeData& theme);
+    // Leaving the foreground or quitting: the pane's state is saved at once.
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    WorkspacePaneController& paneController() { return m_paneController; }
     WorkspacePane& pane() const { return *m_pane; }
     WorkspaceQuickSearchService& quickSearch() const { return *m_quickSearch; }
 
 private:
+    void openSavedOrLatestTask(ConversationRepository& conversations);
+    void saveViewState();
+
+    ConversationEditorService& m_editor;
+    WorkspacePaneController m_paneController;
+    std::unique_ptr<WorkspaceViewPreferencesStore> m_viewStore;
+    std::unique_ptr<WorkspaceViewStateController> m_viewState;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
     WorkspacePane* m_pane = nullptr;

@@ -4,12 +4,16 @@
 #include "app/storage_scope.h"
 #include "app/theme/app_theme_controller.h"
 #include "app/vellora_app_shell.h"
+#include "app/workspace_page.h"
 #include "app/workspace_scope.h"
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
 #include "core/utils/text_editing_controller.h"
+#include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
+#include "presentation/widgets/exact_extent_list_view.h"
 
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
@@ -312,6 +316,56 @@ TEST(ScopedServiceTest, FailedCreationIsTriedAgainAtTheNextLookup)
     EXPECT_THROW(entry.get(), std::runtime_error);
     fail = false;
     EXPECT_EQ(entry.get(), 1);
+}
+
+TEST_F(VelloraAppShellTest, ARestartReturnsToTheSavedTaskPromptOffsetAndComposerSize)
+{
+    QString secondDialog;
+    {
+        auto shell = makeShell();
+        ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+        sql::Connection& db = shell->storageScope()->database().connection();
+        db.execute(QStringLiteral("INSERT INTO projects (id, name, normalized_name, created_at,"
+                                  " updated_at) VALUES ('p1', 'P', 'p', 1, 1)"),
+                   {});
+        for (const char* task : {"c1", "c2"}) {
+            db.execute(QStringLiteral("INSERT INTO conversations (id, project_id, created_at,"
+                                      " updated_at, last_activity_at) VALUES (?, 'p1', 1, 1, 1)"),
+                       {}, QString::fromLatin1(task));
+        }
+        for (int i = 0; i < 30; ++i) {
+            db.execute(QStringLiteral("INSERT INTO dialogs (id, conversation_id, draft_text,"
+                                      " sort_order, created_at, updated_at)"
+                                      " VALUES (?, 'c1', ?, ?, 1, 1)"),
+                       {}, QStringLiteral("d%1").arg(i),
+                       QStringLiteral("A prompt long enough to take some room. ").repeated(6), i);
+        }
+        auto* page = qobject_cast<WorkspacePage*>(shell->currentPageWidget());
+        ASSERT_NE(page, nullptr);
+        ConversationEditorService& editor = shell->workspaceScope()->editor();
+        editor.selectConversation(QStringLiteral("c1"), QStringLiteral("d7"));
+        shell->resize(800, 600);
+        shell->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->pane().timeline()->resolver(); }));
+        ExactExtentListView& list = page->pane().timeline()->list();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list.maxScrollOffset() > 900; }));
+        list.jumpTo(900);
+        page->paneController().toggleComposerMinimized();
+        shell->didChangeAppLifecycleState(AppLifecycleState::paused);
+        secondDialog = editor.editorContext()->dialogId;
+    }
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    auto* page = qobject_cast<WorkspacePage*>(shell->currentPageWidget());
+    ASSERT_NE(page, nullptr);
+    shell->resize(800, 600);
+    shell->show();
+    const ConversationEditorService& editor = shell->workspaceScope()->editor();
+    EXPECT_EQ(editor.selectedConversationId(), QStringLiteral("c1"));
+    EXPECT_EQ(editor.editorContext()->dialogId, secondDialog);
+    EXPECT_TRUE(page->pane().composerSize().isInputMinimized);
+    ExactExtentListView& list = page->pane().timeline()->list();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(list.scrollOffset() - 900) < 0.5; }));
 }
 
 } // namespace

@@ -149,6 +149,10 @@ TEST_F(WorkspacePaneTest, NotesFirstAndThreePromptsLayOutExactly)
     editor->selectConversation(u"c1"_s);
     showPane({.taskNotesPlacement = TaskNotesPlacement::first});
     ASSERT_NE(pane->timeline()->resolver(), nullptr);
+    // Settled means idle: nothing builds the body again on its own.
+    const DialogTimelineExtentResolver* settled = pane->timeline()->resolver();
+    settle();
+    EXPECT_EQ(pane->timeline()->resolver(), settled);
     EXPECT_EQ(list().source()->childCount(), 7);
     EXPECT_EQ(list().objectName(), u"workspaceDialogTimelineLazy"_s);
     const auto* notes = qobject_cast<ConversationNotesCard*>(list().rowWidget(0));

@@ -7,6 +7,7 @@
 #include "presentation/widgets/conversation_notes_card.h"
 #include "presentation/widgets/dialog_prompt_preview.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -46,6 +47,7 @@ DialogTimelineView::DialogTimelineView(Clock& clock, QWidget* parent)
     // The panel's surface shows through between the cards.
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setObjectName(lazyKey);
+    m_list->installEventFilter(this);
     connect(m_list, &ExactExtentListView::userScrollStarted, this,
             &DialogTimelineView::userScrolled);
     connect(m_list, &ExactExtentListView::scrollOffsetChanged, this, [this](qreal, bool byUser) {
@@ -75,6 +77,13 @@ void DialogTimelineView::setContent(std::unique_ptr<DialogTimelineExtentResolver
 TimelineScrollPosition& DialogTimelineView::scrollPosition()
 {
     return *m_scrollPosition;
+}
+
+bool DialogTimelineView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        emit layoutChanged();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DialogTimelineView::setEager(bool eager)

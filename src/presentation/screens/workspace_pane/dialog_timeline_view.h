@@ -76,6 +76,9 @@ signals:
     // The list's content or size changed: pending scroll steps may now reach their goal.
     void layoutChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum RowKind
     {

@@ -118,7 +118,10 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     };
     connect(m_timeline, &DialogTimelineView::userScrolled, this,
             [this] { m_scrollJobs.userScrolled(); });
-    connect(m_timeline, &DialogTimelineView::layoutChanged, this, &WorkspacePane::scheduleRebuild);
+    // A step waiting for the list to be laid out, or for content to reach its offset, tries
+    // again; the body is not built again for it.
+    connect(m_timeline, &DialogTimelineView::layoutChanged, this,
+            [this] { m_scrollJobs.onBuild(m_scrollBuildState); });
     connect(m_timeline, &DialogTimelineView::openForEditingRequested, this,
             &WorkspacePane::openDialogForEditing);
     connect(m_timeline, &DialogTimelineView::revealComposerRequested, this,
@@ -257,6 +260,7 @@ void WorkspacePane::rebuild()
 
 void WorkspacePane::showNoSelection()
 {
+    m_scrollBuildState = {};
     reportScopes(WorkspacePaneShownTask{});
     m_scrollJobs.setScrollable(nullptr);
     m_pages->setCurrentWidget(m_noSelection);
@@ -344,16 +348,16 @@ void WorkspacePane::buildBody(const QString& conversationId, const QString& note
         m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
         m_body->setCurrentWidget(m_timeline);
     }
-    m_scrollJobs.onBuild({
+    m_shownDialogIds.clear();
+    for (const DialogListItem& item : prompts)
+        m_shownDialogIds.insert(item.dialog.id);
+    m_scrollBuildState = {
         .composerExpanded = m_composerSize.isExpanded,
         .hasEntries = hasEntries,
         .contentLoaded = promptsLoaded,
-        .hasPrompt =
-            [&prompts](const QString& id) {
-                return std::ranges::any_of(
-                    prompts, [&](const DialogListItem& item) { return item.dialog.id == id; });
-            },
-    });
+        .hasPrompt = [this](const QString& id) { return m_shownDialogIds.contains(id); },
+    };
+    m_scrollJobs.onBuild(m_scrollBuildState);
 }
 
 void WorkspacePane::reportScopes(const WorkspacePaneShownTask& shown)

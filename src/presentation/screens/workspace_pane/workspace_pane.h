@@ -207,6 +207,9 @@ private:
     std::optional<WorkspaceQuickSearchWorkspaceScope> m_reportedQuickSearchScope;
     std::optional<WorkspaceSearchHighlightWorkspaceScope> m_reportedHighlightScope;
     DialogTimelineScrollJobs m_scrollJobs;
+    // What the last build told the scroll jobs, told again when the list's layout changes.
+    DialogTimelineScrollJobs::BuildState m_scrollBuildState;
+    QSet<QString> m_shownDialogIds;
     bool m_rebuildQueued = false;
 };
 
