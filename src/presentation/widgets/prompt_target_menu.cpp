@@ -1,0 +1,9 @@
+#include "presentation/widgets/prompt_target_menu.h"
+
+namespace vellora {
+
+void showPromptTargetMenu(QWidget&, PromptTarget, const AppThemeData&,
+                          std::function<void(PromptTarget)>)
+{}
+
+} // namespace vellora
