@@ -11,12 +11,29 @@ const QList<PromptTarget>& promptTargetMenuTargets()
 
 QString promptTargetCopyLabel(PromptTarget target)
 {
-    return label(target);
+    switch (target) {
+    case PromptTarget::codexCli:
+        return QStringLiteral("Codex CLI");
+    case PromptTarget::claudeCodeCli:
+        return QStringLiteral("Claude CLI");
+    case PromptTarget::codexWeb:
+        return QStringLiteral("others");
+    default:
+        return label(target);
+    }
 }
 
-QList<PromptTargetMenuRow> promptTargetMenuRows(PromptTarget)
+QList<PromptTargetMenuRow> promptTargetMenuRows(PromptTarget current)
 {
-    return {};
+    static const QString others = promptTargetCopyLabel(PromptTarget::codexWeb);
+    const PromptTarget checked = normalizedTarget(current);
+    QList<PromptTargetMenuRow> rows;
+    for (const PromptTarget target : promptTargetMenuTargets()) {
+        const QString copyLabel = promptTargetCopyLabel(target);
+        rows.append({target, copyLabel == others ? copyLabel : QStringLiteral("to ") + copyLabel,
+                     normalizedTarget(target) == checked});
+    }
+    return rows;
 }
 
 } // namespace vellora
