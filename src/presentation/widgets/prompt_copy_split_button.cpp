@@ -177,6 +177,7 @@ void PromptCopySplitButton::buildCompact()
     const auto makeButton = [this, row](const QString& toolTip) {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
+        button->setMinimumSize(arrowBox, arrowBox);
         button->setToolTip(toolTip);
         button->setAccessibleName(toolTip);
         row->addWidget(button);
