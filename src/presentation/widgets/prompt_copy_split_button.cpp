@@ -186,6 +186,11 @@ void PromptCopySplitButton::buildCompact()
     m_primary = makeButton(copyLabel);
     m_primary->setObjectName(compactPrimaryKey);
     m_arrow = makeButton(targetMenuToolTip);
+    // Set through the style sheet, which would otherwise give every tool button its own size.
+    m_primary->setStyleSheet(
+        QStringLiteral("QToolButton { qproperty-iconSize: %1px %1px; }").arg(copyIconSize));
+    m_arrow->setStyleSheet(
+        QStringLiteral("QToolButton { qproperty-iconSize: %1px %1px; }").arg(arrowSize));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -207,10 +212,8 @@ void PromptCopySplitButton::applyTheme()
     if (m_form == Form::compact) {
         auto* copy = static_cast<QToolButton*>(m_primary);
         copy->setIcon(app_icon::icon(u"content_copy", content, copyIconSize));
-        copy->setIconSize(QSize(copyIconSize, copyIconSize));
         auto* arrow = static_cast<QToolButton*>(m_arrow);
         arrow->setIcon(app_icon::icon(u"arrow_drop_down", content, arrowSize));
-        arrow->setIconSize(QSize(arrowSize, arrowSize));
         return;
     }
     const QColor text = m_hasTheme ? QColor::fromRgba(m_theme.colorScheme.onSurface)

@@ -118,6 +118,8 @@ TEST_F(PromptCopySplitButtonTest, TheCompactFormCarriesTheComposerKeys)
         EXPECT_GE(part->width(), 30);
         EXPECT_GE(part->height(), 30);
     }
+    EXPECT_EQ(button->primaryButton()->iconSize(), QSize(16, 16));
+    EXPECT_EQ(button->targetMenuButton()->iconSize(), QSize(18, 18));
 }
 
 TEST_F(PromptCopySplitButtonTest, TheMenuChecksAndFocusesTheCurrentTargetOnlyWhenItIsListed)
