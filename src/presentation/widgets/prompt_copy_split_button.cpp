@@ -174,23 +174,21 @@ void PromptCopySplitButton::buildCompact()
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const auto makeButton = [this, row](const QString& toolTip) {
+    const auto makeButton = [this, row](const QString& toolTip, int iconSize) {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
         button->setMinimumSize(arrowBox, arrowBox);
+        // Through the style sheet, which would otherwise give every tool button its icon size.
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { qproperty-iconSize: %1px %1px; }").arg(iconSize));
         button->setToolTip(toolTip);
         button->setAccessibleName(toolTip);
         row->addWidget(button);
         return button;
     };
-    m_primary = makeButton(copyLabel);
+    m_primary = makeButton(copyLabel, copyIconSize);
     m_primary->setObjectName(compactPrimaryKey);
-    m_arrow = makeButton(targetMenuToolTip);
-    // Set through the style sheet, which would otherwise give every tool button its own size.
-    m_primary->setStyleSheet(
-        QStringLiteral("QToolButton { qproperty-iconSize: %1px %1px; }").arg(copyIconSize));
-    m_arrow->setStyleSheet(
-        QStringLiteral("QToolButton { qproperty-iconSize: %1px %1px; }").arg(arrowSize));
+    m_arrow = makeButton(targetMenuToolTip, arrowSize);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
@@ -210,10 +208,8 @@ void PromptCopySplitButton::applyTheme()
 {
     const QColor content = m_hasTheme ? iconColor(m_theme) : palette().color(QPalette::ButtonText);
     if (m_form == Form::compact) {
-        auto* copy = static_cast<QToolButton*>(m_primary);
-        copy->setIcon(app_icon::icon(u"content_copy", content, copyIconSize));
-        auto* arrow = static_cast<QToolButton*>(m_arrow);
-        arrow->setIcon(app_icon::icon(u"arrow_drop_down", content, arrowSize));
+        m_primary->setIcon(app_icon::icon(u"content_copy", content, copyIconSize));
+        m_arrow->setIcon(app_icon::icon(u"arrow_drop_down", content, arrowSize));
         return;
     }
     const QColor text = m_hasTheme ? QColor::fromRgba(m_theme.colorScheme.onSurface)
