@@ -8,8 +8,11 @@
 #include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/match_highlighted_text.h"
 #include "presentation/widgets/meta_badge.h"
+#include "presentation/widgets/prompt_copy_split_button.h"
+#include "support/future_wait.h"
 #include "support/manual_clock.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -471,6 +474,77 @@ TEST_F(DialogCardTest, StateChangesAnimateButARebindShowsAtOnce)
     card->setInputs(other);
     EXPECT_EQ(card->shownLook(), DialogCardSurfaceLook::of(theme, false, false, false))
         << "a recycled card does not fade from the previous prompt's look";
+}
+
+TEST_F(DialogCardTest, TheCopyButtonFillsTheFooterRoomTheTimelineMeasured)
+{
+    for (const qreal scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        DialogListItem item = promptItem(u"d1"_s, words(40));
+        item.tagNames = {u"alpha"_s, u"beta"_s};
+        DialogCardInputs inputs = inputsFor(item);
+        inputs.metrics = DialogTimelineLayoutMetrics::fromTheme(theme, scale);
+        DialogCard card(clock);
+        card.setInputs(inputs);
+        place(card, 420);
+
+        const auto* arrow = card.findChild<QAbstractButton*>(u"dialogCopyTargetMenuButton-d1"_s);
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_TRUE(card.copyButton()->isAncestorOf(arrow));
+        EXPECT_TRUE(arrow->isVisibleTo(&card));
+        const QSizeF measured = inputs.metrics.copyButtonSize();
+        const QRect shown = card.copyButton()->geometry();
+        EXPECT_NEAR(shown.width(), measured.width(), 0.5);
+        EXPECT_NEAR(shown.height(), measured.height(), 0.5);
+        EXPECT_EQ(shown.right() + 1, card.width() - 10);
+        EXPECT_EQ(shown.bottom() + 1 + 12 + 10, card.height());
+        for (const QRectF& badge : card.pieceLayout().footerBadges)
+            EXPECT_LE(badge.right() + 10, shown.left() + 0.5) << "the badges keep 10 px off it";
+    }
+}
+
+TEST_F(DialogCardTest, TheCopyButtonAsksToCopyTheCardsPrompt)
+{
+    QWidget host;
+    host.resize(700, 500);
+    auto* card = new DialogCard(clock, &host);
+    DialogCardInputs inputs = inputsFor(promptItem(u"d1"_s, u"Prompt"_s));
+    inputs.promptTarget = PromptTarget::claudeCodeCli;
+    card->setInputs(inputs);
+    card->setGeometry(20, 20, 600, card->heightForWidth(600));
+    host.show();
+    QSignalSpy copy(card, &DialogCard::copyRequested);
+    QSignalSpy copyTo(card, &DialogCard::copyToTargetRequested);
+    QSignalSpy open(card, &DialogCard::openForEditingRequested);
+    const auto menuRow = [&](const QString& target) {
+        return host.findChild<QAbstractButton*>(u"promptTargetMenuItem-"_s + target);
+    };
+
+    QTest::mouseClick(card->copyButton()->primaryButton(), Qt::LeftButton);
+    ASSERT_EQ(copy.size(), 1);
+    EXPECT_EQ(copy[0][0].toString(), u"d1"_s);
+
+    auto* arrow = card->findChild<QAbstractButton*>(u"dialogCopyTargetMenuButton-d1"_s);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    test::drainEvents();
+    ASSERT_NE(menuRow(u"claudeCodeCli"_s), nullptr);
+    EXPECT_TRUE(menuRow(u"claudeCodeCli"_s)->isChecked()) << "the card's target is checked";
+    QTest::mouseClick(menuRow(u"codexWeb"_s), Qt::LeftButton);
+    test::drainEvents();
+    ASSERT_EQ(copyTo.size(), 1);
+    EXPECT_EQ(copyTo[0][0].toString(), u"d1"_s);
+    EXPECT_EQ(copyTo[0][1].value<PromptTarget>(), PromptTarget::codexWeb);
+
+    // Rebound to another prompt while the menu is open: nothing is copied.
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    test::drainEvents();
+    ASSERT_NE(menuRow(u"codexCli"_s), nullptr);
+    card->setInputs(inputsFor(promptItem(u"d2"_s, u"Other"_s)));
+    test::drainEvents();
+    EXPECT_EQ(menuRow(u"codexCli"_s), nullptr);
+    EXPECT_EQ(copyTo.size(), 1);
+    EXPECT_EQ(copy.size(), 1);
+    EXPECT_EQ(open.size(), 0) << "the button's clicks are not the card's";
 }
 
 TEST(DialogCardSurfaceLookTest, SelectionWeightTintsTheSurface)

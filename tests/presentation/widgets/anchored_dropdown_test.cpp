@@ -214,6 +214,37 @@ TEST_F(AnchoredDropdownMenuTest, DisabledEntriesAreShownDisabledAndCannotBeChose
     EXPECT_EQ(test::awaitResult(result), std::optional<int>(30));
 }
 
+TEST_F(AnchoredDropdownMenuTest, TheSelectedEntryShowsACheckMarkAfterItsLabel)
+{
+    std::vector<AnchoredDropdownMenuEntry<int>> entries{
+        {1, QStringLiteral("One"), QStringLiteral("entry-0")},
+        {2, QStringLiteral("Two"), QStringLiteral("entry-1"), true, true},
+    };
+    AnchoredDropdownOptions options;
+    options.checkMarkColor = QColor(0x12, 0x34, 0x56);
+    auto result =
+        showAnchoredDropdownMenu<int>(QRectF(m_anchor->geometry()), QStringLiteral("Menu"),
+                                      &m_window, std::move(entries), options, 2);
+    test::drainEvents();
+    EXPECT_FALSE(row(0)->property("checked").toBool());
+    EXPECT_TRUE(row(0)->findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(row(1)->property("checked").toBool()) << "read out as checked";
+    const QList<QWidget*> marks = row(1)->findChildren<QWidget*>();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0]->geometry(), QRect(220 - 12 - 16, (36 - 16) / 2, 16, 16));
+    const QImage painted = marks[0]->grab().toImage();
+    bool inCheckColour = false;
+    for (int y = 0; y < painted.height() && !inCheckColour; ++y) {
+        for (int x = 0; x < painted.width() && !inCheckColour; ++x)
+            inCheckColour = painted.pixelColor(x, y).rgb() == options.checkMarkColor.rgb();
+    }
+    EXPECT_TRUE(inCheckColour);
+
+    // Choosing the checked entry still gives its value.
+    QTest::keyClick(focused(), Qt::Key_Return);
+    EXPECT_EQ(test::awaitResult(result), std::optional<int>(2));
+}
+
 TEST_F(AnchoredDropdownMenuTest, AMenuWithNothingEnabledStillClosesByKey)
 {
     struct Case
