@@ -10,8 +10,10 @@
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_view_state_controller.h"
 #include "core/logging/app_logger.h"
+#include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 
@@ -21,9 +23,27 @@ namespace vellora {
 
 namespace {
 
+const QString lastPromptTargetKey = QStringLiteral("workspace.lastPromptTarget");
+
+AppToastTone toastToneOf(PromptCopyToastTone tone)
+{
+    switch (tone) {
+    case PromptCopyToastTone::success:
+        return AppToastTone::success;
+    case PromptCopyToastTone::error:
+        return AppToastTone::error;
+    case PromptCopyToastTone::info:
+        break;
+    }
+    return AppToastTone::info;
+}
+
 WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
 {
     WorkspacePaneInputs inputs;
+    inputs.promptTarget = normalizedTarget(
+        parsePromptTarget(preferences.string(lastPromptTargetKey).value_or(QString()))
+            .value_or(defaultPromptTarget));
     inputs.showFullPromptByDefault =
         preferences.boolean(QStringLiteral("workspace.showFullPrompt")).value_or(false);
     inputs.rememberComposerSize =
@@ -40,6 +60,8 @@ WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
 WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const AppThemeData& theme,
                              QWidget* parent)
     : QWidget(parent)
+    , m_preferences(app.preferences())
+    , m_paneInputs(paneInputsFrom(app.preferences()))
     , m_editor(workspace.editor())
     , m_viewStore(
           std::make_unique<SharedPreferencesWorkspaceViewPreferencesStore>(app.preferences()))
@@ -62,14 +84,16 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .urlOpener = workspace.externalUrlOpenService(),
             .statusColors = &app.statusColorSettingsController(),
             .clock = app.clock(),
-            .showErrorToast =
-                [&toasts](const QString& message) {
-                    toasts.show(message, AppToastController::defaultDurationMs,
-                                AppToastTone::error);
+            .clipboard = workspace.promptClipboardService(),
+            .attachments = workspace.attachments(),
+            .showToast =
+                [&toasts](const QString& message, PromptCopyToastTone tone) {
+                    toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
                 },
+            .onPromptTargetChanged = [this](PromptTarget target) { rememberPromptTarget(target); },
             .controller = &m_paneController,
         },
-        paneInputsFrom(app.preferences()), theme, this);
+        m_paneInputs, theme, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pane);
@@ -94,6 +118,21 @@ void WorkspacePage::openSavedOrLatestTask(ConversationRepository& conversations)
         AppLogger::instance().error(QStringLiteral("workspace could not open the saved task"),
                                     LogCategory::storage, {},
                                     errorLogValue(std::current_exception()));
+    }
+}
+
+void WorkspacePage::rememberPromptTarget(PromptTarget target)
+{
+    const PromptTarget normalized = normalizedTarget(target);
+    if (!m_preferences.setString(lastPromptTargetKey, toStorageName(normalized))) {
+        AppLogger::instance().warning(QStringLiteral("copy target could not be remembered"),
+                                      LogCategory::storage);
+    }
+    WorkspacePaneInputs inputs = m_paneInputs;
+    inputs.promptTarget = normalized;
+    if (inputs.promptTarget != m_paneInputs.promptTarget) {
+        m_paneInputs = inputs;
+        m_pane->setInputs(inputs);
     }
 }
 

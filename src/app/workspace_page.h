@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_lifecycle_state.h"
+#include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
@@ -19,6 +20,7 @@ class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
 class ConversationEditorService;
 class ConversationRepository;
+class PreferenceStore;
 
 // The workspace while its full screen is being built: the selected task's pane on the open
 // library. It owns find-in-view and full-text highlighting for its views, the pane's controller
@@ -42,8 +44,11 @@ public:
 
 private:
     void openSavedOrLatestTask(ConversationRepository& conversations);
+    void rememberPromptTarget(PromptTarget target);
     void saveViewState();
 
+    PreferenceStore& m_preferences;
+    WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;
     WorkspacePaneController m_paneController;
     std::unique_ptr<WorkspaceViewPreferencesStore> m_viewStore;

@@ -1,4 +1,6 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+
+#include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 
 #include "application/services/editor_test_support.h"
@@ -37,6 +39,29 @@ public:
     bool fail = false;
 };
 
+// Keeps what it was asked to copy.
+class RecordingClipboard final : public PromptClipboardService
+{
+public:
+    PromptClipboardCopyResult copySavedDialog(const SavedDialogSnapshot& snapshot,
+                                              PromptTarget target, bool resetCopyCycle) override
+    {
+        copies.append({snapshot, target, resetCopyCycle});
+        return {.copiedAllAttachments = true,
+                .hasExternalAttachments = false,
+                .copiedExternalItems = true,
+                .awaitingMoreCopySteps = false};
+    }
+
+    struct Copy
+    {
+        SavedDialogSnapshot snapshot;
+        PromptTarget target;
+        bool resetCopyCycle;
+    };
+    QList<Copy> copies;
+};
+
 class WorkspacePaneTest : public test::EditorTest
 {
 protected:
@@ -59,7 +84,12 @@ protected:
                 .searchHighlights = highlights,
                 .urlOpener = urls,
                 .clock = clock,
-                .showErrorToast = [this](const QString& message) { toasts.append(message); },
+                .clipboard = clipboard,
+                .attachments = attachments,
+                .showToast = [this](const QString& message,
+                                    PromptCopyToastTone) { toasts.append(message); },
+                .onPromptTargetChanged =
+                    [this](PromptTarget target) { usedTargets.append(target); },
                 .controller = &controller,
             },
             inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
@@ -114,6 +144,8 @@ protected:
     WorkspaceSearchService search;
     WorkspaceSearchHighlightService highlights;
     QStringList toasts;
+    RecordingClipboard clipboard;
+    QList<PromptTarget> usedTargets;
     WorkspacePaneController controller;
     std::unique_ptr<WorkspacePane> pane;
 };
@@ -372,6 +404,56 @@ TEST_F(WorkspacePaneTest, CommandsActOnTheSelectedTask)
     EXPECT_TRUE(pane->composerSize().isExpanded);
     controller.toggleComposerMinimized();
     EXPECT_EQ(pane->composerSize(), (ComposerSizeState{false, true, std::nullopt}));
+}
+
+TEST_F(WorkspacePaneTest, ACardsCopyMovesAnOpenPromptOnOnlyWhenAsked)
+{
+    struct Case
+    {
+        const char* status;
+        bool setExecutingOnCopyWhenOpen;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"OPEN", true, "EXECUTING"},
+        {"OPEN", false, "OPEN"},
+        {"DRAFT", true, "DRAFT"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString id = u"c1-p%1"_s.arg(index++);
+        DialogsCompanion extra;
+        extra.status = QString::fromLatin1(c.status);
+        extra.draftText = u"Copy me"_s;
+        addDialog(id, u"c1"_s, extra);
+        editor->selectConversation(u"c1"_s);
+        showPane({.promptTarget = PromptTarget::claudeCodeCli,
+                  .setExecutingOnCopyWhenOpen = c.setExecutingOnCopyWhenOpen});
+        emit pane->timeline()->copyRequested(id);
+        settle();
+        ASSERT_FALSE(clipboard.copies.isEmpty());
+        EXPECT_EQ(clipboard.copies.last().snapshot.text, u"Copy me"_s);
+        EXPECT_EQ(clipboard.copies.last().target, PromptTarget::claudeCodeCli);
+        EXPECT_EQ(dialog(id)->status, QString::fromLatin1(c.after)) << c.status;
+        EXPECT_EQ(toasts.last(), u"Copied for Claude CLI."_s);
+    }
+    EXPECT_EQ(usedTargets.size(), 3);
+}
+
+TEST_F(WorkspacePaneTest, ATargetChosenOnACardIsToldAndStartsTheCycleAgain)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    emit pane->timeline()->copyToTargetRequested(u"c1-d0"_s, PromptTarget::codexWeb);
+    ASSERT_EQ(clipboard.copies.size(), 1);
+    EXPECT_EQ(clipboard.copies.first().target, PromptTarget::codexWeb);
+    EXPECT_TRUE(clipboard.copies.first().resetCopyCycle);
+    EXPECT_EQ(usedTargets, QList<PromptTarget>{PromptTarget::codexWeb});
+    // Without the composer's focus the copy shortcut copies the open prompt.
+    controller.copyPrimary();
+    ASSERT_EQ(clipboard.copies.size(), 2);
+    EXPECT_EQ(clipboard.copies.last().snapshot.dialogId, editor->editorContext()->dialogId);
 }
 
 TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)

@@ -217,6 +217,9 @@ std::unique_ptr<QWidget> DialogTimelineView::createCard()
             &DialogTimelineView::advanceStatusRequested);
     connect(raw, &DialogCard::togglePromptExpandedRequested, this,
             &DialogTimelineView::togglePromptExpandedRequested);
+    connect(raw, &DialogCard::copyRequested, this, &DialogTimelineView::copyRequested);
+    connect(raw, &DialogCard::copyToTargetRequested, this,
+            &DialogTimelineView::copyToTargetRequested);
     return host;
 }
 
@@ -262,6 +265,7 @@ void DialogTimelineView::bindRow(QWidget& row, int index)
                                                  : QList<TextMatchHighlight>{};
     card.theme = m_binding.theme;
     card.statusColors = m_binding.statusColors;
+    card.promptTarget = m_binding.promptTarget;
     card.metrics = inputs.metrics;
     card.nowMs = inputs.nowMs;
     static_cast<DialogCardHost&>(row).setInputs(card);

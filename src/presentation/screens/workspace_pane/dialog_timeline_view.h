@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/prompt_target.h"
 #include "core/status_color_palette.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
@@ -32,6 +33,7 @@ struct DialogTimelineBinding
     std::function<QList<TextMatchHighlight>(const QString& notes)> notesHighlights;
     AppThemeData theme;
     StatusColorPalette statusColors = StatusColorPalette::defaults();
+    PromptTarget promptTarget = defaultPromptTarget;
 };
 
 // The middle of the pane: the task's entries on an exact-extent list. While find-in-view is
@@ -70,6 +72,8 @@ signals:
     void revealComposerRequested(std::optional<qsizetype> sourceOffset);
     void advanceStatusRequested(const QString& dialogId, const QString& status);
     void togglePromptExpandedRequested(const QString& dialogId);
+    void copyRequested(const QString& dialogId);
+    void copyToTargetRequested(const QString& dialogId, PromptTarget target);
     void notesLinkRequested(const QUrl& url);
     void notesEditRequested();
     void userScrolled();

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/prompt_copy.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
@@ -11,6 +12,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
 #include "infrastructure/navigation/external_url_opener.h"
+#include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "presentation/status_colors/status_color_resolver.h"
@@ -19,6 +21,7 @@
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/overflow_aware_highlighted_text.h"
 #include "presentation/widgets/panel.h"
+#include "presentation/widgets/prompt_target_menu.h"
 #include "presentation/widgets/workspace_conversation_empty_state.h"
 
 #include <QHBoxLayout>
@@ -78,9 +81,9 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     auto* page = new QVBoxLayout(m_taskPage);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("workspacePaneHeader"));
-    auto* headerRow = new QHBoxLayout(header);
+    m_header = new QWidget;
+    m_header->setObjectName(QStringLiteral("workspacePaneHeader"));
+    auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(14, 12, 14, 10);
     headerRow->setSpacing(0);
     m_backButton = new QToolButton;
@@ -93,7 +96,7 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     m_title = new OverflowAwareHighlightedText(services.clock);
     m_title->setObjectName(QStringLiteral("workspacePaneTitle"));
     headerRow->addWidget(m_title, 1);
-    page->addWidget(header);
+    page->addWidget(m_header);
     m_divider = new QWidget;
     m_divider->setFixedHeight(1);
     m_divider->setAttribute(Qt::WA_StyledBackground);
@@ -132,6 +135,15 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::togglePromptExpanded);
     connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
             &WorkspacePane::openConversationNotesLink);
+    connect(m_timeline, &DialogTimelineView::copyRequested, this, [this](const QString& id) {
+        if (const std::optional<DialogListItem> item = shownDialogItem(id))
+            copyDialogItem(*item);
+    });
+    connect(m_timeline, &DialogTimelineView::copyToTargetRequested, this,
+            [this](const QString& id, PromptTarget target) {
+                if (const std::optional<DialogListItem> item = shownDialogItem(id))
+                    copyDialogItem(*item, true, normalizedTarget(target));
+            });
 
     m_lastQuickSearchVisible = services.quickSearch.isVisible();
     connect(&services.quickSearch, &WorkspaceQuickSearchService::changed, this,
@@ -339,6 +351,7 @@ void WorkspacePane::buildBody(const QString& conversationId, const QString& note
                 WorkspaceSearchHighlightService::conversationNotesEntryId(conversationId), text);
         };
         binding.theme = m_theme;
+        binding.promptTarget = normalizedTarget(m_inputs.promptTarget);
         binding.statusColors = StatusColorResolver::of(m_services.statusColors).palette();
 
         m_timeline->setEager(m_services.quickSearch.isVisible());
@@ -590,11 +603,128 @@ QWidget* WorkspacePane::composerInput() const
     return nullptr;
 }
 
+QWidget* WorkspacePane::composerCopyAnchor() const
+{
+    return nullptr;
+}
+
 void WorkspacePane::revealComposerRange(const TextRange&) {}
 
-void WorkspacePane::copyPrimary() {}
+std::optional<DialogListItem> WorkspacePane::shownDialogItem(const QString& dialogId) const
+{
+    if (m_dialogItemsStream.stream && m_dialogItemsStream.stream->value()) {
+        for (const DialogListItem& item : *m_dialogItemsStream.stream->value()) {
+            if (item.dialog.id == dialogId)
+                return item;
+        }
+    }
+    const auto single = m_services.dialogs.watchDialogListItemById(dialogId);
+    return single->value() ? single->value()->item : std::nullopt;
+}
 
-void WorkspacePane::openCopyTargetMenu() {}
+std::optional<DialogListItem> WorkspacePane::openDialogItem() const
+{
+    const auto& context = m_services.editor.editorContext();
+    return context ? shownDialogItem(context->dialogId) : std::nullopt;
+}
+
+void WorkspacePane::copyPrimary()
+{
+    if (hasComposerFocus()) {
+        copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget));
+        return;
+    }
+    if (const std::optional<DialogListItem> item = openDialogItem())
+        copyDialogItem(*item);
+}
+
+void WorkspacePane::openCopyTargetMenu()
+{
+    const PromptTarget current = normalizedTarget(m_inputs.promptTarget);
+    QPointer<WorkspacePane> self(this);
+    if (hasComposerFocus()) {
+        if (QWidget* anchor = composerCopyAnchor()) {
+            showPromptTargetMenu(*anchor, current, m_theme, [self](PromptTarget target) {
+                if (self)
+                    self->copyComposerToTarget(target);
+            });
+        }
+        return;
+    }
+    const std::optional<DialogListItem> item = openDialogItem();
+    if (!item)
+        return;
+    QWidget* anchor = m_timeline->cardFor(item->dialog.id);
+    if (!anchor || !anchor->isVisible())
+        anchor = m_header;
+    showPromptTargetMenu(*anchor, current, m_theme, [self, item = *item](PromptTarget target) {
+        if (self)
+            self->copyDialogItem(item, true, normalizedTarget(target));
+    });
+}
+
+void WorkspacePane::copyDialogItem(const DialogListItem& item, bool resetCopyCycle,
+                                   std::optional<PromptTarget> targetOverride)
+{
+    copySnapshot(item.dialog.id, dialogBodyText(item),
+                 normalizedTarget(targetOverride.value_or(m_inputs.promptTarget)), resetCopyCycle,
+                 item.dialog.status);
+}
+
+void WorkspacePane::copyComposerWithTarget(PromptTarget target, bool resetCopyCycle)
+{
+    const auto& context = m_services.editor.editorContext();
+    if (!context)
+        return;
+    // A draft that was never stored has no status to move on.
+    std::optional<QString> status;
+    if (const std::optional<Dialog> row = m_services.dialogs.getById(context->dialogId))
+        status = row->status;
+    copySnapshot(context->dialogId, m_services.editor.composer().text(), target, resetCopyCycle,
+                 status);
+}
+
+void WorkspacePane::copyComposerToTarget(PromptTarget target)
+{
+    copyComposerWithTarget(normalizedTarget(target), true);
+}
+
+void WorkspacePane::copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
+                                 bool resetCopyCycle, std::optional<QString> statusBeforeCopy)
+{
+    PromptCopyRequest request{.snapshot = {.dialogId = dialogId, .text = text, .attachments = {}},
+                              .target = target,
+                              .resetCopyCycle = resetCopyCycle};
+    try {
+        for (const Attachment& attachment : m_services.attachments.listAttachments(dialogId)) {
+            request.snapshot.attachments.append(
+                {attachment.originalFilename, attachment.storagePath, attachment.mimeType});
+        }
+    } catch (...) {
+        AppLogger::instance().error(QStringLiteral("prompt copy failed"), LogCategory::storage, {},
+                                    QStringLiteral("attachments could not be listed"));
+        showToast(promptCopyFailedToast().message, PromptCopyToastTone::error);
+        return;
+    }
+    const bool moveOnWhenOpen = m_inputs.setExecutingOnCopyWhenOpen;
+    copySavedDialogSnapshotToClipboard(
+        m_services.clipboard, request,
+        [this](PromptTarget used) {
+            if (m_services.onPromptTargetChanged)
+                m_services.onPromptTargetChanged(used);
+        },
+        [this, dialogId, moveOnWhenOpen, statusBeforeCopy] {
+            if (moveOnWhenOpen && statusBeforeCopy == QLatin1String("OPEN"))
+                m_services.editor.setDialogStatus(dialogId, QStringLiteral("EXECUTING"));
+        },
+        [this](const PromptCopyToast& toast) { showToast(toast.message, toast.tone); });
+}
+
+void WorkspacePane::showToast(const QString& message, PromptCopyToastTone tone) const
+{
+    if (m_services.showToast)
+        m_services.showToast(message, tone);
+}
 
 void WorkspacePane::saveVersionCheckpoint()
 {
@@ -626,8 +756,8 @@ void WorkspacePane::openConversationNotesLink(const QUrl& url)
     const QString failure =
         QStringLiteral("Could not open ") + url.toDisplayString() + QStringLiteral(".");
     const ExternalUrlOpenResult result = m_services.urlOpener.open(url);
-    if (!result.opened && m_services.showErrorToast)
-        m_services.showErrorToast(result.message.value_or(failure));
+    if (!result.opened)
+        showToast(result.message.value_or(failure), PromptCopyToastTone::error);
 }
 
 std::optional<AttachmentDropSurface>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/services/prompt_copy_toast.h"
 #include "application/services/workspace_quick_search_scopes.h"
 #include "application/services/workspace_search_highlight_service.h"
 #include "core/prompt_target.h"
@@ -28,8 +29,10 @@ class QToolButton;
 
 namespace vellora {
 
+class AttachmentRepository;
 class Clock;
 class ConversationEditorService;
+class PromptClipboardService;
 class ConversationRepository;
 class DialogRepository;
 class DialogTimelineView;
@@ -66,8 +69,12 @@ struct WorkspacePaneServices
     // The status colours the cards paint with; none: the default colours.
     const StatusColorSettingsController* statusColors = nullptr;
     Clock& clock;
-    // Shows an error toast while the program runs.
-    std::function<void(const QString&)> showErrorToast;
+    PromptClipboardService& clipboard;
+    AttachmentRepository& attachments;
+    // Shows a toast while the program runs.
+    std::function<void(const QString& message, PromptCopyToastTone tone)> showToast;
+    // Every copy's target, just before the copy runs; the screen remembers it.
+    std::function<void(PromptTarget)> onPromptTargetChanged;
     // The screen's handle, to which the pane attaches while it lives; may be none.
     WorkspacePaneController* controller = nullptr;
 };
@@ -169,9 +176,20 @@ private:
     void togglePromptExpanded(const QString& dialogId);
     void advanceDialogStatus(const QString& dialogId, const QString& status);
     void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
+    std::optional<DialogListItem> shownDialogItem(const QString& dialogId) const;
+    std::optional<DialogListItem> openDialogItem() const;
+    void copyDialogItem(const DialogListItem& item, bool resetCopyCycle = false,
+                        std::optional<PromptTarget> targetOverride = std::nullopt);
+    void copyComposerWithTarget(PromptTarget target, bool resetCopyCycle = false);
+    void copyComposerToTarget(PromptTarget target);
+    void copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
+                      bool resetCopyCycle, std::optional<QString> statusBeforeCopy);
+    void showToast(const QString& message, PromptCopyToastTone tone) const;
     void focusComposerInput();
     // The composer's text field, while the composer is shown.
     QWidget* composerInput() const;
+    // Where the target menu of a composer copy opens: its copy button, else the panel.
+    QWidget* composerCopyAnchor() const;
     void revealComposerRange(const TextRange& range);
     void openConversationNotesLink(const QUrl& url);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
@@ -186,6 +204,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     WorkspaceConversationEmptyState* m_noSelection = nullptr;
     QWidget* m_taskPage = nullptr;
+    QWidget* m_header = nullptr;
     QToolButton* m_backButton = nullptr;
     OverflowAwareHighlightedText* m_title = nullptr;
     QWidget* m_divider = nullptr;
