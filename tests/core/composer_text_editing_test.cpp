@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -213,6 +214,31 @@ TEST(ComposerDisplayText, TellsWhenAnEditJoinedCrAndLfIntoOneBreak)
     const ComposerTextSplice typed = *other.spliceFor(2, 0, u"y"_s);
     other.apply(typed);
     EXPECT_FALSE(other.joinedLineBreakAround(typed));
+}
+
+TEST(ComposerDisplayText, KeepsItsMappingThroughAnySplice)
+{
+    static const QStringList pieces{u"a"_s, u"\r"_s, u"\n"_s, u"\r\n"_s, u"bc"_s};
+    std::mt19937 engine(20'240'611);
+    const auto randomText = [&](int maxPieces) {
+        QString text;
+        for (int n = std::uniform_int_distribution<int>(0, maxPieces)(engine); n > 0; --n)
+            text += pieces.at(std::uniform_int_distribution<int>(0, 4)(engine));
+        return text;
+    };
+    for (int round = 0; round < 500; ++round) {
+        ComposerDisplayText text(randomText(12));
+        for (int edit = 0; edit < 6; ++edit) {
+            const qsizetype length = text.text().size();
+            const qsizetype start = std::uniform_int_distribution<qsizetype>(0, length)(engine);
+            const qsizetype end = std::uniform_int_distribution<qsizetype>(start, length)(engine);
+            text.apply({start, end, randomText(3)});
+            const ComposerDisplayText fresh(text.text());
+            ASSERT_EQ(text.displayLength(), fresh.displayLength()) << round;
+            for (qsizetype offset = 0; offset <= text.text().size(); ++offset)
+                ASSERT_EQ(text.toDisplay(offset), fresh.toDisplay(offset)) << round;
+        }
+    }
 }
 
 } // namespace

@@ -134,7 +134,24 @@ ComposerDisplayText::spliceFor(qsizetype position, qsizetype removed, QStringVie
 void ComposerDisplayText::apply(const ComposerTextSplice& splice)
 {
     m_text.replace(splice.start, splice.end - splice.start, splice.replacement);
-    findCrLfStarts();
+    // A keystroke must not scan the whole prompt: pairs wholly before the change stay, pairs
+    // after it move, and only the change and the characters on either side are looked at again.
+    const qsizetype delta = splice.replacement.size() - (splice.end - splice.start);
+    const qsizetype lookFrom = std::max<qsizetype>(0, splice.start - 1);
+    const qsizetype lookTo = splice.start + splice.replacement.size();
+    const auto touched = std::lower_bound(m_crLfStarts.begin(), m_crLfStarts.end(), lookFrom);
+    const auto after = std::lower_bound(touched, m_crLfStarts.end(), splice.end);
+    for (auto it = after; it != m_crLfStarts.end(); ++it)
+        *it += delta;
+    QList<qsizetype> found;
+    for (qsizetype at = lookFrom; at < lookTo; ++at) {
+        if (isCrLfAt(m_text, at + 1))
+            found.append(at);
+    }
+    const qsizetype index = touched - m_crLfStarts.begin();
+    m_crLfStarts.remove(index, after - touched);
+    m_crLfStarts.insert(index, found.size(), 0);
+    std::copy(found.cbegin(), found.cend(), m_crLfStarts.begin() + index);
 }
 
 bool ComposerDisplayText::joinedLineBreakAround(const ComposerTextSplice& splice) const
