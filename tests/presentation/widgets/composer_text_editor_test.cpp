@@ -229,10 +229,16 @@ TEST_F(ComposerTextEditorTest, TellsTheControllerOfChangedHighlightsOnly)
 
 struct ChordCase
 {
+    const char* name;
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool redo;
 };
+
+void PrintTo(const ChordCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
 
 class ComposerUndoChordTest : public ComposerTextEditorTest,
                               public ::testing::WithParamInterface<ChordCase>
@@ -253,14 +259,16 @@ TEST_P(ComposerUndoChordTest, ReachesTheServiceNeverTheFieldHistory)
     EXPECT_TRUE(m_host.keys.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chords, ComposerUndoChordTest,
-    ::testing::Values(ChordCase{Qt::Key_Z, Qt::ControlModifier, false},
-                      ChordCase{Qt::Key_Z, Qt::MetaModifier, false},
-                      ChordCase{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true},
-                      ChordCase{Qt::Key_Z, Qt::MetaModifier | Qt::ShiftModifier, true},
-                      ChordCase{Qt::Key_Y, Qt::ControlModifier, true},
-                      ChordCase{Qt::Key_Y, Qt::MetaModifier, true}));
+INSTANTIATE_TEST_SUITE_P(Chords, ComposerUndoChordTest,
+                         ::testing::Values(ChordCase{"ctrlZ", Qt::Key_Z, Qt::ControlModifier,
+                                                     false},
+                                           ChordCase{"metaZ", Qt::Key_Z, Qt::MetaModifier, false},
+                                           ChordCase{"ctrlShiftZ", Qt::Key_Z,
+                                                     Qt::ControlModifier | Qt::ShiftModifier, true},
+                                           ChordCase{"metaShiftZ", Qt::Key_Z,
+                                                     Qt::MetaModifier | Qt::ShiftModifier, true},
+                                           ChordCase{"ctrlY", Qt::Key_Y, Qt::ControlModifier, true},
+                                           ChordCase{"metaY", Qt::Key_Y, Qt::MetaModifier, true}));
 
 TEST_F(ComposerTextEditorTest, ContextMenuUndoAndRedoAskTheService)
 {
