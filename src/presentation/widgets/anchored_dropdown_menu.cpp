@@ -1,6 +1,7 @@
 #include "anchored_dropdown_menu.h"
 
 #include "anchored_dropdown_geometry.h"
+#include "app_icon.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -44,6 +45,31 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius,
                                 cornerRadius);
+    }
+
+private:
+    QColor m_color;
+};
+
+// The check mark at the end of a selected row.
+class RowCheckMark final : public QWidget
+{
+public:
+    RowCheckMark(const QColor& color, QWidget* row)
+        : QWidget(row)
+        , m_color(color)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        constexpr int size = AnchoredDropdownMenuList::checkMarkSize;
+        setGeometry(row->width() - AnchoredDropdownMenuList::rowPadding - size,
+                    (row->height() - size) / 2, size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        app_icon::paint(painter, QRectF(rect()), u"check", m_color);
     }
 
 private:
@@ -128,7 +154,8 @@ bool AnchoredDropdownSurface::eventFilter(QObject* watched, QEvent* event)
 AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDropdownMenuRow>& rows,
                                                    int width, int itemHeight,
                                                    std::optional<int> initialIndex,
-                                                   QList<QKeyCombination> dismissShortcuts)
+                                                   QList<QKeyCombination> dismissShortcuts,
+                                                   const QColor& checkMarkColor)
     : m_dismissShortcuts(std::move(dismissShortcuts))
 {
     auto* outer = new QVBoxLayout(this);
@@ -146,23 +173,34 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(0);
+    const QColor checkColor =
+        checkMarkColor.isValid() ? checkMarkColor : palette().color(QPalette::Highlight);
     for (int index = 0; index < int(rows.size()); ++index) {
-        auto* row = new QPushButton(rows[size_t(index)].label, column);
-        row->setObjectName(rows[size_t(index)].key);
+        const AnchoredDropdownMenuRow& entry = rows[size_t(index)];
+        auto* row = new QPushButton(entry.label, column);
+        row->setObjectName(entry.key);
         row->setFlat(true);
         row->setFixedSize(width, itemHeight);
         row->setFocusPolicy(Qt::StrongFocus);
         // A disabled row takes neither the pointer nor the focus, and draws its label in the
         // palette's disabled text colour.
-        row->setEnabled(rows[size_t(index)].enabled);
+        row->setEnabled(entry.enabled);
+        // A selected row reads out as checked and keeps its label clear of the mark.
+        row->setCheckable(entry.checked);
+        row->setChecked(entry.checked);
+        const int endPadding = entry.checked ? rowPadding + checkMarkSize + 8 : rowPadding;
         // The heights are repeated here: the application's button style sets a minimum height
         // of its own, which would otherwise let the list shrink the rows to their text.
         row->setStyleSheet(
             QStringLiteral(
-                "QPushButton { text-align: left; padding: 0 12px; border: none; border-radius: 0; "
-                "background: transparent; min-height: %1px; max-height: %1px; }"
+                "QPushButton { text-align: left; padding: 0 %2px 0 %3px; border: none; "
+                "border-radius: 0; background: transparent; min-height: %1px; max-height: %1px; }"
                 "QPushButton:focus, QPushButton:hover:enabled { background: palette(midlight); }")
-                .arg(itemHeight));
+                .arg(itemHeight)
+                .arg(endPadding)
+                .arg(rowPadding));
+        if (entry.checked)
+            new RowCheckMark(checkColor, row);
         row->installEventFilter(this);
         connect(row, &QPushButton::clicked, this, [this, index] { choose(index); });
         layout->addWidget(row);
@@ -279,8 +317,9 @@ showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QStr
                               std::optional<int> initialIndex,
                               const AnchoredDropdownOptions& options)
 {
-    auto* list = new AnchoredDropdownMenuList(rows, options.menuWidth, options.itemHeight,
-                                              initialIndex, options.dismissShortcutActivators);
+    auto* list =
+        new AnchoredDropdownMenuList(rows, options.menuWidth, options.itemHeight, initialIndex,
+                                     options.dismissShortcutActivators, options.checkMarkColor);
     auto* surface = new AnchoredDropdownSurface(
         context->window(), anchor, label, list, options.menuKey, options.menuWidth,
         int(rows.size()) * options.itemHeight + 12, options.alignEndToAnchor);

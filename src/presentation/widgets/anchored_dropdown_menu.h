@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFuture>
 #include <QKeyCombination>
 #include <QList>
@@ -24,6 +25,8 @@ struct AnchoredDropdownMenuEntry
     QString key;
     // A disabled entry is shown faded and can be neither focused nor chosen.
     bool enabled = true;
+    // The selected entry shows a check mark after its label.
+    bool checked = false;
 };
 
 // One row of a menu, whatever the type of its value.
@@ -32,6 +35,7 @@ struct AnchoredDropdownMenuRow
     QString label;
     QString key;
     bool enabled = true;
+    bool checked = false;
 };
 
 struct AnchoredDropdownOptions
@@ -42,6 +46,8 @@ struct AnchoredDropdownOptions
     int itemHeight = 36;
     QString menuKey;
     int menuWidth = 220;
+    // The check mark of a selected row; invalid takes the palette's highlight colour.
+    QColor checkMarkColor;
 };
 
 // The floating surface of an anchored menu: a transparent layer over the whole window that
@@ -81,9 +87,13 @@ class AnchoredDropdownMenuList : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int rowPadding = 12;
+    static constexpr int checkMarkSize = 16;
+
     AnchoredDropdownMenuList(const std::vector<AnchoredDropdownMenuRow>& rows, int width,
                              int itemHeight, std::optional<int> initialIndex,
-                             QList<QKeyCombination> dismissShortcuts);
+                             QList<QKeyCombination> dismissShortcuts,
+                             const QColor& checkMarkColor = QColor());
 
     QScrollArea* scrollArea() const { return m_scroll; }
     int focusedIndex() const;
@@ -129,7 +139,8 @@ showAnchoredDropdownMenu(const QRectF& anchor, const QString& label, QWidget* co
     std::vector<AnchoredDropdownMenuRow> rows;
     std::optional<int> initial;
     for (int index = 0; index < int(entries.size()); ++index) {
-        rows.push_back({entries[index].label, entries[index].key, entries[index].enabled});
+        rows.push_back({entries[index].label, entries[index].key, entries[index].enabled,
+                        entries[index].checked});
         if (!initial && initialFocusedValue && entries[index].value == *initialFocusedValue)
             initial = index;
     }

@@ -75,6 +75,11 @@ void AppSplitButtonSurface::setTheme(const AppThemeData* theme)
     update();
 }
 
+void AppSplitButtonSurface::setPartsInset(int inset)
+{
+    layout()->setContentsMargins(inset, inset, inset, inset);
+}
+
 QColor AppSplitButtonSurface::lineColor() const
 {
     return blendColors(m_outline, m_primary, 0.55 * m_progress);

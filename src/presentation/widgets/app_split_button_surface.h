@@ -21,6 +21,9 @@ public:
                           QWidget* parent = nullptr);
 
     void setTheme(const AppThemeData* theme);
+    // Room between the outline and the parts (1 px at first); with 0 the outline is drawn over
+    // the parts' edges, so the surface is exactly as large as its parts.
+    void setPartsInset(int inset);
 
     bool isHovered() const { return m_hovered; }
     // 0 (resting) to 1 (hovered); follows the hovered flag over 140 ms.

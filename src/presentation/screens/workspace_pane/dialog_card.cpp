@@ -12,6 +12,7 @@
 #include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/dismissible_selection_area.h"
 #include "presentation/widgets/meta_badge.h"
+#include "presentation/widgets/prompt_copy_split_button.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -142,6 +143,7 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_preview(new DialogPromptPreview)
     , m_selectionArea(new DismissibleSelectionArea(m_preview, this))
     , m_creationDate(new DialogCreationDateLabel(this))
+    , m_copyButton(new PromptCopySplitButton(PromptCopySplitButton::Form::labelled, this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
@@ -167,6 +169,10 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             });
     connect(m_expandButton, &QToolButton::clicked, this,
             [this] { emit togglePromptExpandedRequested(dialogId()); });
+    connect(m_copyButton, &PromptCopySplitButton::copyRequested, this,
+            [this] { emit copyRequested(dialogId()); });
+    connect(m_copyButton, &PromptCopySplitButton::copyToTargetRequested, this,
+            [this](PromptTarget target) { emit copyToTargetRequested(dialogId(), target); });
     connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
         update();
         syncShadow();
@@ -230,6 +236,8 @@ void DialogCard::setInputs(const DialogCardInputs& inputs)
         setObjectName(QStringLiteral("dialogCardSurface-") + dialogId());
         m_textPressPosition.reset();
         m_surfacePressed = false;
+        // A target chosen now would copy another prompt than the one the menu was opened for.
+        m_copyButton->dismissTargetMenu();
     }
     showPieces(themeChanged);
     layOutPieces();
@@ -272,6 +280,12 @@ void DialogCard::showPieces(bool themeChanged)
     m_preview->setContent(dialogPromptProjection(m_inputs.item, m_expanded),
                           metrics.promptTextStyle, metrics.textScale, m_inputs.highlights);
     showFooter();
+
+    if (themeChanged)
+        m_copyButton->setTheme(theme);
+    m_copyButton->setLabelStyle(metrics.copyButtonTextStyle, metrics.textScale);
+    m_copyButton->setPromptTarget(normalizedTarget(m_inputs.promptTarget));
+    m_copyButton->setTargetMenuKey(QStringLiteral("dialogCopyTargetMenuButton-") + dialog.id);
 }
 
 void DialogCard::showFooter()
@@ -327,6 +341,7 @@ void DialogCard::layOutPieces()
         m_footerBadges[size_t(i)]->setGeometry(snapped(m_layout.footerBadges[i]));
     if (dated)
         m_creationDate->setGeometry(snapped(m_layout.footerBadges.last()));
+    m_copyButton->setGeometry(snapped(m_layout.copyButton));
 }
 
 DialogCardSurfaceLook DialogCard::shownLook() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/prompt_target.h"
 #include "core/status_color_palette.h"
 #include "domain/models/dialog_list_item.h"
 #include "presentation/screens/workspace_pane/dialog_card_layout.h"
@@ -28,6 +29,7 @@ class DialogPromptPreview;
 class DialogStatusBadge;
 class DismissibleSelectionArea;
 class MetaBadge;
+class PromptCopySplitButton;
 
 // Everything a prompt card shows. The timeline builds one per visible prompt and hands a
 // recycled card the inputs of another prompt.
@@ -45,6 +47,8 @@ struct DialogCardInputs
     bool isPromptExpanded = false;
     bool showAllAttachments = false;
     bool isImportingAttachments = false;
+    // The last used copy target, normalized; the copy button's main part copies to it.
+    PromptTarget promptTarget = defaultPromptTarget;
     // Search matches in the prompt's body text (source offsets).
     QList<TextMatchHighlight> highlights;
     AppThemeData theme;
@@ -93,6 +97,7 @@ public:
     DialogStatusBadge* statusBadge() const { return m_statusBadge; }
     QToolButton* expandButton() const { return m_expandButton; }
     DialogPromptPreview* preview() const { return m_preview; }
+    PromptCopySplitButton* copyButton() const { return m_copyButton; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -113,6 +118,10 @@ signals:
     void statusMenuRequested(const QString& dialogId, const QPoint& globalPosition,
                              const QString& currentStatus);
     void togglePromptExpandedRequested(const QString& dialogId);
+    // Copy to the last used target, without starting a two-step copy over.
+    void copyRequested(const QString& dialogId);
+    // Copy to a target chosen from the menu.
+    void copyToTargetRequested(const QString& dialogId, PromptTarget target);
 
 protected:
     bool event(QEvent* event) override;
@@ -157,6 +166,7 @@ private:
     // Tags, then the attachment count and the age; extra badges stay hidden for reuse.
     std::vector<MetaBadge*> m_footerBadges;
     DialogCreationDateLabel* m_creationDate;
+    PromptCopySplitButton* m_copyButton = nullptr;
 
     ClockAnimation* m_lookAnimation;
     DialogCardSurfaceLook m_lookFrom;

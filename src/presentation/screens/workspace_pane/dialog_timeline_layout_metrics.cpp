@@ -3,6 +3,7 @@
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/conversation_notes_segments.h"
+#include "presentation/widgets/prompt_copy_split_button.h"
 #include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/wrap_measurement.h"
 
@@ -86,11 +87,7 @@ QSizeF DialogTimelineLayoutMetrics::creationDateSize(const QString& text) const
 
 QSizeF DialogTimelineLayoutMetrics::copyButtonSize() const
 {
-    const qreal width =
-        text_measurement::width(copyButtonTextStyle, copyButtonLabel, textScale, 1) + 20 + 1 + 30;
-    const qreal height =
-        text_measurement::height(copyButtonTextStyle, copyButtonLabel, textScale, oneLine) + 12;
-    return {width, std::max(height, 30.0)};
+    return PromptCopySplitButton::labelledSize(copyButtonTextStyle, textScale);
 }
 
 QList<QSizeF>

@@ -57,7 +57,6 @@ struct DialogTimelineLayoutMetrics
     static constexpr qreal hintTopPadding = 4;
 
     static inline const QString notesTitle = QStringLiteral("Task notes");
-    static inline const QString copyButtonLabel = QStringLiteral("Copy");
 
     qreal textScale = 1.0;
     AppTextStyle promptTextStyle;
