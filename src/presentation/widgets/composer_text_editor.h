@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/composer_display_text.h"
+#include "core/utils/text_editing_value.h"
 #include "core/utils/text_range.h"
 #include "presentation/widgets/text_match_highlight.h"
 
@@ -7,6 +9,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -17,9 +20,12 @@ namespace vellora {
 
 class ComposerTextController;
 class ComposerTextEditor;
+enum class ComposerKeyCommand;
 struct AppThemeData;
 
-// Brings a text range of the composer into view (the pane's find-in-view reveal uses it).
+// Brings a text range of the composer into view (the pane's find-in-view reveal uses it) and
+// maps between text offsets and the screen. Every call does nothing (or gives none) while no
+// editor is attached.
 class ComposerTextEditorViewController : public QObject
 {
     Q_OBJECT
@@ -32,17 +38,25 @@ public:
     void revealRange(const TextRange& range);
     bool isAttached() const;
 
+    // The text offset under a point of the screen; none before the editor is laid out.
+    std::optional<qsizetype> textPositionForGlobalOffset(const QPoint& globalPoint) const;
+    // The editable area on the screen; none before the editor is laid out.
+    std::optional<QRect> editableGlobalRect() const;
+    // The caret at a text offset (limited to the text) on the screen.
+    std::optional<QRect> globalCaretRectForPosition(qsizetype offset) const;
+
 private:
     friend class ComposerTextEditor;
     void attach(ComposerTextEditor* editor);
     void detach(const ComposerTextEditor* editor);
-    void revealPendingRange();
+    const ComposerTextEditor* laidOutEditor() const;
 
     QPointer<ComposerTextEditor> m_editor;
-    std::optional<TextRange> m_pendingRange;
 };
 
-// The one multi-line prompt editor (also used by notepad mode later).
+// The one multi-line prompt editor (also used by notepad mode later). It mirrors a
+// ComposerTextController both ways and keeps its stored text exact: what the user changes
+// reaches the controller as the change of those characters only.
 class ComposerTextEditor : public QPlainTextEdit
 {
     Q_OBJECT
@@ -66,11 +80,49 @@ signals:
     // The user changed the text (not a programmatic value): the new whole text.
     void textEdited(const QString& text);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    friend class ComposerTextEditorViewController;
+
+    bool isLaidOut() const;
+    void revealOffset(qsizetype offset);
+    QRect caretRectAt(qsizetype offset) const;
+    qsizetype textOffsetAt(const QPoint& viewportPoint) const;
+
+    void runKeyCommand(ComposerKeyCommand command);
+    void applyEditCommand(const std::function<TextEditingValue(const TextEditingValue&)>& edit);
+
+    void onContentsChange(int position, int charsRemoved, int charsAdded);
+    void pushCursorSelection();
+    void pushValue(const TextEditingValue& value);
+    void showControllerValue();
+    void showText(const QString& text);
+    void showSelection(const TextSelection& selection);
+    TextSelection cursorSelection() const;
+    QString documentCharacters(int position, int count) const;
+
+    void handHighlightsToController();
+    void refreshExtraSelections();
+
     ComposerTextController& m_controller;
+    ComposerDisplayText m_display;
     QPointer<ComposerTextEditorViewController> m_viewController;
     std::function<bool(QKeyEvent*)> m_overrideKeyHandler;
     QList<TextMatchHighlight> m_highlights;
+    bool m_highlightsHanded = false;
+    TextRange m_shownComposing = TextRange::none();
+    // The shown range an input method is composing, while its event edits the document.
+    std::optional<TextRange> m_pendingComposing;
+    bool m_showingValue = false;
+    bool m_pushingValue = false;
+    bool m_dropping = false;
 };
 
 } // namespace vellora

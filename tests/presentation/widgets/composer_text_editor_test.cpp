@@ -1,0 +1,448 @@
+#include "presentation/widgets/composer_text_editor.h"
+
+#include "application/services/composer_text_controller.h"
+#include "core/utils/composer_display_text.h"
+#include "presentation/theme/app_theme_catalog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+bool isModifierKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_Control || event.key() == Qt::Key_Shift ||
+           event.key() == Qt::Key_Meta || event.key() == Qt::Key_Alt;
+}
+
+// The composer's parent: keeps every key that reaches it.
+class KeyRecordingHost : public QWidget
+{
+public:
+    QList<QKeyCombination> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!isModifierKey(*event))
+            keys.append(event->keyCombination());
+    }
+};
+
+class ComposerTextEditorTest : public ::testing::Test
+{
+protected:
+    ComposerTextEditorTest()
+    {
+        auto* layout = new QVBoxLayout(&m_host);
+        m_editor = new ComposerTextEditor(m_controller);
+        m_editor->setTextStyle(AppThemeCatalog::of(AppThemeId::lumen).theme);
+        m_editor->setViewController(&m_viewController);
+        layout->addWidget(m_editor);
+        m_elsewhere = new QLineEdit;
+        layout->addWidget(m_elsewhere);
+        m_host.resize(360, 220);
+    }
+
+    void show()
+    {
+        m_host.show();
+        m_host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+        m_editor->setFocus();
+    }
+
+    void setValue(const QString& text, qsizetype caret)
+    {
+        m_controller.setValue({text, TextSelection::collapsed(caret), TextRange::none()});
+    }
+
+    // The document's characters, a block separator as a line feed.
+    QString shownText() const
+    {
+        return m_editor->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    }
+
+    void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text = {},
+                 bool autoRepeat = false)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text, autoRepeat);
+        QApplication::sendEvent(m_editor, &press);
+    }
+
+    ComposerTextController m_controller;
+    ComposerTextEditorViewController m_viewController;
+    KeyRecordingHost m_host;
+    ComposerTextEditor* m_editor = nullptr;
+    QLineEdit* m_elsewhere = nullptr;
+};
+
+// --- stored text ----------------------------------------------------------------------------
+
+struct TypingCase
+{
+    const char* name;
+    QString stored;
+    qsizetype caret;
+    std::function<void(ComposerTextEditor*)> type;
+    QString result;
+};
+
+void PrintTo(const TypingCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
+class ComposerTypingTest : public ComposerTextEditorTest,
+                           public ::testing::WithParamInterface<TypingCase>
+{};
+
+TEST_P(ComposerTypingTest, StoresExactlyWhatWasThereAndWhatWasTyped)
+{
+    const TypingCase& testCase = GetParam();
+    show();
+    setValue(testCase.stored, testCase.caret);
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+
+    testCase.type(m_editor);
+
+    EXPECT_EQ(m_controller.text(), testCase.result);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.at(0).at(0).toString(), testCase.result);
+    // The document shows the stored text, one block per line break.
+    EXPECT_EQ(shownText(), ComposerDisplayText::displayOf(testCase.result));
+}
+
+const QString nulText = u"p"_s + QChar(u'\0') + u"q\u2028r"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComposerTypingTest,
+    ::testing::Values(
+        TypingCase{"afterMixedBreaks", u"a\r\nb\rc"_s, 6,
+                   [](ComposerTextEditor* editor) { QTest::keyClicks(editor, u"x"_s); },
+                   u"a\r\nb\rcx"_s},
+        TypingCase{"beforeACrLf", u"a\r\nb"_s, 1,
+                   [](ComposerTextEditor* editor) { QTest::keyClicks(editor, u"y"_s); },
+                   u"ay\r\nb"_s},
+        TypingCase{"besideNulAndLineSeparator", nulText, nulText.size(),
+                   [](ComposerTextEditor* editor) { QTest::keyClicks(editor, u"s"_s); },
+                   nulText + u"s"_s},
+        TypingCase{"backspaceTakesAWholeCrLf", u"a\r\nb"_s, 3,
+                   [](ComposerTextEditor* editor) { QTest::keyClick(editor, Qt::Key_Backspace); },
+                   u"ab"_s},
+        TypingCase{"enterIsALineFeed", u"a\rb"_s, 3,
+                   [](ComposerTextEditor* editor) { QTest::keyClick(editor, Qt::Key_Return); },
+                   u"a\rb\n"_s},
+        TypingCase{"shiftEnterIsALineFeedToo", u"ab"_s, 1,
+                   [](ComposerTextEditor* editor) {
+                       QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+                   },
+                   u"a\nb"_s},
+        TypingCase{"enterAfterALoneCrJoinsIt", u"a\r"_s, 2,
+                   [](ComposerTextEditor* editor) { QTest::keyClick(editor, Qt::Key_Return); },
+                   u"a\r\n"_s},
+        TypingCase{"pasteKeepsItsLineBreaks", u"ab"_s, 1,
+                   [](ComposerTextEditor* editor) {
+                       QGuiApplication::clipboard()->setText(u"x\r\ny\rz"_s);
+                       QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                   },
+                   u"ax\r\ny\rzb"_s}));
+
+TEST_F(ComposerTextEditorTest, ShowsProgrammaticValuesWithoutCallingThemEdits)
+{
+    show();
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+    m_controller.setValue({u"first\r\nsecond"_s, {2, 9}, TextRange::none()});
+    EXPECT_EQ(m_editor->toPlainText(), u"first\nsecond"_s);
+    EXPECT_EQ(m_editor->textCursor().anchor(), 2);
+    EXPECT_EQ(m_editor->textCursor().position(), 8);
+
+    setValue(u"other"_s, 5);
+    EXPECT_EQ(m_editor->toPlainText(), u"other"_s);
+    EXPECT_TRUE(edited.isEmpty());
+
+    // Moving the caret is no edit either, and reaches the controller.
+    QTest::keyClick(m_editor, Qt::Key_Left);
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(4));
+    EXPECT_TRUE(edited.isEmpty());
+}
+
+// --- highlights -----------------------------------------------------------------------------
+
+TEST_F(ComposerTextEditorTest, PaintsAHighlightOverItsCharactersAfterCrLf)
+{
+    show();
+    setValue(u"a\r\nb\rc"_s, 0);
+    const TextMatchHighlight onC{{5, 6}, true, false};
+    m_editor->setHighlights({onC});
+
+    const QList<QTextEdit::ExtraSelection> selections = m_editor->extraSelections();
+    ASSERT_EQ(selections.size(), 1);
+    EXPECT_EQ(selections.at(0).cursor.selectedText(), u"c"_s);
+    EXPECT_EQ(selections.at(0).format.background().color(),
+              QColor::fromRgba(textMatchHighlightColor(onC)));
+    EXPECT_EQ(m_controller.highlightRanges(), QList<TextRange>{onC.range});
+    EXPECT_EQ(m_controller.activeHighlightIndex(), std::optional<int>(0));
+
+    // On screen: the cell of "c" is yellow, the cell of "b" is not.
+    const QImage shot = m_editor->viewport()->grab().toImage();
+    const auto cellColour = [&](qsizetype offset) {
+        const QRect caret = m_editor->cursorRect([&] {
+            QTextCursor cursor(m_editor->document());
+            cursor.setPosition(int(ComposerDisplayText(m_controller.text()).toDisplay(offset)));
+            return cursor;
+        }());
+        return shot.pixelColor(caret.right() + 1, caret.top() + 1);
+    };
+    const QColor c = cellColour(5);
+    const QColor b = cellColour(3);
+    EXPECT_GT(c.red() - c.blue(), 60) << c.name().toStdString();
+    EXPECT_LT(std::abs(b.red() - b.blue()), 30) << b.name().toStdString();
+}
+
+TEST_F(ComposerTextEditorTest, TellsTheControllerOfChangedHighlightsOnly)
+{
+    QSignalSpy changed(&m_controller, &ComposerTextController::highlightsChanged);
+    setValue(u"one two"_s, 0);
+    m_editor->setHighlights({{{0, 3}, false, false}});
+    EXPECT_TRUE(changed.isEmpty());
+    m_editor->setHighlights({{{0, 3}, false, false}, {{4, 7}, true, true}});
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(m_controller.highlightFlags(), (QList<bool>{false, true}));
+    EXPECT_EQ(m_editor->extraSelections().size(), 2);
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+struct ChordCase
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool redo;
+};
+
+class ComposerUndoChordTest : public ComposerTextEditorTest,
+                              public ::testing::WithParamInterface<ChordCase>
+{};
+
+TEST_P(ComposerUndoChordTest, ReachesTheServiceNeverTheFieldHistory)
+{
+    show();
+    QSignalSpy undo(m_editor, &ComposerTextEditor::undoRequested);
+    QSignalSpy redo(m_editor, &ComposerTextEditor::redoRequested);
+    QTest::keyClicks(m_editor, u"ab"_s);
+
+    QTest::keyClick(m_editor, GetParam().key, GetParam().modifiers);
+
+    EXPECT_EQ(m_controller.text(), u"ab"_s);
+    EXPECT_EQ(undo.size(), GetParam().redo ? 0 : 1);
+    EXPECT_EQ(redo.size(), GetParam().redo ? 1 : 0);
+    EXPECT_TRUE(m_host.keys.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chords, ComposerUndoChordTest,
+    ::testing::Values(ChordCase{Qt::Key_Z, Qt::ControlModifier, false},
+                      ChordCase{Qt::Key_Z, Qt::MetaModifier, false},
+                      ChordCase{Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true},
+                      ChordCase{Qt::Key_Z, Qt::MetaModifier | Qt::ShiftModifier, true},
+                      ChordCase{Qt::Key_Y, Qt::ControlModifier, true},
+                      ChordCase{Qt::Key_Y, Qt::MetaModifier, true}));
+
+TEST_F(ComposerTextEditorTest, ContextMenuUndoAndRedoAskTheService)
+{
+    show();
+    QSignalSpy undo(m_editor, &ComposerTextEditor::undoRequested);
+    QSignalSpy redo(m_editor, &ComposerTextEditor::redoRequested);
+    QTest::keyClicks(m_editor, u"ab"_s);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            m_editor->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(m_editor->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* undoAction = menu->findChild<QAction*>(u"edit-undo"_s);
+    QAction* redoAction = menu->findChild<QAction*>(u"edit-redo"_s);
+    ASSERT_NE(undoAction, nullptr);
+    ASSERT_NE(redoAction, nullptr);
+    EXPECT_TRUE(undoAction->isEnabled());
+    undoAction->trigger();
+    redoAction->trigger();
+    menu->close();
+    EXPECT_EQ(undo.size(), 1);
+    EXPECT_EQ(redo.size(), 1);
+    EXPECT_EQ(m_controller.text(), u"ab"_s);
+}
+
+TEST_F(ComposerTextEditorTest, HeldTabIndentsOnEveryRepeatAndKeepsTheFocus)
+{
+    show();
+    setValue(u"    ab"_s, 6);
+    sendKey(Qt::Key_Tab, Qt::NoModifier, u"\t"_s);
+    sendKey(Qt::Key_Tab, Qt::NoModifier, u"\t"_s, true);
+    sendKey(Qt::Key_Tab, Qt::NoModifier, u"\t"_s, true);
+    EXPECT_EQ(m_controller.text(), u"    ab\t\t\t"_s);
+    EXPECT_EQ(m_editor->toPlainText(), u"    ab\t\t\t"_s);
+    EXPECT_TRUE(m_editor->hasFocus());
+
+    sendKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(m_controller.text(), u"ab\t\t\t"_s);
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(5));
+    EXPECT_TRUE(m_editor->hasFocus());
+    EXPECT_TRUE(m_host.keys.isEmpty());
+}
+
+TEST_F(ComposerTextEditorTest, TabInAReadOnlyEditorChangesNothingAndStays)
+{
+    show();
+    setValue(u"ab"_s, 1);
+    m_editor->setReadOnly(true);
+    m_editor->setFocus();
+    QTest::keyClick(m_editor, Qt::Key_Tab);
+    QTest::keyClick(m_editor, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(m_controller.text(), u"ab"_s);
+    EXPECT_TRUE(m_editor->hasFocus());
+}
+
+TEST_F(ComposerTextEditorTest, OverrideHandlerGoesFirstAndUntakenChordsReachTheParent)
+{
+    show();
+    QList<QKeyCombination> offered;
+    m_editor->setOverrideKeyHandler([&offered](QKeyEvent* event) {
+        if (!isModifierKey(*event))
+            offered.append(event->keyCombination());
+        return event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Z);
+    });
+    QSignalSpy undo(m_editor, &ComposerTextEditor::undoRequested);
+
+    QTest::keyClick(m_editor, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_editor, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+
+    EXPECT_EQ(offered, (QList<QKeyCombination>{
+                           QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
+                           QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_B)}));
+    EXPECT_TRUE(undo.isEmpty());
+    EXPECT_EQ(m_host.keys, (QList<QKeyCombination>{QKeyCombination(
+                               Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_B)}));
+    EXPECT_TRUE(m_controller.text().isEmpty());
+}
+
+// --- input methods --------------------------------------------------------------------------
+
+TEST_F(ComposerTextEditorTest, PreeditIsTheUnderlinedComposingRangeUntilCommitted)
+{
+    show();
+    setValue(u"a\r\nb"_s, 4);
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+
+    QInputMethodEvent preedit(u"ni"_s, {});
+    QApplication::sendEvent(m_editor, &preedit);
+    EXPECT_EQ(m_controller.text(), u"a\r\nbni"_s);
+    EXPECT_EQ(m_controller.value().composing, (TextRange{4, 6}));
+    const QList<QTextEdit::ExtraSelection> selections = m_editor->extraSelections();
+    ASSERT_EQ(selections.size(), 1);
+    EXPECT_EQ(selections.at(0).cursor.selectedText(), u"ni"_s);
+    EXPECT_TRUE(selections.at(0).format.fontUnderline());
+
+    QInputMethodEvent commit;
+    commit.setCommitString(u"\u4f60"_s);
+    QApplication::sendEvent(m_editor, &commit);
+    EXPECT_EQ(m_controller.text(), u"a\r\nb\u4f60"_s);
+    EXPECT_EQ(m_controller.value().composing, TextRange::none());
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(5));
+    EXPECT_TRUE(m_editor->extraSelections().isEmpty());
+    EXPECT_EQ(edited.size(), 2);
+}
+
+// --- view controller ------------------------------------------------------------------------
+
+QString numberedLines(int count)
+{
+    QStringList lines;
+    for (int line = 0; line < count; ++line)
+        lines.append(u"line %1"_s.arg(line));
+    return lines.join(u"\r\n"_s);
+}
+
+TEST_F(ComposerTextEditorTest, RevealBeforeLayoutWaitsForIt)
+{
+    const QString text = numberedLines(300);
+    setValue(text, 0);
+    const qsizetype target = text.indexOf(u"line 250"_s);
+    m_viewController.revealRange({target, target + 8});
+    EXPECT_EQ(m_editor->verticalScrollBar()->value(), 0);
+
+    show();
+    QCoreApplication::processEvents();
+
+    const std::optional<QRect> caret = m_viewController.globalCaretRectForPosition(target);
+    const std::optional<QRect> editable = m_viewController.editableGlobalRect();
+    ASSERT_TRUE(caret && editable);
+    EXPECT_GT(m_editor->verticalScrollBar()->value(), 200);
+    EXPECT_TRUE(editable->contains(*caret)) << caret->top() << " in " << editable->top();
+    // The caret is where the user sees it: not moved by the reveal.
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(0));
+
+    m_viewController.revealRange({0, 1});
+    EXPECT_EQ(m_editor->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ComposerTextEditorTest, RevealIsDroppedWhenTheEditorIsStillHidden)
+{
+    setValue(numberedLines(300), 0);
+    m_viewController.revealRange({3000, 3001});
+    QCoreApplication::processEvents();
+    show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_editor->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ComposerTextEditorTest, DetachedViewControllerDoesNothing)
+{
+    ComposerTextEditorViewController detached;
+    detached.revealRange({0, 4});
+    EXPECT_FALSE(detached.isAttached());
+    EXPECT_FALSE(detached.editableGlobalRect());
+    EXPECT_FALSE(detached.globalCaretRectForPosition(0));
+
+    show();
+    EXPECT_TRUE(m_viewController.isAttached());
+    // A newer editor takes the handle; the older one going away leaves it attached.
+    ComposerTextController other;
+    auto* newer = new ComposerTextEditor(other, &m_host);
+    newer->setViewController(&m_viewController);
+    delete m_editor;
+    m_editor = nullptr;
+    EXPECT_TRUE(m_viewController.isAttached());
+    delete newer;
+    EXPECT_FALSE(m_viewController.isAttached());
+    m_viewController.revealRange({0, 1});
+}
+
+TEST_F(ComposerTextEditorTest, CaretRectPastTheEndIsTheCaretAtTheEnd)
+{
+    show();
+    setValue(u"ab\r\ncd"_s, 0);
+    const std::optional<QRect> atEnd = m_viewController.globalCaretRectForPosition(6);
+    const std::optional<QRect> pastEnd = m_viewController.globalCaretRectForPosition(600);
+    ASSERT_TRUE(atEnd && pastEnd);
+    EXPECT_EQ(*pastEnd, *atEnd);
+    EXPECT_GT(atEnd->top(), m_viewController.globalCaretRectForPosition(0)->top());
+    EXPECT_EQ(m_viewController.textPositionForGlobalOffset(atEnd->center()),
+              std::optional<qsizetype>(6));
+}
+
+} // namespace
+} // namespace vellora
