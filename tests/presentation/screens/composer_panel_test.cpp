@@ -239,16 +239,16 @@ TEST_F(ComposerPanelTest, TheNaturalEditorGrowsWithItsTextUpToTheDefaultHeight)
     auto& textEditor = *panel->editor();
     const int empty = textEditor.height();
     EXPECT_GE(empty, 140);
-    textEditor.setPlainText(QStringList(8, u"line"_s).join(u'\n'));
+    replaceText(QStringList(8, u"line"_s).join(u'\n'));
     settle();
     EXPECT_EQ(textEditor.height(), empty) << "room for eight lines from the start";
 
-    textEditor.setPlainText(QStringList(10, u"line"_s).join(u'\n'));
+    replaceText(QStringList(14, u"line"_s).join(u'\n'));
     settle();
     EXPECT_GT(textEditor.height(), empty);
     EXPECT_LT(textEditor.height(), 225);
 
-    textEditor.setPlainText(QStringList(80, u"line"_s).join(u'\n'));
+    replaceText(QStringList(80, u"line"_s).join(u'\n'));
     settle();
     EXPECT_EQ(textEditor.height(), 225);
 }
