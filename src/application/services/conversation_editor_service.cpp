@@ -120,6 +120,11 @@ bool ConversationEditorService::canRedoComposer() const
     return m_autosave->canRedo();
 }
 
+ComposerSaveState ConversationEditorService::composerSaveState() const
+{
+    return m_autosave->saveState();
+}
+
 // --- selection, composer, lifecycle -------------------------------------------------------------
 
 void ConversationEditorService::initialize()

@@ -66,6 +66,8 @@ public:
     int attachmentCount() const;
     bool canUndoComposer() const;
     bool canRedoComposer() const;
+    // What the composer's save indicator shows; its changes are sent with `changed()`.
+    ComposerSaveState composerSaveState() const;
 
     // --- selection, composer, lifecycle --------------------------------------------------------
     void initialize();
@@ -123,7 +125,8 @@ public:
     std::optional<ProjectRenameResult> renameProject(const QString& projectId, const QString& name);
 
 signals:
-    // The readable state changed (selection, context, tags, counts); not sent on typing.
+    // The readable state changed (selection, context, tags, counts, the composer's save state);
+    // typing sends it once when the prompt turns unsaved, not for every keystroke.
     void changed();
     // A task whose activity a save just bumped should be scrolled into view.
     void conversationRevealRequested(const vellora::ConversationRevealSignal& signal);

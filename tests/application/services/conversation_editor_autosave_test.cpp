@@ -422,6 +422,83 @@ INSTANTIATE_TEST_SUITE_P(States, EditorLifecycleTest,
                                          LifecycleCase{AppLifecycleState::detached, true},
                                          LifecycleCase{AppLifecycleState::resumed, false}));
 
+TEST_F(EditorAutosaveTest, TheSaveStateFollowsTheSaveNotTheKeystrokes)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+    QSignalSpy notified(&service, &ConversationEditorService::changed);
+
+    type(u"a"_s);
+    type(u"b"_s);
+    clock.advance(200);
+    type(u"c"_s);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::pending);
+    EXPECT_EQ(notified.count(), 1); // once for the run of typing
+    clock.advance(399);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::pending);
+    clock.advance(1);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+    EXPECT_EQ(notified.count(), 2);
+
+    // A later save of a stored prompt settles the unsaved flag alone, and says so.
+    type(u"d"_s);
+    clock.advance(400);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+    EXPECT_EQ(notified.count(), 4);
+}
+
+TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
+{
+    test::RecordingLogger log;
+    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
+        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
+        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
+    editor->selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"first"_s);
+    clock.advance(400);
+    QSignalSpy notified(editor.get(), &ConversationEditorService::changed);
+
+    db().executeScript(u"PRAGMA query_only = ON"_s);
+    type(u" second"_s);
+    clock.advance(400);
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::failed);
+    EXPECT_EQ(notified.count(), 2); // unsaved, then failed
+    EXPECT_EQ(dialog(id)->draftText, u"first"_s);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].message, u"conversation editor autosave failed"_s);
+
+    // Typing on does not hide the failure; neither does another failed save.
+    type(u" third"_s);
+    clock.advance(400);
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::failed);
+    EXPECT_EQ(notified.count(), 2);
+
+    db().executeScript(u"PRAGMA query_only = OFF"_s);
+    type(u"!"_s);
+    clock.advance(399);
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::failed);
+    clock.advance(1);
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::saved);
+    EXPECT_EQ(notified.count(), 3);
+    EXPECT_EQ(dialog(id)->draftText, u"first second third!"_s);
+}
+
+TEST_F(EditorAutosaveTest, ANavigationSaveThatFailsIsReadableToo)
+{
+    addTask(u"c2"_s, u"p1"_s);
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    type(u"kept"_s);
+    db().executeScript(u"PRAGMA query_only = ON"_s);
+    EXPECT_ANY_THROW(service.selectConversation(u"c2"_s));
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::failed);
+    db().executeScript(u"PRAGMA query_only = OFF"_s);
+    service.flush();
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+}
+
 TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
 {
     test::RecordingLogger log;

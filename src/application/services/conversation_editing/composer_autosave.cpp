@@ -25,16 +25,11 @@ namespace vellora {
 
 namespace {
 
-// Whether the views must rebuild: a change of the unsaved flag alone does not count.
+// Whether the views must hear of it: the unsaved flag counts too (the save indicator shows it).
 bool visibleStateChanged(const std::optional<EditorContext>& before,
                          const std::optional<EditorContext>& after)
 {
-    if (!after || !before)
-        return true;
-    return before->conversationId != after->conversationId || before->dialogId != after->dialogId ||
-           before->mode != after->mode ||
-           before->originalVersionNumber != after->originalVersionNumber ||
-           before->isPersisted != after->isPersisted;
+    return !after || !before || *before != *after;
 }
 
 } // namespace
@@ -66,6 +61,13 @@ void ComposerAutosave::dispose()
 bool ComposerAutosave::hasPendingSave() const
 {
     return m_persistRunning || (m_session.context && m_session.context->hasUnsavedChanges);
+}
+
+ComposerSaveState ComposerAutosave::saveState() const
+{
+    if (m_saveFailed)
+        return ComposerSaveState::failed;
+    return hasPendingSave() ? ComposerSaveState::pending : ComposerSaveState::saved;
 }
 
 void ComposerAutosave::scheduleAutosave()
@@ -104,9 +106,13 @@ void ComposerAutosave::onComposerChanged()
         ++session.composerRevision;
         m_followUps.cancelIndexRefreshOf(session.context->dialogId);
     }
-    if (!session.context->hasUnsavedChanges)
+    const bool turnsUnsaved = !session.context->hasUnsavedChanges;
+    if (turnsUnsaved)
         session.context = session.context->copyWith({.hasUnsavedChanges = true});
     scheduleAutosave();
+    // Once per run of typing, not per keystroke: the save indicator turns to pending.
+    if (turnsUnsaved)
+        session.notifyChanged();
 }
 
 void ComposerAutosave::runAutosave()
@@ -137,11 +143,15 @@ void ComposerAutosave::flush(const EditorFlushOptions& options)
             visibleChange = persistComposerState(options) || visibleChange;
         } catch (...) {
             m_persistRunning = false;
+            const bool newlyFailed = !std::exchange(m_saveFailed, true);
+            if ((visibleChange || newlyFailed) && !m_session.disposed)
+                m_session.notifyChanged();
             throw;
         }
         m_persistRunning = false;
     } while (m_flushRequested && !m_session.disposed);
-    if (visibleChange && !m_session.disposed)
+    const bool recovered = std::exchange(m_saveFailed, false);
+    if ((visibleChange || recovered) && !m_session.disposed)
         m_session.notifyChanged();
 }
 

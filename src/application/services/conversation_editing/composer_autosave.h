@@ -29,6 +29,15 @@ class ConversationRepository;
 class SaveFollowUps;
 class AppDatabase;
 
+// What the composer's save indicator shows: everything written, changes waiting for the
+// autosave (or being written), or the last save failed and none has succeeded since.
+enum class ComposerSaveState
+{
+    saved,
+    pending,
+    failed,
+};
+
 struct EditorFlushOptions
 {
     bool suppressDialogSyncCheckpoint = false;
@@ -49,6 +58,9 @@ struct EnsureDialogOptions
 // 400 ms after the last one a persist pass creates the prompt row or writes its draft; flushes
 // never overlap. Lifecycle boundaries save at once. Also undo, redo and the prompt row's
 // creation and removal on behalf of the other parts.
+//
+// The session notifies when the open prompt turns unsaved, when a save settles it, and when a
+// save fails or first succeeds again, so the indicator follows the real save, not a timer.
 class ComposerAutosave : public QObject
 {
     Q_OBJECT
@@ -62,10 +74,12 @@ public:
     ~ComposerAutosave() override;
 
     // Writes the composer's pending state now; while a flush runs, returns at once and the
-    // running one makes another pass.
+    // running one makes another pass. A failure is remembered (and rethrown) until a flush
+    // succeeds.
     void flush(const EditorFlushOptions& options = {});
     // A flush is running or the open prompt has unsaved changes.
     bool hasPendingSave() const;
+    ComposerSaveState saveState() const;
     void scheduleAutosave();
     void cancelAutosave();
 
@@ -108,6 +122,7 @@ private:
     bool m_flushRequested = false;
     bool m_applyingHistory = false;
     bool m_forceUndoBoundary = false;
+    bool m_saveFailed = false;
 };
 
 } // namespace vellora

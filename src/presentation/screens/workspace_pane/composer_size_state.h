@@ -12,6 +12,8 @@ struct ComposerResizeResult
 {
     bool minimize = false;
     std::optional<qreal> bodyHeight;
+
+    bool operator==(const ComposerResizeResult&) const = default;
 };
 
 // How much of the pane the composer takes: all of it (expanded), only its bar (minimized), or
