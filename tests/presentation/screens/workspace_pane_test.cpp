@@ -1,7 +1,9 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/widgets/composer_text_editor.h"
 
 #include "application/services/editor_test_support.h"
 #include "application/services/manual_search_runner.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -454,6 +457,44 @@ TEST_F(WorkspacePaneTest, ATargetChosenOnACardIsToldAndStartsTheCycleAgain)
     controller.copyPrimary();
     ASSERT_EQ(clipboard.copies.size(), 2);
     EXPECT_EQ(clipboard.copies.last().snapshot.dialogId, editor->editorContext()->dialogId);
+}
+
+TEST_F(WorkspacePaneTest, NewPromptOpensAnEmptyComposerAndRevealsTheNewCard)
+{
+    addPrompts(u"c1"_s, 30, 3);
+    editor->selectConversation(u"c1"_s);
+    showPane({}, {700, 600});
+    auto* newPrompt = pane->findChild<QToolButton*>(u"workspaceNewPromptButton"_s);
+    ASSERT_NE(newPrompt, nullptr);
+    EXPECT_EQ(newPrompt->toolTip(), u"New prompt"_s);
+    newPrompt->click();
+    settle();
+    ASSERT_TRUE(editor->editorContext());
+    const QString started = editor->editorContext()->dialogId;
+    EXPECT_TRUE(editor->composer().text().isEmpty());
+    // The draft is stored once text arrives; its card then stands at the end, in view.
+    type(u"A new prompt"_s);
+    clock.advance(ConversationEditorService::autosaveDelayMs);
+    settle();
+    settle();
+    EXPECT_EQ(pane->composer()->editor()->toPlainText(), u"A new prompt"_s);
+    EXPECT_NEAR(list().scrollOffset(), list().maxScrollOffset(), 0.5);
+    EXPECT_NE(pane->timeline()->cardFor(started), nullptr);
+}
+
+TEST_F(WorkspacePaneTest, TheComposerCopiesItsOwnTextWhileItHasTheFocus)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s, u"c1-d0"_s);
+    showPane();
+    replaceText(u"edited in the composer"_s);
+    pane->composer()->editor()->setFocus();
+    settle();
+    ASSERT_TRUE(pane->composer()->editor()->hasFocus());
+    controller.copyPrimary();
+    ASSERT_EQ(clipboard.copies.size(), 1);
+    EXPECT_EQ(clipboard.copies.first().snapshot.text, u"edited in the composer"_s);
+    EXPECT_TRUE(controller.hasComposerFocus());
 }
 
 TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)

@@ -1,5 +1,7 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 
+#include "presentation/screens/workspace_pane/composer_panel.h"
+#include "presentation/screens/workspace_pane/composer_panel_model.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/prompt_copy.h"
@@ -18,9 +20,11 @@
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/composer_text_editor.h"
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/overflow_aware_highlighted_text.h"
 #include "presentation/widgets/panel.h"
+#include "presentation/widgets/prompt_copy_split_button.h"
 #include "presentation/widgets/prompt_target_menu.h"
 #include "presentation/widgets/workspace_conversation_empty_state.h"
 
@@ -96,6 +100,15 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     m_title = new OverflowAwareHighlightedText(services.clock);
     m_title->setObjectName(QStringLiteral("workspacePaneTitle"));
     headerRow->addWidget(m_title, 1);
+    headerRow->addSpacing(8);
+    m_newPromptButton = new QToolButton;
+    m_newPromptButton->setObjectName(QStringLiteral("workspaceNewPromptButton"));
+    m_newPromptButton->setToolTip(QStringLiteral("New prompt"));
+    m_newPromptButton->setAccessibleName(QStringLiteral("New prompt"));
+    m_newPromptButton->setFixedSize(40, 40);
+    m_newPromptButton->setIconSize(QSize(20, 20));
+    connect(m_newPromptButton, &QToolButton::clicked, this, &WorkspacePane::startNewPrompt);
+    headerRow->addWidget(m_newPromptButton);
     page->addWidget(m_header);
     m_divider = new QWidget;
     m_divider->setFixedHeight(1);
@@ -113,7 +126,34 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     m_body->addWidget(m_timeline);
     m_body->addWidget(emptyHolder);
     page->addWidget(m_body, 1);
+    m_composer = new ComposerPanel(services.editor.composer(), services.clock);
+    m_composerViewController = std::make_unique<ComposerTextEditorViewController>();
+    m_composer->editor()->setViewController(m_composerViewController.get());
+    m_composer->setTagSaving({
+        .replaceTags =
+            [this](const QStringList& names) { m_services.editor.replaceCurrentTags(names); },
+        .showErrorToast =
+            [this](const QString& message) { showToast(message, PromptCopyToastTone::error); },
+    });
+    page->addWidget(m_composer);
     m_pages->addWidget(m_taskPage);
+    connect(m_composer, &ComposerPanel::undoRequested, this,
+            [this] { m_services.editor.undoComposer(); });
+    connect(m_composer, &ComposerPanel::redoRequested, this,
+            [this] { m_services.editor.redoComposer(); });
+    connect(m_composer, &ComposerPanel::quickSearchTextEdited, this,
+            &WorkspacePane::handleComposerQuickSearchTextEdited);
+    connect(m_composer, &ComposerPanel::saveVersionRequested, this,
+            &WorkspacePane::saveVersionCheckpoint);
+    connect(m_composer, &ComposerPanel::toggleExpandedRequested, this,
+            &WorkspacePane::toggleComposerExpanded);
+    connect(m_composer, &ComposerPanel::toggleMinimizedRequested, this,
+            &WorkspacePane::toggleComposerMinimized);
+    connect(m_composer, &ComposerPanel::resizeRequested, this, &WorkspacePane::applyComposerResize);
+    connect(m_composer, &ComposerPanel::copyRequested, this,
+            [this] { copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget)); });
+    connect(m_composer, &ComposerPanel::copyToTargetRequested, this,
+            &WorkspacePane::copyComposerToTarget);
 
     m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
     m_scrollJobs.onRevealFinished = [this] {
@@ -188,6 +228,14 @@ void WorkspacePane::setTheme(const AppThemeData& theme)
     m_panel->setTheme(theme);
     m_noSelection->setTheme(theme);
     m_emptyConversation->setTheme(theme);
+    const QColor onPrimary = QColor::fromRgba(theme.colorScheme.onPrimary);
+    const QColor primary = QColor::fromRgba(theme.colorScheme.primary);
+    m_newPromptButton->setIcon(app_icon::icon(u"add", onPrimary, 20));
+    // Filled: the one primary action of the header.
+    m_newPromptButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }"
+                       "QToolButton:hover { background: %2; }")
+            .arg(primary.name(QColor::HexArgb), primary.lighter(112).name(QColor::HexArgb)));
     m_backButton->setIcon(
         app_icon::icon(u"arrow_back", QColor::fromRgba(theme.colorScheme.onSurface), 20));
     m_title->setTextStyle(titleStyle(theme));
@@ -307,6 +355,7 @@ void WorkspacePane::showTask(const Conversation& conversation)
         .includesComposer = !m_composerSize.isInputMinimized,
     });
     buildBody(taskId, notes, prompts, items.has_value());
+    updateComposer(taskId);
     m_pages->setCurrentWidget(m_taskPage);
 }
 
@@ -600,15 +649,91 @@ void WorkspacePane::startNewPrompt()
 
 QWidget* WorkspacePane::composerInput() const
 {
-    return nullptr;
+    return m_composer->isVisible() ? m_composer->editor() : nullptr;
 }
 
 QWidget* WorkspacePane::composerCopyAnchor() const
 {
-    return nullptr;
+    QWidget* button = m_composer->copyButton();
+    if (button && button->isVisible())
+        return button;
+    return m_composer->isVisible() ? m_composer : nullptr;
 }
 
-void WorkspacePane::revealComposerRange(const TextRange&) {}
+void WorkspacePane::revealComposerRange(const TextRange& range)
+{
+    m_composerViewController->revealRange(range);
+}
+
+void WorkspacePane::handleComposerQuickSearchTextEdited(const QString& text)
+{
+    const std::optional<QString>& taskId = m_services.editor.selectedConversationId();
+    if (!taskId)
+        return;
+    m_services.quickSearch.trackComposerTextEdit(text, *taskId);
+    m_services.searchHighlights.trackComposerTextEdit(text, *taskId);
+}
+
+void WorkspacePane::applyComposerResize(const ComposerResizeResult& result)
+{
+    m_composerSize.applyResize(result);
+    scheduleRebuild();
+}
+
+void WorkspacePane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The composer's sizes follow the height the pane offers.
+    scheduleRebuild();
+}
+
+sql::WatchedQuery<std::optional<Dialog>>*
+WorkspacePane::activeDialogStreamFor(const std::optional<QString>& dialogId)
+{
+    if (!dialogId) {
+        m_activeDialogStream = {};
+        return nullptr;
+    }
+    if (!m_activeDialogStream.stream || m_activeDialogStream.id != *dialogId) {
+        m_activeDialogStream = {*dialogId, m_services.dialogs.watchById(*dialogId)};
+        watch(m_activeDialogStream);
+    }
+    return m_activeDialogStream.stream.get();
+}
+
+void WorkspacePane::updateComposer(const QString& conversationId)
+{
+    const ConversationEditorService& editor = m_services.editor;
+    const std::optional<EditorContext>& context = editor.editorContext();
+    const auto* activeStream =
+        activeDialogStreamFor(context ? std::optional<QString>(context->dialogId) : std::nullopt);
+    const std::optional<Dialog> row =
+        activeStream && activeStream->value() ? *activeStream->value() : std::nullopt;
+    // The room below the header: the page less the header, the divider and their layout.
+    const qreal available =
+        std::max(0, m_taskPage->height() - m_header->sizeHint().height() - m_divider->height());
+    ComposerPanelInputs inputs;
+    inputs.conversationId = conversationId;
+    inputs.availableHeight = available;
+    inputs.defaultBodyHeight = ComposerSizeState::defaultBodyHeight(available);
+    inputs.isDropTargetHovered = m_hoveredDropSurface == AttachmentDropSurface::composer;
+    inputs.isExpanded = m_composerSize.isExpanded;
+    inputs.isInputMinimized = m_composerSize.isInputMinimized;
+    inputs.bodyHeightOverride = m_composerSize.bodyHeightOverride;
+    inputs.hintText = composerHintText(context && context->mode == EditorMode::editExistingDialog);
+    inputs.versionLabel =
+        composerVersionLabel(row, context ? context->originalVersionNumber : std::nullopt);
+    inputs.updatedLabel =
+        composerUpdatedLabel(row, context && context->isPersisted, m_services.clock.nowMs());
+    inputs.saveState = editor.composerSaveState();
+    inputs.tagNames = editor.currentTagNames();
+    inputs.promptTarget = normalizedTarget(m_inputs.promptTarget);
+    inputs.theme = m_theme;
+    inputs.highlights = highlightsFor(WorkspaceQuickSearchService::composerEntryId(conversationId),
+                                      editor.composer().text());
+    m_composer->setInputs(inputs);
+    m_composer->setVisible(context.has_value());
+}
 
 std::optional<DialogListItem> WorkspacePane::shownDialogItem(const QString& dialogId) const
 {
@@ -767,6 +892,8 @@ WorkspacePane::resolveAttachmentDropSurface(const QPoint& global) const
         if (containsGlobalPoint(m_timeline->cardFor(context->dialogId), global))
             return AttachmentDropSurface::selectedDialog;
     }
+    if (containsGlobalPoint(m_composer, global))
+        return AttachmentDropSurface::composer;
     return std::nullopt;
 }
 

@@ -30,6 +30,8 @@ class QToolButton;
 namespace vellora {
 
 class AttachmentRepository;
+class ComposerPanel;
+class ComposerTextEditorViewController;
 class Clock;
 class ConversationEditorService;
 class PromptClipboardService;
@@ -124,6 +126,7 @@ public:
     void setHoveredAttachmentDropSurface(std::optional<AttachmentDropSurface> surface);
 
     DialogTimelineView* timeline() const { return m_timeline; }
+    ComposerPanel* composer() const { return m_composer; }
 
     // --- what the pane controller reaches -----------------------------------------------------
     WorkspacePaneViewState captureViewState(const std::optional<QString>& conversationId,
@@ -143,6 +146,9 @@ public:
     void toggleComposerMinimized();
     void toggleComposerExpanded();
     void openDialogForEditing(const QString& dialogId);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     // Narrow layout: the screen shows the task list instead of the pane.
@@ -185,6 +191,11 @@ private:
     void copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
                       bool resetCopyCycle, std::optional<QString> statusBeforeCopy);
     void showToast(const QString& message, PromptCopyToastTone tone) const;
+    void updateComposer(const QString& conversationId);
+    void handleComposerQuickSearchTextEdited(const QString& text);
+    void applyComposerResize(const ComposerResizeResult& result);
+    sql::WatchedQuery<std::optional<Dialog>>*
+    activeDialogStreamFor(const std::optional<QString>& dialogId);
     void focusComposerInput();
     // The composer's text field, while the composer is shown.
     QWidget* composerInput() const;
@@ -206,15 +217,19 @@ private:
     QWidget* m_taskPage = nullptr;
     QWidget* m_header = nullptr;
     QToolButton* m_backButton = nullptr;
+    QToolButton* m_newPromptButton = nullptr;
     OverflowAwareHighlightedText* m_title = nullptr;
     QWidget* m_divider = nullptr;
     QStackedWidget* m_body = nullptr;
     DialogTimelineView* m_timeline = nullptr;
     WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
+    ComposerPanel* m_composer = nullptr;
+    std::unique_ptr<ComposerTextEditorViewController> m_composerViewController;
 
     CachedStream<std::optional<Conversation>> m_conversationStream;
     CachedStream<std::vector<DialogListItem>> m_dialogItemsStream;
     CachedStream<std::vector<DialogQuickSearchScopeItem>> m_quickSearchScopeStream;
+    CachedStream<std::optional<Dialog>> m_activeDialogStream;
 
     ComposerSizeState m_composerSize;
     DialogPromptExpansionState m_promptExpansion;
