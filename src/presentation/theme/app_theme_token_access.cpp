@@ -32,6 +32,12 @@ AppBackgroundTheme appBackgroundTheme(const AppThemeData& theme)
     return theme.background.value_or(AppBackgroundTheme::defaults());
 }
 
+quint32 appOnSurfaceVariantColor(const AppThemeData& theme)
+{
+    const MaterialColorScheme& scheme = theme.colorScheme;
+    return scheme.onSurfaceVariant != 0 ? scheme.onSurfaceVariant : scheme.onSurface;
+}
+
 quint32 appBaseSurfaceColor(const AppThemeData& theme)
 {
     return theme.colorScheme.surface;

@@ -15,6 +15,8 @@ const ConversationNotesCardTheme& conversationNotesCardTheme(const AppThemeData&
 AppBackgroundTheme appBackgroundTheme(const AppThemeData& theme);
 
 quint32 appBaseSurfaceColor(const AppThemeData& theme);
+// Secondary text and icons: the scheme's on-surface-variant colour, on-surface where it has none.
+quint32 appOnSurfaceVariantColor(const AppThemeData& theme);
 // Snack bars and toasts: the theme's notification-bar colours, or the colour scheme's inverse
 // surface and the text on it where the theme sets none.
 quint32 appSnackBarBackground(const AppThemeData& theme);

@@ -1,5 +1,6 @@
 #include "presentation/widgets/prompt_copy_split_button.h"
 
+#include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/app_split_button_surface.h"
@@ -28,9 +29,7 @@ const TextLayoutLimits oneLine{1, false};
 
 QColor iconColor(const AppThemeData& theme)
 {
-    const MaterialColorScheme& scheme = theme.colorScheme;
-    return QColor::fromRgba(scheme.onSurfaceVariant != 0 ? scheme.onSurfaceVariant
-                                                         : scheme.onSurface);
+    return QColor::fromRgba(appOnSurfaceVariantColor(theme));
 }
 
 } // namespace

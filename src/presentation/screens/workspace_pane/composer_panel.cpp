@@ -37,9 +37,7 @@ constexpr int statusSpacing = 6;
 
 QColor iconColorOf(const AppThemeData& theme)
 {
-    const MaterialColorScheme& scheme = theme.colorScheme;
-    return QColor::fromRgba(scheme.onSurfaceVariant != 0 ? scheme.onSurfaceVariant
-                                                         : scheme.onSurface);
+    return QColor::fromRgba(appOnSurfaceVariantColor(theme));
 }
 
 QString cssColor(quint32 argb)

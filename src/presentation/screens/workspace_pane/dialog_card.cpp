@@ -6,6 +6,7 @@
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_soft_shadows.h"
+#include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/clock_animation.h"
@@ -47,8 +48,7 @@ QMargins glowMargins(const AppThemeData& theme)
 
 quint32 iconColor(const AppThemeData& theme)
 {
-    const MaterialColorScheme& scheme = theme.colorScheme;
-    return scheme.onSurfaceVariant != 0 ? scheme.onSurfaceVariant : scheme.onSurface;
+    return appOnSurfaceVariantColor(theme);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/conversation_notes_segments.h"
 #include "presentation/widgets/prompt_copy_split_button.h"
 #include "presentation/widgets/text_measurement.h"
@@ -53,10 +54,7 @@ DialogTimelineLayoutMetrics DialogTimelineLayoutMetrics::fromTheme(const AppThem
     metrics.textScale = textScale;
     metrics.promptTextStyle = withHeight(text.bodyMedium, 1.45);
     metrics.metaBadgeTextStyle = text.labelSmall;
-    const quint32 variant = theme.colorScheme.onSurfaceVariant != 0
-                                ? theme.colorScheme.onSurfaceVariant
-                                : theme.colorScheme.onSurface;
-    metrics.creationDateTextStyle = withColor(text.bodySmall, variant);
+    metrics.creationDateTextStyle = withColor(text.bodySmall, appOnSurfaceVariantColor(theme));
     metrics.copyButtonTextStyle.size = 12;
     metrics.copyButtonTextStyle.weight = 600;
     metrics.notesTitleTextStyle = text.titleSmall;
