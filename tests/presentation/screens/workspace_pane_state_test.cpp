@@ -1,5 +1,10 @@
 #include "presentation/screens/workspace_pane/composer_size_state.h"
+#include "presentation/screens/workspace_pane/conversation_view_model.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
+
+#include "domain/models/conversation_list_order_record.h"
+#include "domain/models/conversation_summary.h"
+#include "domain/models/rows/conversation.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +76,55 @@ TEST(WorkspacePaneScopesTest, BlankTitlesReadUntitledTask)
     EXPECT_EQ(paneTitleOf(std::nullopt), u"Untitled task"_s);
     EXPECT_EQ(paneTitleOf(u"   "_s), u"Untitled task"_s);
     EXPECT_EQ(paneTitleOf(u" Plan "_s), u" Plan "_s);
+}
+
+TEST(ConversationViewModelTest, EveryKindOfTaskRecordGivesTheSameModel)
+{
+    const ConversationViewModel expected{.id = u"t"_s,
+                                         .projectId = u"p"_s,
+                                         .status = u"DONE"_s,
+                                         .title = u"Untitled task"_s,
+                                         .taskNotes = QString(),
+                                         .lastActivityAt = 42,
+                                         .isPinned = true,
+                                         .priority = 2,
+                                         .dialogCount = 5};
+    ConversationSummary summary;
+    summary.id = u"t"_s;
+    summary.projectId = u"p"_s;
+    summary.status = u"DONE"_s;
+    summary.derivedTitle = u"Untitled task"_s;
+    summary.lastActivityAt = 42;
+    summary.pinned = true;
+    summary.priority = 2;
+    summary.dialogCount = 5;
+    EXPECT_EQ(ConversationViewModel::fromSummary(summary), expected);
+
+    ConversationListOrderRecord record;
+    record.id = u"t"_s;
+    record.projectId = u"p"_s;
+    record.status = u"DONE"_s;
+    record.derivedTitle = u"Untitled task"_s;
+    record.lastActivityAt = 42;
+    record.pinned = true;
+    record.priority = 2;
+    record.dialogCount = 5;
+    EXPECT_EQ(ConversationViewModel::fromListOrderRecord(record), expected);
+
+    Conversation row;
+    row.id = u"t"_s;
+    row.projectId = u"p"_s;
+    row.status = u"DONE"_s;
+    row.lastActivityAt = 42;
+    row.pinned = true;
+    row.priority = 2;
+    row.dialogCount = 5;
+    EXPECT_EQ(ConversationViewModel::fromConversation(row), expected)
+        << "no title and no notes read as Untitled task and empty notes";
+    row.title = u"Plan"_s;
+    row.taskNotes = u"n"_s;
+    EXPECT_EQ(ConversationViewModel::fromConversation(row).title, u"Plan"_s);
+    EXPECT_EQ(ConversationViewModel::fromConversation(row).taskNotes, u"n"_s);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
+#include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/widgets/composer_text_editor.h"
 
@@ -407,6 +408,10 @@ TEST_F(WorkspacePaneTest, CommandsActOnTheSelectedTask)
     EXPECT_TRUE(pane->composerSize().isExpanded);
     controller.toggleComposerMinimized();
     EXPECT_EQ(pane->composerSize(), (ComposerSizeState{false, true, std::nullopt}));
+    controller.openTagEditor();
+    ASSERT_NE(pane->composer()->tagEditor(), nullptr);
+    EXPECT_EQ(pane->composer()->tagEditor()->windowTitle(), u"Edit tags"_s);
+    pane->composer()->tagEditor()->reject();
 }
 
 TEST_F(WorkspacePaneTest, ACardsCopyMovesAnOpenPromptOnOnlyWhenAsked)

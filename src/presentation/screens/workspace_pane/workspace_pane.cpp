@@ -857,6 +857,12 @@ void WorkspacePane::saveVersionCheckpoint()
     focusComposerInput();
 }
 
+void WorkspacePane::openTagEditor()
+{
+    if (m_services.editor.editorContext() && m_composer->isVisible())
+        m_composer->showTagEditor();
+}
+
 void WorkspacePane::toggleSelectedConversationPin()
 {
     if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId();

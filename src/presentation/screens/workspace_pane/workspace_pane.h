@@ -142,6 +142,8 @@ public:
     void saveVersionCheckpoint();
     void copyPrimary();
     void openCopyTargetMenu();
+    // The tags of the prompt open in the composer.
+    void openTagEditor();
     void toggleSelectedConversationPin();
     void toggleComposerMinimized();
     void toggleComposerExpanded();

@@ -88,6 +88,12 @@ void WorkspacePaneController::openCopyTargetMenu()
         m_attached->openCopyTargetMenu();
 }
 
+void WorkspacePaneController::openTagEditor()
+{
+    if (m_attached)
+        m_attached->openTagEditor();
+}
+
 void WorkspacePaneController::toggleSelectedConversationPin()
 {
     if (m_attached)

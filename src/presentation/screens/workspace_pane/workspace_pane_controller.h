@@ -41,6 +41,7 @@ public:
     void saveVersion();
     void copyPrimary();
     void openCopyTargetMenu();
+    void openTagEditor();
     void toggleSelectedConversationPin();
     void toggleComposerMinimized();
     void toggleComposerExpanded();
