@@ -3,6 +3,9 @@
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
+#include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
+#include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
+#include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/widgets/composer_text_editor.h"
 
@@ -16,10 +19,15 @@
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/conversation_notes_card.h"
 #include "presentation/widgets/exact_extent_list_view.h"
+#include "presentation/widgets/overflow_aware_highlighted_text.h"
+#include "presentation/widgets/painted_text.h"
 #include "presentation/widgets/workspace_conversation_empty_state.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -412,6 +420,133 @@ TEST_F(WorkspacePaneTest, CommandsActOnTheSelectedTask)
     ASSERT_NE(pane->composer()->tagEditor(), nullptr);
     EXPECT_EQ(pane->composer()->tagEditor()->windowTitle(), u"Edit tags"_s);
     pane->composer()->tagEditor()->reject();
+}
+
+TEST_F(WorkspacePaneTest, TheTaskDialogCommandsNeedASelectedTask)
+{
+    showPane();
+    controller.showRenameConversationDialog();
+    controller.showConversationTaskNotesDialog();
+    settle();
+    EXPECT_EQ(pane->findChild<QDialog*>(), nullptr);
+}
+
+TEST_F(WorkspacePaneTest, TheHeaderRenamesTheTaskAndABlankTitleIsUntitled)
+{
+    db().execute(u"UPDATE conversations SET title = ? WHERE id = ?"_s,
+                 {sql::updatedIn(ConversationsTable::tableId)}, u"Old"_s, u"c1"_s);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    auto* rename = pane->findChild<QToolButton*>(u"workspaceRenameConversationButton"_s);
+    ASSERT_NE(rename, nullptr);
+    EXPECT_EQ(rename->toolTip(), u"Rename"_s);
+    auto* title = pane->findChild<OverflowAwareHighlightedText*>(u"workspacePaneTitle"_s);
+    EXPECT_EQ(rename->x(), title->geometry().right() + 1 + 8);
+
+    QTest::mouseClick(rename, Qt::LeftButton);
+    settle();
+    auto* dialog = pane->findChild<RenameConversationDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->field()->text(), u"Old"_s);
+    dialog->field()->setText(u"  New title "_s);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(pane->findChild<RenameConversationDialog*>(), nullptr);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->title, u"New title"_s);
+    EXPECT_EQ(title->text(), u"New title"_s);
+
+    // A double click on the title opens it too; a blank title clears the task's title.
+    PaintedText* shownTitle = title->findChild<PaintedText*>();
+    ASSERT_NE(shownTitle, nullptr);
+    QTest::mouseDClick(shownTitle, Qt::LeftButton, {}, QPoint(5, shownTitle->height() / 2));
+    settle();
+    dialog = pane->findChild<RenameConversationDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->text(), u"New title"_s);
+    dialog->field()->setText(u"   "_s);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(conversations.getById(u"c1"_s)->title, std::nullopt);
+    EXPECT_EQ(title->text(), u"Untitled task"_s);
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(WorkspacePaneTest, ARenameTheLibraryRefusesIsToastedAndKeptForAnotherTry)
+{
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    controller.showRenameConversationDialog();
+    settle();
+    auto* dialog = pane->findChild<RenameConversationDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->field()->setText(u"Kept"_s);
+    db().executeScript(u"PRAGMA query_only = ON"_s);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_FALSE(toasts[0].isEmpty());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isSaving());
+    EXPECT_EQ(dialog->field()->text(), u"Kept"_s);
+
+    db().executeScript(u"PRAGMA query_only = OFF"_s);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(conversations.getById(u"c1"_s)->title, u"Kept"_s);
+    EXPECT_EQ(pane->findChild<RenameConversationDialog*>(), nullptr);
+    EXPECT_EQ(toasts.size(), 1);
+}
+
+TEST_F(WorkspacePaneTest, TheNotesCardOpensTheNotesDialogWhichSavesTheNotes)
+{
+    setNotes(u"c1"_s, u"Old notes"_s);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    auto* card = pane->findChild<ConversationNotesCard*>();
+    ASSERT_NE(card, nullptr);
+    emit card->editRequested();
+    settle();
+    auto* dialog = pane->findChild<ConversationTaskNotesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->toPlainText(), u"Old notes"_s);
+    emit card->editRequested();
+    settle();
+    EXPECT_EQ(pane->findChildren<ConversationTaskNotesDialog*>().size(), 1) << "one at a time";
+
+    dialog->field()->setPlainText(u"New\nnotes"_s);
+    QTest::keyClick(dialog->field(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(conversations.getById(u"c1"_s)->taskNotes, u"New\nnotes"_s);
+    EXPECT_EQ(pane->findChild<ConversationTaskNotesDialog*>(), nullptr);
+}
+
+TEST_F(WorkspacePaneTest, ACardsDeleteAsksFirstAndDeletesOnlyOnDelete)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    const auto deleteOf = [&](const QString& id) -> QToolButton* {
+        auto* card = pane->findChild<DialogCard*>(u"dialogCardSurface-"_s + id);
+        return card ? card->deleteButton() : nullptr;
+    };
+    QToolButton* button = deleteOf(u"c1-d0"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), u"Delete prompt"_s);
+    EXPECT_EQ(button->size(), QSize(32, 32));
+
+    for (const bool confirm : {false, true}) {
+        QTest::mouseClick(deleteOf(u"c1-d0"_s), Qt::LeftButton);
+        settle();
+        auto* confirmation = pane->window()->findChild<DeleteConfirmationDialog*>();
+        ASSERT_NE(confirmation, nullptr);
+        EXPECT_EQ(confirmation->windowTitle(), u"Delete prompt?"_s);
+        QTest::mouseClick(confirm ? confirmation->deleteButton() : confirmation->cancelButton(),
+                          Qt::LeftButton);
+        settle();
+        EXPECT_EQ(dialogs.getById(u"c1-d0"_s).has_value(), !confirm) << confirm;
+        EXPECT_TRUE(dialogs.getById(u"c1-d1"_s).has_value());
+    }
 }
 
 TEST_F(WorkspacePaneTest, ACardsCopyMovesAnOpenPromptOnOnlyWhenAsked)

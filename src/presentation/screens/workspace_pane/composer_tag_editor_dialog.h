@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "presentation/widgets/saving_dialog.h"
+
 #include <QStringList>
 
 #include <functional>
 
 class QLineEdit;
-class QPushButton;
 
 namespace vellora {
 
@@ -21,9 +21,8 @@ struct ComposerTagSaving
 
 // "Edit tags": one field with the open prompt's tags in their text form. Save, and Enter or
 // keypad Enter anywhere in the dialog (whatever the modifiers), store the parsed field and
-// close it. A save runs once: a key that arrives while it runs does nothing. A failed save
-// shows its message, keeps the dialog and the text, and lets the user save again.
-class ComposerTagEditorDialog final : public QDialog
+// close it.
+class ComposerTagEditorDialog final : public SavingDialog
 {
     Q_OBJECT
 
@@ -36,21 +35,13 @@ public:
     ~ComposerTagEditorDialog() override;
 
     QLineEdit* field() const { return m_field; }
-    QPushButton* saveButton() const { return m_save; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    bool isSaving() const { return m_saving; }
-
-    void save();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void submit() override;
 
 private:
-    ComposerTagSaving m_store;
+    std::function<void(const QStringList& names)> m_replaceTags;
     QLineEdit* m_field = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QPushButton* m_save = nullptr;
-    bool m_saving = false;
 };
 
 } // namespace vellora

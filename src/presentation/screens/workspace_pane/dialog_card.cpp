@@ -2,6 +2,7 @@
 
 #include "core/dialog_status.h"
 #include "core/utils/dialog_prompt_text_projection.h"
+#include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 #include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/status_colors/status_color_resolver.h"
@@ -28,6 +29,7 @@ namespace vellora {
 namespace {
 
 constexpr int expandIconSize = 16;
+constexpr int deleteIconSize = 16;
 
 // A box on whole pixels: its edges rounded, so that boxes that touch keep touching.
 QRect snapped(const QRectF& box)
@@ -144,6 +146,7 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_selectionArea(new DismissibleSelectionArea(m_preview, this))
     , m_creationDate(new DialogCreationDateLabel(this))
     , m_copyButton(new PromptCopySplitButton(PromptCopySplitButton::Form::labelled, this))
+    , m_deleteButton(new QToolButton(this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
@@ -158,6 +161,11 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     m_expandButton->setFocusPolicy(Qt::NoFocus);
     m_spinner->hide();
     m_creationDate->hide();
+    m_deleteButton->setAutoRaise(true);
+    m_deleteButton->setIconSize(QSize(deleteIconSize, deleteIconSize));
+    m_deleteButton->setFocusPolicy(Qt::NoFocus);
+    m_deleteButton->setToolTip(QStringLiteral("Delete prompt"));
+    m_deleteButton->setAccessibleName(QStringLiteral("Delete prompt"));
     m_preview->installEventFilter(this);
 
     connect(m_statusBadge, &DialogStatusBadge::advanceRequested, this, [this] {
@@ -173,6 +181,7 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             [this] { emit copyRequested(dialogId()); });
     connect(m_copyButton, &PromptCopySplitButton::copyToTargetRequested, this,
             [this](PromptTarget target) { emit copyToTargetRequested(dialogId(), target); });
+    connect(m_deleteButton, &QToolButton::clicked, this, &DialogCard::confirmDelete);
     connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
         update();
         syncShadow();
@@ -268,6 +277,10 @@ void DialogCard::showPieces(bool themeChanged)
         m_expandButton->setToolTip(tooltip);
         m_expandButton->setAccessibleName(tooltip);
     }
+    if (themeChanged) {
+        m_deleteButton->setIcon(
+            app_icon::icon(u"delete_outline", QColor::fromRgba(iconColor(theme)), deleteIconSize));
+    }
 
     m_spinner->setObjectName(QStringLiteral("dialogAttachmentLoadingSpinner-") + dialog.id);
     m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
@@ -328,6 +341,10 @@ void DialogCard::layOutPieces()
     m_expandButton->setGeometry(snapped(m_layout.expandButton));
     m_spinner->setGeometry(snapped(m_layout.spinner));
     m_versionBadge->setGeometry(snapped(m_layout.versionBadge));
+    // Second of the header's actions: after version history, before reordering.
+    m_deleteButton->setGeometry(snapped(
+        QRectF(m_layout.headerActions.topLeft() + QPointF(DialogCardLayout::headerButtonSize, 0),
+               QSizeF(DialogCardLayout::headerButtonSize, DialogCardLayout::headerButtonSize))));
     const QRect text = snapped(m_layout.text);
     m_selectionArea->setGeometry(text);
     // The area's layout gives its text the same box once it runs; set now, the text is laid
@@ -467,6 +484,18 @@ void DialogCard::mouseReleaseEvent(QMouseEvent* event)
     const bool pressed = std::exchange(m_surfacePressed, false);
     if (pressed && event->button() == Qt::LeftButton && isOnSurface(event->position()))
         activate();
+}
+
+void DialogCard::confirmDelete()
+{
+    // The answer may come after the card was recycled for another prompt.
+    const QString id = dialogId();
+    showDeleteConfirmationDialog(window(), DeleteConfirmationDialog::promptTitle,
+                                 promptDeleteConfirmationMessage(), m_inputs.theme,
+                                 [card = QPointer<DialogCard>(this), id](bool confirmed) {
+                                     if (confirmed && card)
+                                         emit card->deleteRequested(id);
+                                 });
 }
 
 void DialogCard::activate()

@@ -96,6 +96,7 @@ public:
     DialogCardSurfaceLook shownLook() const;
     DialogStatusBadge* statusBadge() const { return m_statusBadge; }
     QToolButton* expandButton() const { return m_expandButton; }
+    QToolButton* deleteButton() const { return m_deleteButton; }
     DialogPromptPreview* preview() const { return m_preview; }
     PromptCopySplitButton* copyButton() const { return m_copyButton; }
 
@@ -122,6 +123,8 @@ signals:
     void copyRequested(const QString& dialogId);
     // Copy to a target chosen from the menu.
     void copyToTargetRequested(const QString& dialogId, PromptTarget target);
+    // The user confirmed deleting the prompt.
+    void deleteRequested(const QString& dialogId);
 
 protected:
     bool event(QEvent* event) override;
@@ -148,6 +151,7 @@ private:
     void updateLook(bool animate);
     void syncShadow();
     void activate();
+    void confirmDelete();
     void onTextReleased(const QPoint& globalPosition);
     bool isOnSurface(const QPointF& position) const;
 
@@ -167,6 +171,7 @@ private:
     std::vector<MetaBadge*> m_footerBadges;
     DialogCreationDateLabel* m_creationDate;
     PromptCopySplitButton* m_copyButton = nullptr;
+    QToolButton* m_deleteButton;
 
     ClockAnimation* m_lookAnimation;
     DialogCardSurfaceLook m_lookFrom;

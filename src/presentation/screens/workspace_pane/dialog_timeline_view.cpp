@@ -220,6 +220,7 @@ std::unique_ptr<QWidget> DialogTimelineView::createCard()
     connect(raw, &DialogCard::copyRequested, this, &DialogTimelineView::copyRequested);
     connect(raw, &DialogCard::copyToTargetRequested, this,
             &DialogTimelineView::copyToTargetRequested);
+    connect(raw, &DialogCard::deleteRequested, this, &DialogTimelineView::deleteRequested);
     return host;
 }
 

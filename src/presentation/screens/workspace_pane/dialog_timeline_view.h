@@ -74,6 +74,7 @@ signals:
     void togglePromptExpandedRequested(const QString& dialogId);
     void copyRequested(const QString& dialogId);
     void copyToTargetRequested(const QString& dialogId, PromptTarget target);
+    void deleteRequested(const QString& dialogId);
     void notesLinkRequested(const QUrl& url);
     void notesEditRequested();
     void userScrolled();

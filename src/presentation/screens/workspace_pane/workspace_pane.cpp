@@ -2,9 +2,11 @@
 
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
+#include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/prompt_copy.h"
+#include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
@@ -19,6 +21,7 @@
 #include "infrastructure/repositories/dialog_repository.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
+#include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/composer_text_editor.h"
 #include "presentation/widgets/entry_highlights.h"
@@ -99,7 +102,21 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     headerRow->addSpacing(4);
     m_title = new OverflowAwareHighlightedText(services.clock);
     m_title->setObjectName(QStringLiteral("workspacePaneTitle"));
+    // A double click anywhere on the title renames the task; its text takes the clicks.
+    m_title->installEventFilter(this);
+    for (QWidget* part : m_title->findChildren<QWidget*>())
+        part->installEventFilter(this);
     headerRow->addWidget(m_title, 1);
+    headerRow->addSpacing(8);
+    m_renameButton = new QToolButton;
+    m_renameButton->setObjectName(QStringLiteral("workspaceRenameConversationButton"));
+    m_renameButton->setAutoRaise(true);
+    m_renameButton->setToolTip(QStringLiteral("Rename"));
+    m_renameButton->setAccessibleName(QStringLiteral("Rename"));
+    m_renameButton->setIconSize(QSize(20, 20));
+    connect(m_renameButton, &QToolButton::clicked, this,
+            &WorkspacePane::showRenameConversationDialog);
+    headerRow->addWidget(m_renameButton);
     headerRow->addSpacing(8);
     m_newPromptButton = new QToolButton;
     m_newPromptButton->setObjectName(QStringLiteral("workspaceNewPromptButton"));
@@ -175,6 +192,9 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::togglePromptExpanded);
     connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
             &WorkspacePane::openConversationNotesLink);
+    connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
+            &WorkspacePane::showConversationTaskNotesDialog);
+    connect(m_timeline, &DialogTimelineView::deleteRequested, this, &WorkspacePane::deleteDialog);
     connect(m_timeline, &DialogTimelineView::copyRequested, this, [this](const QString& id) {
         if (const std::optional<DialogListItem> item = shownDialogItem(id))
             copyDialogItem(*item);
@@ -238,6 +258,8 @@ void WorkspacePane::setTheme(const AppThemeData& theme)
             .arg(primary.name(QColor::HexArgb), primary.lighter(112).name(QColor::HexArgb)));
     m_backButton->setIcon(
         app_icon::icon(u"arrow_back", QColor::fromRgba(theme.colorScheme.onSurface), 20));
+    m_renameButton->setIcon(app_icon::icon(u"drive_file_rename_outline",
+                                           QColor::fromRgba(appOnSurfaceVariantColor(theme)), 20));
     m_title->setTextStyle(titleStyle(theme));
     m_divider->setStyleSheet(QStringLiteral("background: %1;")
                                  .arg(QColor::fromRgba(theme.dividerColor).name(QColor::HexArgb)));
@@ -868,6 +890,68 @@ void WorkspacePane::toggleSelectedConversationPin()
     if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId();
         taskId && m_services.conversations.getById(*taskId))
         m_services.editor.togglePinnedForConversation(*taskId);
+}
+
+std::optional<Conversation> WorkspacePane::selectedConversation() const
+{
+    if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId())
+        return m_services.conversations.getById(*taskId);
+    return std::nullopt;
+}
+
+void WorkspacePane::openTaskDialog(QDialog* dialog)
+{
+    if (m_taskDialog) {
+        delete dialog;
+        m_taskDialog->raise();
+        m_taskDialog->activateWindow();
+        return;
+    }
+    m_taskDialog = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void WorkspacePane::showRenameConversationDialog()
+{
+    const std::optional<Conversation> task = selectedConversation();
+    if (!task)
+        return;
+    auto* dialog = new RenameConversationDialog(
+        task->title.value_or(QString()),
+        [this](const QString& title) { m_services.editor.renameSelectedConversation(title); },
+        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this);
+    // After Cancel and after a save the user goes on writing.
+    connect(dialog, &QDialog::finished, this, &WorkspacePane::focusComposerInput);
+    openTaskDialog(dialog);
+}
+
+void WorkspacePane::showConversationTaskNotesDialog()
+{
+    const std::optional<Conversation> task = selectedConversation();
+    if (!task)
+        return;
+    openTaskDialog(new ConversationTaskNotesDialog(
+        task->taskNotes.value_or(QString()),
+        [this, taskId = task->id](const QString& notes) {
+            m_services.editor.setConversationTaskNotes(taskId, notes);
+        },
+        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this));
+}
+
+void WorkspacePane::deleteDialog(const QString& dialogId)
+{
+    m_services.editor.deleteDialog(dialogId);
+}
+
+bool WorkspacePane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched->isWidgetType() &&
+        (watched == m_title || m_title->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        showRenameConversationDialog();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkspacePane::toggleComposerMinimized()

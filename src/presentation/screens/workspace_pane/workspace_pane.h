@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -145,12 +146,16 @@ public:
     // The tags of the prompt open in the composer.
     void openTagEditor();
     void toggleSelectedConversationPin();
+    // The selected task's title and notes; nothing without a selected task.
+    void showRenameConversationDialog();
+    void showConversationTaskNotesDialog();
     void toggleComposerMinimized();
     void toggleComposerExpanded();
     void openDialogForEditing(const QString& dialogId);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Narrow layout: the screen shows the task list instead of the pane.
@@ -205,6 +210,10 @@ private:
     QWidget* composerCopyAnchor() const;
     void revealComposerRange(const TextRange& range);
     void openConversationNotesLink(const QUrl& url);
+    std::optional<Conversation> selectedConversation() const;
+    // Opens a task dialog unless one is open already.
+    void openTaskDialog(QDialog* dialog);
+    void deleteDialog(const QString& dialogId);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
     bool isEffectivelyExpanded(const DialogListItem& item) const;
     void afterFrame(std::function<void()> step);
@@ -220,6 +229,7 @@ private:
     QWidget* m_header = nullptr;
     QToolButton* m_backButton = nullptr;
     QToolButton* m_newPromptButton = nullptr;
+    QToolButton* m_renameButton = nullptr;
     OverflowAwareHighlightedText* m_title = nullptr;
     QWidget* m_divider = nullptr;
     QStackedWidget* m_body = nullptr;
@@ -227,6 +237,7 @@ private:
     WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
     ComposerPanel* m_composer = nullptr;
     std::unique_ptr<ComposerTextEditorViewController> m_composerViewController;
+    QPointer<QDialog> m_taskDialog;
 
     CachedStream<std::optional<Conversation>> m_conversationStream;
     CachedStream<std::vector<DialogListItem>> m_dialogItemsStream;

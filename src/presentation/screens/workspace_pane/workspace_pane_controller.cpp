@@ -100,6 +100,18 @@ void WorkspacePaneController::toggleSelectedConversationPin()
         m_attached->toggleSelectedConversationPin();
 }
 
+void WorkspacePaneController::showRenameConversationDialog()
+{
+    if (m_attached)
+        m_attached->showRenameConversationDialog();
+}
+
+void WorkspacePaneController::showConversationTaskNotesDialog()
+{
+    if (m_attached)
+        m_attached->showConversationTaskNotesDialog();
+}
+
 void WorkspacePaneController::toggleComposerMinimized()
 {
     if (m_attached)

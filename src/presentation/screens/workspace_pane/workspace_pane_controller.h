@@ -43,6 +43,8 @@ public:
     void openCopyTargetMenu();
     void openTagEditor();
     void toggleSelectedConversationPin();
+    void showRenameConversationDialog();
+    void showConversationTaskNotesDialog();
     void toggleComposerMinimized();
     void toggleComposerExpanded();
 
