@@ -112,4 +112,16 @@ void WorkspacePaneController::toggleComposerExpanded()
         m_attached->toggleComposerExpanded();
 }
 
+void WorkspacePaneController::attachFiles()
+{
+    if (m_attached)
+        m_attached->attachFiles();
+}
+
+void WorkspacePaneController::attachPhoto()
+{
+    if (m_attached)
+        m_attached->attachPhoto();
+}
+
 } // namespace vellora

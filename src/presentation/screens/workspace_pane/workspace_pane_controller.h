@@ -45,6 +45,8 @@ public:
     void toggleSelectedConversationPin();
     void toggleComposerMinimized();
     void toggleComposerExpanded();
+    void attachFiles();
+    void attachPhoto();
 
 private:
     QPointer<WorkspacePane> m_attached;
