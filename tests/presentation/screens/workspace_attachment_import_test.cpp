@@ -265,6 +265,41 @@ TEST_F(WorkspaceAttachmentImportTest, ThePhotoShortcutSaysThereIsNoPhotoPickerAf
     EXPECT_TRUE(attachments.listAttachments(u"d1"_s).empty());
 }
 
+TEST(AttachmentImportSourceForFileTest, NamesPathsAndBytes)
+{
+    struct Case
+    {
+        const char* name;
+        PickedAttachmentFile file;
+        AttachmentImportSource expected;
+    };
+    const QList<Case> cases{
+        {"a file on disk keeps its path and is read from there",
+         {.path = u"/home/a/notes.md"_s, .name = u"notes.md"_s, .bytes = QByteArray("ignored")},
+         {.fileName = u"notes.md"_s,
+          .sourcePath = u"/home/a/notes.md"_s,
+          .sourceType = u"file_picker"_s}},
+        {"without a name, the last segment of the path at / or \\",
+         {.path = u"C:\\Users\\a/b\\shot.png"_s},
+         {.fileName = u"shot.png"_s,
+          .sourcePath = u"C:\\Users\\a/b\\shot.png"_s,
+          .sourceType = u"file_picker"_s}},
+        {"a name given as a Windows path counts by its last part",
+         {.path = u"/tmp/x"_s, .name = u"D:\\photos\\cat.jpg"_s},
+         {.fileName = u"cat.jpg"_s, .sourcePath = u"/tmp/x"_s, .sourceType = u"file_picker"_s}},
+        {"no path: the bytes under the picker's name, with its MIME type",
+         {.name = u"IMG_1.heic"_s, .bytes = QByteArray("raw"), .mimeType = u"image/heic"_s},
+         {.fileName = u"IMG_1.heic"_s,
+          .bytes = QByteArray("raw"),
+          .mimeType = u"image/heic"_s,
+          .sourceType = u"file_picker"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(attachmentImportSourceForFile(c.file, u"file_picker"_s), c.expected);
+    }
+}
+
 // Sends a drag's events as the window system does, at points in `receiver`'s coordinates.
 class DragSimulator
 {
