@@ -92,6 +92,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 },
             .onPromptTargetChanged = [this](PromptTarget target) { rememberPromptTarget(target); },
             .controller = &m_paneController,
+            .attachmentImportActivity = &workspace.attachmentImportActivity(),
         },
         m_paneInputs, theme, this);
     auto* layout = new QVBoxLayout(this);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace vellora {
 
 // Counts the attachment imports running per prompt, so the composer and the prompt cards can
@@ -31,6 +33,10 @@ public:
         } lowering{this, dialogId, count};
         return action();
     }
+
+    // Counts `count` imports for the prompt until the last copy of the result is gone: for an
+    // import that waits on the event loop between its steps. None for no id or a count below 1.
+    [[nodiscard]] std::shared_ptr<const void> hold(const QString& dialogId, int count);
 
     int pendingImportCountForDialog(const QString& dialogId) const;
     bool isLoadingForDialog(const QString& dialogId) const;

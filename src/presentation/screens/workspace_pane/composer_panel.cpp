@@ -5,6 +5,7 @@
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/composer_text_editor.h"
 #include "presentation/widgets/floating_count_badge.h"
@@ -232,6 +233,13 @@ ComposerPanel::ComposerPanel(ComposerTextController& controller, Clock& clock, Q
           static_cast<QWidget*>(m_versionBadge), static_cast<QWidget*>(m_saveVersionButton)})
         wrap->addWidget(piece);
     statusColumns->addWidget(badges, 1, Qt::AlignTop);
+    m_attachSpinner = new CircularProgressIndicator(clock, 14, 2, m_statusRow);
+    m_attachSpinner->setObjectName(attachSpinnerKey);
+    m_attachSpinner->hide();
+    statusColumns->addWidget(m_attachSpinner, 0, Qt::AlignTop);
+    m_attachButton = outlinedIconButton(QStringLiteral("composerAttachButton"), m_statusRow);
+    setToolTipAndName(m_attachButton, QStringLiteral("Attach"));
+    statusColumns->addWidget(m_attachButton, 0, Qt::AlignTop);
     bodyColumn->addWidget(m_statusRow);
     m_body->setWidget(content);
     // The body shows the surface beneath it (the scroll area fills its widget by default).
@@ -241,6 +249,8 @@ ComposerPanel::ComposerPanel(ComposerTextController& controller, Clock& clock, Q
     // The count badge sits in the surface so the corner above the button is not cut off.
     m_tagCount = new FloatingCountBadge(m_tagsButton, m_surface);
     m_tagCount->setObjectName(QStringLiteral("composerTagCountBadge"));
+    m_attachCount = new FloatingCountBadge(m_attachButton, m_surface);
+    m_attachCount->setObjectName(QStringLiteral("composerAttachCountBadge"));
 
     connect(m_tagsButton, &QPushButton::clicked, this, &ComposerPanel::showTagEditor);
     connect(m_copy, &PromptCopySplitButton::copyRequested, this, &ComposerPanel::copyRequested);
@@ -251,6 +261,7 @@ ComposerPanel::ComposerPanel(ComposerTextController& controller, Clock& clock, Q
     connect(m_minimizeButton, &QPushButton::clicked, this,
             &ComposerPanel::toggleMinimizedRequested);
     connect(m_saveVersionButton, &QPushButton::clicked, this, &ComposerPanel::saveVersionRequested);
+    connect(m_attachButton, &QPushButton::clicked, this, &ComposerPanel::attachRequested);
     connect(m_editor, &ComposerTextEditor::undoRequested, this, &ComposerPanel::undoRequested);
     connect(m_editor, &ComposerTextEditor::redoRequested, this, &ComposerPanel::redoRequested);
     connect(m_editor, &ComposerTextEditor::textEdited, this, &ComposerPanel::quickSearchTextEdited);
@@ -288,6 +299,8 @@ void ComposerPanel::setInputs(const ComposerPanelInputs& inputs)
     m_editor->setHintText(inputs.hintText);
     m_editor->setHighlights(inputs.highlights);
     m_tagCount->setCount(int(inputs.tagNames.size()));
+    m_attachCount->setCount(inputs.attachmentCount);
+    m_attachSpinner->setVisible(inputs.isImportingAttachments);
     m_surface->setOutline(inputs.isDropTargetHovered, inputs.theme.colorScheme.primary);
     applyLabels();
     applySizeMode();
@@ -301,6 +314,9 @@ void ComposerPanel::applyTheme()
     m_copy->setTheme(theme);
     m_editor->setTextStyle(theme);
     m_tagCount->setTheme(theme);
+    m_attachButton->setIcon(app_icon::icon(u"attach_file", icon, iconSize));
+    m_attachCount->setTheme(theme);
+    m_attachSpinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
 
     const AppThemeTokens& tokens = appThemeTokens(theme);
     m_snippetsButton->setIcon(

@@ -20,6 +20,7 @@ class QScrollArea;
 
 namespace vellora {
 
+class CircularProgressIndicator;
 class Clock;
 class ComposerResizeHandle;
 class ComposerTextController;
@@ -49,6 +50,10 @@ struct ComposerPanelInputs
     ComposerSaveState saveState = ComposerSaveState::saved;
     // The open prompt's tags: their count on the tags button, their text in the tag editor.
     QStringList tagNames;
+    // The open prompt's attachments not picked as photos: the count on the attach button.
+    int attachmentCount = 0;
+    // Files are being imported into the open prompt.
+    bool isImportingAttachments = false;
     PromptTarget promptTarget = defaultPromptTarget;
     AppThemeData theme;
     // The find-in-view and search matches in the composer's text.
@@ -59,7 +64,8 @@ struct ComposerPanelInputs
 
 // The composer at the foot of the workspace pane: a toolbar that is also the handle to resize it
 // (tags, copy, snippets, expand and minimize), the prompt editor over the editing service's text
-// controller, and a status row with the save state, the last save, the version and "v+". It
+// controller, and a status row with the save state, the last save, the version, "v+" and the
+// attach button (with a spinner while files are imported). It
 // holds no prompt data and decides no size: it shows the size the pane gives it and asks for
 // changes through its signals.
 class ComposerPanel final : public QWidget
@@ -68,6 +74,8 @@ class ComposerPanel final : public QWidget
 
 public:
     static inline const QString panelKey = QStringLiteral("composerPanel");
+    static inline const QString attachSpinnerKey =
+        QStringLiteral("composerAttachmentLoadingSpinner");
     static inline const QString copyMenuKey = QStringLiteral("composerCopyTargetMenuButton");
     static inline const QString savedLabel = QStringLiteral("Saved");
     static inline const QString notSavedLabel = QStringLiteral("Not saved");
@@ -91,6 +99,7 @@ public:
 
     ComposerTextEditor* editor() const { return m_editor; }
     PromptCopySplitButton* copyButton() const { return m_copy; }
+    QPushButton* attachButton() const { return m_attachButton; }
     // The open tag editor, if any.
     ComposerTagEditorDialog* tagEditor() const { return m_tagEditor; }
     // Opens the tag editor with the open prompt's tags (or brings the open one forward).
@@ -112,6 +121,8 @@ signals:
     void showSnippetsRequested();
     void copyRequested();
     void copyToTargetRequested(vellora::PromptTarget target);
+    // The attach button: pick files for the open prompt.
+    void attachRequested();
 
 protected:
     bool event(QEvent* event) override;
@@ -149,6 +160,9 @@ private:
     MetaBadge* m_updatedBadge = nullptr;
     MetaBadge* m_versionBadge = nullptr;
     QPushButton* m_saveVersionButton = nullptr;
+    CircularProgressIndicator* m_attachSpinner = nullptr;
+    QPushButton* m_attachButton = nullptr;
+    FloatingCountBadge* m_attachCount = nullptr;
     QPointer<ComposerTagEditorDialog> m_tagEditor;
 
     ComposerPanelMeasurements m_measurements;

@@ -260,6 +260,8 @@ void DialogTimelineView::bindRow(QWidget& row, int index)
     card.attachmentCount = entry.item.attachmentCount;
     card.isActive = isActive;
     card.isAttachmentDropTarget = isActive && m_binding.openDialogIsDropTarget;
+    card.isImportingAttachments =
+        m_binding.isImportingAttachments && m_binding.isImportingAttachments(id);
     card.showCreationDate = inputs.showCreationDate;
     card.isPromptExpanded = m_binding.isPromptExpanded && m_binding.isPromptExpanded(id);
     card.highlights = m_binding.promptHighlights ? m_binding.promptHighlights(entry.item)

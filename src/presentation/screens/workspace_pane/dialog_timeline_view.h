@@ -27,6 +27,8 @@ struct DialogTimelineBinding
     QString conversationId;
     std::optional<QString> openDialogId;
     bool openDialogIsDropTarget = false;
+    // Files are being imported into the prompt.
+    std::function<bool(const QString& dialogId)> isImportingAttachments;
     bool showCreationDate = true;
     std::function<bool(const QString& dialogId)> isPromptExpanded;
     std::function<QList<TextMatchHighlight>(const DialogListItem&)> promptHighlights;

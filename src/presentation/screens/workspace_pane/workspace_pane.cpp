@@ -3,10 +3,12 @@
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
 #include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
+#include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/prompt_copy.h"
 #include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
+#include "presentation/screens/workspace_pane/workspace_attachment_import.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
@@ -15,6 +17,7 @@
 #include "application/services/workspace_quick_search_service.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
+#include "infrastructure/media/attachment_import_activity.h"
 #include "infrastructure/navigation/external_url_opener.h"
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
@@ -75,10 +78,23 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     setObjectName(paneKey);
 
     m_pages = new QStackedWidget;
-    m_panel = new Panel(m_pages, QMargins(10, 10, 10, 10), this);
+    m_panel = new Panel(m_pages, QMargins(10, 10, 10, 10));
+    m_dropTarget = new DesktopAttachmentDropTarget(
+        m_panel,
+        {
+            .resolveSurface =
+                [this](const QPoint& global) { return resolveAttachmentDropSurface(global); },
+            .onHoveredSurfaceChanged =
+                [this](std::optional<AttachmentDropSurface> surface) {
+                    setHoveredAttachmentDropSurface(surface);
+                },
+            .onDropPaths =
+                [this](const QStringList& paths) { m_attachmentImport->importDroppedPaths(paths); },
+        },
+        this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_panel);
+    outer->addWidget(m_dropTarget);
 
     m_noSelection =
         new WorkspaceConversationEmptyState(WorkspaceConversationEmptyStateVariant::noSelection);
@@ -171,6 +187,7 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             [this] { copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget)); });
     connect(m_composer, &ComposerPanel::copyToTargetRequested, this,
             &WorkspacePane::copyComposerToTarget);
+    setUpAttachmentImport();
 
     m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
     m_scrollJobs.onRevealFinished = [this] {
@@ -409,6 +426,9 @@ void WorkspacePane::buildBody(const QString& conversationId, const QString& note
             binding.openDialogId = context->dialogId;
         binding.openDialogIsDropTarget =
             m_hoveredDropSurface == AttachmentDropSurface::selectedDialog;
+        binding.isImportingAttachments = [this](const QString& id) {
+            return m_attachmentImport->activity().isLoadingForDialog(id);
+        };
         binding.showCreationDate = inputs.showCreationDate;
         binding.isPromptExpanded = [this](const QString& id) {
             return m_promptExpansion.isExpanded(id, m_inputs.showFullPromptByDefault);
@@ -749,6 +769,11 @@ void WorkspacePane::updateComposer(const QString& conversationId)
         composerUpdatedLabel(row, context && context->isPersisted, m_services.clock.nowMs());
     inputs.saveState = editor.composerSaveState();
     inputs.tagNames = editor.currentTagNames();
+    const std::optional<QString> dialogId =
+        context ? std::optional<QString>(context->dialogId) : std::nullopt;
+    inputs.attachmentCount = composerAttachmentCount(dialogId);
+    inputs.isImportingAttachments =
+        dialogId && m_attachmentImport->activity().isLoadingForDialog(*dialogId);
     inputs.promptTarget = normalizedTarget(m_inputs.promptTarget);
     inputs.theme = m_theme;
     inputs.highlights = highlightsFor(WorkspaceQuickSearchService::composerEntryId(conversationId),
@@ -993,6 +1018,66 @@ void WorkspacePane::setHoveredAttachmentDropSurface(std::optional<AttachmentDrop
         return;
     m_hoveredDropSurface = surface;
     scheduleRebuild();
+}
+
+void WorkspacePane::setUpAttachmentImport()
+{
+    if (!m_services.attachmentImportActivity)
+        m_ownImportActivity = std::make_unique<AttachmentImportActivity>();
+    if (!m_services.filePicker)
+        m_ownFilePicker = std::make_unique<QtAttachmentFilePicker>();
+    AttachmentImportActivity& activity = m_services.attachmentImportActivity
+                                             ? *m_services.attachmentImportActivity
+                                             : *m_ownImportActivity;
+    m_attachmentImport = new WorkspaceAttachmentImport(
+        {
+            .editor = m_services.editor,
+            .activity = activity,
+            .filePicker = m_services.filePicker ? *m_services.filePicker : *m_ownFilePicker,
+            .view = *this,
+            .showError =
+                [this](const QString& message) { showToast(message, PromptCopyToastTone::error); },
+            .restoreComposerFocus =
+                [this] {
+                    if (QWidget* input = composerInput())
+                        input->setFocus(Qt::OtherFocusReason);
+                    focusComposerInput();
+                },
+        },
+        this);
+    connect(&activity, &AttachmentImportActivity::changed, this, &WorkspacePane::scheduleRebuild);
+    connect(m_composer, &ComposerPanel::attachRequested, this,
+            [this] { m_attachmentImport->importPickedFiles(true); });
+    // The composer's text field takes drops of its own; files dropped on it are attachments.
+    m_dropTarget->interceptFileDrags(m_composer->editor()->viewport());
+}
+
+int WorkspacePane::composerAttachmentCount(const std::optional<QString>& dialogId)
+{
+    if (!dialogId) {
+        m_attachmentsStream = {};
+        return 0;
+    }
+    if (!m_attachmentsStream.stream || m_attachmentsStream.id != *dialogId) {
+        m_attachmentsStream = {*dialogId, m_services.attachments.watchAttachments(*dialogId)};
+        watch(m_attachmentsStream);
+    }
+    const auto& rows = m_attachmentsStream.stream->value();
+    if (!rows)
+        return 0;
+    return int(std::count_if(rows->begin(), rows->end(), [](const Attachment& row) {
+        return row.sourceType != std::optional<QString>(QStringLiteral("photo_picker"));
+    }));
+}
+
+void WorkspacePane::attachFiles()
+{
+    m_attachmentImport->importPickedFiles(hasComposerFocus());
+}
+
+void WorkspacePane::attachPhoto()
+{
+    m_attachmentImport->importPickedPhoto(hasComposerFocus());
 }
 
 } // namespace vellora

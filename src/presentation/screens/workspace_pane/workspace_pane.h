@@ -6,6 +6,7 @@
 #include "core/prompt_target.h"
 #include "domain/models/dialog_list_item.h"
 #include "domain/models/dialog_quick_search_scope_item.h"
+#include "domain/models/rows/attachment.h"
 #include "domain/models/rows/conversation.h"
 #include "domain/models/workspace_view_state.h"
 #include "presentation/screens/workspace_pane/composer_size_state.h"
@@ -30,7 +31,11 @@ class QToolButton;
 
 namespace vellora {
 
+class AttachmentFilePicker;
+class AttachmentImportActivity;
 class AttachmentRepository;
+class DesktopAttachmentDropTarget;
+class WorkspaceAttachmentImport;
 class ComposerPanel;
 class ComposerTextEditorViewController;
 class Clock;
@@ -80,6 +85,10 @@ struct WorkspacePaneServices
     std::function<void(PromptTarget)> onPromptTargetChanged;
     // The screen's handle, to which the pane attaches while it lives; may be none.
     WorkspacePaneController* controller = nullptr;
+    // Counts running attachment imports per prompt; none: the pane counts its own.
+    AttachmentImportActivity* attachmentImportActivity = nullptr;
+    // The native file dialog; none: the Qt one.
+    AttachmentFilePicker* filePicker = nullptr;
 };
 
 // The display preferences and layout the screen hands the pane.
@@ -152,6 +161,12 @@ public:
     void toggleComposerMinimized();
     void toggleComposerExpanded();
     void openDialogForEditing(const QString& dialogId);
+    // The file and photo pickers into the open prompt; the focus goes back to the composer when
+    // it had it.
+    void attachFiles();
+    void attachPhoto();
+
+    DesktopAttachmentDropTarget* attachmentDropTarget() const { return m_dropTarget; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -204,6 +219,8 @@ private:
     sql::WatchedQuery<std::optional<Dialog>>*
     activeDialogStreamFor(const std::optional<QString>& dialogId);
     void focusComposerInput();
+    void setUpAttachmentImport();
+    int composerAttachmentCount(const std::optional<QString>& dialogId);
     // The composer's text field, while the composer is shown.
     QWidget* composerInput() const;
     // Where the target menu of a composer copy opens: its copy button, else the panel.
@@ -223,6 +240,7 @@ private:
     AppThemeData m_theme;
 
     Panel* m_panel = nullptr;
+    DesktopAttachmentDropTarget* m_dropTarget = nullptr;
     QStackedWidget* m_pages = nullptr;
     WorkspaceConversationEmptyState* m_noSelection = nullptr;
     QWidget* m_taskPage = nullptr;
@@ -243,6 +261,10 @@ private:
     CachedStream<std::vector<DialogListItem>> m_dialogItemsStream;
     CachedStream<std::vector<DialogQuickSearchScopeItem>> m_quickSearchScopeStream;
     CachedStream<std::optional<Dialog>> m_activeDialogStream;
+    CachedStream<std::vector<Attachment>> m_attachmentsStream;
+    std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
+    std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
+    WorkspaceAttachmentImport* m_attachmentImport = nullptr;
 
     ComposerSizeState m_composerSize;
     DialogPromptExpansionState m_promptExpansion;

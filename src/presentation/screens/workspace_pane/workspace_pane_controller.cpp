@@ -124,4 +124,16 @@ void WorkspacePaneController::toggleComposerExpanded()
         m_attached->toggleComposerExpanded();
 }
 
+void WorkspacePaneController::attachFiles()
+{
+    if (m_attached)
+        m_attached->attachFiles();
+}
+
+void WorkspacePaneController::attachPhoto()
+{
+    if (m_attached)
+        m_attached->attachPhoto();
+}
+
 } // namespace vellora

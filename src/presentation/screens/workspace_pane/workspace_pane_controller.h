@@ -47,6 +47,8 @@ public:
     void showConversationTaskNotesDialog();
     void toggleComposerMinimized();
     void toggleComposerExpanded();
+    void attachFiles();
+    void attachPhoto();
 
 private:
     QPointer<WorkspacePane> m_attached;
