@@ -92,6 +92,8 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 },
             .onPromptTargetChanged = [this](PromptTarget target) { rememberPromptTarget(target); },
             .controller = &m_paneController,
+            .versions = &workspace.dialogVersions(),
+            .versionClipboard = &m_versionClipboard,
         },
         m_paneInputs, theme, this);
     auto* layout = new QVBoxLayout(this);

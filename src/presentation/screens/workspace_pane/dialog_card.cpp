@@ -3,6 +3,7 @@
 #include "core/dialog_status.h"
 #include "core/utils/dialog_prompt_text_projection.h"
 #include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
+#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_soft_shadows.h"
@@ -49,6 +50,17 @@ QMargins glowMargins(const AppThemeData& theme)
 quint32 iconColor(const AppThemeData& theme)
 {
     return appOnSurfaceVariantColor(theme);
+}
+
+// The header's action buttons, left to right: version history, delete, reorder.
+constexpr int historySlot = 0;
+constexpr int reorderSlot = 2;
+constexpr int headerActionIconSize = 16;
+
+QRectF headerActionSlot(const DialogCardLayout& layout, int slot)
+{
+    const qreal size = DialogCardLayout::headerButtonSize;
+    return {layout.headerActions.topLeft() + QPointF(slot * size, 0), QSizeF(size, size)};
 }
 
 } // namespace
@@ -144,6 +156,8 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_selectionArea(new DismissibleSelectionArea(m_preview, this))
     , m_creationDate(new DialogCreationDateLabel(this))
     , m_copyButton(new PromptCopySplitButton(PromptCopySplitButton::Form::labelled, this))
+    , m_historyButton(new QToolButton(this))
+    , m_reorderButton(new DialogReorderMenuButton(this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
@@ -159,6 +173,12 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     m_spinner->hide();
     m_creationDate->hide();
     m_preview->installEventFilter(this);
+    const QString historyTip = QStringLiteral("Version history");
+    m_historyButton->setAutoRaise(true);
+    m_historyButton->setFocusPolicy(Qt::NoFocus);
+    m_historyButton->setIconSize(QSize(headerActionIconSize, headerActionIconSize));
+    m_historyButton->setToolTip(historyTip);
+    m_historyButton->setAccessibleName(historyTip);
 
     connect(m_statusBadge, &DialogStatusBadge::advanceRequested, this, [this] {
         emit advanceStatusRequested(dialogId(), DialogStatus::next(m_inputs.item.dialog.status));
@@ -173,6 +193,12 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             [this] { emit copyRequested(dialogId()); });
     connect(m_copyButton, &PromptCopySplitButton::copyToTargetRequested, this,
             [this](PromptTarget target) { emit copyToTargetRequested(dialogId(), target); });
+    connect(m_historyButton, &QToolButton::clicked, this,
+            [this] { emit versionHistoryRequested(dialogId()); });
+    connect(m_reorderButton, &DialogReorderMenuButton::moveUpRequested, this,
+            [this] { emit moveUpRequested(dialogId()); });
+    connect(m_reorderButton, &DialogReorderMenuButton::moveDownRequested, this,
+            [this] { emit moveDownRequested(dialogId()); });
     connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
         update();
         syncShadow();
@@ -238,6 +264,8 @@ void DialogCard::setInputs(const DialogCardInputs& inputs)
         m_surfacePressed = false;
         // A target chosen now would copy another prompt than the one the menu was opened for.
         m_copyButton->dismissTargetMenu();
+        m_reorderButton->dismissMenu();
+        m_reorderButton->setObjectName(QStringLiteral("dialogReorderMenuButton-") + dialogId());
     }
     showPieces(themeChanged);
     layOutPieces();
@@ -268,6 +296,13 @@ void DialogCard::showPieces(bool themeChanged)
         m_expandButton->setToolTip(tooltip);
         m_expandButton->setAccessibleName(tooltip);
     }
+
+    if (themeChanged) {
+        m_historyButton->setIcon(
+            app_icon::icon(u"history", QColor::fromRgba(iconColor(theme)), headerActionIconSize));
+        m_reorderButton->setTheme(theme);
+    }
+    m_reorderButton->setCanMove(m_inputs.canMoveUp, m_inputs.canMoveDown);
 
     m_spinner->setObjectName(QStringLiteral("dialogAttachmentLoadingSpinner-") + dialog.id);
     m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
@@ -328,6 +363,8 @@ void DialogCard::layOutPieces()
     m_expandButton->setGeometry(snapped(m_layout.expandButton));
     m_spinner->setGeometry(snapped(m_layout.spinner));
     m_versionBadge->setGeometry(snapped(m_layout.versionBadge));
+    m_historyButton->setGeometry(snapped(headerActionSlot(m_layout, historySlot)));
+    m_reorderButton->setGeometry(snapped(headerActionSlot(m_layout, reorderSlot)));
     const QRect text = snapped(m_layout.text);
     m_selectionArea->setGeometry(text);
     // The area's layout gives its text the same box once it runs; set now, the text is laid
