@@ -94,7 +94,9 @@ DialogVersionHistorySheet::DialogVersionHistorySheet(
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The list shows the panel's surface through its viewport and column.
+    m_list->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_pages->addWidget(m_list);
 
     connect(m_versions.get(), &sql::WatchedQueryBase::resultChanged, this,
