@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -651,6 +652,24 @@ TEST_F(WorkspacePaneMenusTest, FailedMenuChoicesAreToldAsErrors)
                                    u"Could not change the prompt's status."_s}));
     EXPECT_EQ(toastTones, (QList{PromptCopyToastTone::error, PromptCopyToastTone::error}));
     EXPECT_EQ(orderOfTask(), (QStringList{u"c1-d0"_s, u"c1-d1"_s}));
+}
+
+TEST_F(WorkspacePaneMenusTest, TheTagEditorCommandRewritesTheOpenPromptsTags)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s, u"c1-d0"_s);
+    showPane();
+    for (const auto& [text, expected] :
+         {std::pair{u"  Foo  Bar , baz"_s, QStringList{u"baz"_s, u"Foo Bar"_s}},
+          std::pair{QString(), QStringList()}}) {
+        controller.openTagEditor();
+        ComposerTagEditorDialog* dialog = pane->composer()->tagEditor();
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->setText(text);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(editor->currentTagNames(), expected) << text.toStdString();
+    }
 }
 
 TEST_F(WorkspacePaneMenusTest, TheHistoryButtonShowsAPromptWithoutVersions)
