@@ -93,6 +93,8 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .onPromptTargetChanged = [this](PromptTarget target) { rememberPromptTarget(target); },
             .controller = &m_paneController,
             .attachmentImportActivity = &workspace.attachmentImportActivity(),
+            .versions = &workspace.dialogVersions(),
+            .versionClipboard = &m_versionClipboard,
         },
         m_paneInputs, theme, this);
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_lifecycle_state.h"
+#include "infrastructure/clipboard/qt_clipboard.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/theme/app_theme_data.h"
@@ -51,6 +52,8 @@ private:
     WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;
     WorkspacePaneController m_paneController;
+    // Where the version history copies a version's text.
+    QtPlainTextClipboard m_versionClipboard;
     std::unique_ptr<WorkspaceViewPreferencesStore> m_viewStore;
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;

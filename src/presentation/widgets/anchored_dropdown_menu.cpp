@@ -82,6 +82,16 @@ AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRectF& 
                                                  const QString& label, QWidget* content,
                                                  const QString& surfaceKey, int width,
                                                  int requestedHeight, bool alignEndToAnchor)
+    : AnchoredDropdownSurface(window,
+                              anchoredDropdownGeometry(QSizeF(window->size()), anchor, width,
+                                                       requestedHeight, alignEndToAnchor)
+                                  .toAlignedRect(),
+                              label, content, surfaceKey)
+{}
+
+AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRect& placed,
+                                                 const QString& label, QWidget* content,
+                                                 const QString& surfaceKey)
     : QWidget(window)
 {
     // A transparent layer over the whole window: a click anywhere outside the surface closes it.
@@ -108,9 +118,7 @@ AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRectF& 
     layout->addWidget(content);
     auto* outline = new SurfaceOutline(colors.color(QPalette::Dark), m_surface);
     m_surface->installEventFilter(outline);
-    m_surface->setGeometry(anchoredDropdownGeometry(QSizeF(window->size()), anchor, width,
-                                                    requestedHeight, alignEndToAnchor)
-                               .toAlignedRect());
+    m_surface->setGeometry(placed);
     outline->raise();
     raise();
     show();
@@ -155,7 +163,7 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
                                                    int width, int itemHeight,
                                                    std::optional<int> initialIndex,
                                                    QList<QKeyCombination> dismissShortcuts,
-                                                   const QColor& checkMarkColor)
+                                                   const QColor& checkMarkColor, bool focusFirstRow)
     : m_dismissShortcuts(std::move(dismissShortcuts))
 {
     auto* outer = new QVBoxLayout(this);
@@ -199,6 +207,10 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
                 .arg(itemHeight)
                 .arg(endPadding)
                 .arg(rowPadding));
+        if (!entry.icon.isNull()) {
+            row->setIcon(entry.icon);
+            row->setIconSize(entry.icon.availableSizes().value(0, QSize(16, 16)));
+        }
         if (entry.checked)
             new RowCheckMark(checkColor, row);
         row->installEventFilter(this);
@@ -209,8 +221,10 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
     layout->addStretch();
     m_scroll->setWidget(column);
 
-    const std::optional<int> first =
-        initialIndex && enabledRowFrom(*initialIndex, 0) ? initialIndex : enabledRowFrom(0, 1);
+    const std::optional<int> first = !focusFirstRow ? std::nullopt
+                                     : initialIndex && enabledRowFrom(*initialIndex, 0)
+                                         ? initialIndex
+                                         : enabledRowFrom(0, 1);
     if (first) {
         QTimer::singleShot(0, this, [this, index = *first] { focusRow(index); });
         setFocusProxy(m_rows[size_t(*first)]);
@@ -306,10 +320,43 @@ bool AnchoredDropdownMenuList::eventFilter(QObject* watched, QEvent* event)
 
 void AnchoredDropdownMenuList::keyPressEvent(QKeyEvent* event)
 {
-    // Reached only while no row has the focus: nothing can be chosen, but the menu still closes.
+    // Reached only while no row has the focus: the arrows give it to the first or the last
+    // enabled row, and the menu still closes.
+    const int key = event->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+        const int count = int(m_rows.size());
+        if (const std::optional<int> row =
+                key == Qt::Key_Down ? enabledRowFrom(0, 1) : enabledRowFrom(count - 1, -1))
+            focusRow(*row);
+        return;
+    }
     if (!dismissesOn(*event))
         QWidget::keyPressEvent(event);
 }
+
+namespace {
+
+// Closes `surface` with the list's choice or dismissal.
+AnchoredDropdownSurface* bindMenuList(AnchoredDropdownMenuList* list,
+                                      AnchoredDropdownSurface* surface)
+{
+    QObject::connect(list, &AnchoredDropdownMenuList::chosen, surface,
+                     [surface](int index) { surface->close(index); });
+    QObject::connect(list, &AnchoredDropdownMenuList::dismissed, surface,
+                     [surface] { surface->close(std::nullopt); });
+    return surface;
+}
+
+AnchoredDropdownMenuList* menuListOf(const std::vector<AnchoredDropdownMenuRow>& rows,
+                                     std::optional<int> initialIndex, int width,
+                                     const AnchoredDropdownOptions& options)
+{
+    return new AnchoredDropdownMenuList(rows, width, options.itemHeight, initialIndex,
+                                        options.dismissShortcutActivators, options.checkMarkColor,
+                                        options.focusFirstRow);
+}
+
+} // namespace
 
 AnchoredDropdownSurface*
 showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QString& label,
@@ -317,17 +364,21 @@ showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QStr
                               std::optional<int> initialIndex,
                               const AnchoredDropdownOptions& options)
 {
-    auto* list =
-        new AnchoredDropdownMenuList(rows, options.menuWidth, options.itemHeight, initialIndex,
-                                     options.dismissShortcutActivators, options.checkMarkColor);
-    auto* surface = new AnchoredDropdownSurface(
-        context->window(), anchor, label, list, options.menuKey, options.menuWidth,
-        int(rows.size()) * options.itemHeight + 12, options.alignEndToAnchor);
-    QObject::connect(list, &AnchoredDropdownMenuList::chosen, surface,
-                     [surface](int index) { surface->close(index); });
-    QObject::connect(list, &AnchoredDropdownMenuList::dismissed, surface,
-                     [surface] { surface->close(std::nullopt); });
-    return surface;
+    auto* list = menuListOf(rows, initialIndex, options.menuWidth, options);
+    return bindMenuList(list, new AnchoredDropdownSurface(
+                                  context->window(), anchor, label, list, options.menuKey,
+                                  options.menuWidth, int(rows.size()) * options.itemHeight + 12,
+                                  options.alignEndToAnchor));
+}
+
+AnchoredDropdownSurface*
+showPlacedDropdownIndexMenu(QWidget* context, const QRect& placed, const QString& label,
+                            const std::vector<AnchoredDropdownMenuRow>& rows,
+                            std::optional<int> initialIndex, const AnchoredDropdownOptions& options)
+{
+    auto* list = menuListOf(rows, initialIndex, placed.width(), options);
+    return bindMenuList(
+        list, new AnchoredDropdownSurface(context->window(), placed, label, list, options.menuKey));
 }
 
 } // namespace vellora

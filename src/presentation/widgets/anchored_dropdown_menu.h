@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QIcon>
 #include <QKeyCombination>
 #include <QList>
 #include <QPromise>
@@ -36,6 +37,8 @@ struct AnchoredDropdownMenuRow
     QString key;
     bool enabled = true;
     bool checked = false;
+    // Shown before the label at its own size; none: the label alone.
+    QIcon icon;
 };
 
 struct AnchoredDropdownOptions
@@ -48,6 +51,8 @@ struct AnchoredDropdownOptions
     int menuWidth = 220;
     // The check mark of a selected row; invalid takes the palette's highlight colour.
     QColor checkMarkColor;
+    // Off: no row has the focus until an arrow key gives it one.
+    bool focusFirstRow = true;
 };
 
 // The floating surface of an anchored menu: a transparent layer over the whole window that
@@ -61,6 +66,10 @@ public:
     AnchoredDropdownSurface(QWidget* window, const QRectF& anchor, const QString& label,
                             QWidget* content, const QString& surfaceKey, int width,
                             int requestedHeight, bool alignEndToAnchor);
+    // The surface at `placed`, in the window's coordinates, for menus placed by rules of their
+    // own.
+    AnchoredDropdownSurface(QWidget* window, const QRect& placed, const QString& label,
+                            QWidget* content, const QString& surfaceKey);
 
     QWidget* surface() const { return m_surface; }
     // Ends the surface with the given result (an index into the caller's choices, or none).
@@ -93,7 +102,7 @@ public:
     AnchoredDropdownMenuList(const std::vector<AnchoredDropdownMenuRow>& rows, int width,
                              int itemHeight, std::optional<int> initialIndex,
                              QList<QKeyCombination> dismissShortcuts,
-                             const QColor& checkMarkColor = QColor());
+                             const QColor& checkMarkColor = QColor(), bool focusFirstRow = true);
 
     QScrollArea* scrollArea() const { return m_scroll; }
     int focusedIndex() const;
@@ -126,6 +135,13 @@ showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QStr
                               const std::vector<AnchoredDropdownMenuRow>& rows,
                               std::optional<int> initialIndex,
                               const AnchoredDropdownOptions& options);
+// The same menu at a rectangle the caller placed in `context`'s window (`options.menuWidth`
+// and `alignEndToAnchor` are not used).
+AnchoredDropdownSurface*
+showPlacedDropdownIndexMenu(QWidget* context, const QRect& placed, const QString& label,
+                            const std::vector<AnchoredDropdownMenuRow>& rows,
+                            std::optional<int> initialIndex,
+                            const AnchoredDropdownOptions& options);
 
 // Opens a menu of entries next to `anchor` (in the coordinates of `context`'s window) and
 // completes with the chosen entry's value, or with nothing when the menu was dismissed.
@@ -140,7 +156,7 @@ showAnchoredDropdownMenu(const QRectF& anchor, const QString& label, QWidget* co
     std::optional<int> initial;
     for (int index = 0; index < int(entries.size()); ++index) {
         rows.push_back({entries[index].label, entries[index].key, entries[index].enabled,
-                        entries[index].checked});
+                        entries[index].checked, QIcon()});
         if (!initial && initialFocusedValue && entries[index].value == *initialFocusedValue)
             initial = index;
     }

@@ -20,7 +20,7 @@ AnchoredDropdownSurface* showPromptTargetMenu(QWidget& anchor, PromptTarget curr
             focused = int(rows.size());
         rows.push_back({row.text,
                         QStringLiteral("promptTargetMenuItem-") + toStorageName(row.target), true,
-                        row.isSelected});
+                        row.isSelected, QIcon()});
     }
     AnchoredDropdownOptions options;
     options.menuKey = QStringLiteral("promptTargetMenu");

@@ -1,4 +1,5 @@
 #include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 
 #include "core/dialog_status.h"
 #include "core/utils/time_utils.h"
@@ -251,6 +252,30 @@ TEST_F(DialogCardTest, StatusBadgeAsksForTheNextStatusOrTheMenu)
     QTest::mouseClick(badge, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_EQ(advance.size(), 1);
     EXPECT_EQ(open.size(), 1);
+}
+
+TEST_F(DialogCardTest, HistoryAndReorderButtonsStandAtBothEndsOfTheHeaderActions)
+{
+    DialogCard card(clock);
+    card.setInputs(inputsFor(promptItem(u"d1"_s, u"Prompt"_s)));
+    place(card, 600);
+    const QRectF actions = card.pieceLayout().headerActions;
+    const qreal size = DialogCardLayout::headerButtonSize;
+    // The middle slot is the delete button's.
+    EXPECT_EQ(QRectF(card.historyButton()->geometry()),
+              QRectF(actions.topLeft(), QSizeF(size, size)));
+    EXPECT_EQ(QRectF(card.reorderButton()->geometry()),
+              QRectF(actions.topRight() - QPointF(size, 0), QSizeF(size, size)));
+    EXPECT_EQ(card.reorderButton()->objectName(), u"dialogReorderMenuButton-d1"_s);
+
+    QSignalSpy history(&card, &DialogCard::versionHistoryRequested);
+    card.historyButton()->click();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0][0].toString(), u"d1"_s);
+
+    // Rebound to another prompt, the button carries that prompt's key.
+    card.setInputs(inputsFor(promptItem(u"d2"_s, u"Other"_s)));
+    EXPECT_EQ(card.reorderButton()->objectName(), u"dialogReorderMenuButton-d2"_s);
 }
 
 TEST_F(DialogCardTest, HoveringTheStatusBadgeRaisesItsShadowOverTime)

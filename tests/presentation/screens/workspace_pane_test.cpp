@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 
+#include "infrastructure/clipboard/clipboard_bundle_writer.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
@@ -15,7 +16,10 @@
 #include "application/services/workspace_search_service.h"
 #include "infrastructure/navigation/external_url_opener.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
+#include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/conversation_notes_card.h"
 #include "presentation/widgets/exact_extent_list_view.h"
@@ -74,6 +78,15 @@ public:
     QList<Copy> copies;
 };
 
+// Keeps the last text it was given.
+class RecordingTextClipboard final : public PlainTextClipboard
+{
+public:
+    void setText(const QString& value) override { text = value; }
+
+    QString text;
+};
+
 class WorkspacePaneTest : public test::EditorTest
 {
 protected:
@@ -98,11 +111,16 @@ protected:
                 .clock = clock,
                 .clipboard = clipboard,
                 .attachments = attachments,
-                .showToast = [this](const QString& message,
-                                    PromptCopyToastTone) { toasts.append(message); },
+                .showToast =
+                    [this](const QString& message, PromptCopyToastTone tone) {
+                        toasts.append(message);
+                        toastTones.append(tone);
+                    },
                 .onPromptTargetChanged =
                     [this](PromptTarget target) { usedTargets.append(target); },
                 .controller = &controller,
+                .versions = &versions,
+                .versionClipboard = &versionClipboard,
             },
             inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
         pane->resize(size);
@@ -156,7 +174,9 @@ protected:
     WorkspaceSearchService search;
     WorkspaceSearchHighlightService highlights;
     QStringList toasts;
+    QList<PromptCopyToastTone> toastTones;
     RecordingClipboard clipboard;
+    RecordingTextClipboard versionClipboard;
     QList<PromptTarget> usedTargets;
     WorkspacePaneController controller;
     std::unique_ptr<WorkspacePane> pane;
@@ -645,6 +665,189 @@ TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)
     ASSERT_TRUE(quickSearch.workspaceScope().conversationId);
     pane.reset();
     EXPECT_FALSE(quickSearch.workspaceScope().conversationId);
+}
+
+// Menus and the version history opened from a card or the pane's commands.
+class WorkspacePaneMenusTest : public WorkspacePaneTest
+{
+protected:
+    // The shown widget of that name: a closed menu or sheet lingers hidden until deleted.
+    QWidget* find(const QString& key) const
+    {
+        for (QWidget* widget : pane->findChildren<QWidget*>(key)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    void click(const QString& key)
+    {
+        QWidget* target = find(key);
+        ASSERT_NE(target, nullptr) << key.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton);
+        settle();
+    }
+
+    QStringList orderOfTask() const
+    {
+        QStringList ids;
+        for (const Dialog& each : dialogs.listDialogsForConversation(u"c1"_s))
+            ids.append(each.id);
+        return ids;
+    }
+
+    void addVersion(int number, const QString& text, const QString& reason)
+    {
+        versions.insert(DialogVersionsCompanion::insert(u"v%1"_s.arg(number), u"c1-d0"_s, number,
+                                                        text, reason, 1'700'000'000'000));
+    }
+
+    // Every write to the prompts fails from now on.
+    void refusePromptWrites()
+    {
+        db().executeScript(u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON dialogs "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s);
+    }
+
+    QStringList sheetTexts() const
+    {
+        QStringList texts;
+        auto* sheet = pane->findChild<DialogVersionHistorySheet*>();
+        for (const PaintedText* text : sheet->findChildren<PaintedText*>())
+            texts.append(text->text());
+        for (const QLabel* label : sheet->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(sheet))
+                texts.append(label->text());
+        }
+        return texts;
+    }
+};
+
+TEST_F(WorkspacePaneMenusTest, TheStatusBadgesMenuSetsTheChosenStatus)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    DialogStatusBadge* badge = pane->timeline()->cardFor(u"c1-d0"_s)->statusBadge();
+    QTest::mouseClick(badge, Qt::RightButton, {}, badge->rect().center());
+    settle();
+    ASSERT_NE(find(u"dialog-status-context-menu"_s), nullptr);
+    click(u"dialog-status-context-item-DONE"_s);
+    EXPECT_EQ(dialog(u"c1-d0"_s)->status, u"DONE"_s);
+    EXPECT_EQ(find(u"dialog-status-context-menu"_s), nullptr);
+}
+
+TEST_F(WorkspacePaneMenusTest, TheReorderButtonMovesThePrompt)
+{
+    addPrompts(u"c1"_s, 3);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    click(u"dialogReorderMenuButton-c1-d0"_s);
+    EXPECT_FALSE(find(u"dialogReorderMenuItemMoveUp"_s)->isEnabled());
+    click(u"dialogReorderMenuItemMoveDown"_s);
+    EXPECT_EQ(orderOfTask(), (QStringList{u"c1-d1"_s, u"c1-d0"_s, u"c1-d2"_s}));
+
+    click(u"dialogReorderMenuButton-c1-d2"_s);
+    EXPECT_FALSE(find(u"dialogReorderMenuItemMoveDown"_s)->isEnabled());
+    click(u"dialogReorderMenuItemMoveUp"_s);
+    EXPECT_EQ(orderOfTask(), (QStringList{u"c1-d1"_s, u"c1-d2"_s, u"c1-d0"_s}));
+}
+
+TEST_F(WorkspacePaneMenusTest, TheReorderCommandFocusesTheFirstPossibleMove)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s, u"c1-d0"_s);
+    showPane();
+    controller.openDialogReorderMenu();
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), u"dialogReorderMenuItemMoveDown"_s);
+    QTest::keyClick(focused, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(orderOfTask(), (QStringList{u"c1-d1"_s, u"c1-d0"_s}));
+}
+
+TEST_F(WorkspacePaneMenusTest, FailedMenuChoicesAreToldAsErrors)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    refusePromptWrites();
+    click(u"dialogReorderMenuButton-c1-d0"_s);
+    click(u"dialogReorderMenuItemMoveDown"_s);
+    DialogStatusBadge* badge = pane->timeline()->cardFor(u"c1-d0"_s)->statusBadge();
+    QTest::mouseClick(badge, Qt::RightButton, {}, badge->rect().center());
+    settle();
+    click(u"dialog-status-context-item-DONE"_s);
+    EXPECT_EQ(toasts, (QStringList{u"Could not move the prompt."_s,
+                                   u"Could not change the prompt's status."_s}));
+    EXPECT_EQ(toastTones, (QList{PromptCopyToastTone::error, PromptCopyToastTone::error}));
+    EXPECT_EQ(orderOfTask(), (QStringList{u"c1-d0"_s, u"c1-d1"_s}));
+}
+
+TEST_F(WorkspacePaneMenusTest, TheTagEditorCommandRewritesTheOpenPromptsTags)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s, u"c1-d0"_s);
+    showPane();
+    for (const auto& [text, expected] :
+         {std::pair{u"  Foo  Bar , baz"_s, QStringList{u"baz"_s, u"Foo Bar"_s}},
+          std::pair{QString(), QStringList()}}) {
+        controller.openTagEditor();
+        ComposerTagEditorDialog* dialog = pane->composer()->tagEditor();
+        ASSERT_NE(dialog, nullptr);
+        dialog->field()->setText(text);
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(editor->currentTagNames(), expected) << text.toStdString();
+    }
+}
+
+TEST_F(WorkspacePaneMenusTest, TheHistoryButtonShowsAPromptWithoutVersions)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    QToolButton* history = pane->timeline()->cardFor(u"c1-d0"_s)->historyButton();
+    EXPECT_EQ(history->toolTip(), u"Version history"_s);
+    EXPECT_EQ(history->iconSize(), QSize(16, 16));
+    history->click();
+    settle();
+    ASSERT_NE(find(DialogVersionHistorySheet::sheetKey), nullptr);
+    EXPECT_EQ(sheetTexts(), QStringList{DialogVersionHistorySheet::emptyText});
+    QTest::keyClick(pane->findChild<DialogVersionHistorySheet*>(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(find(DialogVersionHistorySheet::sheetKey), nullptr);
+}
+
+TEST_F(WorkspacePaneMenusTest, ManualSavesOfferTheirTextToCopy)
+{
+    addPrompts(u"c1"_s, 1);
+    addVersion(1, u"the first words"_s, u"MANUAL_SAVE_VERSION"_s);
+    addVersion(2, u"later words"_s, u"AUTO_SAVE"_s);
+    editor->selectConversation(u"c1"_s, u"c1-d0"_s);
+    showPane();
+    controller.openVersionHistory();
+    settle();
+    const QStringList texts = sheetTexts();
+    EXPECT_TRUE(texts.contains(u"MANUAL SAVE VERSION"_s));
+    EXPECT_TRUE(texts.contains(u"AUTO SAVE"_s));
+    EXPECT_LT(texts.indexOf(u"later words"_s), texts.indexOf(u"the first words"_s));
+    EXPECT_EQ(find(u"dialogVersionCopyButton-2"_s), nullptr);
+    auto* copy = qobject_cast<QToolButton*>(find(u"dialogVersionCopyButton-1"_s));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->toolTip(), u"Copy version text"_s);
+    copy->click();
+    EXPECT_EQ(versionClipboard.text, u"the first words"_s);
+    EXPECT_EQ(toasts, QStringList{u"Version text copied."_s});
+    EXPECT_EQ(toastTones, QList{PromptCopyToastTone::success});
+
+    // It follows versions saved while it is open.
+    addVersion(3, u"saved while open"_s, u"manual_save_version"_s);
+    settle();
+    EXPECT_NE(find(u"dialogVersionCopyButton-3"_s), nullptr);
 }
 
 } // namespace

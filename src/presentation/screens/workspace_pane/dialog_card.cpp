@@ -4,6 +4,7 @@
 #include "core/utils/dialog_prompt_text_projection.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 #include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
+#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_soft_shadows.h"
@@ -51,6 +52,18 @@ QMargins glowMargins(const AppThemeData& theme)
 quint32 iconColor(const AppThemeData& theme)
 {
     return appOnSurfaceVariantColor(theme);
+}
+
+// The header's action buttons, left to right: version history, delete, reorder.
+constexpr int historySlot = 0;
+constexpr int deleteSlot = 1;
+constexpr int reorderSlot = 2;
+constexpr int headerActionIconSize = 16;
+
+QRectF headerActionSlot(const DialogCardLayout& layout, int slot)
+{
+    const qreal size = DialogCardLayout::headerButtonSize;
+    return {layout.headerActions.topLeft() + QPointF(slot * size, 0), QSizeF(size, size)};
 }
 
 } // namespace
@@ -147,6 +160,8 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_creationDate(new DialogCreationDateLabel(this))
     , m_copyButton(new PromptCopySplitButton(PromptCopySplitButton::Form::labelled, this))
     , m_deleteButton(new QToolButton(this))
+    , m_historyButton(new QToolButton(this))
+    , m_reorderButton(new DialogReorderMenuButton(this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
@@ -167,6 +182,12 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     m_deleteButton->setToolTip(QStringLiteral("Delete prompt"));
     m_deleteButton->setAccessibleName(QStringLiteral("Delete prompt"));
     m_preview->installEventFilter(this);
+    const QString historyTip = QStringLiteral("Version history");
+    m_historyButton->setAutoRaise(true);
+    m_historyButton->setFocusPolicy(Qt::NoFocus);
+    m_historyButton->setIconSize(QSize(headerActionIconSize, headerActionIconSize));
+    m_historyButton->setToolTip(historyTip);
+    m_historyButton->setAccessibleName(historyTip);
 
     connect(m_statusBadge, &DialogStatusBadge::advanceRequested, this, [this] {
         emit advanceStatusRequested(dialogId(), DialogStatus::next(m_inputs.item.dialog.status));
@@ -182,6 +203,12 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     connect(m_copyButton, &PromptCopySplitButton::copyToTargetRequested, this,
             [this](PromptTarget target) { emit copyToTargetRequested(dialogId(), target); });
     connect(m_deleteButton, &QToolButton::clicked, this, &DialogCard::confirmDelete);
+    connect(m_historyButton, &QToolButton::clicked, this,
+            [this] { emit versionHistoryRequested(dialogId()); });
+    connect(m_reorderButton, &DialogReorderMenuButton::moveUpRequested, this,
+            [this] { emit moveUpRequested(dialogId()); });
+    connect(m_reorderButton, &DialogReorderMenuButton::moveDownRequested, this,
+            [this] { emit moveDownRequested(dialogId()); });
     connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
         update();
         syncShadow();
@@ -247,6 +274,8 @@ void DialogCard::setInputs(const DialogCardInputs& inputs)
         m_surfacePressed = false;
         // A target chosen now would copy another prompt than the one the menu was opened for.
         m_copyButton->dismissTargetMenu();
+        m_reorderButton->dismissMenu();
+        m_reorderButton->setObjectName(QStringLiteral("dialogReorderMenuButton-") + dialogId());
     }
     showPieces(themeChanged);
     layOutPieces();
@@ -281,6 +310,13 @@ void DialogCard::showPieces(bool themeChanged)
         m_deleteButton->setIcon(
             app_icon::icon(u"delete_outline", QColor::fromRgba(iconColor(theme)), deleteIconSize));
     }
+
+    if (themeChanged) {
+        m_historyButton->setIcon(
+            app_icon::icon(u"history", QColor::fromRgba(iconColor(theme)), headerActionIconSize));
+        m_reorderButton->setTheme(theme);
+    }
+    m_reorderButton->setCanMove(m_inputs.canMoveUp, m_inputs.canMoveDown);
 
     m_spinner->setObjectName(QStringLiteral("dialogAttachmentLoadingSpinner-") + dialog.id);
     m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
@@ -341,10 +377,9 @@ void DialogCard::layOutPieces()
     m_expandButton->setGeometry(snapped(m_layout.expandButton));
     m_spinner->setGeometry(snapped(m_layout.spinner));
     m_versionBadge->setGeometry(snapped(m_layout.versionBadge));
-    // Second of the header's actions: after version history, before reordering.
-    m_deleteButton->setGeometry(snapped(
-        QRectF(m_layout.headerActions.topLeft() + QPointF(DialogCardLayout::headerButtonSize, 0),
-               QSizeF(DialogCardLayout::headerButtonSize, DialogCardLayout::headerButtonSize))));
+    m_historyButton->setGeometry(snapped(headerActionSlot(m_layout, historySlot)));
+    m_deleteButton->setGeometry(snapped(headerActionSlot(m_layout, deleteSlot)));
+    m_reorderButton->setGeometry(snapped(headerActionSlot(m_layout, reorderSlot)));
     const QRect text = snapped(m_layout.text);
     m_selectionArea->setGeometry(text);
     // The area's layout gives its text the same box once it runs; set now, the text is laid

@@ -25,6 +25,7 @@ class ClockAnimation;
 class DialogCardAccessible;
 class DialogCardShadow;
 class DialogCreationDateLabel;
+class DialogReorderMenuButton;
 class DialogPromptPreview;
 class DialogStatusBadge;
 class DismissibleSelectionArea;
@@ -47,6 +48,9 @@ struct DialogCardInputs
     bool isPromptExpanded = false;
     bool showAllAttachments = false;
     bool isImportingAttachments = false;
+    // Where the prompt may move within its task.
+    bool canMoveUp = false;
+    bool canMoveDown = false;
     // The last used copy target, normalized; the copy button's main part copies to it.
     PromptTarget promptTarget = defaultPromptTarget;
     // Search matches in the prompt's body text (source offsets).
@@ -99,6 +103,8 @@ public:
     QToolButton* deleteButton() const { return m_deleteButton; }
     DialogPromptPreview* preview() const { return m_preview; }
     PromptCopySplitButton* copyButton() const { return m_copyButton; }
+    QToolButton* historyButton() const { return m_historyButton; }
+    DialogReorderMenuButton* reorderButton() const { return m_reorderButton; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -125,6 +131,10 @@ signals:
     void copyToTargetRequested(const QString& dialogId, PromptTarget target);
     // The user confirmed deleting the prompt.
     void deleteRequested(const QString& dialogId);
+    void versionHistoryRequested(const QString& dialogId);
+    // Chosen from the reorder menu.
+    void moveUpRequested(const QString& dialogId);
+    void moveDownRequested(const QString& dialogId);
 
 protected:
     bool event(QEvent* event) override;
@@ -172,6 +182,8 @@ private:
     DialogCreationDateLabel* m_creationDate;
     PromptCopySplitButton* m_copyButton = nullptr;
     QToolButton* m_deleteButton;
+    QToolButton* m_historyButton;
+    DialogReorderMenuButton* m_reorderButton;
 
     ClockAnimation* m_lookAnimation;
     DialogCardSurfaceLook m_lookFrom;

@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vellora {
 
@@ -67,6 +68,8 @@ void DialogTimelineView::setContent(std::unique_ptr<DialogTimelineExtentResolver
 {
     m_resolver = std::move(resolver);
     m_binding = std::move(binding);
+    m_promptCount = int(std::ranges::count(m_resolver->entries(), DialogTimelineEntry::Kind::dialog,
+                                           &DialogTimelineEntry::kind));
     if (m_list->source() != this)
         m_list->setSource(this);
     else
@@ -221,6 +224,11 @@ std::unique_ptr<QWidget> DialogTimelineView::createCard()
     connect(raw, &DialogCard::copyToTargetRequested, this,
             &DialogTimelineView::copyToTargetRequested);
     connect(raw, &DialogCard::deleteRequested, this, &DialogTimelineView::deleteRequested);
+    connect(raw, &DialogCard::statusMenuRequested, this, &DialogTimelineView::statusMenuRequested);
+    connect(raw, &DialogCard::versionHistoryRequested, this,
+            &DialogTimelineView::versionHistoryRequested);
+    connect(raw, &DialogCard::moveUpRequested, this, &DialogTimelineView::moveUpRequested);
+    connect(raw, &DialogCard::moveDownRequested, this, &DialogTimelineView::moveDownRequested);
     return host;
 }
 
@@ -271,6 +279,8 @@ void DialogTimelineView::bindRow(QWidget& row, int index)
     card.promptTarget = m_binding.promptTarget;
     card.metrics = inputs.metrics;
     card.nowMs = inputs.nowMs;
+    card.canMoveUp = entry.index > 0;
+    card.canMoveDown = entry.index < m_promptCount - 1;
     static_cast<DialogCardHost&>(row).setInputs(card);
 }
 

@@ -77,6 +77,11 @@ signals:
     void copyRequested(const QString& dialogId);
     void copyToTargetRequested(const QString& dialogId, PromptTarget target);
     void deleteRequested(const QString& dialogId);
+    void statusMenuRequested(const QString& dialogId, const QPoint& globalPosition,
+                             const QString& currentStatus);
+    void versionHistoryRequested(const QString& dialogId);
+    void moveUpRequested(const QString& dialogId);
+    void moveDownRequested(const QString& dialogId);
     void notesLinkRequested(const QUrl& url);
     void notesEditRequested();
     void userScrolled();
@@ -110,6 +115,8 @@ private:
     std::unique_ptr<ScrollPosition> m_scrollPosition;
     std::unique_ptr<DialogTimelineExtentResolver> m_resolver;
     DialogTimelineBinding m_binding;
+    // The number of prompt entries: whether a prompt may move down.
+    int m_promptCount = 0;
     Clock& m_clock;
     QMetaObject::Connection m_pendingMatchReveal;
 };

@@ -5,10 +5,13 @@
 #include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 #include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
+#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/screens/workspace_pane/prompt_copy.h"
 #include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
@@ -207,6 +210,14 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::advanceDialogStatus);
     connect(m_timeline, &DialogTimelineView::togglePromptExpandedRequested, this,
             &WorkspacePane::togglePromptExpanded);
+    connect(m_timeline, &DialogTimelineView::statusMenuRequested, this,
+            &WorkspacePane::showStatusMenu);
+    connect(m_timeline, &DialogTimelineView::versionHistoryRequested, this,
+            &WorkspacePane::showVersionHistory);
+    connect(m_timeline, &DialogTimelineView::moveUpRequested, this,
+            [this](const QString& id) { moveDialog(id, true); });
+    connect(m_timeline, &DialogTimelineView::moveDownRequested, this,
+            [this](const QString& id) { moveDialog(id, false); });
     connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
             &WorkspacePane::openConversationNotesLink);
     connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
@@ -579,6 +590,99 @@ void WorkspacePane::togglePromptExpanded(const QString& dialogId)
 void WorkspacePane::advanceDialogStatus(const QString& dialogId, const QString& status)
 {
     m_services.editor.setDialogStatus(dialogId, status);
+}
+
+void WorkspacePane::showStatusMenu(const QString& dialogId, const QPoint& globalPosition,
+                                   const QString& currentStatus)
+{
+    QWidget* card = m_timeline->cardFor(dialogId);
+    if (!card)
+        return;
+    QPointer<WorkspacePane> self(this);
+    showDialogStatusMenu(
+        *card, globalPosition, currentStatus, m_theme,
+        StatusColorResolver::of(m_services.statusColors).palette(),
+        [self, dialogId](const QString& status) {
+            if (!self)
+                return;
+            self->runMenuChoice(QStringLiteral("Could not change the prompt's status."),
+                                [&] { self->m_services.editor.setDialogStatus(dialogId, status); });
+        });
+}
+
+void WorkspacePane::moveDialog(const QString& dialogId, bool up)
+{
+    runMenuChoice(QStringLiteral("Could not move the prompt."), [&] {
+        if (up)
+            m_services.editor.moveDialogUp(dialogId);
+        else
+            m_services.editor.moveDialogDown(dialogId);
+    });
+}
+
+void WorkspacePane::runMenuChoice(const QString& failure, const std::function<void()>& choice)
+{
+    try {
+        choice();
+    } catch (const std::exception& error) {
+        AppLogger::instance().error(failure, LogCategory::storage, {},
+                                    QString::fromUtf8(error.what()));
+        showToast(failure, PromptCopyToastTone::error);
+    }
+}
+
+void WorkspacePane::showVersionHistory(const QString& dialogId)
+{
+    if (!m_services.versions || !m_services.versionClipboard)
+        return;
+    QPointer<WorkspacePane> self(this);
+    showDialogVersionHistory(*this, *m_services.versions, dialogId,
+                             {.clipboard = *m_services.versionClipboard,
+                              .showToast =
+                                  [self](const QString& message, bool success) {
+                                      if (self)
+                                          self->showToast(message,
+                                                          success ? PromptCopyToastTone::success
+                                                                  : PromptCopyToastTone::error);
+                                  }},
+                             m_theme);
+}
+
+void WorkspacePane::openVersionHistory()
+{
+    if (const auto& context = m_services.editor.editorContext())
+        showVersionHistory(context->dialogId);
+}
+
+void WorkspacePane::openDialogReorderMenu()
+{
+    const auto& context = m_services.editor.editorContext();
+    if (!context || !m_services.editor.selectedConversationId() || !m_dialogItemsStream.stream ||
+        !m_dialogItemsStream.stream->value())
+        return;
+    const std::vector<DialogListItem>& prompts = *m_dialogItemsStream.stream->value();
+    const auto open = std::ranges::find(prompts, context->dialogId,
+                                        [](const DialogListItem& item) { return item.dialog.id; });
+    if (open == prompts.end())
+        return;
+    const QString dialogId = context->dialogId;
+    DialogCard* card = m_timeline->cardFor(dialogId);
+    if (card && card->reorderButton()->isVisible()) {
+        card->reorderButton()->showMenu(true);
+        return;
+    }
+    QWidget* anchor = card && card->isVisible() ? static_cast<QWidget*>(card) : m_header;
+    if (!anchor || !anchor->isVisible())
+        return;
+    const auto index = int(open - prompts.begin());
+    const DialogReorderMenuRequest request{
+        .anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()),
+        .canMoveUp = index > 0,
+        .canMoveDown = index < int(prompts.size()) - 1,
+        .focusFirstOption = true};
+    showDialogReorderMenu(*this, request, m_theme, [this, dialogId](DialogReorderAction action) {
+        moveDialog(dialogId, action == DialogReorderAction::moveUp);
+    });
 }
 
 void WorkspacePane::openDialogForEditing(const QString& dialogId)

@@ -43,6 +43,8 @@ class ConversationEditorService;
 class PromptClipboardService;
 class ConversationRepository;
 class DialogRepository;
+class DialogVersionRepository;
+class PlainTextClipboard;
 class DialogTimelineView;
 class ExternalUrlOpenService;
 class OverflowAwareHighlightedText;
@@ -89,6 +91,10 @@ struct WorkspacePaneServices
     AttachmentImportActivity* attachmentImportActivity = nullptr;
     // The native file dialog; none: the Qt one.
     AttachmentFilePicker* filePicker = nullptr;
+    // The version history's source and where it copies a version's text; without them the
+    // history does not open.
+    const DialogVersionRepository* versions = nullptr;
+    PlainTextClipboard* versionClipboard = nullptr;
 };
 
 // The display preferences and layout the screen hands the pane.
@@ -167,6 +173,10 @@ public:
     void attachPhoto();
 
     DesktopAttachmentDropTarget* attachmentDropTarget() const { return m_dropTarget; }
+    // The version history of the prompt open in the composer.
+    void openVersionHistory();
+    // The reorder menu of the prompt open in the composer, its first enabled row focused.
+    void openDialogReorderMenu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -203,6 +213,12 @@ private:
     void onQuickSearchChanged();
     void togglePromptExpanded(const QString& dialogId);
     void advanceDialogStatus(const QString& dialogId, const QString& status);
+    void showStatusMenu(const QString& dialogId, const QPoint& globalPosition,
+                        const QString& currentStatus);
+    void showVersionHistory(const QString& dialogId);
+    void moveDialog(const QString& dialogId, bool up);
+    // Runs a choice made in a menu; a failure is reported with an error toast.
+    void runMenuChoice(const QString& failure, const std::function<void()>& choice);
     void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
     std::optional<DialogListItem> shownDialogItem(const QString& dialogId) const;
     std::optional<DialogListItem> openDialogItem() const;

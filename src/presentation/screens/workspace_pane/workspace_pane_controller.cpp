@@ -94,6 +94,18 @@ void WorkspacePaneController::openTagEditor()
         m_attached->openTagEditor();
 }
 
+void WorkspacePaneController::openVersionHistory()
+{
+    if (m_attached)
+        m_attached->openVersionHistory();
+}
+
+void WorkspacePaneController::openDialogReorderMenu()
+{
+    if (m_attached)
+        m_attached->openDialogReorderMenu();
+}
+
 void WorkspacePaneController::toggleSelectedConversationPin()
 {
     if (m_attached)

@@ -42,6 +42,8 @@ public:
     void copyPrimary();
     void openCopyTargetMenu();
     void openTagEditor();
+    void openVersionHistory();
+    void openDialogReorderMenu();
     void toggleSelectedConversationPin();
     void showRenameConversationDialog();
     void showConversationTaskNotesDialog();
