@@ -9,9 +9,9 @@
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/screens/workspace_pane/prompt_copy.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
-#include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
