@@ -1,4 +1,5 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_pane_fixture.h"
 
 #include "application/services/editor_test_support.h"
 #include "application/services/manual_search_runner.h"
@@ -52,22 +53,6 @@ public:
     Done pending;
 };
 
-class NoUrlOpener final : public ExternalUrlOpener
-{
-public:
-    ExternalUrlOpenResult open(const QUrl&) override { return {false, std::nullopt}; }
-};
-
-class NoClipboard final : public PromptClipboardService
-{
-public:
-    PromptClipboardCopyResult copySavedDialog(const SavedDialogSnapshot&, PromptTarget,
-                                              bool) override
-    {
-        return {};
-    }
-};
-
 struct Toast
 {
     QString message;
@@ -75,15 +60,11 @@ struct Toast
     bool operator==(const Toast&) const = default;
 };
 
-class WorkspaceAttachmentImportTest : public test::EditorTest
+class WorkspaceAttachmentImportTest : public test::WorkspacePaneFixture
 {
 protected:
     WorkspaceAttachmentImportTest()
-        : urls(urlOpener)
-        , search(std::make_unique<test::ManualSearchRunner>(*database, db()), clock)
-        , highlights(search, quickSearch)
     {
-        makeEditor(false);
         QObject::connect(&activity, &AttachmentImportActivity::changed, &activity, [this] {
             countsSeen.append(activity.pendingImportCountForDialog(watchedId));
         });
@@ -91,40 +72,17 @@ protected:
 
     WorkspacePane& showPane()
     {
-        pane = std::make_unique<WorkspacePane>(
-            WorkspacePaneServices{
-                .editor = *editor,
-                .conversations = conversations,
-                .dialogs = dialogs,
-                .quickSearch = quickSearch,
-                .searchHighlights = highlights,
-                .urlOpener = urls,
-                .clock = clock,
-                .clipboard = clipboard,
-                .attachments = attachments,
-                .showToast =
-                    [this](const QString& message, PromptCopyToastTone tone) {
-                        toasts.append({message, tone});
-                        focusAtLastToast = pane->focusWidget();
-                    },
-                .onPromptTargetChanged = [](PromptTarget) {},
-                .controller = &controller,
-                .attachmentImportActivity = &activity,
-                .filePicker = &picker,
-            },
-            WorkspacePaneInputs{}, AppThemeCatalog::of(AppThemeId::lumen).theme);
-        pane->resize(900, 700);
-        pane->show();
-        settle();
-        return *pane;
+        return WorkspacePaneFixture::showPane({}, {900, 700},
+                                              [this](WorkspacePaneServices& services) {
+                                                  services.attachmentImportActivity = &activity;
+                                                  services.filePicker = &picker;
+                                              });
     }
 
-    static void settle()
+    void toastShown(const QString& message, PromptCopyToastTone tone) override
     {
-        for (int i = 0; i < 6; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        toasts.append({message, tone});
+        focusAtLastToast = pane->focusWidget();
     }
 
     // A file on disk to attach.
@@ -154,13 +112,6 @@ protected:
         ASSERT_NE(pane->focusWidget(), composerInput());
     }
 
-    NoUrlOpener urlOpener;
-    ExternalUrlOpenService urls;
-    WorkspaceQuickSearchService quickSearch;
-    WorkspaceSearchService search;
-    WorkspaceSearchHighlightService highlights;
-    NoClipboard clipboard;
-    WorkspacePaneController controller;
     AttachmentImportActivity activity;
     FakeFilePicker picker;
     QList<Toast> toasts;
@@ -168,7 +119,6 @@ protected:
     // The count of `watchedId` at every change of the activity.
     QString watchedId;
     QList<int> countsSeen;
-    std::unique_ptr<WorkspacePane> pane;
 };
 
 TEST_F(WorkspaceAttachmentImportTest, CancellingThePickerAttachesNothingAndGivesTheFocusBack)

@@ -1,4 +1,5 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_pane_fixture.h"
 
 #include "infrastructure/clipboard/clipboard_bundle_writer.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
@@ -41,100 +42,13 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-// Records the links it is asked to open; opens them unless told to fail.
-class RecordingUrlOpener final : public ExternalUrlOpener
-{
-public:
-    ExternalUrlOpenResult open(const QUrl& url) override
-    {
-        opened.append(url);
-        return fail ? ExternalUrlOpenResult{false, std::nullopt} : ExternalUrlOpenResult{true, {}};
-    }
-
-    QList<QUrl> opened;
-    bool fail = false;
-};
-
-// Keeps what it was asked to copy.
-class RecordingClipboard final : public PromptClipboardService
-{
-public:
-    PromptClipboardCopyResult copySavedDialog(const SavedDialogSnapshot& snapshot,
-                                              PromptTarget target, bool resetCopyCycle) override
-    {
-        copies.append({snapshot, target, resetCopyCycle});
-        return {.copiedAllAttachments = true,
-                .hasExternalAttachments = false,
-                .copiedExternalItems = true,
-                .awaitingMoreCopySteps = false};
-    }
-
-    struct Copy
-    {
-        SavedDialogSnapshot snapshot;
-        PromptTarget target;
-        bool resetCopyCycle;
-    };
-    QList<Copy> copies;
-};
-
-// Keeps the last text it was given.
-class RecordingTextClipboard final : public PlainTextClipboard
-{
-public:
-    void setText(const QString& value) override { text = value; }
-
-    QString text;
-};
-
-class WorkspacePaneTest : public test::EditorTest
+class WorkspacePaneTest : public test::WorkspacePaneFixture
 {
 protected:
-    WorkspacePaneTest()
-        : urls(urlOpener)
-        , search(std::make_unique<test::ManualSearchRunner>(*database, db()), clock)
-        , highlights(search, quickSearch)
+    void toastShown(const QString& message, PromptCopyToastTone tone) override
     {
-        makeEditor(false);
-    }
-
-    WorkspacePane& showPane(WorkspacePaneInputs inputs = {}, QSize size = {900, 700})
-    {
-        pane = std::make_unique<WorkspacePane>(
-            WorkspacePaneServices{
-                .editor = *editor,
-                .conversations = conversations,
-                .dialogs = dialogs,
-                .quickSearch = quickSearch,
-                .searchHighlights = highlights,
-                .urlOpener = urls,
-                .clock = clock,
-                .clipboard = clipboard,
-                .attachments = attachments,
-                .showToast =
-                    [this](const QString& message, PromptCopyToastTone tone) {
-                        toasts.append(message);
-                        toastTones.append(tone);
-                    },
-                .onPromptTargetChanged =
-                    [this](PromptTarget target) { usedTargets.append(target); },
-                .controller = &controller,
-                .versions = &versions,
-                .versionClipboard = &versionClipboard,
-            },
-            inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
-        pane->resize(size);
-        pane->show();
-        settle();
-        return *pane;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
+        toasts.append(message);
+        toastTones.append(tone);
     }
 
     void addPrompts(const QString& taskId, int count, int repeat = 1)
@@ -168,18 +82,8 @@ protected:
 
     QWidget* currentPage() const { return pane->findChild<QStackedWidget*>()->currentWidget(); }
 
-    RecordingUrlOpener urlOpener;
-    ExternalUrlOpenService urls;
-    WorkspaceQuickSearchService quickSearch;
-    WorkspaceSearchService search;
-    WorkspaceSearchHighlightService highlights;
     QStringList toasts;
     QList<PromptCopyToastTone> toastTones;
-    RecordingClipboard clipboard;
-    RecordingTextClipboard versionClipboard;
-    QList<PromptTarget> usedTargets;
-    WorkspacePaneController controller;
-    std::unique_ptr<WorkspacePane> pane;
 };
 
 TEST_F(WorkspacePaneTest, WithoutATaskItAsksForOneAndReportsEmptyScopes)
