@@ -111,6 +111,9 @@ protected:
                 .controller = &controller,
                 .attachmentImportActivity = &activity,
                 .filePicker = &picker,
+                .versions = nullptr,
+                .versionClipboard = nullptr,
+                .resolveAttachmentFile = {},
             },
             WorkspacePaneInputs{}, AppThemeCatalog::of(AppThemeId::lumen).theme);
         pane->resize(900, 700);

@@ -121,6 +121,7 @@ protected:
                 .controller = &controller,
                 .versions = &versions,
                 .versionClipboard = &versionClipboard,
+                .resolveAttachmentFile = {},
             },
             inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
         pane->resize(size);
