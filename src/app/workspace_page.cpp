@@ -3,6 +3,7 @@
 #include "app_error_routing.h"
 #include "app_scope.h"
 #include "app_toast_controller.h"
+#include "storage_scope.h"
 #include "workspace_scope.h"
 
 #include "application/services/conversation_editor_service.h"
@@ -11,6 +12,7 @@
 #include "application/services/workspace_view_state_controller.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "infrastructure/media/attachment_path_gateway.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
 #include "infrastructure/repositories/attachment_repository.h"
@@ -95,6 +97,10 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .attachmentImportActivity = &workspace.attachmentImportActivity(),
             .versions = &workspace.dialogVersions(),
             .versionClipboard = &m_versionClipboard,
+            .resolveAttachmentFile =
+                [layout = workspace.storage().layout()](const QString& storedPath) {
+                    return resolveReadableAttachmentPath(layout, storedPath);
+                },
         },
         m_paneInputs, theme, this);
     auto* layout = new QVBoxLayout(this);

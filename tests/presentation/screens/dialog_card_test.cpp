@@ -1,3 +1,5 @@
+#include "presentation/screens/workspace_pane/attachment_thumbnail_loader.h"
+#include "presentation/screens/workspace_pane/dialog_attachment_preview_strip.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 
@@ -17,6 +19,7 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -607,6 +610,201 @@ TEST_F(DialogCardTest, IsAnAccessibleListItemNamedByItsFirstLine)
     QSignalSpy reveal(&card, &DialogCard::revealComposerRequested);
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(reveal.size(), 1);
+}
+
+} // namespace
+} // namespace vellora
+
+namespace vellora {
+namespace {
+
+TEST(AttachmentExtensionLabelTest, IsTheExtensionInCapitalsElseFile)
+{
+    const struct
+    {
+        QString fileName;
+        QString label;
+    } cases[] = {
+        {u"README"_s, u"FILE"_s},     {u".bashrc"_s, u"FILE"_s}, {u"name."_s, u"FILE"_s},
+        {u"photo.jpeg"_s, u"JPEG"_s}, {u"a.tar.gz"_s, u"GZ"_s},  {u"Notes.Md"_s, u"MD"_s},
+        {u""_s, u"FILE"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(attachmentExtensionLabel(c.fileName), c.label) << c.fileName.toStdString();
+}
+
+Attachment attachmentNamed(const QString& id, const QString& name, const QString& mime = {})
+{
+    Attachment attachment;
+    attachment.id = id;
+    attachment.dialogId = u"d1"_s;
+    attachment.originalFilename = name;
+    attachment.storagePath = u"attachments/"_s + id + u"/"_s + name;
+    if (!mime.isEmpty())
+        attachment.mimeType = mime;
+    return attachment;
+}
+
+class DialogCardAttachmentTest : public ::testing::Test
+{
+protected:
+    DialogCardInputs inputsWith(int count, bool showAll = false) const
+    {
+        DialogListItem item;
+        item.dialog.id = u"d1"_s;
+        item.dialog.status = DialogStatus::open;
+        item.dialog.currentVersionNumber = 1;
+        item.dialog.draftText = u"Look at these files"_s;
+        item.dialog.createdAt = createdAt;
+        item.dialog.updatedAt = createdAt;
+        item.attachmentCount = count;
+        DialogCardInputs inputs;
+        inputs.item = item;
+        inputs.attachmentCount = count;
+        inputs.showAllAttachments = showAll;
+        for (int i = 0; i < count; ++i)
+            inputs.attachments.push_back(attachmentNamed(
+                u"a"_s + QString::number(i), u"file"_s + QString::number(i) + u".txt"_s));
+        inputs.theme = theme;
+        inputs.metrics = DialogTimelineLayoutMetrics::fromTheme(theme);
+        inputs.nowMs = now;
+        return inputs;
+    }
+
+    static void place(DialogCard& card, int width)
+    {
+        card.resize(width, card.heightForWidth(width));
+        card.show();
+    }
+
+    // Every tile lies within the room the layout keeps for the strip, 8 px inside it.
+    static void expectTilesInsideTheRoom(const DialogCard& card)
+    {
+        const QRectF room = card.pieceLayout().attachmentSection.adjusted(0, 8, 0, -8);
+        const DialogAttachmentPreviewStrip& strip = *card.attachmentStrip();
+        std::vector<QRect> tiles;
+        for (const AttachmentPreviewThumbnail* thumbnail : strip.thumbnails())
+            tiles.push_back(QRect(thumbnail->mapTo(&card, thumbnail->tileRect().topLeft()),
+                                  thumbnail->tileRect().size()));
+        if (const QWidget* reveal = strip.revealTile())
+            tiles.push_back(QRect(reveal->mapTo(&card, QPoint(0, 0)), reveal->size()));
+        for (const QRect& tile : tiles) {
+            EXPECT_EQ(tile.size(), QSize(54, 54));
+            EXPECT_TRUE(room.toAlignedRect().contains(tile)) << "tile outside its room";
+        }
+    }
+
+    AppThemeData theme = AppThemeCatalog::of(AppThemeId::lumen).theme;
+    test::ManualClock clock{now};
+};
+
+TEST_F(DialogCardAttachmentTest, FiveFilesShowFourAndARevealTileUntilAllAreAskedFor)
+{
+    DialogCard card(clock);
+    card.setInputs(inputsWith(5));
+    place(card, 420);
+    const int collapsedHeight = card.height();
+    DialogAttachmentPreviewStrip& strip = *card.attachmentStrip();
+    ASSERT_TRUE(strip.isVisible());
+    EXPECT_EQ(strip.thumbnails().size(), 4u);
+    EXPECT_EQ(strip.revealLabel(), u"+1"_s);
+    EXPECT_EQ(card.heightForWidth(card.width()), collapsedHeight);
+    expectTilesInsideTheRoom(card);
+
+    QSignalSpy showAll(&card, &DialogCard::showAllAttachmentsRequested);
+    QTest::mouseClick(strip.revealTile(), Qt::LeftButton);
+    ASSERT_EQ(showAll.size(), 1);
+    EXPECT_EQ(showAll.at(0).at(0).toString(), u"d1"_s);
+
+    // The pane answers by marking the prompt; the timeline measures the card anew.
+    card.setInputs(inputsWith(5, true));
+    place(card, 420);
+    EXPECT_EQ(strip.thumbnails().size(), 5u);
+    EXPECT_EQ(strip.revealTile(), nullptr);
+    EXPECT_EQ(card.height(), card.heightForWidth(420));
+    expectTilesInsideTheRoom(card);
+
+    // Narrow, all five wrap into more runs, still inside the room.
+    place(card, 180);
+    expectTilesInsideTheRoom(card);
+}
+
+TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
+{
+    DialogCard card(clock);
+    card.setInputs(inputsWith(2));
+    place(card, 420);
+    AttachmentPreviewThumbnail* second = card.attachmentStrip()->thumbnails().at(1);
+    EXPECT_EQ(second->toolTip(), u"Open file1.txt"_s);
+    EXPECT_EQ(second->removeButton()->toolTip(), u"Remove file1.txt"_s);
+
+    QSignalSpy open(&card, &DialogCard::openAttachmentRequested);
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->tileRect().center());
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.at(0).at(0).value<Attachment>().id, u"a1"_s);
+
+    QSignalSpy remove(&card, &DialogCard::removeAttachmentRequested);
+    QTest::mouseClick(second->removeButton(), Qt::LeftButton);
+    ASSERT_EQ(remove.size(), 1);
+    EXPECT_EQ(remove.at(0).at(0).value<Attachment>().id, u"a1"_s);
+    EXPECT_EQ(open.size(), 1) << "the remove button is not the tile";
+}
+
+QImage tilePicture()
+{
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+TEST_F(DialogCardAttachmentTest, ImageTilesShowTheirPictureAndBrokenOnesTheirExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(tilePicture().save(dir.filePath(u"photo.png"_s)));
+    QFile broken(dir.filePath(u"broken.png"_s));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+
+    AttachmentThumbnailLoader loader(
+        [&dir](const QString& storedPath) -> std::optional<QString> {
+            const QString name = storedPath.section(u'/', -1);
+            return QFile::exists(dir.filePath(name)) ? std::optional(dir.filePath(name))
+                                                     : std::nullopt;
+        },
+        QSize(54, 54));
+    DialogCardInputs inputs = inputsWith(3);
+    inputs.attachments = {attachmentNamed(u"a0"_s, u"photo.png"_s, u"image/png"_s),
+                          attachmentNamed(u"a1"_s, u"broken.png"_s, u"image/png"_s),
+                          attachmentNamed(u"a2"_s, u"notes.txt"_s)};
+    inputs.thumbnails = &loader;
+    DialogCard card(clock);
+    card.setInputs(inputs);
+    place(card, 420);
+    const auto tiles = card.attachmentStrip()->thumbnails();
+    ASSERT_EQ(tiles.size(), 3u);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tiles[0]->showsImage(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return loader.thumbnail(attachmentDescriptorOf(inputs.attachments[1])).has_value();
+    }));
+    EXPECT_FALSE(tiles[1]->showsImage());
+    EXPECT_FALSE(tiles[2]->showsImage());
+    EXPECT_EQ(loader.thumbnail(attachmentDescriptorOf(inputs.attachments[0]))->size(),
+              QSize(54, 54));
+}
+
+TEST(AttachmentThumbnailDecodeTest, CoversTheTileAndRefusesWhatItCannotRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"wide.png"_s);
+    ASSERT_TRUE(tilePicture().save(path));
+    const QImage tile = decodeAttachmentThumbnail(path, QSize(54, 54));
+    EXPECT_EQ(tile.size(), QSize(54, 54));
+    EXPECT_EQ(tile.pixelColor(27, 27), QColor(Qt::red));
+    EXPECT_TRUE(decodeAttachmentThumbnail(dir.filePath(u"missing.png"_s), QSize(54, 54)).isNull());
 }
 
 } // namespace

@@ -98,6 +98,7 @@ protected:
             .controller = &controller,
             .versions = &versions,
             .versionClipboard = &versionClipboard,
+            .resolveAttachmentFile = {},
         };
         if (adjust)
             adjust(services);

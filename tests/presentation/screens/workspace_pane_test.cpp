@@ -16,6 +16,7 @@
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_service.h"
 #include "infrastructure/navigation/external_url_opener.h"
+#include "presentation/screens/workspace_pane/dialog_attachment_preview_strip.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
@@ -471,6 +472,45 @@ TEST_F(WorkspacePaneTest, ACardsDeleteAsksFirstAndDeletesOnlyOnDelete)
         EXPECT_EQ(dialogs.getById(u"c1-d0"_s).has_value(), !confirm) << confirm;
         EXPECT_TRUE(dialogs.getById(u"c1-d1"_s).has_value());
     }
+}
+
+TEST_F(WorkspacePaneTest, ACardsAttachmentStripRevealsAllAndRemovesAFile)
+{
+    addPrompts(u"c1"_s, 1);
+    for (int i = 0; i < 5; ++i) {
+        const QString id = u"a%1"_s.arg(i);
+        attachments.saveAttachment(AttachmentsCompanion::insert(
+            id, u"c1-d0"_s, u"file%1.txt"_s.arg(i), 5, u"attachments/"_s + id + u"/f.txt"_s, 1, 1));
+    }
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    const auto card = [&] {
+        return pane->findChild<DialogCard*>(u"dialogCardSurface-c1-d0"_s);
+    };
+    ASSERT_NE(card(), nullptr);
+    const auto strip = [&] {
+        return card()->attachmentStrip();
+    };
+    EXPECT_EQ(strip()->thumbnails().size(), 4u);
+    EXPECT_EQ(strip()->revealLabel(), u"+1"_s);
+
+    QTest::mouseClick(strip()->revealTile(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(strip()->thumbnails().size(), 5u);
+    EXPECT_EQ(strip()->revealTile(), nullptr);
+    // The row was measured for the whole strip, and the card fills it exactly.
+    EXPECT_EQ(card()->height(), card()->parentWidget()->height());
+    EXPECT_EQ(card()->height(), card()->heightForWidth(card()->width()));
+
+    AttachmentPreviewThumbnail* second = strip()->thumbnails().at(1);
+    QTest::mouseClick(second->removeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(attachments.getById(u"a1"_s).has_value());
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last(), u"Removed file1.txt"_s);
+    EXPECT_EQ(toastTones.last(), PromptCopyToastTone::success);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip()->thumbnails().size() == 4u; }));
+    EXPECT_EQ(strip()->revealTile(), nullptr) << "the prompt still shows every attachment";
 }
 
 TEST_F(WorkspacePaneTest, ACardsCopyMovesAnOpenPromptOnOnlyWhenAsked)

@@ -3,6 +3,7 @@
 #include "core/dialog_status.h"
 #include "core/utils/dialog_prompt_text_projection.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
+#include "presentation/screens/workspace_pane/dialog_attachment_preview_strip.h"
 #include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
 #include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
@@ -162,6 +163,7 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_deleteButton(new QToolButton(this))
     , m_historyButton(new QToolButton(this))
     , m_reorderButton(new DialogReorderMenuButton(this))
+    , m_attachmentStrip(new DialogAttachmentPreviewStrip(this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
@@ -209,6 +211,12 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             [this] { emit moveUpRequested(dialogId()); });
     connect(m_reorderButton, &DialogReorderMenuButton::moveDownRequested, this,
             [this] { emit moveDownRequested(dialogId()); });
+    connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::openRequested, this,
+            &DialogCard::openAttachmentRequested);
+    connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::removeRequested, this,
+            &DialogCard::removeAttachmentRequested);
+    connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::showAllRequested, this,
+            [this] { emit showAllAttachmentsRequested(dialogId()); });
     connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
         update();
         syncShadow();
@@ -329,6 +337,9 @@ void DialogCard::showPieces(bool themeChanged)
     m_preview->setContent(dialogPromptProjection(m_inputs.item, m_expanded),
                           metrics.promptTextStyle, metrics.textScale, m_inputs.highlights);
     showFooter();
+    m_attachmentStrip->setContent(m_inputs.attachments, m_inputs.showAllAttachments, theme,
+                                  metrics.textScale, m_inputs.thumbnails);
+    m_attachmentStrip->setVisible(!m_inputs.attachments.empty() && m_inputs.attachmentCount > 0);
 
     if (themeChanged)
         m_copyButton->setTheme(theme);
@@ -385,6 +396,9 @@ void DialogCard::layOutPieces()
     // The area's layout gives its text the same box once it runs; set now, the text is laid
     // out at its width before the card is first shown.
     m_preview->setGeometry(QRect(QPoint(0, 0), text.size()));
+    // In the room measured for it; the remove buttons may stand out of it a little.
+    m_attachmentStrip->setGeometry(
+        snapped(m_layout.attachmentSection).marginsAdded(DialogAttachmentPreviewStrip::overhang()));
 
     // The creation time, when shown, is the last piece of the footer.
     const bool dated = m_inputs.showCreationDate;

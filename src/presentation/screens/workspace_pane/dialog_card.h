@@ -3,6 +3,7 @@
 #include "core/prompt_target.h"
 #include "core/status_color_palette.h"
 #include "domain/models/dialog_list_item.h"
+#include "domain/models/rows/attachment.h"
 #include "presentation/screens/workspace_pane/dialog_card_layout.h"
 #include "presentation/screens/workspace_pane/dialog_card_surface.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_layout_metrics.h"
@@ -19,7 +20,9 @@ class QToolButton;
 
 namespace vellora {
 
+class AttachmentThumbnailLoader;
 class CircularProgressIndicator;
+class DialogAttachmentPreviewStrip;
 class Clock;
 class ClockAnimation;
 class DialogCardAccessible;
@@ -47,6 +50,11 @@ struct DialogCardInputs
     // expands the card as well.
     bool isPromptExpanded = false;
     bool showAllAttachments = false;
+    // The prompt's attachments as last read, by file name; the strip shows them in the room
+    // measured for `attachmentCount`.
+    std::vector<Attachment> attachments;
+    // Where image tiles get their pictures; none: every tile shows its extension.
+    AttachmentThumbnailLoader* thumbnails = nullptr;
     bool isImportingAttachments = false;
     // Where the prompt may move within its task.
     bool canMoveUp = false;
@@ -105,6 +113,7 @@ public:
     PromptCopySplitButton* copyButton() const { return m_copyButton; }
     QToolButton* historyButton() const { return m_historyButton; }
     DialogReorderMenuButton* reorderButton() const { return m_reorderButton; }
+    DialogAttachmentPreviewStrip* attachmentStrip() const { return m_attachmentStrip; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -135,6 +144,10 @@ signals:
     // Chosen from the reorder menu.
     void moveUpRequested(const QString& dialogId);
     void moveDownRequested(const QString& dialogId);
+    void openAttachmentRequested(const Attachment& attachment);
+    void removeAttachmentRequested(const Attachment& attachment);
+    // The "+N" tile was pressed: the strip should show every attachment.
+    void showAllAttachmentsRequested(const QString& dialogId);
 
 protected:
     bool event(QEvent* event) override;
@@ -184,6 +197,7 @@ private:
     QToolButton* m_deleteButton;
     QToolButton* m_historyButton;
     DialogReorderMenuButton* m_reorderButton;
+    DialogAttachmentPreviewStrip* m_attachmentStrip;
 
     ClockAnimation* m_lookAnimation;
     DialogCardSurfaceLook m_lookFrom;

@@ -9,12 +9,35 @@ namespace vellora {
 DialogCardHost::DialogCardHost(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_card(new DialogCard(clock, this))
+    , m_inputs(std::make_unique<DialogCardInputs>())
 {}
 
-void DialogCardHost::setInputs(const DialogCardInputs& inputs)
+DialogCardHost::~DialogCardHost() = default;
+
+void DialogCardHost::setInputs(const DialogCardInputs& inputs,
+                               const AttachmentsWatchFactory& watchAttachments)
 {
-    setObjectName(keyPrefix + inputs.item.dialog.id);
-    m_card->setInputs(inputs);
+    const QString& id = inputs.item.dialog.id;
+    setObjectName(keyPrefix + id);
+    *m_inputs = inputs;
+    if (!watchAttachments) {
+        m_attachments.reset();
+        m_watchedDialogId.clear();
+    } else if (!m_attachments || id != m_watchedDialogId) {
+        m_watchedDialogId = id;
+        m_attachments = watchAttachments(id);
+        connect(m_attachments.get(), &AttachmentsWatch::resultChanged, this,
+                &DialogCardHost::showAttachments);
+    }
+    showAttachments();
+}
+
+void DialogCardHost::showAttachments()
+{
+    // Empty before the first result.
+    m_inputs->attachments = m_attachments && m_attachments->value() ? *m_attachments->value()
+                                                                    : std::vector<Attachment>();
+    m_card->setInputs(*m_inputs);
 }
 
 bool DialogCardHost::event(QEvent* event)

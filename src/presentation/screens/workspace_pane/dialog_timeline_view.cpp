@@ -229,6 +229,12 @@ std::unique_ptr<QWidget> DialogTimelineView::createCard()
             &DialogTimelineView::versionHistoryRequested);
     connect(raw, &DialogCard::moveUpRequested, this, &DialogTimelineView::moveUpRequested);
     connect(raw, &DialogCard::moveDownRequested, this, &DialogTimelineView::moveDownRequested);
+    connect(raw, &DialogCard::openAttachmentRequested, this,
+            &DialogTimelineView::openAttachmentRequested);
+    connect(raw, &DialogCard::removeAttachmentRequested, this,
+            &DialogTimelineView::removeAttachmentRequested);
+    connect(raw, &DialogCard::showAllAttachmentsRequested, this,
+            &DialogTimelineView::showAllAttachmentsRequested);
     return host;
 }
 
@@ -272,6 +278,9 @@ void DialogTimelineView::bindRow(QWidget& row, int index)
         m_binding.isImportingAttachments && m_binding.isImportingAttachments(id);
     card.showCreationDate = inputs.showCreationDate;
     card.isPromptExpanded = m_binding.isPromptExpanded && m_binding.isPromptExpanded(id);
+    // As the row's extent was measured, so the strip fills exactly the room kept for it.
+    card.showAllAttachments = inputs.isAttachmentsExpanded && inputs.isAttachmentsExpanded(id);
+    card.thumbnails = m_binding.thumbnails;
     card.highlights = m_binding.promptHighlights ? m_binding.promptHighlights(entry.item)
                                                  : QList<TextMatchHighlight>{};
     card.theme = m_binding.theme;
@@ -281,7 +290,7 @@ void DialogTimelineView::bindRow(QWidget& row, int index)
     card.nowMs = inputs.nowMs;
     card.canMoveUp = entry.index > 0;
     card.canMoveDown = entry.index < m_promptCount - 1;
-    static_cast<DialogCardHost&>(row).setInputs(card);
+    static_cast<DialogCardHost&>(row).setInputs(card, m_binding.watchAttachments);
 }
 
 } // namespace vellora

@@ -2,6 +2,7 @@
 
 #include "core/prompt_target.h"
 #include "core/status_color_palette.h"
+#include "presentation/screens/workspace_pane/dialog_card_host.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
 #include "presentation/theme/app_theme_data.h"
@@ -17,6 +18,7 @@
 
 namespace vellora {
 
+class AttachmentThumbnailLoader;
 class Clock;
 class DialogCard;
 
@@ -29,6 +31,10 @@ struct DialogTimelineBinding
     bool openDialogIsDropTarget = false;
     // Files are being imported into the prompt.
     std::function<bool(const QString& dialogId)> isImportingAttachments;
+    // Each card's attachment strip watches its prompt's attachments through this; none: no
+    // strip.
+    AttachmentsWatchFactory watchAttachments;
+    AttachmentThumbnailLoader* thumbnails = nullptr;
     bool showCreationDate = true;
     std::function<bool(const QString& dialogId)> isPromptExpanded;
     std::function<QList<TextMatchHighlight>(const DialogListItem&)> promptHighlights;
@@ -82,6 +88,9 @@ signals:
     void versionHistoryRequested(const QString& dialogId);
     void moveUpRequested(const QString& dialogId);
     void moveDownRequested(const QString& dialogId);
+    void openAttachmentRequested(const Attachment& attachment);
+    void removeAttachmentRequested(const Attachment& attachment);
+    void showAllAttachmentsRequested(const QString& dialogId);
     void notesLinkRequested(const QUrl& url);
     void notesEditRequested();
     void userScrolled();

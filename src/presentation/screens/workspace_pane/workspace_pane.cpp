@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 
+#include "presentation/screens/workspace_pane/attachment_thumbnail_loader.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
 #include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
@@ -79,6 +80,11 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     , m_scrollJobs([this](std::function<void()> step) { afterFrame(std::move(step)); })
 {
     setObjectName(paneKey);
+    // Decoded for the pixels a tile covers on this screen.
+    const int thumbnailPixels =
+        qCeil(DialogTimelineLayoutMetrics::attachmentTileSize * devicePixelRatioF());
+    m_thumbnails = new AttachmentThumbnailLoader(services.resolveAttachmentFile,
+                                                 QSize(thumbnailPixels, thumbnailPixels), this);
 
     m_pages = new QStackedWidget;
     m_panel = new Panel(m_pages, QMargins(10, 10, 10, 10));
@@ -218,6 +224,12 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             [this](const QString& id) { moveDialog(id, true); });
     connect(m_timeline, &DialogTimelineView::moveDownRequested, this,
             [this](const QString& id) { moveDialog(id, false); });
+    connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, this,
+            &WorkspacePane::removeAttachment);
+    connect(m_timeline, &DialogTimelineView::showAllAttachmentsRequested, this,
+            &WorkspacePane::showAllAttachments);
+    connect(m_timeline, &DialogTimelineView::openAttachmentRequested, this,
+            &WorkspacePane::openAttachmentRequested);
     connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
             &WorkspacePane::openConversationNotesLink);
     connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
@@ -440,6 +452,10 @@ void WorkspacePane::buildBody(const QString& conversationId, const QString& note
         binding.isImportingAttachments = [this](const QString& id) {
             return m_attachmentImport->activity().isLoadingForDialog(id);
         };
+        binding.watchAttachments = [this](const QString& id) {
+            return m_services.attachments.watchAttachments(id);
+        };
+        binding.thumbnails = m_thumbnails;
         binding.showCreationDate = inputs.showCreationDate;
         binding.isPromptExpanded = [this](const QString& id) {
             return m_promptExpansion.isExpanded(id, m_inputs.showFullPromptByDefault);
@@ -1071,6 +1087,20 @@ void WorkspacePane::showConversationTaskNotesDialog()
 void WorkspacePane::deleteDialog(const QString& dialogId)
 {
     m_services.editor.deleteDialog(dialogId);
+}
+
+void WorkspacePane::removeAttachment(const Attachment& attachment)
+{
+    m_services.editor.removeAttachment(attachment.id);
+    showToast(QStringLiteral("Removed ") + attachment.originalFilename,
+              PromptCopyToastTone::success);
+}
+
+void WorkspacePane::showAllAttachments(const QString& dialogId)
+{
+    // Stays until another task is selected or a view state is restored.
+    m_expandedAttachmentDialogIds.insert(dialogId);
+    scheduleRebuild();
 }
 
 bool WorkspacePane::eventFilter(QObject* watched, QEvent* event)

@@ -33,6 +33,7 @@ namespace vellora {
 
 class AttachmentFilePicker;
 class AttachmentImportActivity;
+class AttachmentThumbnailLoader;
 class AttachmentRepository;
 class DesktopAttachmentDropTarget;
 class WorkspaceAttachmentImport;
@@ -95,6 +96,9 @@ struct WorkspacePaneServices
     // history does not open.
     const DialogVersionRepository* versions = nullptr;
     PlainTextClipboard* versionClipboard = nullptr;
+    // A stored attachment path to the file that may be read, on any thread; none: image
+    // attachments show their extension instead of a picture.
+    std::function<std::optional<QString>(const QString& storedPath)> resolveAttachmentFile;
 };
 
 // The display preferences and layout the screen hands the pane.
@@ -185,6 +189,8 @@ protected:
 signals:
     // Narrow layout: the screen shows the task list instead of the pane.
     void backRequested();
+    // A thumbnail on a card was pressed.
+    void openAttachmentRequested(const Attachment& attachment);
 
 private:
     template<typename T>
@@ -195,6 +201,8 @@ private:
     };
 
     void scheduleRebuild();
+    void removeAttachment(const Attachment& attachment);
+    void showAllAttachments(const QString& dialogId);
     void rebuild();
     void showNoSelection();
     void showTask(const Conversation& conversation);
@@ -280,6 +288,7 @@ private:
     CachedStream<std::vector<Attachment>> m_attachmentsStream;
     std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
     std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
+    AttachmentThumbnailLoader* m_thumbnails;
     WorkspaceAttachmentImport* m_attachmentImport = nullptr;
 
     ComposerSizeState m_composerSize;
