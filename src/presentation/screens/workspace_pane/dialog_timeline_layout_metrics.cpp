@@ -10,7 +10,11 @@
 
 #include "core/utils/dialog_prompt_text_projection.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace vellora {
 
@@ -44,6 +48,39 @@ TextLayoutLimits atWidth(qreal maxWidth)
     return limits;
 }
 
+// The one-line sizes of the short texts a timeline measures over and over: badges, ages, dates
+// and the copy label repeat across cards and across every rebuild of the pane, and each
+// measurement lays the text out anew. Kept per thread; dropped whole when it grows large.
+class OneLineSizeCache
+{
+public:
+    QSizeF sizeOf(const AppTextStyle& style, const QString& text, qreal textScale)
+    {
+        QString key = QString::number(style.size) + u'|' + QString::number(style.weight) + u'|' +
+                      QString::number(style.letterSpacing) + u'|' +
+                      QString::number(style.height.value_or(-1)) + u'|' +
+                      QString::number(textScale) + u'|' + text;
+        if (const auto found = m_sizes.constFind(key); found != m_sizes.cend())
+            return *found;
+        if (m_sizes.size() >= maxEntries)
+            m_sizes.clear();
+        const QSizeF size(text_measurement::width(style, text, textScale, 1),
+                          text_measurement::height(style, text, textScale, oneLine));
+        m_sizes.insert(std::move(key), size);
+        return size;
+    }
+
+private:
+    static constexpr qsizetype maxEntries = 4096;
+    QHash<QString, QSizeF> m_sizes;
+};
+
+QSizeF oneLineSize(const AppTextStyle& style, const QString& text, qreal textScale)
+{
+    thread_local OneLineSizeCache cache;
+    return cache.sizeOf(style, text, textScale);
+}
+
 } // namespace
 
 DialogTimelineLayoutMetrics DialogTimelineLayoutMetrics::fromTheme(const AppThemeData& theme,
@@ -72,20 +109,25 @@ qreal DialogTimelineLayoutMetrics::cardContentWidth(qreal cardWidth)
 
 QSizeF DialogTimelineLayoutMetrics::metaBadgeSize(const QString& text) const
 {
-    return {text_measurement::width(metaBadgeTextStyle, text, textScale, 1) + 2 * metaBadgePadding,
-            text_measurement::height(metaBadgeTextStyle, text, textScale, oneLine) +
-                2 * metaBadgeVPadding};
+    return oneLineSize(metaBadgeTextStyle, text, textScale) +
+           QSizeF(2 * metaBadgePadding, 2 * metaBadgeVPadding);
 }
 
 QSizeF DialogTimelineLayoutMetrics::creationDateSize(const QString& text) const
 {
-    return {text_measurement::width(creationDateTextStyle, text, textScale, 1),
-            text_measurement::height(creationDateTextStyle, text, textScale, oneLine) + 4};
+    return oneLineSize(creationDateTextStyle, text, textScale) + QSizeF(0, 4);
 }
 
 QSizeF DialogTimelineLayoutMetrics::copyButtonSize() const
 {
-    return PromptCopySplitButton::labelledSize(copyButtonTextStyle, textScale);
+    // The same for every card of a timeline: measured once per style and scale.
+    thread_local std::optional<std::tuple<AppTextStyle, qreal, QSizeF>> measured;
+    if (!measured || std::get<0>(*measured) != copyButtonTextStyle ||
+        std::get<1>(*measured) != textScale) {
+        measured.emplace(copyButtonTextStyle, textScale,
+                         PromptCopySplitButton::labelledSize(copyButtonTextStyle, textScale));
+    }
+    return std::get<2>(*measured);
 }
 
 QList<QSizeF>
