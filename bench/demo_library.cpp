@@ -9,9 +9,13 @@
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/tags_table.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <random>
 
@@ -79,6 +83,44 @@ QString promptText(std::mt19937& random, int sentencesWanted)
         text += sentences().at(pick(random));
     }
     return text;
+}
+
+struct DemoAttachment
+{
+    QString name;
+    QString mimeType;
+    QByteArray content;
+};
+
+// Every third attachment a small picture, every third a short PDF, the rest the prompt's text,
+// so that thumbnails and the preview screen have something to show.
+DemoAttachment demoAttachment(int index, const QString& text)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (index % 3 == 1) {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((index * 47) % 360, 120, 200));
+        QPainter painter(&image);
+        painter.drawText(image.rect().adjusted(16, 16, -16, -16), Qt::TextWordWrap, text);
+        painter.end();
+        image.save(&buffer, "PNG");
+        return {u"sketch-%1.png"_s.arg(index + 1), u"image/png"_s, bytes};
+    }
+    if (index % 3 == 2) {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        for (int page = 0; page < 2; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(QRect(0, 0, writer.width(), writer.height()), Qt::TextWordWrap,
+                             u"Page %1\n\n"_s.arg(page + 1) + text);
+        }
+        painter.end();
+        return {u"brief-%1.pdf"_s.arg(index + 1), u"application/pdf"_s, bytes};
+    }
+    return {u"notes-%1.txt"_s.arg(index + 1), u"text/plain"_s, text.toUtf8()};
 }
 
 } // namespace
@@ -153,20 +195,20 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
                 }
                 const int attachments = percent(random) < 15 ? 1 + percent(random) % 6 : 0;
                 for (int a = 0; a < attachments; ++a) {
-                    const QString name = u"notes-%1.txt"_s.arg(a + 1);
+                    const DemoAttachment attachment = demoAttachment(a, text);
+                    const QString name = attachment.name;
                     const QString relative = u"attachments/demo/%1-%2"_s.arg(dialogId, name);
                     QFile file(
                         QDir(attachmentsDirectory).filePath(u"demo/%1-%2"_s.arg(dialogId, name)));
-                    const QByteArray content = text.toUtf8();
                     if (file.open(QIODevice::WriteOnly))
-                        file.write(content);
+                        file.write(attachment.content);
                     connection.execute(
                         u"INSERT INTO attachments (id, dialog_id, original_filename, mime_type,"
                         u" source_type, file_size_bytes, storage_path, created_at, updated_at)"
-                        u" VALUES (?, ?, ?, 'text/plain', 'file', ?, ?, ?, ?)"_s,
+                        u" VALUES (?, ?, ?, ?, 'file', ?, ?, ?, ?)"_s,
                         {sql::insertedInto(AttachmentsTable::tableId)},
-                        QString(dialogId + u"-a%1"_s.arg(a)), dialogId, name,
-                        qint64(content.size()), relative, clock, clock);
+                        QString(dialogId + u"-a%1"_s.arg(a)), dialogId, name, attachment.mimeType,
+                        qint64(attachment.content.size()), relative, clock, clock);
                 }
             }
             clock += 3 * 3600 * 1000;

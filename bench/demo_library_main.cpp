@@ -8,7 +8,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -16,7 +16,8 @@
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // The pictures and documents among the attachments are drawn with fonts.
+    QGuiApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: vellora_demo_library HOME\n");
         return 2;

@@ -7,6 +7,7 @@
 #include "background/app_background_image_controller.h"
 #include "background/app_themed_background.h"
 #include "presentation/theme/app_theme_style.h"
+#include "presentation/widgets/app_page_navigator.h"
 #include "storage_scope.h"
 #include "theme/app_theme_controller.h"
 #include "theme/app_theme_cross_fade.h"
@@ -51,6 +52,8 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_backdrop);
+    // Above the pages, below the toasts.
+    m_pageNavigator = new AppPageNavigator(*this);
     connect(&m_app.themeController(), &AppThemeController::changed, this,
             &VelloraAppShell::onLookSelectionChanged);
     connect(&m_app.backgroundImageController(), &AppBackgroundImageController::changed, this,
@@ -107,6 +110,7 @@ void VelloraAppShell::showCurrentTheme()
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyAppTheme(*application, theme);
     m_backdrop->setTheme(theme);
+    m_pageNavigator->setTheme(theme);
     m_toastHost->setTheme(theme);
     if (auto* workspace = qobject_cast<WorkspacePage*>(m_currentPageWidget.data()))
         workspace->setTheme(theme);
@@ -207,7 +211,8 @@ void VelloraAppShell::tearDownStorageScope()
 {
     ++m_scopeToken;
     // Views first (their timers and queued work die with them), then the workspace scope, then
-    // the storage scope with its database.
+    // the storage scope with its database. Pages pushed over the library close first.
+    m_pageNavigator->popAll();
     if (m_currentPageWidget && m_currentPage == AppShellPage::workspace) {
         m_pages->removeWidget(m_currentPageWidget);
         delete m_currentPageWidget;

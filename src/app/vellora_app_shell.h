@@ -19,6 +19,7 @@ class QStackedWidget;
 
 namespace vellora {
 
+class AppPageNavigator;
 class AppScope;
 class AppThemeCrossFade;
 class AppThemedBackground;
@@ -73,6 +74,8 @@ public:
     // still fades out above them.
     const AppThemeData& currentTheme() const;
     AppThemedBackground* backdrop() const { return m_backdrop; }
+    // Full-window pages over the current page; those over the library close when it is disposed.
+    AppPageNavigator* pageNavigator() const { return m_pageNavigator; }
 
     // After a backup import or a replaced local library: disposes the storage scope with
     // everything in it and builds it anew, on the next turn of the event loop. Does nothing
@@ -112,6 +115,7 @@ private:
     AppThemeTransition* m_themeTransition = nullptr;
     QStackedWidget* m_pages = nullptr;
     AppThemedBackground* m_backdrop = nullptr;
+    AppPageNavigator* m_pageNavigator = nullptr;
     AppToastHost* m_toastHost = nullptr;
     AppThemeCrossFade* m_themeFade = nullptr;
     QPointer<QWidget> m_currentPageWidget;

@@ -12,6 +12,7 @@
 #include "application/services/workspace_view_state_controller.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "infrastructure/media/attachment_open_service.h"
 #include "infrastructure/media/attachment_path_gateway.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
@@ -103,6 +104,15 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 },
         },
         m_paneInputs, theme, this);
+    connect(m_pane, &WorkspacePane::openAttachmentRequested, this,
+            [this, &service = workspace.attachmentOpenService(), &toasts](const Attachment& row) {
+                const AttachmentOpenOutcome outcome = service.openAttachment(
+                    this,
+                    AttachmentDescriptor{row.originalFilename, row.storagePath, row.mimeType});
+                if (outcome.message)
+                    toasts.show(*outcome.message, AppToastController::defaultDurationMs,
+                                AppToastTone::info);
+            });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pane);

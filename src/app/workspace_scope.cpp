@@ -25,6 +25,7 @@
 #include "infrastructure/repositories/snippet_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/tag_repository.h"
+#include "presentation/screens/attachment_preview/navigator_attachment_preview_launcher.h"
 
 namespace vellora {
 namespace {
@@ -118,6 +119,22 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage)
           [this] {
               return std::make_unique<PlatformAttachmentExternalOpener>(
                   m_storage.layout(), launchFileWithDesktopServices);
+          }))
+    , m_attachmentPreviewLauncher(recorded<AttachmentPreviewLauncher>(
+          "AttachmentPreviewLauncher",
+          [this] {
+              return std::make_unique<NavigatorAttachmentPreviewLauncher>(
+                  attachmentPreviewPayloadLoader(),
+                  [layout = m_storage.layout()](const QString& storagePath) {
+                      return resolveLocalAttachmentPath(storagePath, layout);
+                  });
+          }))
+    , m_attachmentOpenService(recorded<AttachmentOpenService>(
+          "AttachmentOpenService",
+          [this] {
+              AttachmentPreviewLauncher& launcher = attachmentPreviewLauncher();
+              AttachmentExternalOpener& opener = attachmentExternalOpener();
+              return std::make_unique<AttachmentOpenService>(launcher, opener);
           }))
     , m_externalUrlOpener(recorded<ExternalUrlOpener>(
           "ExternalUrlOpener", [] { return std::make_unique<PlatformExternalUrlOpener>(); }))
@@ -242,6 +259,16 @@ AttachmentExternalOpener& WorkspaceScope::attachmentExternalOpener()
     return m_attachmentExternalOpener.get();
 }
 
+AttachmentPreviewLauncher& WorkspaceScope::attachmentPreviewLauncher()
+{
+    return m_attachmentPreviewLauncher.get();
+}
+
+AttachmentOpenService& WorkspaceScope::attachmentOpenService()
+{
+    return m_attachmentOpenService.get();
+}
+
 ExternalUrlOpener& WorkspaceScope::externalUrlOpener()
 {
     return m_externalUrlOpener.get();
@@ -301,6 +328,8 @@ void WorkspaceScope::dispose()
     m_promptClipboardService.reset();
     m_externalUrlOpenService.reset();
     m_externalUrlOpener.reset();
+    m_attachmentOpenService.reset();
+    m_attachmentPreviewLauncher.reset();
     m_attachmentExternalOpener.reset();
     m_attachmentPreviewPayloadLoader.reset();
     m_attachmentOpenResolver.reset();

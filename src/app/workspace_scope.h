@@ -11,6 +11,8 @@ namespace vellora {
 class AttachmentExternalOpener;
 class AttachmentImportActivity;
 class AttachmentOpenResolver;
+class AttachmentOpenService;
+class AttachmentPreviewLauncher;
 class AttachmentPreviewPayloadLoader;
 class AttachmentRepository;
 class ConversationEditorService;
@@ -55,6 +57,9 @@ public:
     AttachmentOpenResolver& attachmentOpenResolver();
     AttachmentPreviewPayloadLoader& attachmentPreviewPayloadLoader();
     AttachmentExternalOpener& attachmentExternalOpener();
+    // Shows the preview on the page navigator of the window that asks for it.
+    AttachmentPreviewLauncher& attachmentPreviewLauncher();
+    AttachmentOpenService& attachmentOpenService();
     ExternalUrlOpener& externalUrlOpener();
     ExternalUrlOpenService& externalUrlOpenService();
     PromptClipboardService& promptClipboardService();
@@ -94,6 +99,8 @@ private:
     ScopedService<AttachmentOpenResolver> m_attachmentOpenResolver;
     ScopedService<AttachmentPreviewPayloadLoader> m_attachmentPreviewPayloadLoader;
     ScopedService<AttachmentExternalOpener> m_attachmentExternalOpener;
+    ScopedService<AttachmentPreviewLauncher> m_attachmentPreviewLauncher;
+    ScopedService<AttachmentOpenService> m_attachmentOpenService;
     ScopedService<ExternalUrlOpener> m_externalUrlOpener;
     ScopedService<ExternalUrlOpenService> m_externalUrlOpenService;
     ScopedService<PromptClipboardService> m_promptClipboardService;

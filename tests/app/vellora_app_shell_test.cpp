@@ -10,9 +10,11 @@
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
 #include "core/utils/text_editing_controller.h"
+#include "presentation/screens/attachment_preview/zoomable_image_view.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
+#include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 
 #include "infrastructure/database/app_database.h"
@@ -24,7 +26,9 @@
 #include "support/test_files.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -32,6 +36,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
@@ -211,6 +217,31 @@ TEST_F(VelloraAppShellTest, ReloadsBuildTheStorageScopeAnewOverTheSameLayout)
     EXPECT_EQ(shell->storageGeneration(), 2);
     EXPECT_EQ(shell->restoreResetGeneration(), 2);
     EXPECT_EQ(layoutLoads, 1);
+}
+
+TEST_F(VelloraAppShellTest, AnOpenedImageCoversTheWindowUntilTheLibraryIsReloaded)
+{
+    auto shell = makeShell();
+    shell->resize(800, 600);
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    QDir().mkpath(root + u"/attachments/ab"_s);
+    QImage image(16, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(root + u"/attachments/ab/red.png"_s));
+    Attachment row;
+    row.originalFilename = u"red.png"_s;
+    row.storagePath = u"attachments/ab/red.png"_s;
+
+    auto* pane = shell->currentPageWidget()->findChild<WorkspacePane*>();
+    ASSERT_NE(pane, nullptr);
+    emit pane->openAttachmentRequested(row);
+    AppPageNavigator* navigator = shell->pageNavigator();
+    ASSERT_EQ(navigator->depth(), 1);
+    EXPECT_EQ(navigator->geometry(), shell->rect());
+    EXPECT_NE(navigator->topPage()->findChild<ZoomableImageView*>(), nullptr);
+
+    shell->reloadLocalData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 0; }, 60'000));
 }
 
 TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingNothingPending)

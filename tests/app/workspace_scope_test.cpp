@@ -102,6 +102,8 @@ TEST_F(WorkspaceScopeTest, EveryEntryIsCreatedOnceInDeclarationOrder)
         workspace->attachmentOpenResolver();
         workspace->attachmentPreviewPayloadLoader();
         workspace->attachmentExternalOpener();
+        workspace->attachmentPreviewLauncher();
+        workspace->attachmentOpenService();
         workspace->externalUrlOpener();
         workspace->externalUrlOpenService();
         workspace->promptClipboardService();
@@ -123,6 +125,8 @@ TEST_F(WorkspaceScopeTest, EveryEntryIsCreatedOnceInDeclarationOrder)
                                u"AttachmentOpenResolver"_s,
                                u"AttachmentPreviewPayloadLoader"_s,
                                u"AttachmentExternalOpener"_s,
+                               u"AttachmentPreviewLauncher"_s,
+                               u"AttachmentOpenService"_s,
                                u"ExternalUrlOpener"_s,
                                u"ExternalUrlOpenService"_s,
                                u"PromptClipboardService"_s,
