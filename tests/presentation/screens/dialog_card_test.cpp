@@ -729,7 +729,7 @@ TEST_F(DialogCardAttachmentTest, FiveFilesShowFourAndARevealTileUntilAllAreAsked
     expectTilesInsideTheRoom(card);
 }
 
-TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
+TEST_F(DialogCardAttachmentTest, TilesOpenRemoveAndDownloadTheirAttachment)
 {
     DialogCard card(clock);
     card.setInputs(inputsWith(2));
@@ -737,6 +737,12 @@ TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
     AttachmentPreviewThumbnail* second = card.attachmentStrip()->thumbnails().at(1);
     EXPECT_EQ(second->toolTip(), u"Open file1.txt"_s);
     EXPECT_EQ(second->removeButton()->toolTip(), u"Remove file1.txt"_s);
+    EXPECT_EQ(second->downloadButton()->toolTip(), u"Download file1.txt"_s);
+    // Centred under the tile, its bottom edge 11 px below the tile's.
+    const QRect tile = second->tileRect();
+    const QRect download = second->downloadButton()->geometry();
+    EXPECT_EQ(download.center().x(), tile.center().x());
+    EXPECT_EQ(download.bottom(), tile.bottom() + 11);
 
     QSignalSpy open(&card, &DialogCard::openAttachmentRequested);
     QTest::mouseClick(second, Qt::LeftButton, {}, second->tileRect().center());
@@ -747,7 +753,46 @@ TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
     QTest::mouseClick(second->removeButton(), Qt::LeftButton);
     ASSERT_EQ(remove.size(), 1);
     EXPECT_EQ(remove.at(0).at(0).value<Attachment>().id, u"a1"_s);
-    EXPECT_EQ(open.size(), 1) << "the remove button is not the tile";
+
+    QSignalSpy saveCopy(&card, &DialogCard::downloadAttachmentRequested);
+    QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
+    ASSERT_EQ(saveCopy.size(), 1);
+    EXPECT_EQ(saveCopy.at(0).at(0).value<Attachment>().id, u"a1"_s);
+    EXPECT_EQ(open.size(), 1) << "the action buttons are not the tile";
+    EXPECT_EQ(remove.size(), 1);
+}
+
+TEST_F(DialogCardAttachmentTest, TheFooterCountsTheWatchedListOnceItIsRead)
+{
+    struct Case
+    {
+        int storedCount;
+        bool watched;
+        int listed;
+        QString badge; // empty: no attachment badge
+    };
+    const Case cases[] = {
+        {2, false, 0, u"2 attachments"_s},
+        {2, true, 3, u"3 attachments"_s},
+        {2, true, 1, u"1 attachment"_s},
+        {1, true, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        DialogCardInputs inputs = inputsWith(c.storedCount);
+        inputs.attachments.clear();
+        for (int i = 0; i < c.listed; ++i)
+            inputs.attachments.push_back(attachmentNamed(u"w"_s + QString::number(i), u"w.txt"_s));
+        inputs.attachmentsWatched = c.watched;
+        DialogCard card(clock);
+        card.setInputs(inputs);
+        place(card, 420);
+        QString shown;
+        for (const MetaBadge* badge : card.findChildren<MetaBadge*>(Qt::FindDirectChildrenOnly))
+            if (badge->isVisibleTo(&card) && badge->label().contains(u"attachment"_s))
+                shown = badge->label();
+        EXPECT_EQ(shown, c.badge) << c.storedCount << " " << c.listed;
+        EXPECT_EQ(card.height(), card.heightForWidth(420));
+    }
 }
 
 QImage tilePicture()

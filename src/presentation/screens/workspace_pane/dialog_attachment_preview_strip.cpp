@@ -124,15 +124,21 @@ void AttachmentPreviewActionButton::mouseReleaseEvent(QMouseEvent* event)
 AttachmentPreviewThumbnail::AttachmentPreviewThumbnail(QWidget* parent)
     : QWidget(parent)
     , m_removeButton(new AttachmentPreviewActionButton(QStringLiteral("close"), true, this))
+    , m_downloadButton(new AttachmentPreviewActionButton(QStringLiteral("download"), false, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(tileSize + overhangRight, tileSize + overhangTop);
-    // The button's top-right corner is the tile's, moved by the overhang.
-    m_removeButton->move(width() - AttachmentPreviewActionButton::shownDiameter, 0);
+    setFixedSize(tileSize + overhangRight, overhangTop + tileSize + overhangBottom);
+    // The remove button's top-right corner is the tile's, moved by the overhang; the download
+    // button's bottom edge lies the overhang below the tile, centred under it.
+    constexpr int button = AttachmentPreviewActionButton::shownDiameter;
+    m_removeButton->move(width() - button, 0);
+    m_downloadButton->move((tileSize - button) / 2, height() - button);
     connect(m_removeButton, &AttachmentPreviewActionButton::tapped, this,
             [this] { emit removeRequested(m_attachment); });
+    connect(m_downloadButton, &AttachmentPreviewActionButton::tapped, this,
+            [this] { emit downloadRequested(m_attachment); });
 }
 
 QRect AttachmentPreviewThumbnail::tileRect() const
@@ -149,11 +155,14 @@ void AttachmentPreviewThumbnail::setContent(const Attachment& attachment, const 
     m_attachment = attachment;
     m_theme = theme;
     m_removeButton->setTheme(theme);
+    m_downloadButton->setTheme(theme);
     const QString& name = attachment.originalFilename;
     setToolTip(QStringLiteral("Open ") + name);
     setAccessibleName(QStringLiteral("Open ") + name);
     m_removeButton->setToolTip(QStringLiteral("Remove ") + name);
     m_removeButton->setAccessibleName(QStringLiteral("Remove ") + name);
+    m_downloadButton->setToolTip(QStringLiteral("Download ") + name);
+    m_downloadButton->setAccessibleName(QStringLiteral("Download ") + name);
     update();
     if (sameFile)
         return;
@@ -202,10 +211,11 @@ bool AttachmentPreviewThumbnail::event(QEvent* event)
 
 void AttachmentPreviewThumbnail::setHovered(bool hovered)
 {
-    // Over the neighbour to its right, the button of the hovered tile stays on top.
+    // Over the neighbours, the buttons of the hovered tile stay on top.
     if (hovered)
         raise();
     m_removeButton->setShown(hovered);
+    m_downloadButton->setShown(hovered);
 }
 
 void AttachmentPreviewThumbnail::paintEvent(QPaintEvent*)
@@ -314,9 +324,10 @@ DialogAttachmentPreviewStrip::DialogAttachmentPreviewStrip(QWidget* parent)
 
 QMargins DialogAttachmentPreviewStrip::overhang()
 {
-    // The remove buttons stand out of the tiles by more than the 8 px around the wrap.
+    // The action buttons stand out of the tiles by more than the 8 px around the wrap.
     return {0, AttachmentPreviewThumbnail::overhangTop - stripMargin,
-            AttachmentPreviewThumbnail::overhangRight, 0};
+            AttachmentPreviewThumbnail::overhangRight,
+            AttachmentPreviewThumbnail::overhangBottom - stripMargin};
 }
 
 void DialogAttachmentPreviewStrip::setContent(std::vector<Attachment> attachments, bool showAll,
@@ -333,6 +344,8 @@ void DialogAttachmentPreviewStrip::setContent(std::vector<Attachment> attachment
                 &DialogAttachmentPreviewStrip::openRequested);
         connect(thumbnail, &AttachmentPreviewThumbnail::removeRequested, this,
                 &DialogAttachmentPreviewStrip::removeRequested);
+        connect(thumbnail, &AttachmentPreviewThumbnail::downloadRequested, this,
+                &DialogAttachmentPreviewStrip::downloadRequested);
         m_thumbnails.push_back(thumbnail);
     }
     while (m_thumbnails.size() > shown) {

@@ -55,7 +55,8 @@ private:
 
 // One attachment of the strip: its picture, or a tile with its extension, 54 px square. A
 // click opens it; while the pointer is over it a remove button shows over its top-right
-// corner. The widget reaches beyond the tile by that button's overhang.
+// corner and a download button below its middle. The widget reaches beyond the tile by those
+// buttons' overhang.
 class AttachmentPreviewThumbnail final : public QWidget
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ public:
     // How far the remove button stands out above and right of the tile.
     static constexpr int overhangTop = 11;
     static constexpr int overhangRight = 8;
+    static constexpr int overhangBottom = 11;
 
     explicit AttachmentPreviewThumbnail(QWidget* parent = nullptr);
 
@@ -75,10 +77,12 @@ public:
     // Whether the tile shows the decoded picture rather than the extension.
     bool showsImage() const { return !m_image.isNull(); }
     AttachmentPreviewActionButton* removeButton() const { return m_removeButton; }
+    AttachmentPreviewActionButton* downloadButton() const { return m_downloadButton; }
 
 signals:
     void openRequested(const Attachment& attachment);
     void removeRequested(const Attachment& attachment);
+    void downloadRequested(const Attachment& attachment);
 
 protected:
     bool event(QEvent* event) override;
@@ -99,6 +103,7 @@ private:
     QImage m_image;
     bool m_pressed = false;
     AttachmentPreviewActionButton* m_removeButton;
+    AttachmentPreviewActionButton* m_downloadButton;
 };
 
 // A prompt's attachments on its card: a wrap of tiles 6 px apart, every attachment when
@@ -128,6 +133,7 @@ public:
 signals:
     void openRequested(const Attachment& attachment);
     void removeRequested(const Attachment& attachment);
+    void downloadRequested(const Attachment& attachment);
     void showAllRequested();
 
 protected:
