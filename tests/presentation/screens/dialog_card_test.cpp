@@ -8,6 +8,7 @@
 #include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/match_highlighted_text.h"
 #include "presentation/widgets/meta_badge.h"
@@ -793,6 +794,35 @@ TEST_F(DialogCardAttachmentTest, TheFooterCountsTheWatchedListOnceItIsRead)
         EXPECT_EQ(shown, c.badge) << c.storedCount << " " << c.listed;
         EXPECT_EQ(card.height(), card.heightForWidth(420));
     }
+}
+
+TEST_F(DialogCardAttachmentTest, ActionButtonsGrowEasedAndFadeInLinearlyAndTurnBackMidway)
+{
+    AttachmentPreviewActionButton button(clock, u"close"_s, true);
+    EXPECT_EQ(button.diameter(), 18);
+    EXPECT_EQ(button.opacity(), 0);
+
+    button.setShown(true);
+    EXPECT_EQ(button.diameter(), 18) << "nothing moves before time passes";
+    clock.advance(80); // a frame falls due every 16 ms
+    EXPECT_DOUBLE_EQ(button.opacity(), 80.0 / 140);
+    EXPECT_DOUBLE_EQ(button.diameter(), 18 + 8 * easeOutCubic(80.0 / 140));
+    EXPECT_GT(button.diameter() - 18, 8 * button.opacity()) << "the size is eased out";
+
+    // Hidden again midway: it shrinks from where it was, not from full size.
+    const qreal opacityAtTurn = button.opacity();
+    button.setShown(false);
+    clock.advance(32);
+    EXPECT_DOUBLE_EQ(button.opacity(), opacityAtTurn * (1 - 32.0 / 140));
+    clock.advance(140);
+    EXPECT_EQ(button.diameter(), 18);
+    EXPECT_EQ(button.opacity(), 0);
+
+    button.setShown(true);
+    clock.advance(140);
+    EXPECT_EQ(button.diameter(), 26);
+    EXPECT_EQ(button.opacity(), 1);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 
 QImage tilePicture()

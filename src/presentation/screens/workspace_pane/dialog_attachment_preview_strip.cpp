@@ -4,6 +4,7 @@
 #include "presentation/screens/workspace_pane/dialog_timeline_layout_metrics.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/wrap_measurement.h"
 
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 namespace vellora {
 
@@ -65,15 +67,17 @@ AttachmentDescriptor attachmentDescriptorOf(const Attachment& attachment)
     return {attachment.originalFilename, attachment.storagePath, attachment.mimeType};
 }
 
-AttachmentPreviewActionButton::AttachmentPreviewActionButton(QString iconName, bool neutral,
-                                                             QWidget* parent)
+AttachmentPreviewActionButton::AttachmentPreviewActionButton(Clock& clock, QString iconName,
+                                                             bool neutral, QWidget* parent)
     : QWidget(parent)
     , m_iconName(std::move(iconName))
     , m_neutral(neutral)
+    , m_animation(new ClockAnimation(clock, animationMs, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     resize(shownDiameter, shownDiameter);
+    connect(m_animation, &ClockAnimation::frame, this, qOverload<>(&QWidget::update));
 }
 
 void AttachmentPreviewActionButton::setTheme(const AppThemeData& theme)
@@ -86,26 +90,64 @@ void AttachmentPreviewActionButton::setShown(bool shown)
 {
     if (shown == m_shown)
         return;
+    // A change midway turns back from where the button is.
+    m_sizeFrom = sizeShare();
+    m_opacityFrom = opacityShare();
     m_shown = shown;
+    m_animation->start();
     update();
+}
+
+qreal AttachmentPreviewActionButton::sizeShare() const
+{
+    const qreal target = m_shown ? 1 : 0;
+    return m_sizeFrom + (target - m_sizeFrom) * m_animation->progress();
+}
+
+qreal AttachmentPreviewActionButton::opacityShare() const
+{
+    const qreal target = m_shown ? 1 : 0;
+    return m_opacityFrom + (target - m_opacityFrom) * m_animation->linearProgress();
+}
+
+qreal AttachmentPreviewActionButton::diameter() const
+{
+    return hiddenDiameter + (shownDiameter - hiddenDiameter) * sizeShare();
+}
+
+qreal AttachmentPreviewActionButton::opacity() const
+{
+    return opacityShare();
 }
 
 void AttachmentPreviewActionButton::paintEvent(QPaintEvent*)
 {
-    if (!m_shown)
+    const qreal opacity = opacityShare();
+    if (opacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
     const AppGradientGlowTokens glow =
         m_neutral ? appNeutralGradientGlow(m_theme) : appAccentGradientGlow(m_theme);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal size = diameter();
+    const QPointF centre = QRectF(rect()).center();
+    // The glow: a soft halo the circle sits on, a little lower, as its shadow.
+    QRadialGradient halo(centre + QPointF(0, 1), size / 2);
+    QColor haloColor = QColor::fromRgba(glow.glow);
+    halo.setColorAt(0.7, haloColor);
+    haloColor.setAlpha(0);
+    halo.setColorAt(1, haloColor);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(halo);
+    painter.drawEllipse(centre + QPointF(0, 1), size / 2, size / 2);
+    const qreal radius = size / 2 - 2;
+    const QRectF circle(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
     QLinearGradient fill(circle.topLeft(), circle.bottomRight());
     fill.setColorAt(0, QColor::fromRgba(glow.start));
     fill.setColorAt(1, QColor::fromRgba(glow.end));
-    painter.setPen(QPen(QColor::fromRgba(glow.glow), 1));
     painter.setBrush(fill);
     painter.drawEllipse(circle);
-    const QPointF centre = circle.center();
     const QRectF icon(centre - QPointF(iconSize / 2.0, iconSize / 2.0), QSizeF(iconSize, iconSize));
     app_icon::paint(painter, icon, m_iconName, Qt::white);
 }
@@ -121,10 +163,11 @@ void AttachmentPreviewActionButton::mouseReleaseEvent(QMouseEvent* event)
         emit tapped();
 }
 
-AttachmentPreviewThumbnail::AttachmentPreviewThumbnail(QWidget* parent)
+AttachmentPreviewThumbnail::AttachmentPreviewThumbnail(Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_removeButton(new AttachmentPreviewActionButton(QStringLiteral("close"), true, this))
-    , m_downloadButton(new AttachmentPreviewActionButton(QStringLiteral("download"), false, this))
+    , m_removeButton(new AttachmentPreviewActionButton(clock, QStringLiteral("close"), true, this))
+    , m_downloadButton(
+          new AttachmentPreviewActionButton(clock, QStringLiteral("download"), false, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
@@ -315,8 +358,9 @@ private:
     bool m_pressed = false;
 };
 
-DialogAttachmentPreviewStrip::DialogAttachmentPreviewStrip(QWidget* parent)
+DialogAttachmentPreviewStrip::DialogAttachmentPreviewStrip(Clock& clock, QWidget* parent)
     : QWidget(parent)
+    , m_clock(clock)
     , m_revealTile(new RevealTile(*this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -339,7 +383,7 @@ void DialogAttachmentPreviewStrip::setContent(std::vector<Attachment> attachment
     const size_t count = m_attachments.size();
     const size_t shown = showAll ? count : std::min<size_t>(count, visibleWhenCollapsed);
     while (m_thumbnails.size() < shown) {
-        auto* thumbnail = new AttachmentPreviewThumbnail(this);
+        auto* thumbnail = new AttachmentPreviewThumbnail(m_clock, this);
         connect(thumbnail, &AttachmentPreviewThumbnail::openRequested, this,
                 &DialogAttachmentPreviewStrip::openRequested);
         connect(thumbnail, &AttachmentPreviewThumbnail::removeRequested, this,

@@ -13,6 +13,8 @@
 namespace vellora {
 
 class AttachmentThumbnailLoader;
+class Clock;
+class ClockAnimation;
 
 // The label of a file tile: the file name's extension in capitals, "FILE" when the name has no
 // dot, starts with its only dot or ends with a dot.
@@ -21,8 +23,9 @@ QString attachmentExtensionLabel(const QString& fileName);
 AttachmentDescriptor attachmentDescriptorOf(const Attachment& attachment);
 
 // A small round button laid over a corner of a tile or badge: the icon in white on the theme's
-// neutral or accent gradient. It shows at full size only while `visible`; hidden it stays a
-// smaller transparent circle that still takes presses.
+// neutral or accent gradient, with its glow. It shows at full size only while shown; hidden it
+// shrinks to a smaller transparent circle (eased out in size, linear in opacity, over
+// `animationMs`) and still takes presses.
 class AttachmentPreviewActionButton final : public QWidget
 {
     Q_OBJECT
@@ -31,12 +34,17 @@ public:
     static constexpr int shownDiameter = 26;
     static constexpr int hiddenDiameter = 18;
     static constexpr int iconSize = 14;
+    static constexpr int animationMs = 140;
 
-    AttachmentPreviewActionButton(QString iconName, bool neutral, QWidget* parent = nullptr);
+    AttachmentPreviewActionButton(Clock& clock, QString iconName, bool neutral,
+                                  QWidget* parent = nullptr);
 
     void setTheme(const AppThemeData& theme);
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
+    // What is painted now: the circle's diameter and its opacity.
+    qreal diameter() const;
+    qreal opacity() const;
 
 signals:
     void tapped();
@@ -47,9 +55,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // How far towards shown (0 hidden, 1 shown) the size and the opacity are.
+    qreal sizeShare() const;
+    qreal opacityShare() const;
+
     QString m_iconName;
     bool m_neutral;
     bool m_shown = false;
+    qreal m_sizeFrom = 0;
+    qreal m_opacityFrom = 0;
+    ClockAnimation* m_animation;
     AppThemeData m_theme;
 };
 
@@ -67,7 +82,7 @@ public:
     static constexpr int overhangRight = 8;
     static constexpr int overhangBottom = 11;
 
-    explicit AttachmentPreviewThumbnail(QWidget* parent = nullptr);
+    explicit AttachmentPreviewThumbnail(Clock& clock, QWidget* parent = nullptr);
 
     void setContent(const Attachment& attachment, const AppThemeData& theme,
                     AttachmentThumbnailLoader* thumbnails);
@@ -117,7 +132,7 @@ class DialogAttachmentPreviewStrip final : public QWidget
 public:
     static constexpr int visibleWhenCollapsed = 4;
 
-    explicit DialogAttachmentPreviewStrip(QWidget* parent = nullptr);
+    explicit DialogAttachmentPreviewStrip(Clock& clock, QWidget* parent = nullptr);
 
     // The room the strip takes around its tiles' wrap.
     static QMargins overhang();
@@ -145,6 +160,7 @@ private:
     class RevealTile;
     void layOutTiles();
 
+    Clock& m_clock;
     std::vector<Attachment> m_attachments;
     bool m_showAll = false;
     std::vector<AttachmentPreviewThumbnail*> m_thumbnails;

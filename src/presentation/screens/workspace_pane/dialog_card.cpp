@@ -163,7 +163,7 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_deleteButton(new QToolButton(this))
     , m_historyButton(new QToolButton(this))
     , m_reorderButton(new DialogReorderMenuButton(this))
-    , m_attachmentStrip(new DialogAttachmentPreviewStrip(this))
+    , m_attachmentStrip(new DialogAttachmentPreviewStrip(clock, this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
