@@ -12,6 +12,7 @@
 #include "application/services/workspace_view_state_controller.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "infrastructure/media/attachment_download.h"
 #include "infrastructure/media/attachment_open_service.h"
 #include "infrastructure/media/attachment_path_gateway.h"
 #include "infrastructure/preferences/preference_store.h"
@@ -101,6 +102,16 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .resolveAttachmentFile =
                 [layout = workspace.storage().layout()](const QString& storedPath) {
                     return resolveReadableAttachmentPath(layout, storedPath);
+                },
+            .downloadAttachment =
+                [layout = workspace.storage().layout()](
+                    const QString& fileName, const QString& storedPath, AttachmentCopyGate& gate) {
+                    return downloadStoredAttachment(fileName, layout, storedPath,
+                                                    currentPlatformDirectories(), &gate);
+                },
+            .showTimedToast =
+                [&toasts](const QString& message, PromptCopyToastTone tone, int durationMs) {
+                    toasts.show(message, durationMs, toastToneOf(tone));
                 },
         },
         m_paneInputs, theme, this);

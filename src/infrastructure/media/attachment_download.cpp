@@ -13,18 +13,6 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-std::optional<QByteArray> readStoredAttachmentPayload(const AppStorageLayout& layout,
-                                                      const QString& storedPath)
-{
-    const auto path = resolveReadableAttachmentPath(layout, storedPath);
-    if (!path)
-        return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
 bool nameIsTaken(const QString& path)
 {
     const QFileInfo info(path);
@@ -36,24 +24,72 @@ enum class SaveAttempt
     saved,
     nameTaken,
     failed,
+    cancelled,
 };
 
-// Creates the file new (O_EXCL: never through an existing file or link) and writes the bytes.
-SaveAttempt writeNewFile(const QString& path, const QByteArray& bytes)
+// Streams the source into the new file chunk by chunk, stopping as soon as the gate is
+// cancelled.
+SaveAttempt copyChunks(QFile& source, QFile& target, AttachmentCopyGate* gate)
+{
+    if (!source.seek(0))
+        return SaveAttempt::failed;
+    qint64 written = 0;
+    while (!source.atEnd()) {
+        if (gate && gate->isCancelled())
+            return SaveAttempt::cancelled;
+        const QByteArray chunk = source.read(attachmentCopyChunkBytes);
+        if (chunk.isEmpty()) {
+            if (source.error() != QFileDevice::NoError)
+                return SaveAttempt::failed;
+            break;
+        }
+        if (target.write(chunk) != chunk.size())
+            return SaveAttempt::failed;
+        written += chunk.size();
+        if (gate)
+            gate->chunkWritten(written);
+    }
+    return target.flush() ? SaveAttempt::saved : SaveAttempt::failed;
+}
+
+// Creates the file new (O_EXCL: never through an existing file or link) and copies the source
+// into it; a copy that fails or is cancelled takes its file with it.
+SaveAttempt writeNewFile(const QString& path, QFile& source, AttachmentCopyGate* gate)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return nameIsTaken(path) ? SaveAttempt::nameTaken : SaveAttempt::failed;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    SaveAttempt attempt = copyChunks(source, file, gate);
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    if (attempt == SaveAttempt::saved &&
+        (file.error() != QFileDevice::NoError || !QFileInfo::exists(path)))
+        attempt = SaveAttempt::failed;
+    // Whichever of finishing and cancelling comes first decides whether the file stays.
+    if (attempt == SaveAttempt::saved && gate && !gate->finish())
+        attempt = SaveAttempt::cancelled;
+    if (attempt != SaveAttempt::saved)
         file.remove();
-        return SaveAttempt::failed;
-    }
-    return QFileInfo::exists(path) ? SaveAttempt::saved : SaveAttempt::failed;
+    return attempt;
 }
 
 } // namespace
+
+bool AttachmentCopyGate::cancel()
+{
+    int expected = running;
+    return m_state.compare_exchange_strong(expected, cancelled) || expected == cancelled;
+}
+
+bool AttachmentCopyGate::isCancelled() const
+{
+    return m_state.load() == cancelled;
+}
+
+bool AttachmentCopyGate::finish()
+{
+    int expected = running;
+    return m_state.compare_exchange_strong(expected, finished) || expected == finished;
+}
 
 QStringList attachmentDownloadDestinationDirectories(const std::optional<QString>& documents,
                                                      const std::optional<QString>& downloads,
@@ -82,13 +118,17 @@ QString attachmentDownloadFileName(const QString& originalFilename)
 std::optional<QString> downloadStoredAttachment(const QString& fileName,
                                                 const AppStorageLayout& layout,
                                                 const QString& storedPath,
-                                                const PlatformDirectories& directories)
+                                                const PlatformDirectories& directories,
+                                                AttachmentCopyGate* gate)
 {
     try {
         if (storedPath.trimmed().isEmpty())
             return std::nullopt;
-        const std::optional<QByteArray> payload = readStoredAttachmentPayload(layout, storedPath);
-        if (!payload)
+        const auto sourcePath = resolveReadableAttachmentPath(layout, storedPath);
+        if (!sourcePath)
+            return std::nullopt;
+        QFile source(*sourcePath);
+        if (!source.open(QIODevice::ReadOnly))
             return std::nullopt;
 
         const QString name = attachmentDownloadFileName(fileName);
@@ -100,9 +140,11 @@ std::optional<QString> downloadStoredAttachment(const QString& fileName,
             const QDir target(folder);
             QString candidate = target.filePath(name);
             for (int n = 1;; ++n) {
-                const SaveAttempt attempt = writeNewFile(candidate, *payload);
+                const SaveAttempt attempt = writeNewFile(candidate, source, gate);
                 if (attempt == SaveAttempt::saved)
                     return candidate;
+                if (attempt == SaveAttempt::cancelled)
+                    return std::nullopt;
                 if (attempt == SaveAttempt::failed)
                     break;
                 candidate = target.filePath(parts.stem + u" ("_s + QString::number(n) + u')' +

@@ -29,6 +29,7 @@ bool ClockAnimation::isRunning() const
 void ClockAnimation::start()
 {
     m_progress = 0.0;
+    m_linearProgress = 0.0;
     m_startMs = m_clock.nowMs();
     m_timer->start(std::min(frameIntervalMs, m_durationMs));
 }
@@ -37,6 +38,7 @@ void ClockAnimation::finish()
 {
     m_timer->stop();
     m_progress = 1.0;
+    m_linearProgress = 1.0;
 }
 
 void ClockAnimation::onFrame()
@@ -44,8 +46,10 @@ void ClockAnimation::onFrame()
     const qint64 elapsed = m_clock.nowMs() - m_startMs;
     if (elapsed >= m_durationMs) {
         m_progress = 1.0;
+        m_linearProgress = 1.0;
     } else {
-        m_progress = easeOutCubic(double(elapsed) / m_durationMs);
+        m_linearProgress = double(elapsed) / m_durationMs;
+        m_progress = easeOutCubic(m_linearProgress);
         // The last frame lands on the end exactly, so the animation never stops short of it.
         m_timer->start(std::min<qint64>(frameIntervalMs, m_durationMs - elapsed));
     }

@@ -28,6 +28,8 @@ public:
     int durationMs() const { return m_durationMs; }
     // 0 right after `start()`, 1 once it ended (and before it ever ran).
     double progress() const { return m_progress; }
+    // The same progress without the easing: the share of the duration that has passed.
+    double linearProgress() const { return m_linearProgress; }
     bool isRunning() const;
 
     // Starts again from 0; nothing moves before time passes.
@@ -47,6 +49,7 @@ private:
     int m_durationMs;
     qint64 m_startMs = 0;
     double m_progress = 1.0;
+    double m_linearProgress = 1.0;
 };
 
 } // namespace vellora

@@ -284,6 +284,64 @@ TEST_F(AttachmentDownloadTest, FallsBackToDocumentsAndSavesNothingWithoutAFile)
               (QStringList{u"/docs"_s, u"/tmp"_s}));
 }
 
+// Gives up on the copy after a chosen number of written chunks, as a caller whose time ran
+// out does while the copy is still running.
+class CancellingGate final : public AttachmentCopyGate
+{
+public:
+    explicit CancellingGate(qint64 cancelAfterBytes)
+        : m_cancelAfterBytes(cancelAfterBytes)
+    {}
+
+    void chunkWritten(qint64 bytesWritten) override
+    {
+        if (bytesWritten >= m_cancelAfterBytes)
+            m_cancelledInTime = cancel();
+    }
+    bool cancelledInTime() const { return m_cancelledInTime; }
+
+private:
+    qint64 m_cancelAfterBytes;
+    bool m_cancelledInTime = false;
+};
+
+TEST_F(AttachmentDownloadTest, ACancelledCopyLeavesNoFileBehind)
+{
+    const qint64 size = attachmentCopyChunkBytes * 5 / 2;
+    store(u"attachments/ab/big.bin"_s, QByteArray(size, 'x'));
+    // Mid-copy, and after the last chunk but before the copy settled.
+    for (const qint64 cancelAfter : {attachmentCopyChunkBytes, size}) {
+        CancellingGate gate(cancelAfter);
+        EXPECT_EQ(downloadStoredAttachment(u"big.bin"_s, m_layout, u"attachments/ab/big.bin"_s,
+                                           saveFolders(), &gate),
+                  std::nullopt)
+            << cancelAfter;
+        EXPECT_TRUE(gate.cancelledInTime());
+        EXPECT_TRUE(QDir(m_saves.filePath(u"Downloads"_s))
+                        .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+
+    // Cancelled before it started: not even an empty file.
+    AttachmentCopyGate early;
+    EXPECT_TRUE(early.cancel());
+    EXPECT_EQ(downloadStoredAttachment(u"big.bin"_s, m_layout, u"attachments/ab/big.bin"_s,
+                                       saveFolders(), &early),
+              std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(m_saves.filePath(u"Downloads/big.bin"_s)));
+}
+
+TEST_F(AttachmentDownloadTest, AFinishedCopyStandsAgainstALateCancel)
+{
+    const QByteArray payload(attachmentCopyChunkBytes * 2 + 7, 'y');
+    store(u"attachments/ab/big.bin"_s, payload);
+    AttachmentCopyGate gate;
+    const auto saved = downloadStoredAttachment(u"big.bin"_s, m_layout, u"attachments/ab/big.bin"_s,
+                                                saveFolders(), &gate);
+    EXPECT_EQ(saved, m_saves.filePath(u"Downloads/big.bin"_s));
+    EXPECT_FALSE(gate.cancel());
+    EXPECT_EQ(test::readFileBytes(*saved), payload);
+}
+
 TEST(AttachmentImportActivityTest, CountsRunningImportsPerPromptAlsoWhenTheyFail)
 {
     AttachmentImportActivity activity;

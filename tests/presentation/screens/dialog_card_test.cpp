@@ -8,6 +8,7 @@
 #include "presentation/screens/workspace_pane/dialog_creation_date_label.h"
 #include "presentation/screens/workspace_pane/dialog_status_badge.h"
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/match_highlighted_text.h"
 #include "presentation/widgets/meta_badge.h"
@@ -729,7 +730,7 @@ TEST_F(DialogCardAttachmentTest, FiveFilesShowFourAndARevealTileUntilAllAreAsked
     expectTilesInsideTheRoom(card);
 }
 
-TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
+TEST_F(DialogCardAttachmentTest, TilesOpenRemoveAndDownloadTheirAttachment)
 {
     DialogCard card(clock);
     card.setInputs(inputsWith(2));
@@ -737,6 +738,12 @@ TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
     AttachmentPreviewThumbnail* second = card.attachmentStrip()->thumbnails().at(1);
     EXPECT_EQ(second->toolTip(), u"Open file1.txt"_s);
     EXPECT_EQ(second->removeButton()->toolTip(), u"Remove file1.txt"_s);
+    EXPECT_EQ(second->downloadButton()->toolTip(), u"Download file1.txt"_s);
+    // Centred under the tile, its bottom edge 11 px below the tile's.
+    const QRect tile = second->tileRect();
+    const QRect download = second->downloadButton()->geometry();
+    EXPECT_EQ(download.center().x(), tile.center().x());
+    EXPECT_EQ(download.bottom(), tile.bottom() + 11);
 
     QSignalSpy open(&card, &DialogCard::openAttachmentRequested);
     QTest::mouseClick(second, Qt::LeftButton, {}, second->tileRect().center());
@@ -747,7 +754,75 @@ TEST_F(DialogCardAttachmentTest, TilesOpenAndRemoveTheirAttachment)
     QTest::mouseClick(second->removeButton(), Qt::LeftButton);
     ASSERT_EQ(remove.size(), 1);
     EXPECT_EQ(remove.at(0).at(0).value<Attachment>().id, u"a1"_s);
-    EXPECT_EQ(open.size(), 1) << "the remove button is not the tile";
+
+    QSignalSpy saveCopy(&card, &DialogCard::downloadAttachmentRequested);
+    QTest::mouseClick(second->downloadButton(), Qt::LeftButton);
+    ASSERT_EQ(saveCopy.size(), 1);
+    EXPECT_EQ(saveCopy.at(0).at(0).value<Attachment>().id, u"a1"_s);
+    EXPECT_EQ(open.size(), 1) << "the action buttons are not the tile";
+    EXPECT_EQ(remove.size(), 1);
+}
+
+TEST_F(DialogCardAttachmentTest, TheFooterCountsTheWatchedListOnceItIsRead)
+{
+    struct Case
+    {
+        int storedCount;
+        bool watched;
+        int listed;
+        QString badge; // empty: no attachment badge
+    };
+    const Case cases[] = {
+        {2, false, 0, u"2 attachments"_s},
+        {2, true, 3, u"3 attachments"_s},
+        {2, true, 1, u"1 attachment"_s},
+        {1, true, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        DialogCardInputs inputs = inputsWith(c.storedCount);
+        inputs.attachments.clear();
+        for (int i = 0; i < c.listed; ++i)
+            inputs.attachments.push_back(attachmentNamed(u"w"_s + QString::number(i), u"w.txt"_s));
+        inputs.attachmentsWatched = c.watched;
+        DialogCard card(clock);
+        card.setInputs(inputs);
+        place(card, 420);
+        QString shown;
+        for (const MetaBadge* badge : card.findChildren<MetaBadge*>(Qt::FindDirectChildrenOnly))
+            if (badge->isVisibleTo(&card) && badge->label().contains(u"attachment"_s))
+                shown = badge->label();
+        EXPECT_EQ(shown, c.badge) << c.storedCount << " " << c.listed;
+        EXPECT_EQ(card.height(), card.heightForWidth(420));
+    }
+}
+
+TEST_F(DialogCardAttachmentTest, ActionButtonsGrowEasedAndFadeInLinearlyAndTurnBackMidway)
+{
+    AttachmentPreviewActionButton button(clock, u"close"_s, true);
+    EXPECT_EQ(button.diameter(), 18);
+    EXPECT_EQ(button.opacity(), 0);
+
+    button.setShown(true);
+    EXPECT_EQ(button.diameter(), 18) << "nothing moves before time passes";
+    clock.advance(80); // a frame falls due every 16 ms
+    EXPECT_DOUBLE_EQ(button.opacity(), 80.0 / 140);
+    EXPECT_DOUBLE_EQ(button.diameter(), 18 + 8 * easeOutCubic(80.0 / 140));
+    EXPECT_GT(button.diameter() - 18, 8 * button.opacity()) << "the size is eased out";
+
+    // Hidden again midway: it shrinks from where it was, not from full size.
+    const qreal opacityAtTurn = button.opacity();
+    button.setShown(false);
+    clock.advance(32);
+    EXPECT_DOUBLE_EQ(button.opacity(), opacityAtTurn * (1 - 32.0 / 140));
+    clock.advance(140);
+    EXPECT_EQ(button.diameter(), 18);
+    EXPECT_EQ(button.opacity(), 0);
+
+    button.setShown(true);
+    clock.advance(140);
+    EXPECT_EQ(button.diameter(), 26);
+    EXPECT_EQ(button.opacity(), 1);
+    EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 
 QImage tilePicture()

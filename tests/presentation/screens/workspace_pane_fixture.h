@@ -99,6 +99,8 @@ protected:
             .versions = &versions,
             .versionClipboard = &versionClipboard,
             .resolveAttachmentFile = {},
+            .downloadAttachment = {},
+            .showTimedToast = {},
         };
         if (adjust)
             adjust(services);

@@ -4,6 +4,7 @@
 #include "presentation/screens/workspace_pane/dialog_timeline_layout_metrics.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/wrap_measurement.h"
 
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 
 namespace vellora {
 
@@ -65,15 +67,17 @@ AttachmentDescriptor attachmentDescriptorOf(const Attachment& attachment)
     return {attachment.originalFilename, attachment.storagePath, attachment.mimeType};
 }
 
-AttachmentPreviewActionButton::AttachmentPreviewActionButton(QString iconName, bool neutral,
-                                                             QWidget* parent)
+AttachmentPreviewActionButton::AttachmentPreviewActionButton(Clock& clock, QString iconName,
+                                                             bool neutral, QWidget* parent)
     : QWidget(parent)
     , m_iconName(std::move(iconName))
     , m_neutral(neutral)
+    , m_animation(new ClockAnimation(clock, animationMs, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     resize(shownDiameter, shownDiameter);
+    connect(m_animation, &ClockAnimation::frame, this, qOverload<>(&QWidget::update));
 }
 
 void AttachmentPreviewActionButton::setTheme(const AppThemeData& theme)
@@ -86,26 +90,64 @@ void AttachmentPreviewActionButton::setShown(bool shown)
 {
     if (shown == m_shown)
         return;
+    // A change midway turns back from where the button is.
+    m_sizeFrom = sizeShare();
+    m_opacityFrom = opacityShare();
     m_shown = shown;
+    m_animation->start();
     update();
+}
+
+qreal AttachmentPreviewActionButton::sizeShare() const
+{
+    const qreal target = m_shown ? 1 : 0;
+    return m_sizeFrom + (target - m_sizeFrom) * m_animation->progress();
+}
+
+qreal AttachmentPreviewActionButton::opacityShare() const
+{
+    const qreal target = m_shown ? 1 : 0;
+    return m_opacityFrom + (target - m_opacityFrom) * m_animation->linearProgress();
+}
+
+qreal AttachmentPreviewActionButton::diameter() const
+{
+    return hiddenDiameter + (shownDiameter - hiddenDiameter) * sizeShare();
+}
+
+qreal AttachmentPreviewActionButton::opacity() const
+{
+    return opacityShare();
 }
 
 void AttachmentPreviewActionButton::paintEvent(QPaintEvent*)
 {
-    if (!m_shown)
+    const qreal opacity = opacityShare();
+    if (opacity <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity);
     const AppGradientGlowTokens glow =
         m_neutral ? appNeutralGradientGlow(m_theme) : appAccentGradientGlow(m_theme);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal size = diameter();
+    const QPointF centre = QRectF(rect()).center();
+    // The glow: a soft halo the circle sits on, a little lower, as its shadow.
+    QRadialGradient halo(centre + QPointF(0, 1), size / 2);
+    QColor haloColor = QColor::fromRgba(glow.glow);
+    halo.setColorAt(0.7, haloColor);
+    haloColor.setAlpha(0);
+    halo.setColorAt(1, haloColor);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(halo);
+    painter.drawEllipse(centre + QPointF(0, 1), size / 2, size / 2);
+    const qreal radius = size / 2 - 2;
+    const QRectF circle(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
     QLinearGradient fill(circle.topLeft(), circle.bottomRight());
     fill.setColorAt(0, QColor::fromRgba(glow.start));
     fill.setColorAt(1, QColor::fromRgba(glow.end));
-    painter.setPen(QPen(QColor::fromRgba(glow.glow), 1));
     painter.setBrush(fill);
     painter.drawEllipse(circle);
-    const QPointF centre = circle.center();
     const QRectF icon(centre - QPointF(iconSize / 2.0, iconSize / 2.0), QSizeF(iconSize, iconSize));
     app_icon::paint(painter, icon, m_iconName, Qt::white);
 }
@@ -121,18 +163,25 @@ void AttachmentPreviewActionButton::mouseReleaseEvent(QMouseEvent* event)
         emit tapped();
 }
 
-AttachmentPreviewThumbnail::AttachmentPreviewThumbnail(QWidget* parent)
+AttachmentPreviewThumbnail::AttachmentPreviewThumbnail(Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_removeButton(new AttachmentPreviewActionButton(QStringLiteral("close"), true, this))
+    , m_removeButton(new AttachmentPreviewActionButton(clock, QStringLiteral("close"), true, this))
+    , m_downloadButton(
+          new AttachmentPreviewActionButton(clock, QStringLiteral("download"), false, this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(tileSize + overhangRight, tileSize + overhangTop);
-    // The button's top-right corner is the tile's, moved by the overhang.
-    m_removeButton->move(width() - AttachmentPreviewActionButton::shownDiameter, 0);
+    setFixedSize(tileSize + overhangRight, overhangTop + tileSize + overhangBottom);
+    // The remove button's top-right corner is the tile's, moved by the overhang; the download
+    // button's bottom edge lies the overhang below the tile, centred under it.
+    constexpr int button = AttachmentPreviewActionButton::shownDiameter;
+    m_removeButton->move(width() - button, 0);
+    m_downloadButton->move((tileSize - button) / 2, height() - button);
     connect(m_removeButton, &AttachmentPreviewActionButton::tapped, this,
             [this] { emit removeRequested(m_attachment); });
+    connect(m_downloadButton, &AttachmentPreviewActionButton::tapped, this,
+            [this] { emit downloadRequested(m_attachment); });
 }
 
 QRect AttachmentPreviewThumbnail::tileRect() const
@@ -149,11 +198,14 @@ void AttachmentPreviewThumbnail::setContent(const Attachment& attachment, const 
     m_attachment = attachment;
     m_theme = theme;
     m_removeButton->setTheme(theme);
+    m_downloadButton->setTheme(theme);
     const QString& name = attachment.originalFilename;
     setToolTip(QStringLiteral("Open ") + name);
     setAccessibleName(QStringLiteral("Open ") + name);
     m_removeButton->setToolTip(QStringLiteral("Remove ") + name);
     m_removeButton->setAccessibleName(QStringLiteral("Remove ") + name);
+    m_downloadButton->setToolTip(QStringLiteral("Download ") + name);
+    m_downloadButton->setAccessibleName(QStringLiteral("Download ") + name);
     update();
     if (sameFile)
         return;
@@ -202,10 +254,11 @@ bool AttachmentPreviewThumbnail::event(QEvent* event)
 
 void AttachmentPreviewThumbnail::setHovered(bool hovered)
 {
-    // Over the neighbour to its right, the button of the hovered tile stays on top.
+    // Over the neighbours, the buttons of the hovered tile stay on top.
     if (hovered)
         raise();
     m_removeButton->setShown(hovered);
+    m_downloadButton->setShown(hovered);
 }
 
 void AttachmentPreviewThumbnail::paintEvent(QPaintEvent*)
@@ -305,8 +358,9 @@ private:
     bool m_pressed = false;
 };
 
-DialogAttachmentPreviewStrip::DialogAttachmentPreviewStrip(QWidget* parent)
+DialogAttachmentPreviewStrip::DialogAttachmentPreviewStrip(Clock& clock, QWidget* parent)
     : QWidget(parent)
+    , m_clock(clock)
     , m_revealTile(new RevealTile(*this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -314,9 +368,10 @@ DialogAttachmentPreviewStrip::DialogAttachmentPreviewStrip(QWidget* parent)
 
 QMargins DialogAttachmentPreviewStrip::overhang()
 {
-    // The remove buttons stand out of the tiles by more than the 8 px around the wrap.
+    // The action buttons stand out of the tiles by more than the 8 px around the wrap.
     return {0, AttachmentPreviewThumbnail::overhangTop - stripMargin,
-            AttachmentPreviewThumbnail::overhangRight, 0};
+            AttachmentPreviewThumbnail::overhangRight,
+            AttachmentPreviewThumbnail::overhangBottom - stripMargin};
 }
 
 void DialogAttachmentPreviewStrip::setContent(std::vector<Attachment> attachments, bool showAll,
@@ -328,11 +383,13 @@ void DialogAttachmentPreviewStrip::setContent(std::vector<Attachment> attachment
     const size_t count = m_attachments.size();
     const size_t shown = showAll ? count : std::min<size_t>(count, visibleWhenCollapsed);
     while (m_thumbnails.size() < shown) {
-        auto* thumbnail = new AttachmentPreviewThumbnail(this);
+        auto* thumbnail = new AttachmentPreviewThumbnail(m_clock, this);
         connect(thumbnail, &AttachmentPreviewThumbnail::openRequested, this,
                 &DialogAttachmentPreviewStrip::openRequested);
         connect(thumbnail, &AttachmentPreviewThumbnail::removeRequested, this,
                 &DialogAttachmentPreviewStrip::removeRequested);
+        connect(thumbnail, &AttachmentPreviewThumbnail::downloadRequested, this,
+                &DialogAttachmentPreviewStrip::downloadRequested);
         m_thumbnails.push_back(thumbnail);
     }
     while (m_thumbnails.size() > shown) {

@@ -13,6 +13,8 @@
 namespace vellora {
 
 class AttachmentThumbnailLoader;
+class Clock;
+class ClockAnimation;
 
 // The label of a file tile: the file name's extension in capitals, "FILE" when the name has no
 // dot, starts with its only dot or ends with a dot.
@@ -21,8 +23,9 @@ QString attachmentExtensionLabel(const QString& fileName);
 AttachmentDescriptor attachmentDescriptorOf(const Attachment& attachment);
 
 // A small round button laid over a corner of a tile or badge: the icon in white on the theme's
-// neutral or accent gradient. It shows at full size only while `visible`; hidden it stays a
-// smaller transparent circle that still takes presses.
+// neutral or accent gradient, with its glow. It shows at full size only while shown; hidden it
+// shrinks to a smaller transparent circle (eased out in size, linear in opacity, over
+// `animationMs`) and still takes presses.
 class AttachmentPreviewActionButton final : public QWidget
 {
     Q_OBJECT
@@ -31,12 +34,17 @@ public:
     static constexpr int shownDiameter = 26;
     static constexpr int hiddenDiameter = 18;
     static constexpr int iconSize = 14;
+    static constexpr int animationMs = 140;
 
-    AttachmentPreviewActionButton(QString iconName, bool neutral, QWidget* parent = nullptr);
+    AttachmentPreviewActionButton(Clock& clock, QString iconName, bool neutral,
+                                  QWidget* parent = nullptr);
 
     void setTheme(const AppThemeData& theme);
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
+    // What is painted now: the circle's diameter and its opacity.
+    qreal diameter() const;
+    qreal opacity() const;
 
 signals:
     void tapped();
@@ -47,15 +55,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // How far towards shown (0 hidden, 1 shown) the size and the opacity are.
+    qreal sizeShare() const;
+    qreal opacityShare() const;
+
     QString m_iconName;
     bool m_neutral;
     bool m_shown = false;
+    qreal m_sizeFrom = 0;
+    qreal m_opacityFrom = 0;
+    ClockAnimation* m_animation;
     AppThemeData m_theme;
 };
 
 // One attachment of the strip: its picture, or a tile with its extension, 54 px square. A
 // click opens it; while the pointer is over it a remove button shows over its top-right
-// corner. The widget reaches beyond the tile by that button's overhang.
+// corner and a download button below its middle. The widget reaches beyond the tile by those
+// buttons' overhang.
 class AttachmentPreviewThumbnail final : public QWidget
 {
     Q_OBJECT
@@ -64,8 +80,9 @@ public:
     // How far the remove button stands out above and right of the tile.
     static constexpr int overhangTop = 11;
     static constexpr int overhangRight = 8;
+    static constexpr int overhangBottom = 11;
 
-    explicit AttachmentPreviewThumbnail(QWidget* parent = nullptr);
+    explicit AttachmentPreviewThumbnail(Clock& clock, QWidget* parent = nullptr);
 
     void setContent(const Attachment& attachment, const AppThemeData& theme,
                     AttachmentThumbnailLoader* thumbnails);
@@ -75,10 +92,12 @@ public:
     // Whether the tile shows the decoded picture rather than the extension.
     bool showsImage() const { return !m_image.isNull(); }
     AttachmentPreviewActionButton* removeButton() const { return m_removeButton; }
+    AttachmentPreviewActionButton* downloadButton() const { return m_downloadButton; }
 
 signals:
     void openRequested(const Attachment& attachment);
     void removeRequested(const Attachment& attachment);
+    void downloadRequested(const Attachment& attachment);
 
 protected:
     bool event(QEvent* event) override;
@@ -99,6 +118,7 @@ private:
     QImage m_image;
     bool m_pressed = false;
     AttachmentPreviewActionButton* m_removeButton;
+    AttachmentPreviewActionButton* m_downloadButton;
 };
 
 // A prompt's attachments on its card: a wrap of tiles 6 px apart, every attachment when
@@ -112,7 +132,7 @@ class DialogAttachmentPreviewStrip final : public QWidget
 public:
     static constexpr int visibleWhenCollapsed = 4;
 
-    explicit DialogAttachmentPreviewStrip(QWidget* parent = nullptr);
+    explicit DialogAttachmentPreviewStrip(Clock& clock, QWidget* parent = nullptr);
 
     // The room the strip takes around its tiles' wrap.
     static QMargins overhang();
@@ -128,6 +148,7 @@ public:
 signals:
     void openRequested(const Attachment& attachment);
     void removeRequested(const Attachment& attachment);
+    void downloadRequested(const Attachment& attachment);
     void showAllRequested();
 
 protected:
@@ -139,6 +160,7 @@ private:
     class RevealTile;
     void layOutTiles();
 
+    Clock& m_clock;
     std::vector<Attachment> m_attachments;
     bool m_showAll = false;
     std::vector<AttachmentPreviewThumbnail*> m_thumbnails;

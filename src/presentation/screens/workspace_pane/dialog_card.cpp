@@ -163,7 +163,7 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_deleteButton(new QToolButton(this))
     , m_historyButton(new QToolButton(this))
     , m_reorderButton(new DialogReorderMenuButton(this))
-    , m_attachmentStrip(new DialogAttachmentPreviewStrip(this))
+    , m_attachmentStrip(new DialogAttachmentPreviewStrip(clock, this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
 {
     static const bool accessibleInstalled = [] {
@@ -215,6 +215,8 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             &DialogCard::openAttachmentRequested);
     connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::removeRequested, this,
             &DialogCard::removeAttachmentRequested);
+    connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::downloadRequested, this,
+            &DialogCard::downloadAttachmentRequested);
     connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::showAllRequested, this,
             [this] { emit showAllAttachmentsRequested(dialogId()); });
     connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
@@ -228,6 +230,11 @@ DialogCard::~DialogCard()
     delete m_shadow.data();
 }
 
+int dialogCardFooterAttachmentCount(const DialogCardInputs& inputs)
+{
+    return inputs.attachmentsWatched ? int(inputs.attachments.size()) : inputs.attachmentCount;
+}
+
 DialogCardLayoutInputs DialogCard::layoutInputs(const DialogCardInputs& inputs, bool expanded)
 {
     const Dialog& dialog = inputs.item.dialog;
@@ -237,8 +244,8 @@ DialogCardLayoutInputs DialogCard::layoutInputs(const DialogCardInputs& inputs, 
             dialogPromptProjection(inputs.item, expanded).text,
             inputs.attachmentCount,
             inputs.showAllAttachments,
-            dialogCardFooterTexts(inputs.item, inputs.attachmentCount, inputs.showCreationDate,
-                                  inputs.nowMs)};
+            dialogCardFooterTexts(inputs.item, dialogCardFooterAttachmentCount(inputs),
+                                  inputs.showCreationDate, inputs.nowMs)};
 }
 
 qreal DialogCard::extentFor(const DialogCardInputs& inputs, qreal width)
@@ -350,8 +357,9 @@ void DialogCard::showPieces(bool themeChanged)
 
 void DialogCard::showFooter()
 {
-    const DialogCardFooterTexts texts = dialogCardFooterTexts(
-        m_inputs.item, m_inputs.attachmentCount, m_inputs.showCreationDate, m_inputs.nowMs);
+    const DialogCardFooterTexts texts =
+        dialogCardFooterTexts(m_inputs.item, dialogCardFooterAttachmentCount(m_inputs),
+                              m_inputs.showCreationDate, m_inputs.nowMs);
     QStringList labels = texts.tags;
     if (texts.attachments)
         labels.append(*texts.attachments);

@@ -53,6 +53,9 @@ struct DialogCardInputs
     // The prompt's attachments as last read, by file name; the strip shows them in the room
     // measured for `attachmentCount`.
     std::vector<Attachment> attachments;
+    // `attachments` is a watched list that has been read (not the empty stand-in before it);
+    // the footer then counts it rather than the item's stored count.
+    bool attachmentsWatched = false;
     // Where image tiles get their pictures; none: every tile shows its extension.
     AttachmentThumbnailLoader* thumbnails = nullptr;
     bool isImportingAttachments = false;
@@ -71,6 +74,9 @@ struct DialogCardInputs
 
     bool operator==(const DialogCardInputs&) const = default;
 };
+
+// The number the footer's attachment badge shows.
+int dialogCardFooterAttachmentCount(const DialogCardInputs& inputs);
 
 // One saved prompt on the timeline: its status, version, text, tags, attachment count, age and
 // creation time on a rounded surface that shows whether the prompt is open in the composer,
@@ -146,6 +152,7 @@ signals:
     void moveDownRequested(const QString& dialogId);
     void openAttachmentRequested(const Attachment& attachment);
     void removeAttachmentRequested(const Attachment& attachment);
+    void downloadAttachmentRequested(const Attachment& attachment);
     // The "+N" tile was pressed: the strip should show every attachment.
     void showAllAttachmentsRequested(const QString& dialogId);
 

@@ -35,8 +35,9 @@ void DialogCardHost::setInputs(const DialogCardInputs& inputs,
 void DialogCardHost::showAttachments()
 {
     // Empty before the first result.
-    m_inputs->attachments = m_attachments && m_attachments->value() ? *m_attachments->value()
-                                                                    : std::vector<Attachment>();
+    m_inputs->attachmentsWatched = m_attachments && m_attachments->value();
+    m_inputs->attachments =
+        m_inputs->attachmentsWatched ? *m_attachments->value() : std::vector<Attachment>();
     m_card->setInputs(*m_inputs);
 }
 

@@ -233,6 +233,8 @@ std::unique_ptr<QWidget> DialogTimelineView::createCard()
             &DialogTimelineView::openAttachmentRequested);
     connect(raw, &DialogCard::removeAttachmentRequested, this,
             &DialogTimelineView::removeAttachmentRequested);
+    connect(raw, &DialogCard::downloadAttachmentRequested, this,
+            &DialogTimelineView::downloadAttachmentRequested);
     connect(raw, &DialogCard::showAllAttachmentsRequested, this,
             &DialogTimelineView::showAllAttachmentsRequested);
     return host;

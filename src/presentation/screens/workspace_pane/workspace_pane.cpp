@@ -85,6 +85,15 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
         qCeil(DialogTimelineLayoutMetrics::attachmentTileSize * devicePixelRatioF());
     m_thumbnails = new AttachmentThumbnailLoader(services.resolveAttachmentFile,
                                                  QSize(thumbnailPixels, thumbnailPixels), this);
+    m_downloads = new AttachmentDownloadRunner(
+        services.clock, services.downloadAttachment,
+        [this](const QString& message, PromptCopyToastTone tone, std::optional<int> durationMs) {
+            if (durationMs && m_services.showTimedToast)
+                m_services.showTimedToast(message, tone, *durationMs);
+            else
+                showToast(message, tone);
+        },
+        this);
 
     m_pages = new QStackedWidget;
     m_panel = new Panel(m_pages, QMargins(10, 10, 10, 10));
@@ -226,6 +235,8 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             [this](const QString& id) { moveDialog(id, false); });
     connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, this,
             &WorkspacePane::removeAttachment);
+    connect(m_timeline, &DialogTimelineView::downloadAttachmentRequested, m_downloads,
+            &AttachmentDownloadRunner::download);
     connect(m_timeline, &DialogTimelineView::showAllAttachmentsRequested, this,
             &WorkspacePane::showAllAttachments);
     connect(m_timeline, &DialogTimelineView::openAttachmentRequested, this,

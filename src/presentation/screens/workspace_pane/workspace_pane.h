@@ -9,6 +9,7 @@
 #include "domain/models/rows/attachment.h"
 #include "domain/models/rows/conversation.h"
 #include "domain/models/workspace_view_state.h"
+#include "presentation/screens/workspace_pane/attachment_download_runner.h"
 #include "presentation/screens/workspace_pane/composer_size_state.h"
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
@@ -99,6 +100,12 @@ struct WorkspacePaneServices
     // A stored attachment path to the file that may be read, on any thread; none: image
     // attachments show their extension instead of a picture.
     std::function<std::optional<QString>(const QString& storedPath)> resolveAttachmentFile;
+    // Saves a copy of a stored attachment to the user's folders, on a worker thread; none:
+    // every download reports that the copy could not be saved.
+    AttachmentDownloadRunner::Copy downloadAttachment;
+    // Shows a toast for the given time; none: as `showToast` does.
+    std::function<void(const QString& message, PromptCopyToastTone tone, int durationMs)>
+        showTimedToast;
 };
 
 // The display preferences and layout the screen hands the pane.
@@ -289,6 +296,7 @@ private:
     std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
     std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
     AttachmentThumbnailLoader* m_thumbnails;
+    AttachmentDownloadRunner* m_downloads;
     WorkspaceAttachmentImport* m_attachmentImport = nullptr;
 
     ComposerSizeState m_composerSize;
