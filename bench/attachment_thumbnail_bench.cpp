@@ -4,6 +4,7 @@
 // 1.2 times the baseline. Also printed: the full decode (`QImageReader::read()` and
 // `QImage::scaled` to the tile), which the strip avoids.
 #include "presentation/screens/workspace_pane/attachment_thumbnail_loader.h"
+#include "run_benchmarks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -134,20 +135,15 @@ BENCHMARK(BM_FullDecodeThenScale)->UseManualTime()->Iterations(10)->Unit(benchma
 int main(int argc, char** argv)
 {
     // Image format plugins are found through the application's library paths.
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (figures.bareMs > 0) {
-        const double ratio = figures.stripMs / figures.bareMs;
-        std::printf("tile from a 6000x4000 JPEG: strip %.2f ms, bare scaled read %.2f ms, "
-                    "ratio %.2fx: goal (<= 1.2x) %s\n",
-                    figures.stripMs, figures.bareMs, ratio, ratio <= 1.2 ? "holds" : "missed");
-    }
-    if (figures.fullMs > 0)
-        std::printf("full decode then scale: %.2f ms (%.1fx the strip)\n", figures.fullMs,
-                    figures.stripMs > 0 ? figures.fullMs / figures.stripMs : 0.0);
-    return 0;
+    return vellora::bench::runBenchmarks<QCoreApplication>(argc, argv, [] {
+        if (figures.bareMs > 0) {
+            const double ratio = figures.stripMs / figures.bareMs;
+            std::printf("tile from a 6000x4000 JPEG: strip %.2f ms, bare scaled read %.2f ms, "
+                        "ratio %.2fx: goal (<= 1.2x) %s\n",
+                        figures.stripMs, figures.bareMs, ratio, ratio <= 1.2 ? "holds" : "missed");
+        }
+        if (figures.fullMs > 0)
+            std::printf("full decode then scale: %.2f ms (%.1fx the strip)\n", figures.fullMs,
+                        figures.stripMs > 0 ? figures.fullMs / figures.stripMs : 0.0);
+    });
 }

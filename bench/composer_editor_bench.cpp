@@ -9,6 +9,7 @@
 #include "core/utils/composer_display_text.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/composer_text_editor.h"
+#include "run_benchmarks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -195,15 +196,8 @@ void printGoal(const char* what, const Figures& figures)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printGoal("keystroke", keyFigures);
-    printGoal("keystroke with repaint", frameFigures);
-    return 0;
+    return vellora::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        printGoal("keystroke", keyFigures);
+        printGoal("keystroke with repaint", frameFigures);
+    });
 }

@@ -8,9 +8,9 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
 

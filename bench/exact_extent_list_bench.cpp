@@ -13,6 +13,7 @@
 //   printed.
 // Also reported alone: the running sums of 10,000 known extents taken again after a data change.
 #include "library_generator.h"
+#include "run_benchmarks.h"
 
 #include "core/utils/clock.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
@@ -393,16 +394,9 @@ void printGoal(const char* what, const Figures& figures, std::optional<double> u
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printGoal("scroll frame", frameFigures, goalFrameMs);
-    printGoal("scroll frame of prompt cards", cardFrameFigures, goalFrameMs, false);
-    printGoal("width change", widthFigures, std::nullopt);
-    return 0;
+    return vellora::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        printGoal("scroll frame", frameFigures, goalFrameMs);
+        printGoal("scroll frame of prompt cards", cardFrameFigures, goalFrameMs, false);
+        printGoal("width change", widthFigures, std::nullopt);
+    });
 }

@@ -10,6 +10,7 @@
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/theme/app_theme_style.h"
+#include "run_benchmarks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -149,21 +150,14 @@ BENCHMARK(BM_ThemeChangeStart)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (figures.plainMs > 0) {
-        const double ratio = figures.blendMs / figures.plainMs;
-        const bool holds = figures.blendMs < goalFrameMs && ratio <= goalRatio;
-        std::printf("theme blend frame %.2f ms, plain repaint %.2f ms, ratio %.2fx: goal "
-                    "(< %.0f ms and <= %.0fx) %s\n",
-                    figures.blendMs, figures.plainMs, ratio, goalFrameMs, goalRatio,
-                    holds ? "holds" : "missed");
-    }
-    return 0;
+    return vellora::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        if (figures.plainMs > 0) {
+            const double ratio = figures.blendMs / figures.plainMs;
+            const bool holds = figures.blendMs < goalFrameMs && ratio <= goalRatio;
+            std::printf("theme blend frame %.2f ms, plain repaint %.2f ms, ratio %.2fx: goal "
+                        "(< %.0f ms and <= %.0fx) %s\n",
+                        figures.blendMs, figures.plainMs, ratio, goalFrameMs, goalRatio,
+                        holds ? "holds" : "missed");
+        }
+    });
 }
