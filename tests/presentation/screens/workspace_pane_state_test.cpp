@@ -89,27 +89,21 @@ TEST(ConversationViewModelTest, EveryKindOfTaskRecordGivesTheSameModel)
                                          .isPinned = true,
                                          .priority = 2,
                                          .dialogCount = 5};
-    ConversationSummary summary;
-    summary.id = u"t"_s;
-    summary.projectId = u"p"_s;
-    summary.status = u"DONE"_s;
-    summary.derivedTitle = u"Untitled task"_s;
-    summary.lastActivityAt = 42;
-    summary.pinned = true;
-    summary.priority = 2;
-    summary.dialogCount = 5;
-    EXPECT_EQ(ConversationViewModel::fromSummary(summary), expected);
-
-    ConversationListOrderRecord record;
-    record.id = u"t"_s;
-    record.projectId = u"p"_s;
-    record.status = u"DONE"_s;
-    record.derivedTitle = u"Untitled task"_s;
-    record.lastActivityAt = 42;
-    record.pinned = true;
-    record.priority = 2;
-    record.dialogCount = 5;
-    EXPECT_EQ(ConversationViewModel::fromListOrderRecord(record), expected);
+    // The two list records carry the same fields under the same names.
+    const auto listRecord = []<typename Record>(Record record) {
+        record.id = u"t"_s;
+        record.projectId = u"p"_s;
+        record.status = u"DONE"_s;
+        record.derivedTitle = u"Untitled task"_s;
+        record.lastActivityAt = 42;
+        record.pinned = true;
+        record.priority = 2;
+        record.dialogCount = 5;
+        return record;
+    };
+    EXPECT_EQ(ConversationViewModel::fromSummary(listRecord(ConversationSummary{})), expected);
+    EXPECT_EQ(ConversationViewModel::fromListOrderRecord(listRecord(ConversationListOrderRecord{})),
+              expected);
 
     Conversation row;
     row.id = u"t"_s;
