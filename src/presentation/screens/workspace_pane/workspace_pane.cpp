@@ -1043,9 +1043,8 @@ void WorkspacePane::openTagEditor()
 
 void WorkspacePane::toggleSelectedConversationPin()
 {
-    if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId();
-        taskId && m_services.conversations.getById(*taskId))
-        m_services.editor.togglePinnedForConversation(*taskId);
+    if (const std::optional<Conversation> task = selectedConversation())
+        m_services.editor.togglePinnedForConversation(task->id);
 }
 
 std::optional<Conversation> WorkspacePane::selectedConversation() const
