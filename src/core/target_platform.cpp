@@ -15,7 +15,7 @@ TargetPlatform currentTargetPlatform()
 #elif defined(Q_OS_WIN)
     return TargetPlatform::windows;
 #else
-    return TargetPlatform::linux;
+    return TargetPlatform::linuxDesktop;
 #endif
 }
 

@@ -7,7 +7,7 @@ enum class TargetPlatform
 {
     android,
     iOS,
-    linux,
+    linuxDesktop,
     macOS,
     windows,
 };

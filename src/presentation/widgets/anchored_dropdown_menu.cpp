@@ -2,6 +2,7 @@
 
 #include "anchored_dropdown_geometry.h"
 #include "app_icon.h"
+#include "covering_layer.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -96,6 +97,7 @@ AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRect& p
 {
     // A transparent layer over the whole window: a click anywhere outside the surface closes it.
     setAttribute(Qt::WA_NoSystemBackground);
+    markAsCoveringLayer(*this);
     setAccessibleName(label);
     setGeometry(window->rect());
     window->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include "infrastructure/repositories/dialog_version_repository.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/covering_layer.h"
 #include "presentation/widgets/meta_badge.h"
 #include "presentation/widgets/painted_text.h"
 
@@ -72,6 +73,7 @@ DialogVersionHistorySheet::DialogVersionHistorySheet(
     , m_list(new QScrollArea(m_pages))
 {
     setAccessibleName(QStringLiteral("Version history"));
+    markAsCoveringLayer(*this);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(window.rect());
     window.installEventFilter(this);
