@@ -5,6 +5,7 @@
 #include "app_toast_controller.h"
 #include "storage_scope.h"
 #include "workspace_scope.h"
+#include "workspace_shortcuts.h"
 
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
@@ -73,6 +74,8 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
+    , m_shortcuts(
+          std::make_unique<WorkspaceShortcuts>(*this, m_paneController, m_editor, app.clock()))
 {
     setObjectName(QStringLiteral("workspacePage"));
     // Selected before the pane exists, so that it starts on the saved task with its saved look.
@@ -113,6 +116,8 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 [&toasts](const QString& message, PromptCopyToastTone tone, int durationMs) {
                     toasts.show(message, durationMs, toastToneOf(tone));
                 },
+            .globalShortcutBindings = m_shortcuts->globalBindings(),
+            .composerOverrideShortcutBindings = m_shortcuts->composerOverrideBindings(),
         },
         m_paneInputs, theme, this);
     connect(m_pane, &WorkspacePane::openAttachmentRequested, this,
@@ -127,6 +132,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pane);
+    m_shortcuts->startRouting();
 }
 
 void WorkspacePage::openSavedOrLatestTask(ConversationRepository& conversations)
@@ -195,6 +201,8 @@ void WorkspacePage::saveViewState()
 WorkspacePage::~WorkspacePage()
 {
     // The pane hands its scopes back to the services it is given; they go after it.
+    // Keys stop reaching the shortcuts before the views they drive go.
+    m_shortcuts.reset();
     delete m_pane;
     m_viewState->dispose();
 }

@@ -17,6 +17,7 @@ class WorkspacePane;
 class WorkspaceQuickSearchService;
 class WorkspaceScope;
 class WorkspaceSearchHighlightService;
+class WorkspaceShortcuts;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
 class ConversationEditorService;
@@ -42,6 +43,7 @@ public:
     WorkspacePaneController& paneController() { return m_paneController; }
     WorkspacePane& pane() const { return *m_pane; }
     WorkspaceQuickSearchService& quickSearch() const { return *m_quickSearch; }
+    WorkspaceShortcuts& shortcuts() const { return *m_shortcuts; }
 
 private:
     void openSavedOrLatestTask(ConversationRepository& conversations);
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
+    std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
     WorkspacePane* m_pane = nullptr;
 };
 

@@ -33,8 +33,7 @@ WorkspaceShortcutRouter::WorkspaceShortcutRouter(
     QWidget& screen, ControlShortcutsOverlayController& overlay,
     WorkspaceShortcutBindings globalBindings,
     std::function<const WorkspaceShortcutBindings&()> activeBindings)
-    : QObject(&screen)
-    , m_screen(&screen)
+    : m_screen(&screen)
     , m_overlay(overlay)
     , m_globalBindings(std::move(globalBindings))
     , m_activeBindings(std::move(activeBindings))

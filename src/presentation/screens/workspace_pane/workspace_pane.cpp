@@ -28,6 +28,7 @@
 #include "infrastructure/repositories/dialog_repository.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
+#include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/composer_text_editor.h"
@@ -180,6 +181,11 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     m_composer = new ComposerPanel(services.editor.composer(), services.clock);
     m_composerViewController = std::make_unique<ComposerTextEditorViewController>();
     m_composer->editor()->setViewController(m_composerViewController.get());
+    m_composer->editor()->setOverrideKeyHandler([this](QKeyEvent* event) {
+        return handleWorkspaceShortcutBindings(shortcutKeyEventFrom(*event),
+                                               m_services.composerOverrideShortcutBindings) ==
+               ShortcutKeyEventResult::handled;
+    });
     m_composer->setTagSaving({
         .replaceTags =
             [this](const QStringList& names) { m_services.editor.replaceCurrentTags(names); },

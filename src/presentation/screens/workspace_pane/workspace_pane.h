@@ -14,6 +14,7 @@
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
+#include "presentation/shortcuts/workspace_app_shortcuts.h"
 #include "presentation/theme/app_theme_data.h"
 
 #include <QPointer>
@@ -106,6 +107,10 @@ struct WorkspacePaneServices
     // Shows a toast for the given time; none: as `showToast` does.
     std::function<void(const QString& message, PromptCopyToastTone tone, int durationMs)>
         showTimedToast;
+    // The screen's global shortcuts, which the no-selection state teaches.
+    WorkspaceShortcutBindings globalShortcutBindings;
+    // Tried on every key that reaches the composer, before the text field's own keys.
+    WorkspaceShortcutBindings composerOverrideShortcutBindings;
 };
 
 // The display preferences and layout the screen hands the pane.

@@ -1,0 +1,129 @@
+#include "workspace_shortcuts.h"
+
+#include "application/services/conversation_editor_service.h"
+#include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/shortcuts/workspace_shortcut_router.h"
+
+#include <QWidget>
+
+namespace vellora {
+
+namespace {
+
+// The narrowest window that shows the sidebar beside the pane.
+constexpr int wideLayoutMinWidth = 980;
+
+// A command of a view the screen does not have yet.
+void notShownYet() {}
+
+GlobalViewShortcutCallbacks globalCallbacks()
+{
+    return {
+        .isNotepadModeGuideVisible = [] { return true; },
+        .canToggleNotepadMode = [] { return true; },
+        .toggleNotepadMode = notShownYet,
+        // Placing notepad mode's task bar only means something while notepad mode is shown.
+        .isTaskBarPlacementGuideVisible = [] { return false; },
+        .canToggleTaskBarPlacement = [] { return false; },
+        .toggleTaskBarPlacement = notShownYet,
+    };
+}
+
+} // namespace
+
+WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
+                                       ConversationEditorService& editor, const Clock& clock)
+    : m_screen(screen)
+    , m_pane(pane)
+    , m_editor(editor)
+    , m_overlay(clock)
+    , m_global(buildGlobalViewShortcutBindings(globalCallbacks()))
+{
+    const MainViewShortcutCallbacks main = mainViewCallbacks();
+    m_mainView = m_global;
+    for (WorkspaceShortcutBinding& binding : buildMainViewShortcutBindings(main))
+        m_mainView.push_back(std::move(binding));
+    m_composerOverride = buildComposerOverrideShortcutBindings(main);
+}
+
+WorkspaceShortcuts::~WorkspaceShortcuts() = default;
+
+void WorkspaceShortcuts::startRouting()
+{
+    if (m_router)
+        return;
+    m_router = std::make_unique<WorkspaceShortcutRouter>(
+        m_screen, m_overlay, m_global,
+        [this]() -> const WorkspaceShortcutBindings& { return m_mainView; });
+}
+
+MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
+{
+    WorkspacePaneController& pane = m_pane;
+    ConversationEditorService& editor = m_editor;
+    // While the composer has the focus the task and prompt commands work on what it shows,
+    // even before anything is selected.
+    const auto canUseTask = [&pane, &editor] {
+        return pane.hasComposerFocus() || editor.selectedConversationId().has_value();
+    };
+    const auto canUsePrompt = [&pane, &editor] {
+        if (pane.hasComposerFocus())
+            return true;
+        const auto& context = editor.editorContext();
+        return context && !context->dialogId.isEmpty();
+    };
+    const auto run = [&pane](void (WorkspacePaneController::*command)()) {
+        return [&pane, command] { (pane.*command)(); };
+    };
+    return {
+        .canToggleDesktopLeftPane =
+            [screen = &m_screen] { return screen->window()->width() >= wideLayoutMinWidth; },
+        // The narrow layout's back step exists once the narrow layout does.
+        .canUseMobileBackShortcut = [] { return false; },
+        .canUseConversationShortcuts = canUseTask,
+        .canUsePromptShortcuts = canUsePrompt,
+        .openQuickSearch = notShownYet,
+        .navigateToPreviousConversation = notShownYet,
+        .navigateToNextConversation = notShownYet,
+        .openNewTask = notShownYet,
+        .toggleProjectMenu = notShownYet,
+        .selectPreviousProject = notShownYet,
+        .focusTaskSearch = notShownYet,
+        .toggleDesktopLeftPaneCollapsed = notShownYet,
+        .returnToMobileConversationList = notShownYet,
+        .openNavigationDrawer = notShownYet,
+        .openTagSearch = notShownYet,
+        .selectConversationAbove = notShownYet,
+        .selectConversationBelow = notShownYet,
+        .openStatusFilterMenu = notShownYet,
+        .toggleStatusGrouping = notShownYet,
+        .togglePriorityGrouping = notShownYet,
+        .togglePriorityNumbers = notShownYet,
+        .openKanbanBoard = notShownYet,
+        .copyInitialSnippets = notShownYet,
+        .openThemeMenu = notShownYet,
+        .openBackgroundImageMenu = notShownYet,
+        .toggleComposerExpanded = run(&WorkspacePaneController::toggleComposerExpanded),
+        .toggleComposerMinimized = run(&WorkspacePaneController::toggleComposerMinimized),
+        .startNewPrompt = run(&WorkspacePaneController::startNewPrompt),
+        .openConversationContextMenu = notShownYet,
+        .togglePinConversation = run(&WorkspacePaneController::toggleSelectedConversationPin),
+        .renameConversation = run(&WorkspacePaneController::showRenameConversationDialog),
+        .openMarkAllPromptsOrChangeStatusMenu = notShownYet,
+        .openChangeStatusMenu = notShownYet,
+        .openPriorityMenu = notShownYet,
+        .openConversationTaskNotes =
+            run(&WorkspacePaneController::showConversationTaskNotesDialog),
+        .copyPrimary = run(&WorkspacePaneController::copyPrimary),
+        .openCopyTargetMenu = run(&WorkspacePaneController::openCopyTargetMenu),
+        .openVersionHistory = run(&WorkspacePaneController::openVersionHistory),
+        .openTagEditor = run(&WorkspacePaneController::openTagEditor),
+        .openSnippetLibrary = notShownYet,
+        .saveVersion = run(&WorkspacePaneController::saveVersion),
+        .attachFiles = run(&WorkspacePaneController::attachFiles),
+        .attachPhoto = run(&WorkspacePaneController::attachPhoto),
+        .openDialogReorderMenu = run(&WorkspacePaneController::openDialogReorderMenu),
+    };
+}
+
+} // namespace vellora

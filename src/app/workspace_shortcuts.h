@@ -1,0 +1,51 @@
+#pragma once
+
+#include "presentation/shortcuts/control_shortcuts_overlay_controller.h"
+#include "presentation/shortcuts/workspace_app_shortcuts.h"
+
+#include <memory>
+
+class QWidget;
+
+namespace vellora {
+
+class Clock;
+class ConversationEditorService;
+class WorkspacePaneController;
+class WorkspaceShortcutRouter;
+
+// The workspace's keyboard shortcuts: the tables, filled with the commands the screen has, the
+// Control double-tap guide's controller and the routing of key events to both. Commands of views
+// the screen does not show yet (sidebar, drawer, kanban board, notepad mode) do nothing.
+class WorkspaceShortcuts final
+{
+public:
+    WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
+                       ConversationEditorService& editor, const Clock& clock);
+    ~WorkspaceShortcuts();
+    WorkspaceShortcuts(const WorkspaceShortcuts&) = delete;
+    WorkspaceShortcuts& operator=(const WorkspaceShortcuts&) = delete;
+
+    const WorkspaceShortcutBindings& globalBindings() const { return m_global; }
+    // The global bindings followed by the main view's.
+    const WorkspaceShortcutBindings& mainViewBindings() const { return m_mainView; }
+    const WorkspaceShortcutBindings& composerOverrideBindings() const { return m_composerOverride; }
+    ControlShortcutsOverlayController& overlayController() { return m_overlay; }
+
+    // Key events start reaching the shortcuts; called once the screen's views exist.
+    void startRouting();
+
+private:
+    MainViewShortcutCallbacks mainViewCallbacks();
+
+    QWidget& m_screen;
+    WorkspacePaneController& m_pane;
+    ConversationEditorService& m_editor;
+    ControlShortcutsOverlayController m_overlay;
+    WorkspaceShortcutBindings m_global;
+    WorkspaceShortcutBindings m_mainView;
+    WorkspaceShortcutBindings m_composerOverride;
+    std::unique_ptr<WorkspaceShortcutRouter> m_router;
+};
+
+} // namespace vellora
