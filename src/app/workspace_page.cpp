@@ -118,6 +118,10 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 },
             .globalShortcutBindings = m_shortcuts->globalBindings(),
             .composerOverrideShortcutBindings = m_shortcuts->composerOverrideBindings(),
+            .isScreenShortcut =
+                [shortcuts = m_shortcuts.get()](const ShortcutKeyEvent& key) {
+                    return shortcuts->isMainViewShortcut(key);
+                },
         },
         m_paneInputs, theme, this);
     connect(m_pane, &WorkspacePane::openAttachmentRequested, this,

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vellora {
 
 namespace {
@@ -48,6 +50,13 @@ WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController&
 
 WorkspaceShortcuts::~WorkspaceShortcuts() = default;
 
+bool WorkspaceShortcuts::isMainViewShortcut(const ShortcutKeyEvent& key) const
+{
+    return std::ranges::any_of(m_mainView, [&key](const WorkspaceShortcutBinding& binding) {
+        return binding.matches(key);
+    });
+}
+
 void WorkspaceShortcuts::startRouting()
 {
     if (m_router)
@@ -73,7 +82,9 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         return context && !context->dialogId.isEmpty();
     };
     const auto run = [&pane](void (WorkspacePaneController::*command)()) {
-        return [&pane, command] { (pane.*command)(); };
+        return [&pane, command] {
+            (pane.*command)();
+        };
     };
     return {
         .canToggleDesktopLeftPane =
@@ -112,8 +123,7 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .openMarkAllPromptsOrChangeStatusMenu = notShownYet,
         .openChangeStatusMenu = notShownYet,
         .openPriorityMenu = notShownYet,
-        .openConversationTaskNotes =
-            run(&WorkspacePaneController::showConversationTaskNotesDialog),
+        .openConversationTaskNotes = run(&WorkspacePaneController::showConversationTaskNotesDialog),
         .copyPrimary = run(&WorkspacePaneController::copyPrimary),
         .openCopyTargetMenu = run(&WorkspacePaneController::openCopyTargetMenu),
         .openVersionHistory = run(&WorkspacePaneController::openVersionHistory),

@@ -31,6 +31,8 @@ public:
     const WorkspaceShortcutBindings& mainViewBindings() const { return m_mainView; }
     const WorkspaceShortcutBindings& composerOverrideBindings() const { return m_composerOverride; }
     ControlShortcutsOverlayController& overlayController() { return m_overlay; }
+    // Whether an enabled binding of the main view takes the key.
+    bool isMainViewShortcut(const ShortcutKeyEvent& key) const;
 
     // Key events start reaching the shortcuts; called once the screen's views exist.
     void startRouting();

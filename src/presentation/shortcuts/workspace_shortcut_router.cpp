@@ -81,9 +81,16 @@ bool WorkspaceShortcutRouter::eventFilter(QObject* watched, QEvent* event)
     // parents; each delivery passes this filter, so each step is told apart by its receiver.
     if (watched->isWindowType())
         return routeWindowKey(static_cast<QWindow&>(*watched), key);
-    if (watched == m_screen)
-        return routeScreenKey(key);
-    return false;
+    if (!watched->isWidgetType())
+        return false;
+    const auto* receiver = static_cast<const QWidget*>(watched);
+    if (receiver != m_screen && !m_screen->isAncestorOf(receiver))
+        return false;
+    // The focused view has the first say. Once it leaves the key, the screen's shortcuts come
+    // before the views around it: a scroll area would take Ctrl+Alt+Up as a plain scroll.
+    if (receiver != m_screen && receiver == QApplication::focusWidget())
+        return false;
+    return routeScreenKey(key);
 }
 
 bool WorkspaceShortcutRouter::routeWindowKey(QWindow& window, QKeyEvent& event)

@@ -18,8 +18,8 @@ class ControlShortcutsOverlayController;
 // Routes the application's key events to a workspace screen's shortcuts. Every key event reaches
 // the window before any widget; there the router hands it to the shortcut guide's Control
 // double-tap watch and then to the global list, and, when the keyboard focus is on nothing the
-// screen owns or is above it, to the active list. Keys aimed at the screen's views travel
-// through them as usual; those they leave reach the screen, where the active list gets them.
+// screen owns or is above it, to the active list. A key aimed at a view of the screen goes to
+// that view first; if the view leaves it, the active list gets it before the views around.
 // While a dialog, popup, in-window menu or pushed page covers the screen, or its window is not
 // the active one, no shortcut runs and the guide stays hidden.
 class WorkspaceShortcutRouter final : public QObject

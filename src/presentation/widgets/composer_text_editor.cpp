@@ -182,6 +182,11 @@ void ComposerTextEditor::setHighlights(const QList<TextMatchHighlight>& highligh
     refreshExtraSelections();
 }
 
+void ComposerTextEditor::setScreenKeyFilter(std::function<bool(const QKeyEvent&)> leavesToScreen)
+{
+    m_leavesToScreen = std::move(leavesToScreen);
+}
+
 void ComposerTextEditor::setOverrideKeyHandler(std::function<bool(QKeyEvent*)> handler)
 {
     m_overrideKeyHandler = std::move(handler);
@@ -218,6 +223,10 @@ void ComposerTextEditor::keyPressEvent(QKeyEvent* event)
     if (const std::optional<ComposerKeyCommand> command = composerKeyCommand(*event)) {
         event->accept();
         runKeyCommand(*command);
+        return;
+    }
+    if (m_leavesToScreen && m_leavesToScreen(*event)) {
+        event->ignore();
         return;
     }
     if (isShiftEnter(*event) && !isReadOnly()) {

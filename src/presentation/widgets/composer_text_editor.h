@@ -70,6 +70,10 @@ public:
     void setHighlights(const QList<TextMatchHighlight>& highlights);
     // Tried first on every key press (the composer override table); true = handled.
     void setOverrideKeyHandler(std::function<bool(QKeyEvent*)> handler);
+    // Keys for which it returns true (the screen's shortcuts) pass the text field by and go on
+    // to the views around it, even those the field would take (Ctrl+Alt+arrows, Ctrl+Alt+-).
+    // The composer's own keys (indent, undo, redo) come first.
+    void setScreenKeyFilter(std::function<bool(const QKeyEvent&)> leavesToScreen);
     void setHintText(const QString& hint);
     // The font chain, 11 px, and the colours of the theme.
     void setTextStyle(const AppThemeData& theme);
@@ -115,6 +119,7 @@ private:
     ComposerDisplayText m_display;
     QPointer<ComposerTextEditorViewController> m_viewController;
     std::function<bool(QKeyEvent*)> m_overrideKeyHandler;
+    std::function<bool(const QKeyEvent&)> m_leavesToScreen;
     QList<TextMatchHighlight> m_highlights;
     bool m_highlightsHanded = false;
     TextRange m_shownComposing = TextRange::none();

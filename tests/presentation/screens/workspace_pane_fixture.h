@@ -101,6 +101,9 @@ protected:
             .resolveAttachmentFile = {},
             .downloadAttachment = {},
             .showTimedToast = {},
+            .globalShortcutBindings = {},
+            .composerOverrideShortcutBindings = {},
+            .isScreenShortcut = {},
         };
         if (adjust)
             adjust(services);

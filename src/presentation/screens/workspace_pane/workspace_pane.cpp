@@ -26,9 +26,9 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
-#include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/composer_text_editor.h"
@@ -186,6 +186,12 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
                                                m_services.composerOverrideShortcutBindings) ==
                ShortcutKeyEventResult::handled;
     });
+    if (services.isScreenShortcut) {
+        m_composer->editor()->setScreenKeyFilter(
+            [isScreenShortcut = services.isScreenShortcut](const QKeyEvent& event) {
+                return isScreenShortcut(shortcutKeyEventFrom(event));
+            });
+    }
     m_composer->setTagSaving({
         .replaceTags =
             [this](const QStringList& names) { m_services.editor.replaceCurrentTags(names); },

@@ -111,6 +111,9 @@ struct WorkspacePaneServices
     WorkspaceShortcutBindings globalShortcutBindings;
     // Tried on every key that reaches the composer, before the text field's own keys.
     WorkspaceShortcutBindings composerOverrideShortcutBindings;
+    // Whether a key is one of the screen's shortcuts, which the composer leaves to the screen;
+    // none: the composer keeps every key it can use.
+    std::function<bool(const ShortcutKeyEvent&)> isScreenShortcut;
 };
 
 // The display preferences and layout the screen hands the pane.
