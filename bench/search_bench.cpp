@@ -81,6 +81,9 @@ Library& library()
                 {vellora::sql::insertedInto(vellora::DialogFtsTable::tableId)});
         });
         QCoreApplication::processEvents();
+        // Closed with the application, so that its temporary folder (hundreds of megabytes)
+        // goes with it.
+        qAddPostRoutine([] { delete instance; });
         return made;
     }();
     return *instance;
