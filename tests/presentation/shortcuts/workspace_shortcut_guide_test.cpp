@@ -69,7 +69,7 @@ protected:
 TEST_F(WorkspaceShortcutGuideTablesTest, MainViewListIsGroupedInItsSections)
 {
     const QList<WorkspaceShortcutGuideSection> sections =
-        buildShortcutGuideSections(mainViewList(recorder), TargetPlatform::linux);
+        buildShortcutGuideSections(mainViewList(recorder), TargetPlatform::linuxDesktop);
 
     ASSERT_EQ(titlesOf(sections), (QStringList{u"Modes"_s, u"Search & Views"_s, u"List & Filters"_s,
                                                u"Task"_s, u"Prompt"_s}));
@@ -104,7 +104,7 @@ TEST_F(WorkspaceShortcutGuideTablesTest, HiddenBindingsLeaveTheGuideAndDisabledO
     recorder.setFlag("canUsePromptShortcuts", false);
 
     const QList<WorkspaceShortcutGuideSection> sections =
-        buildShortcutGuideSections(bindings, TargetPlatform::linux);
+        buildShortcutGuideSections(bindings, TargetPlatform::linuxDesktop);
 
     ASSERT_EQ(sections.size(), 5);
     EXPECT_EQ(labelsOf(sections[0]), QStringList{u"Notepad mode"_s});
@@ -167,11 +167,11 @@ const ChordCase chordCases[] = {
      {u"Ctrl"_s, u"Shift"_s, u"K"_s}},
     {"ModifiersInControlMetaAltShiftOrder",
      {{.trigger = Qt::Key_K, .control = true, .shift = true, .alt = true, .meta = true}},
-     TargetPlatform::linux,
+     TargetPlatform::linuxDesktop,
      {u"Ctrl"_s, u"Meta"_s, u"Alt"_s, u"Shift"_s, u"K"_s}},
     {"ArrowAsSymbol",
      controlOrMetaActivators(Qt::Key_Left, false, true),
-     TargetPlatform::linux,
+     TargetPlatform::linuxDesktop,
      {u"Ctrl"_s, u"Alt"_s, u"←"_s}},
     {"MetaChordOfAPairOnMacOS",
      controlOrMetaActivators(Qt::Key_K),
@@ -199,7 +199,7 @@ const ChordCase chordCases[] = {
      {u"Backspace"_s}},
     {"TwoWordKeyName",
      controlOrMetaActivators(Qt::Key_PageDown),
-     TargetPlatform::linux,
+     TargetPlatform::linuxDesktop,
      {u"Ctrl"_s, u"Page Down"_s}},
     {"Escape", {{.trigger = Qt::Key_Escape}}, TargetPlatform::macOS, {u"Esc"_s}},
     {"MinusAsItself",
@@ -210,10 +210,10 @@ const ChordCase chordCases[] = {
      controlOrMetaActivators(Qt::Key_0, true),
      TargetPlatform::windows,
      {u"Ctrl"_s, u"Shift"_s, u"0"_s}},
-    {"FunctionKey", {{.trigger = Qt::Key_F5}}, TargetPlatform::linux, {u"F5"_s}},
+    {"FunctionKey", {{.trigger = Qt::Key_F5}}, TargetPlatform::linuxDesktop, {u"F5"_s}},
     {"KeyWithoutName",
      {{.trigger = Qt::Key_unknown, .control = true}},
-     TargetPlatform::linux,
+     TargetPlatform::linuxDesktop,
      {u"Ctrl"_s, u"KEY"_s}},
 };
 
@@ -252,7 +252,7 @@ TEST(ShortcutGuideItemTest, AnItemIsEnabledWhenAnyOfItsBindingsIs)
                 guideBinding(u"item"_s, bindings.empty() ? ctrlA : ctrlB, predicate));
 
         const QList<WorkspaceShortcutGuideSection> sections =
-            buildShortcutGuideSections(bindings, TargetPlatform::linux);
+            buildShortcutGuideSections(bindings, TargetPlatform::linuxDesktop);
 
         ASSERT_EQ(sections.size(), 1);
         ASSERT_EQ(sections[0].items.size(), 1);
@@ -270,7 +270,7 @@ TEST(ShortcutGuideItemTest, AChordFromTwoBindingsIsShownOnceAndTheFirstLabelStay
     };
 
     const QList<WorkspaceShortcutGuideSection> sections =
-        buildShortcutGuideSections(bindings, TargetPlatform::linux);
+        buildShortcutGuideSections(bindings, TargetPlatform::linuxDesktop);
 
     ASSERT_EQ(sections.size(), 1);
     ASSERT_EQ(sections[0].items.size(), 1);
@@ -289,7 +289,7 @@ TEST(ShortcutGuideItemTest, OneGuideIdInTwoSectionsGivesTwoRows)
     };
 
     const QList<WorkspaceShortcutGuideSection> sections =
-        buildShortcutGuideSections(bindings, TargetPlatform::linux);
+        buildShortcutGuideSections(bindings, TargetPlatform::linuxDesktop);
 
     ASSERT_EQ(titlesOf(sections), (QStringList{u"A"_s, u"B"_s}));
     ASSERT_EQ(sections[0].items.size(), 2);
@@ -314,16 +314,16 @@ TEST(ShortcutGuideItemTest, HiddenAndUnlistedBindingsAddNoSection)
     shownBinding.isGuideVisible = enabledPredicate;
 
     EXPECT_TRUE(
-        buildShortcutGuideSections({hiddenBinding, unlisted}, TargetPlatform::linux).isEmpty());
+        buildShortcutGuideSections({hiddenBinding, unlisted}, TargetPlatform::linuxDesktop).isEmpty());
     EXPECT_EQ(titlesOf(buildShortcutGuideSections({hiddenBinding, unlisted, shownBinding},
-                                                  TargetPlatform::linux)),
+                                                  TargetPlatform::linuxDesktop)),
               QStringList{u"Shown section"_s});
 }
 
 TEST(ShortcutGuideItemTest, ABindingWithoutKeysGivesARowWithoutChords)
 {
     const QList<WorkspaceShortcutGuideSection> sections =
-        buildShortcutGuideSections({guideBinding(u"bare"_s, {})}, TargetPlatform::linux);
+        buildShortcutGuideSections({guideBinding(u"bare"_s, {})}, TargetPlatform::linuxDesktop);
 
     ASSERT_EQ(sections.size(), 1);
     ASSERT_EQ(sections[0].items.size(), 1);

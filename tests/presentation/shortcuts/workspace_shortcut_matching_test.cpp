@@ -252,7 +252,7 @@ TEST(ShortcutKeyHelpersTest, ThePrimaryModifierIsCommandOnApplePlatforms)
 {
     const std::pair<TargetPlatform, QString> cases[] = {
         {TargetPlatform::macOS, u"Command"_s},   {TargetPlatform::iOS, u"Command"_s},
-        {TargetPlatform::windows, u"Control"_s}, {TargetPlatform::linux, u"Control"_s},
+        {TargetPlatform::windows, u"Control"_s}, {TargetPlatform::linuxDesktop, u"Control"_s},
         {TargetPlatform::android, u"Control"_s},
     };
     for (const auto& [platform, label] : cases)
