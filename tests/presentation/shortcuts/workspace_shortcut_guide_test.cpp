@@ -313,8 +313,8 @@ TEST(ShortcutGuideItemTest, HiddenAndUnlistedBindingsAddNoSection)
         guideBinding(u"shownBinding"_s, controlOrMetaActivators(Qt::Key_S), {}, u"Shown section"_s);
     shownBinding.isGuideVisible = enabledPredicate;
 
-    EXPECT_TRUE(
-        buildShortcutGuideSections({hiddenBinding, unlisted}, TargetPlatform::linuxDesktop).isEmpty());
+    EXPECT_TRUE(buildShortcutGuideSections({hiddenBinding, unlisted}, TargetPlatform::linuxDesktop)
+                    .isEmpty());
     EXPECT_EQ(titlesOf(buildShortcutGuideSections({hiddenBinding, unlisted, shownBinding},
                                                   TargetPlatform::linuxDesktop)),
               QStringList{u"Shown section"_s});
