@@ -35,8 +35,9 @@ ConversationPinButton::ConversationPinButton(qreal size, Clock& clock, QWidget* 
     const int side = int(std::ceil(size));
     setFixedSize(side, side);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed)
-            m_onPressed();
+        // A copy: unpinning may take the callback away, or the pin itself, while it runs.
+        if (const std::function<void()> onPressed = m_onPressed)
+            onPressed();
     });
     setOnPressed({});
 }

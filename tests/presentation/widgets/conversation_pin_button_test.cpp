@@ -114,6 +114,19 @@ TEST_F(ConversationPinButtonTest, WithACallbackAClickCallsItOnceAndStaysOnThePin
     EXPECT_EQ(unpins, 1);
 }
 
+TEST_F(ConversationPinButtonTest, ACallbackMayRemoveThePinWhileItRuns)
+{
+    // Unpinning rebuilds the task row, and the pin with it.
+    QStringList unpinned;
+    pin->setOnPressed([this, &unpinned, id = u"task-7"_s] {
+        delete pin;
+        pin = nullptr;
+        unpinned.append(id);
+    });
+    QTest::mouseClick(pin, Qt::LeftButton, {}, QPoint(7, 7));
+    EXPECT_EQ(unpinned, QStringList{u"task-7"_s});
+}
+
 TEST_F(ConversationPinButtonTest, HoverFadesTheFillAndGlowInAndOutEasedOut)
 {
     pin->setOnPressed([] {});
