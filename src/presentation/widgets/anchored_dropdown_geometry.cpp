@@ -4,11 +4,26 @@
 
 namespace vellora {
 
+namespace {
+
+constexpr qreal margin = 8;
+constexpr qreal gap = 4;
+
+} // namespace
+
+qreal dropdownTopBeside(const QRectF& anchor, qreal height, qreal maxTop)
+{
+    qreal top = anchor.bottom() + gap;
+    if (top > maxTop) {
+        const qreal above = anchor.top() - height - gap;
+        top = above >= margin ? above : maxTop;
+    }
+    return std::clamp(top, margin, maxTop);
+}
+
 QRectF anchoredDropdownGeometry(const QSizeF& window, const QRectF& anchor, qreal width,
                                 qreal requestedHeight, bool alignEndToAnchor)
 {
-    constexpr qreal margin = 8;
-    constexpr qreal gap = 4;
     const qreal height =
         std::max<qreal>(0, std::min(requestedHeight, window.height() - 2 * margin));
     const qreal maxLeft = std::max(margin, window.width() - width - margin);
@@ -16,13 +31,7 @@ QRectF anchoredDropdownGeometry(const QSizeF& window, const QRectF& anchor, qrea
 
     const qreal left =
         std::clamp(alignEndToAnchor ? anchor.right() - width : anchor.left(), margin, maxLeft);
-    qreal top = anchor.bottom() + gap;
-    if (top > maxTop) {
-        const qreal above = anchor.top() - height - gap;
-        top = above >= margin ? above : maxTop;
-    }
-    top = std::clamp(top, margin, maxTop);
-    return QRectF(left, top, width, height);
+    return QRectF(left, dropdownTopBeside(anchor, height, maxTop), width, height);
 }
 
 } // namespace vellora

@@ -1,5 +1,6 @@
 #include "presentation/widgets/date_group_bulk_context_menu.h"
 
+#include "presentation/widgets/anchored_dropdown_geometry.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 
 #include <QPromise>
@@ -56,13 +57,8 @@ QRect dateGroupBulkMenuRect(const QSize& overlay, const QPoint& position)
     const int highestLeft = std::max(overlay.width() - G::width - G::margin, G::margin);
     const int highestTop = std::max(overlay.height() - G::height - G::margin, G::margin);
     const int left = std::clamp(position.x(), G::margin, highestLeft);
-    int top = position.y() + G::anchorGap;
-    if (top > highestTop) {
-        top = position.y() - G::anchorGap - G::height;
-        if (top < G::margin)
-            top = highestTop;
-    }
-    return {left, std::clamp(top, G::margin, highestTop), G::width, G::height};
+    const qreal top = dropdownTopBeside(QRectF(position, QSizeF(0, 0)), G::height, highestTop);
+    return {left, int(top), G::width, G::height};
 }
 
 QFuture<Selection> showDateGroupBulkContextMenu(QWidget* context, const QString& itemKeyPrefix,
