@@ -4,6 +4,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,14 @@ void XInput::keys(const QString& chords) const
 
 void XInput::type(const QString& text) const
 {
+    // xdotool silently drops a character the server's keyboard map cannot reach (an "é"
+    // vanished on the US map), and a test would compare against text the program never got.
+    const bool keyboardText = std::all_of(text.cbegin(), text.cend(), [](QChar character) {
+        return character == u'\n' || character == u'\t' ||
+               (character.unicode() >= 0x20 && character.unicode() < 0x7f);
+    });
+    if (!keyboardText)
+        throw std::invalid_argument("type() takes printable ASCII, tabs and line feeds only");
     run({u"type"_s, u"--delay"_s, typingDelayMs, u"--"_s, text});
 }
 

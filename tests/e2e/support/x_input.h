@@ -18,6 +18,8 @@ public:
 
     // One or more chords separated by spaces, pressed and released in turn.
     void keys(const QString& chords) const;
+    // Printable ASCII, tabs and line feeds (else throws std::invalid_argument): xdotool
+    // silently drops characters the server's keyboard map cannot reach.
     void type(const QString& text) const;
     // Holds a key until `keyUp`; a chord ("ctrl+a") holds all its keys.
     void keyDown(const QString& key) const;
