@@ -4,15 +4,10 @@
 //   vellora_demo_library HOME
 #include "demo_library.h"
 
-#include "core/utils/clock.h"
-#include "infrastructure/database/app_database.h"
-#include "infrastructure/storage/app_storage_layout.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <exception>
 
 int main(int argc, char** argv)
 {
@@ -22,24 +17,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vellora_demo_library HOME\n");
         return 2;
     }
-    const vellora::AppStorageLayout layout(
-        QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("data/Vellora")));
-    if (QFileInfo::exists(layout.databaseFilePath())) {
-        std::fprintf(stderr, "vellora_demo_library: %s already holds a library\n",
-                     qPrintable(layout.appRootPath()));
-        return 1;
-    }
-    QDir().mkpath(layout.appRootPath());
     try {
-        const vellora::SystemClock clock;
-        vellora::AppDatabase database(layout.databaseFilePath(), clock);
-        database.waitForOpen();
-        vellora::bench::generateDemoLibrary(database, layout.attachmentsDirectoryPath());
-        database.checkpoint();
+        const QString library =
+            vellora::demo::writeDemoLibraryIntoHome(QString::fromLocal8Bit(argv[1]));
+        std::printf("%s\n", qPrintable(library));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vellora_demo_library: %s\n", error.what());
         return 1;
     }
-    std::printf("%s\n", qPrintable(layout.databaseFilePath()));
     return 0;
 }

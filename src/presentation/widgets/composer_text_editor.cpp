@@ -195,6 +195,9 @@ void ComposerTextEditor::setOverrideKeyHandler(std::function<bool(QKeyEvent*)> h
 void ComposerTextEditor::setHintText(const QString& hint)
 {
     setPlaceholderText(hint);
+    // Qt's accessibility does not read a placeholder; the hint names the field to a screen
+    // reader, as the label of a text field does.
+    setAccessibleName(hint);
 }
 
 void ComposerTextEditor::setTextStyle(const AppThemeData& theme)

@@ -4,6 +4,7 @@
 #include "core/utils/composer_display_text.h"
 #include "presentation/theme/app_theme_catalog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -178,6 +179,19 @@ TEST_F(ComposerTextEditorTest, ShowsProgrammaticValuesWithoutCallingThemEdits)
     QTest::keyClick(m_editor, Qt::Key_Left);
     EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(4));
     EXPECT_TRUE(edited.isEmpty());
+}
+
+// Qt's accessibility reads no placeholder: the hint is what names the field to a screen reader,
+// and it follows the hint from a new prompt to a reopened one.
+TEST_F(ComposerTextEditorTest, HintNamesTheFieldForAccessibility)
+{
+    for (const QString& hint :
+         {u"Write the next prompt fragment…"_s, u"Refine the reopened prompt…"_s}) {
+        m_editor->setHintText(hint);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_editor);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), hint);
+    }
 }
 
 // --- highlights -----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "demo_library.h"
 
+#include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/attachments_table.h"
 #include "infrastructure/database/tables/conversations_table.h"
@@ -8,20 +9,23 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/tags_table.h"
+#include "infrastructure/storage/app_storage_layout.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <random>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
-namespace vellora::bench {
+namespace vellora::demo {
 
 namespace {
 
@@ -222,4 +226,19 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
     });
 }
 
-} // namespace vellora::bench
+QString writeDemoLibraryIntoHome(const QString& homePath)
+{
+    const AppStorageLayout layout(QDir(homePath).filePath(u"data/Vellora"_s));
+    if (QFileInfo::exists(layout.databaseFilePath()))
+        throw std::runtime_error(
+            QString(layout.appRootPath() + u" already holds a library"_s).toStdString());
+    QDir().mkpath(layout.appRootPath());
+    const SystemClock clock;
+    AppDatabase database(layout.databaseFilePath(), clock);
+    database.waitForOpen();
+    generateDemoLibrary(database, layout.attachmentsDirectoryPath());
+    database.checkpoint();
+    return layout.databaseFilePath();
+}
+
+} // namespace vellora::demo

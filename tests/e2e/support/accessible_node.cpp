@@ -1,0 +1,146 @@
+#include "accessible_node.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::e2e {
+
+namespace {
+
+constexpr int readTimeoutMs = 3000;
+
+const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
+
+// AtspiStateType values.
+constexpr int stateEditable = 7;
+constexpr int stateFocused = 12;
+constexpr int stateShowing = 25;
+
+// AtspiCoordType: relative to the screen.
+constexpr uint screenCoordinates = 0;
+
+// The reply's first value, or an invalid one when the call failed.
+QVariant firstValue(const QDBusConnection& bus, const QString& service, const QString& path,
+                    const QString& interface, const QString& method,
+                    const QVariantList& arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst();
+}
+
+} // namespace
+
+AccessibleNode::AccessibleNode(const QDBusConnection& bus, const QString& service,
+                               const QString& path)
+    : m_bus(bus)
+    , m_service(service)
+    , m_path(path)
+{}
+
+QString AccessibleNode::name() const
+{
+    const QVariant value =
+        firstValue(m_bus, m_service, m_path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                   {accessibleInterface, u"Name"_s});
+    return value.value<QDBusVariant>().variant().toString();
+}
+
+QString AccessibleNode::description() const
+{
+    const QVariant value =
+        firstValue(m_bus, m_service, m_path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                   {accessibleInterface, u"Description"_s});
+    return value.value<QDBusVariant>().variant().toString();
+}
+
+QString AccessibleNode::role() const
+{
+    return firstValue(m_bus, m_service, m_path, accessibleInterface, u"GetRoleName"_s).toString();
+}
+
+std::vector<AccessibleNode> AccessibleNode::children() const
+{
+    const QVariant value =
+        firstValue(m_bus, m_service, m_path, accessibleInterface, u"GetChildren"_s);
+    std::vector<AccessibleNode> nodes;
+    if (!value.canConvert<QDBusArgument>())
+        return nodes;
+    // a(so): the bus name and object path of every child.
+    const auto argument = value.value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> service >> path;
+        argument.endStructure();
+        nodes.emplace_back(m_bus, service, path.path());
+    }
+    argument.endArray();
+    return nodes;
+}
+
+bool AccessibleNode::isShowing() const
+{
+    return hasState(stateShowing);
+}
+
+bool AccessibleNode::isFocused() const
+{
+    return hasState(stateFocused);
+}
+
+bool AccessibleNode::isEditable() const
+{
+    return hasState(stateEditable);
+}
+
+std::optional<QRect> AccessibleNode::extents() const
+{
+    const QVariant value = firstValue(m_bus, m_service, m_path, u"org.a11y.atspi.Component"_s,
+                                      u"GetExtents"_s, {QVariant::fromValue(screenCoordinates)});
+    if (!value.canConvert<QDBusArgument>())
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    const auto argument = value.value<QDBusArgument>();
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRect(x, y, width, height);
+}
+
+std::optional<QString> AccessibleNode::text() const
+{
+    const QVariant value =
+        firstValue(m_bus, m_service, m_path, u"org.a11y.atspi.Text"_s, u"GetText"_s, {0, -1});
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toString();
+}
+
+QString AccessibleNode::summary() const
+{
+    return role() + u" '"_s + name() + u"'"_s;
+}
+
+bool AccessibleNode::hasState(int state) const
+{
+    // au: the state set as two 32-bit words.
+    const QVariant value = firstValue(m_bus, m_service, m_path, accessibleInterface, u"GetState"_s);
+    const auto words = qdbus_cast<QList<uint>>(value);
+    const qsizetype word = state / 32;
+    return word < words.size() && (words.at(word) & (1u << (state % 32))) != 0;
+}
+
+} // namespace vellora::e2e

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "accessibility_bus.h"
+#include "accessibility_client.h"
+#include "child_process.h"
+#include "private_session_bus.h"
+#include "virtual_display.h"
+#include "x_input.h"
+
+#include <QDir>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vellora::e2e {
+
+struct SessionOptions
+{
+    enum class Library
+    {
+        // A first start: the program creates an empty library.
+        none,
+        // The demo library: twelve tasks; the first, "Migrate the blog to static pages", with
+        // 50 prompts, opens at start.
+        demo,
+    };
+
+    Library library = Library::none;
+    QSize screen{1440, 900};
+};
+
+// The real program on a desktop of its own: an Xvfb display, a private D-Bus session bus with
+// the accessibility bus, and fresh per-user folders. The constructor returns once the program's
+// window is shown and holds the keyboard focus; it throws std::runtime_error when a part does
+// not come up. Destroying the session ends every process it started; when the running test
+// failed it first saves a screenshot ("failure.png") and the accessibility outline
+// ("accessibility.txt") in the output folder.
+//
+// Input goes to the display through xdotool. Reading goes over the accessibility bus: waits
+// poll until their condition holds and give up at a deadline that only guards against a hang.
+class VelloraSession
+{
+public:
+    static constexpr std::chrono::milliseconds defaultTimeout{15'000};
+
+    explicit VelloraSession(const SessionOptions& options = {});
+    ~VelloraSession();
+    VelloraSession(const VelloraSession&) = delete;
+    VelloraSession& operator=(const VelloraSession&) = delete;
+
+    void keys(const QString& chords) const { m_input.keys(chords); }
+    void type(const QString& text) const { m_input.type(text); }
+    void keyDown(const QString& key) const { m_input.keyDown(key); }
+    void keyUp(const QString& key) const { m_input.keyUp(key); }
+    void moveMouse(QPoint screenPoint) const { m_input.moveMouse(screenPoint); }
+    void click(QPoint screenPoint, int button = 1) const { m_input.click(screenPoint, button); }
+    // Clicks the middle of the object; false when it has no extents on screen.
+    bool click(const AccessibleNode& node, int button = 1) const;
+
+    std::optional<AccessibleNode> findAccessible(const QString& name,
+                                                 const QString& role = {}) const;
+    // The first showing object with that name and role once there is one. At the deadline it
+    // records a test failure that holds the accessibility outline, and gives nothing.
+    std::optional<AccessibleNode>
+    waitForAccessible(const QString& name, const QString& role = {},
+                      std::chrono::milliseconds timeout = defaultTimeout) const;
+    // Polls `condition` until it holds; false at the deadline (no failure recorded).
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = defaultTimeout) const;
+
+    // Saves the whole screen as `name`.png in the output folder and gives its path.
+    QString screenshot(const QString& name) const;
+
+    const AccessibilityClient& accessibility() const { return m_accessibility; }
+    // The per-user folder the program runs with (HOME).
+    QDir home() const { return QDir(m_home.path()); }
+    // This test's folder for screenshots and the logs of the program and its helpers.
+    QDir outputFolder() const { return m_output; }
+    bool isProgramRunning() { return m_program && m_program->isRunning(); }
+
+private:
+    void startProgram();
+    void waitForFocusedWindow();
+    void saveFailureEvidence() const;
+
+    QTemporaryDir m_home;
+    QDir m_output;
+    VirtualDisplay m_display;
+    // The per-user folders and the display; the session bus's address joins them once it runs.
+    QProcessEnvironment m_environment;
+    PrivateSessionBus m_sessionBus;
+    AccessibilityBus m_accessibilityBus;
+    AccessibilityClient m_accessibility;
+    XInput m_input;
+    std::unique_ptr<ChildProcess> m_program;
+};
+
+} // namespace vellora::e2e

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace vellora {
+
+class AppDatabase;
+
+namespace demo {
+
+// A small library that looks lived in: a few projects, tasks with 1 to 60 prompts (one with 50),
+// task notes with web links, tagged prompts, saved versions and attachment records with their
+// files under `attachmentsDirectory`. Every run writes the same library.
+void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirectory);
+
+// Writes the demo library where the program looks for it when started with `homePath` as HOME
+// and `homePath`/data as XDG_DATA_HOME, and returns the library file's path. Throws
+// std::runtime_error when a library is already there or cannot be written. The pictures and
+// documents among the attachments are drawn with fonts: a QGuiApplication must exist.
+QString writeDemoLibraryIntoHome(const QString& homePath);
+
+} // namespace demo
+} // namespace vellora
