@@ -1,0 +1,42 @@
+// The workspace's keyboard shortcuts in the real program: chords pressed on the keyboard run the
+// pane's commands, and a double tap of Control held down shows the shortcut guide.
+
+#include "e2e_test.h"
+#include "vellora_session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::e2e {
+namespace {
+
+// The composer's hint while it edits a prompt not yet done, which names it to a screen reader.
+const QString draftComposer = u"Write the next prompt fragment\u2026"_s;
+
+using WorkspaceShortcutsE2eTest = E2eTest;
+
+TEST_F(WorkspaceShortcutsE2eTest, NewPromptSaveAndExpandRunFromTheKeyboard)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> composer =
+        session.waitForAccessible(draftComposer, accessible_role::text);
+    ASSERT_TRUE(composer);
+
+    session.keys(u"ctrl+shift+n"_s);
+    ASSERT_TRUE(session.waitUntil([&] {
+        return composer->isFocused() && composer->text() == QString();
+    })) << "a new prompt opens empty in the focused composer";
+
+    session.type(u"Written from the keyboard"_s);
+    session.keys(u"ctrl+s"_s);
+    // The version badge of the status row.
+    EXPECT_TRUE(session.waitForAccessible(u"v1"_s, QString())) << "saving a version numbers it";
+    EXPECT_EQ(composer->text(), u"Written from the keyboard"_s);
+
+    session.keys(u"ctrl+w"_s);
+    EXPECT_TRUE(session.waitForAccessible(u"Collapse input"_s, accessible_role::pushButton))
+        << "the composer fills the pane";
+    session.screenshot(u"expanded-after-save"_s);
+}
+
+} // namespace
+} // namespace vellora::e2e
