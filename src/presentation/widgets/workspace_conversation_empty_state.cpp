@@ -1,5 +1,6 @@
 #include "presentation/widgets/workspace_conversation_empty_state.h"
 
+#include "presentation/shortcuts/workspace_shortcut_guide.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/theme/argb_color.h"
@@ -11,7 +12,11 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+using namespace Qt::StringLiterals;
 
 namespace vellora {
 
@@ -31,11 +36,52 @@ constexpr qreal badgeCircleBorder = 1;
 constexpr qreal badgeCircle = badgeIconSize + 2 * (badgeIconPadding + badgeCircleBorder);
 constexpr qreal badgeLabelGap = 10;
 
+const auto notepadShortcutId = QStringLiteral("global.toggleNotepadMode");
+
 AppTextStyle styled(AppTextStyle style, int weight, double letterSpacing)
 {
     style.weight = weight;
     style.letterSpacing = letterSpacing;
     return style;
+}
+
+WorkspaceShortcutGuideRow* emptyStateHintRow(const QString& objectName, const QString& label,
+                                             const QList<WorkspaceShortcutGuideChord>& chords,
+                                             bool enabled, const WorkspaceShortcutGuideStyle& style,
+                                             const AppTextTheme& textTheme)
+{
+    auto* row = new WorkspaceShortcutGuideRow(label, chords, enabled,
+                                              WorkspaceShortcutGuideRowLayout::wrapping, style);
+    row->setObjectName(objectName);
+    row->setTextTheme(textTheme);
+    return row;
+}
+
+// The row of the double press that lists the main view's shortcuts, then a row per guide item
+// of the notepad-mode binding.
+WorkspaceShortcutGuideGroup* buildEmptyStateShortcutHints(const WorkspaceShortcutBindings& bindings,
+                                                          TargetPlatform platform,
+                                                          const WorkspaceShortcutGuideStyle& style,
+                                                          const AppTextTheme& textTheme)
+{
+    const QString key = isApplePlatform(platform) ? QStringLiteral("\u2318") : u"Ctrl"_s;
+    QList<WorkspaceShortcutGuideRow*> rows{
+        emptyStateHintRow(u"workspaceEmptyStateShortcutHint"_s, u"Main view shortcuts"_s,
+                          {WorkspaceShortcutGuideChord{{key, key}}}, true, style, textTheme)};
+    WorkspaceShortcutBindings notepad;
+    std::ranges::copy_if(
+        bindings, std::back_inserter(notepad),
+        [](const WorkspaceShortcutBinding& b) { return b.id == notepadShortcutId; });
+    for (const WorkspaceShortcutGuideSection& section :
+         buildShortcutGuideSections(notepad, platform)) {
+        for (const WorkspaceShortcutGuideItem& item : section.items) {
+            rows.append(emptyStateHintRow(u"workspaceEmptyStateNotepadShortcutHint"_s, item.label,
+                                          item.chords, item.enabled, style, textTheme));
+        }
+    }
+    auto* hints = new WorkspaceShortcutGuideGroup(rows);
+    hints->setObjectName(u"workspaceEmptyStateShortcutHints"_s);
+    return hints;
 }
 
 } // namespace
@@ -150,6 +196,7 @@ WorkspaceConversationEmptyState::WorkspaceConversationEmptyState(
     , m_title(new CentredText(m_column))
     , m_message(new CentredText(m_column))
     , m_hintsSlot(new QWidget(m_column))
+    , m_hintTextTheme(buildAppTextTheme(0xFF000000))
 {
     setObjectName(QStringLiteral("workspaceConversationEmptyState"));
     auto* layout = new QVBoxLayout(m_column);
@@ -165,7 +212,7 @@ WorkspaceConversationEmptyState::WorkspaceConversationEmptyState(
     hintsLayout->setContentsMargins(0, messageToHints, 0, 0);
     hintsLayout->setSpacing(0);
     layout->addWidget(m_hintsSlot);
-    applyVariant();
+    setShortcutBindings({});
 }
 
 void WorkspaceConversationEmptyState::setVariant(WorkspaceConversationEmptyStateVariant variant)
@@ -184,15 +231,22 @@ void WorkspaceConversationEmptyState::setTheme(const AppThemeData& theme)
     message.height = 1.45;
     message.color = theme.hintColor;
     m_message->setTextStyle(message);
+    m_hintStyle = WorkspaceShortcutGuideStyle::forThemeSurface(theme);
+    m_hintTextTheme = theme.textTheme;
+    for (WorkspaceShortcutGuideRow* row : m_hints->rows()) {
+        row->setGuideStyle(m_hintStyle);
+        row->setTextTheme(m_hintTextTheme);
+    }
+    m_hintsSlot->layout()->invalidate();
     placeColumn();
 }
 
-void WorkspaceConversationEmptyState::setShortcutHints(QWidget* hints)
+void WorkspaceConversationEmptyState::setShortcutBindings(const WorkspaceShortcutBindings& bindings,
+                                                          TargetPlatform platform)
 {
     delete m_hints;
-    m_hints = hints;
-    if (m_hints)
-        m_hintsSlot->layout()->addWidget(m_hints);
+    m_hints = buildEmptyStateShortcutHints(bindings, platform, m_hintStyle, m_hintTextTheme);
+    m_hintsSlot->layout()->addWidget(m_hints);
     applyVariant();
 }
 
@@ -233,8 +287,7 @@ void WorkspaceConversationEmptyState::applyVariant()
     m_badge->setContent(presentation.icon, presentation.badgeLabel);
     m_title->setText(presentation.title);
     m_message->setText(presentation.message);
-    m_hintsSlot->setVisible(m_hints &&
-                            m_variant == WorkspaceConversationEmptyStateVariant::noSelection);
+    m_hintsSlot->setVisible(m_variant == WorkspaceConversationEmptyStateVariant::noSelection);
     placeColumn();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QPointer>
+#include "core/target_platform.h"
+#include "presentation/shortcuts/workspace_app_shortcuts.h"
+#include "presentation/shortcuts/workspace_shortcut_guide_row.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +12,7 @@ namespace vellora {
 struct AppThemeData;
 class CentredText;
 class EmptyStateBadge;
+class WorkspaceShortcutGuideGroup;
 
 enum class WorkspaceConversationEmptyStateVariant
 {
@@ -29,8 +33,9 @@ struct WorkspaceConversationEmptyPresentation
 };
 
 // What the workspace pane shows when no task is selected or the selected task has no prompts
-// yet: a badge, a title and a message in a centred column. A pane too short for the column
-// clips it at the bottom; a pane of no height shows nothing.
+// yet: a badge, a title and a message in a centred column; without a selection, keyboard hints
+// under them. A pane too short for the column clips it at the bottom; a pane of no height shows
+// nothing.
 class WorkspaceConversationEmptyState final : public QWidget
 {
     Q_OBJECT
@@ -45,9 +50,13 @@ public:
     void setVariant(WorkspaceConversationEmptyStateVariant variant);
     void setTheme(const AppThemeData& theme);
 
-    // The keyboard hints under the message. Only the no-selection variant shows them; the
-    // state takes the widget over (none removes the current one).
-    void setShortcutHints(QWidget* hints);
+    // The keyboard hints under the message, shown by the no-selection variant only: the double
+    // press of Control that lists the main view's shortcuts, then the shortcut of notepad mode
+    // from `bindings` (the screen's global ones), with its current enabled state.
+    void setShortcutBindings(const WorkspaceShortcutBindings& bindings,
+                             TargetPlatform platform = currentTargetPlatform());
+    // The hints built from the last bindings (at first, from none: the Control row alone).
+    const WorkspaceShortcutGuideGroup* shortcutHints() const { return m_hints; }
 
     QString badgeLabel() const;
     QString title() const;
@@ -70,7 +79,9 @@ private:
     CentredText* m_title;
     CentredText* m_message;
     QWidget* m_hintsSlot;
-    QPointer<QWidget> m_hints;
+    WorkspaceShortcutGuideGroup* m_hints = nullptr;
+    WorkspaceShortcutGuideStyle m_hintStyle;
+    AppTextTheme m_hintTextTheme;
 };
 
 } // namespace vellora

@@ -1,8 +1,7 @@
+#include "presentation/shortcuts/workspace_shortcut_guide_row.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/panel.h"
 #include "presentation/widgets/workspace_conversation_empty_state.h"
-
-#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -78,22 +77,21 @@ TEST(WorkspaceConversationEmptyStateTest, ShortcutHintsShowOnlyWithoutASelection
     WorkspaceConversationEmptyState state(Variant::noSelection);
     state.setTheme(emptyStateTheme());
     state.resize(600, 500);
-    const int withoutHints = state.sizeHint().height();
-    auto* hints = new QLabel(u"hints"_s);
-    hints->setFixedHeight(30);
-    state.setShortcutHints(hints);
     state.show();
+    const WorkspaceShortcutGuideGroup* hints = state.shortcutHints();
+    ASSERT_NE(hints, nullptr);
     EXPECT_TRUE(hints->isVisibleTo(&state));
-    // The hints sit 18 px under the message.
-    EXPECT_EQ(state.sizeHint().height(), withoutHints + 18 + 30);
+    const QSize withHints = state.sizeHint();
 
     state.setVariant(Variant::emptyConversation);
     EXPECT_FALSE(hints->isVisibleTo(&state));
-    EXPECT_EQ(state.sizeHint().height(), withoutHints);
+    // The hints sit 18 px under the message and leave no space behind when not shown.
+    EXPECT_EQ(withHints.height() - state.sizeHint().height(),
+              18 + hints->heightForWidth(withHints.width()));
 
-    state.setShortcutHints(nullptr);
     state.setVariant(Variant::noSelection);
-    EXPECT_EQ(state.sizeHint().height(), withoutHints);
+    EXPECT_TRUE(hints->isVisibleTo(&state));
+    EXPECT_EQ(state.sizeHint(), withHints);
 }
 
 TEST(PanelTest, TheChildSitsInsideThePaddingAndTheShadowOutsideThePanel)
