@@ -21,6 +21,7 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 
 #include <QVBoxLayout>
 
@@ -136,6 +137,12 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(m_pane);
+    // Over everything the page shows, out of the layout.
+    m_shortcutsOverlay = new WorkspaceShortcutsOverlay(
+        m_shortcuts->overlayController(),
+        [shortcuts = m_shortcuts.get()] { return shortcuts->mainViewBindings(); },
+        QStringLiteral("Main view shortcuts"), app.clock(), this);
+    m_shortcutsOverlay->setTheme(theme);
     m_shortcuts->startRouting();
 }
 
@@ -206,6 +213,7 @@ WorkspacePage::~WorkspacePage()
 {
     // The pane hands its scopes back to the services it is given; they go after it.
     // Keys stop reaching the shortcuts before the views they drive go.
+    delete m_shortcutsOverlay;
     m_shortcuts.reset();
     delete m_pane;
     m_viewState->dispose();
@@ -214,6 +222,7 @@ WorkspacePage::~WorkspacePage()
 void WorkspacePage::setTheme(const AppThemeData& theme)
 {
     m_pane->setTheme(theme);
+    m_shortcutsOverlay->setTheme(theme);
 }
 
 } // namespace vellora

@@ -18,6 +18,7 @@ class WorkspaceQuickSearchService;
 class WorkspaceScope;
 class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
+class WorkspaceShortcutsOverlay;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
 class ConversationEditorService;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
     WorkspacePane* m_pane = nullptr;
+    WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
 };
 
 } // namespace vellora

@@ -38,5 +38,24 @@ TEST_F(WorkspaceShortcutsE2eTest, NewPromptSaveAndExpandRunFromTheKeyboard)
     session.screenshot(u"expanded-after-save"_s);
 }
 
+TEST_F(WorkspaceShortcutsE2eTest, ADoubleTapOfControlHeldDownShowsTheGuideUntilItIsReleased)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    ASSERT_TRUE(session.waitForAccessible(draftComposer, accessible_role::text));
+    const QString title = u"Main view shortcuts"_s;
+    ASSERT_FALSE(session.findAccessible(title, accessible_role::label));
+
+    session.tapAndHold(u"Control_L"_s);
+    const std::optional<AccessibleNode> guide =
+        session.waitForAccessible(title, accessible_role::label);
+    ASSERT_TRUE(guide) << "a tap and a press of Control show the guide";
+    EXPECT_TRUE(session.waitForAccessible(u"Release Control to close"_s, QString()));
+    session.screenshot(u"guide-held"_s);
+
+    session.keyUp(u"Control_L"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return !guide->isShowing(); }))
+        << "releasing Control closes the guide";
+}
+
 } // namespace
 } // namespace vellora::e2e

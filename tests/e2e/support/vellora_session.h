@@ -57,6 +57,7 @@ public:
     void keys(const QString& chords) const { m_input.keys(chords); }
     void type(const QString& text) const { m_input.type(text); }
     void keyDown(const QString& key) const { m_input.keyDown(key); }
+    void tapAndHold(const QString& key) const { m_input.tapAndHold(key); }
     void keyUp(const QString& key) const { m_input.keyUp(key); }
     void moveMouse(QPoint screenPoint) const { m_input.moveMouse(screenPoint); }
     void click(QPoint screenPoint, int button = 1) const { m_input.click(screenPoint, button); }

@@ -59,6 +59,11 @@ void XInput::keyUp(const QString& key) const
     run({u"keyup"_s, u"--"_s, key});
 }
 
+void XInput::tapAndHold(const QString& key) const
+{
+    run({u"key"_s, key, u"keydown"_s, key});
+}
+
 void XInput::moveMouse(QPoint screenPoint) const
 {
     run(QStringList{u"mousemove"_s, u"--sync"_s} + pointArguments(screenPoint));

@@ -24,6 +24,9 @@ public:
     // Holds a key until `keyUp`; a chord ("ctrl+a") holds all its keys.
     void keyDown(const QString& key) const;
     void keyUp(const QString& key) const;
+    // Taps a key and presses it again at once, holding it until `keyUp`: one xdotool run, so a
+    // busy machine cannot stretch the pause between the two.
+    void tapAndHold(const QString& key) const;
 
     void moveMouse(QPoint screenPoint) const;
     void click(QPoint screenPoint, int button = 1) const;

@@ -117,6 +117,7 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
 
     m_noSelection =
         new WorkspaceConversationEmptyState(WorkspaceConversationEmptyStateVariant::noSelection);
+    m_noSelection->setShortcutBindings(services.globalShortcutBindings);
     m_pages->addWidget(m_noSelection);
 
     m_taskPage = new QWidget;
