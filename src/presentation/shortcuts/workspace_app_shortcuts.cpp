@@ -12,16 +12,6 @@ using namespace Qt::StringLiterals;
 constexpr Qt::KeyboardModifiers chordModifiers =
     Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
 
-Qt::KeyboardModifiers modifiersOf(const KeyCombination& combination)
-{
-    Qt::KeyboardModifiers modifiers;
-    modifiers.setFlag(Qt::ControlModifier, combination.control);
-    modifiers.setFlag(Qt::ShiftModifier, combination.shift);
-    modifiers.setFlag(Qt::AltModifier, combination.alt);
-    modifiers.setFlag(Qt::MetaModifier, combination.meta);
-    return modifiers;
-}
-
 template<typename Callback>
 void require(const Callback& callback, const char* name)
 {
@@ -105,7 +95,17 @@ WorkspaceShortcutBinding binding(const QString& id, QList<KeyCombination> activa
 
 bool KeyCombination::accepts(const ShortcutKeyEvent& event) const
 {
-    return event.key == trigger && (event.modifiers & chordModifiers) == modifiersOf(*this);
+    return event.key == trigger && (event.modifiers & chordModifiers) == modifiers();
+}
+
+Qt::KeyboardModifiers KeyCombination::modifiers() const
+{
+    Qt::KeyboardModifiers held;
+    held.setFlag(Qt::ControlModifier, control);
+    held.setFlag(Qt::ShiftModifier, shift);
+    held.setFlag(Qt::AltModifier, alt);
+    held.setFlag(Qt::MetaModifier, meta);
+    return held;
 }
 
 bool WorkspaceShortcutBinding::matches(const ShortcutKeyEvent& event) const

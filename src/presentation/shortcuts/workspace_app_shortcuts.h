@@ -25,6 +25,8 @@ struct KeyCombination
     // Whether the event's key is the trigger with exactly these modifiers held (the phase is the
     // binding's concern).
     bool accepts(const ShortcutKeyEvent& event) const;
+    // The flagged modifiers as the toolkit names them.
+    Qt::KeyboardModifiers modifiers() const;
 
     bool operator==(const KeyCombination&) const = default;
 };

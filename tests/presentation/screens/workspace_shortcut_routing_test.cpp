@@ -112,17 +112,6 @@ RecordingCallbacks::actionSlots(MainViewShortcutCallbacks& c)
     };
 }
 
-// The Control chord of a binding, as QTest sends it.
-Qt::KeyboardModifiers modifiersOf(const KeyCombination& keys)
-{
-    Qt::KeyboardModifiers modifiers;
-    modifiers.setFlag(Qt::ControlModifier, keys.control);
-    modifiers.setFlag(Qt::ShiftModifier, keys.shift);
-    modifiers.setFlag(Qt::AltModifier, keys.alt);
-    modifiers.setFlag(Qt::MetaModifier, keys.meta);
-    return modifiers;
-}
-
 // The pane inside a screen whose router offers keys to a recording copy of the tables; a line
 // edit beside the screen stands for focus the workspace does not own.
 class WorkspaceShortcutRoutingTest : public test::WorkspacePaneFixture
@@ -201,7 +190,7 @@ TEST_F(WorkspaceShortcutRoutingTest, EveryMainViewChordTypedInTheComposerRunsIts
         recorded.ran.clear();
         composer().setFocus();
         const KeyCombination& chord = binding.activators.first();
-        press(chord.trigger, modifiersOf(chord));
+        press(chord.trigger, chord.modifiers());
         if (binding.id == u"main.openSnippetLibrary"_s) {
             // Control+Y is the composer's redo, which it keeps.
             EXPECT_TRUE(recorded.ran.isEmpty());
