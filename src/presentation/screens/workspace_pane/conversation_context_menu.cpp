@@ -49,13 +49,18 @@ private:
     QColor m_color;
 };
 
-// After the layer has gone, the view under the point gets the secondary press and release and
-// the context-menu request the window system would have sent it.
-void replaySecondaryClickAt(const QPoint& global)
+// After the layer has gone, the view of `window` under the point gets the secondary press and
+// release and the context-menu request the window system would have sent it. The press landed
+// on the layer, so the point is in the layer's window, whatever is stacked above it elsewhere.
+void replaySecondaryClickAt(QWidget* window, const QPoint& global)
 {
-    QWidget* target = QApplication::widgetAt(global);
-    if (!target)
+    if (!window || !window->isVisible())
         return;
+    const QPoint inWindow = window->mapFromGlobal(global);
+    if (!window->rect().contains(inWindow))
+        return;
+    QWidget* child = window->childAt(inWindow);
+    QWidget* target = child ? child : window;
     const QPointF local = target->mapFromGlobal(QPointF(global));
     QCoreApplication::postEvent(target,
                                 new QMouseEvent(QEvent::MouseButtonPress, local, QPointF(global),
@@ -315,7 +320,9 @@ bool ConversationContextMenu::selectsPriorityByDigit(const QKeyEvent& key)
 void ConversationContextMenu::dismissAndForwardSecondaryPress(const QPoint& globalPosition)
 {
     connect(m_layer, &QObject::destroyed, qApp,
-            [globalPosition] { replaySecondaryClickAt(globalPosition); });
+            [window = QPointer<QWidget>(m_layer->parentWidget()), globalPosition] {
+                replaySecondaryClickAt(window, globalPosition);
+            });
     m_layer->close(std::nullopt);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QWidget;
 
 namespace vellora {
