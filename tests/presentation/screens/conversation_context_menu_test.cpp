@@ -221,6 +221,13 @@ TEST_F(ConversationMenuTest, PanelsStandWhereThePlacementSays)
     // "Priority" is the fourth entry of a task with prompts.
     ASSERT_TRUE(submenuPanel());
     EXPECT_EQ(submenuPanel()->geometry(), QRect(316, 164, 220, 192));
+    // Entries that open a submenu end with a chevron; those that act do not.
+    for (const ConversationMainMenuEntry& entry : conversationMainMenuEntries(taskModel())) {
+        const QList<QWidget*> marks = find(entry.key)->findChildren<QWidget*>();
+        const bool chevronShown =
+            std::ranges::any_of(marks, [](const QWidget* mark) { return mark->isVisible(); });
+        EXPECT_EQ(chevronShown, entry.submenu.has_value()) << entry.key.toStdString();
+    }
 }
 
 TEST_F(ConversationMenuTest, DigitsChooseAPriorityWhileItsSubmenuHasTheFocus)

@@ -36,6 +36,8 @@ public:
         setGeometry(row->width() - AnchoredDropdownMenuList::rowPadding - submenuChevronSize,
                     (row->height() - submenuChevronSize) / 2, submenuChevronSize,
                     submenuChevronSize);
+        // The row is on screen already.
+        show();
     }
 
 protected:
