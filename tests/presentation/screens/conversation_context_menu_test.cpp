@@ -355,12 +355,15 @@ TEST_F(ConversationMenuTest, TheSubmenuClosesOnlyWhenThePointerWentElsewhere)
 TEST_F(ConversationMenuTest, HoveringAnotherSubmenuEntrySwitchesThePanel)
 {
     ConversationContextMenu* menu = open();
+    press(Qt::Key_Down);
     enter(find(u"conversationMenuChangeStatus"_s));
     leave(find(u"conversationMenuChangeStatus"_s));
     enter(find(u"conversationMenuPriority"_s));
     EXPECT_EQ(menu->activeSubmenu(), ConversationSubmenu::priority);
     clock.advance(1000);
     test::drainEvents();
+    // A submenu the pointer opened leaves the keyboard where it was.
+    EXPECT_EQ(focusedKey(), u"conversationMenuPin"_s);
     // Entering the other entry cancelled the close of the first.
     EXPECT_EQ(menu->activeSubmenu(), ConversationSubmenu::priority);
     ASSERT_TRUE(submenuPanel());
