@@ -123,6 +123,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 [shortcuts = m_shortcuts.get()](const ShortcutKeyEvent& key) {
                     return shortcuts->isMainViewShortcut(key);
                 },
+            .projects = &workspace.projects(),
         },
         m_paneInputs, theme, this);
     connect(m_pane, &WorkspacePane::openAttachmentRequested, this,

@@ -117,12 +117,15 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .toggleComposerExpanded = run(&WorkspacePaneController::toggleComposerExpanded),
         .toggleComposerMinimized = run(&WorkspacePaneController::toggleComposerMinimized),
         .startNewPrompt = run(&WorkspacePaneController::startNewPrompt),
-        .openConversationContextMenu = notShownYet,
+        .openConversationContextMenu = run(&WorkspacePaneController::openConversationContextMenu),
         .togglePinConversation = run(&WorkspacePaneController::toggleSelectedConversationPin),
         .renameConversation = run(&WorkspacePaneController::showRenameConversationDialog),
-        .openMarkAllPromptsOrChangeStatusMenu = notShownYet,
-        .openChangeStatusMenu = notShownYet,
-        .openPriorityMenu = notShownYet,
+        .openMarkAllPromptsOrChangeStatusMenu =
+            run(&WorkspacePaneController::openConversationMarkAllPromptsOrChangeStatusMenu),
+        .openChangeStatusMenu =
+            [&pane] { pane.openConversationSubmenu(ConversationSubmenu::taskStatus); },
+        .openPriorityMenu =
+            [&pane] { pane.openConversationSubmenu(ConversationSubmenu::priority); },
         .openConversationTaskNotes = run(&WorkspacePaneController::showConversationTaskNotesDialog),
         .copyPrimary = run(&WorkspacePaneController::copyPrimary),
         .openCopyTargetMenu = run(&WorkspacePaneController::openCopyTargetMenu),

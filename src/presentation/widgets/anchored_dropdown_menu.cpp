@@ -102,28 +102,44 @@ AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRect& p
     setGeometry(window->rect());
     window->installEventFilter(this);
 
-    m_surface = new QFrame(this);
-    m_surface->setObjectName(surfaceKey.isEmpty() ? QStringLiteral("anchoredDropdownSurface")
-                                                  : surfaceKey);
-    m_surface->setAttribute(Qt::WA_StyledBackground);
-    const QPalette colors = window->palette();
-    m_surface->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border: none; border-radius: %3px; }")
-            .arg(m_surface->objectName(), colors.color(QPalette::Base).name())
-            .arg(cornerRadius));
-    // Presses on the surface (its padding, its border) stay on it.
-    m_surface->installEventFilter(this);
-    // The content fills the whole surface, so a list of the requested height fits without
-    // scrolling; the outline is drawn over it.
-    auto* layout = new QVBoxLayout(m_surface);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    auto* outline = new SurfaceOutline(colors.color(QPalette::Dark), m_surface);
-    m_surface->installEventFilter(outline);
-    m_surface->setGeometry(placed);
-    outline->raise();
+    m_surface = makePanel(
+        content, surfaceKey.isEmpty() ? QStringLiteral("anchoredDropdownSurface") : surfaceKey,
+        placed);
     raise();
     show();
+}
+
+QWidget* AnchoredDropdownSurface::addPanel(QWidget* content, const QString& key,
+                                           const QRect& placed)
+{
+    QWidget* panel = makePanel(content, key, placed);
+    panel->show();
+    return panel;
+}
+
+QWidget* AnchoredDropdownSurface::makePanel(QWidget* content, const QString& key,
+                                            const QRect& placed)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(key);
+    panel->setAttribute(Qt::WA_StyledBackground);
+    const QPalette colors = parentWidget()->palette();
+    panel->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border: none; border-radius: %3px; }")
+            .arg(key, colors.color(QPalette::Base).name())
+            .arg(cornerRadius));
+    // Presses on the panel (its padding, its border) stay on it.
+    panel->installEventFilter(this);
+    // The content fills the whole panel, so a list of the requested height fits without
+    // scrolling; the outline is drawn over it.
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    auto* outline = new SurfaceOutline(colors.color(QPalette::Dark), panel);
+    panel->installEventFilter(outline);
+    panel->setGeometry(placed);
+    outline->raise();
+    return panel;
 }
 
 void AnchoredDropdownSurface::close(std::optional<int> result)
@@ -156,7 +172,8 @@ bool AnchoredDropdownSurface::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         close(std::nullopt);
-    if (watched == m_surface && event->type() == QEvent::MouseButtonPress)
+    // Besides the window the layer watches only its panels: presses on them stay there.
+    if (watched != parentWidget() && event->type() == QEvent::MouseButtonPress)
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -72,6 +72,10 @@ public:
                             QWidget* content, const QString& surfaceKey);
 
     QWidget* surface() const { return m_surface; }
+    // A further panel on the same layer, drawn as the surface and at `placed` in the window's
+    // coordinates (a submenu beside a menu); presses on it do not close the layer. It belongs to
+    // the layer: delete it to take it away sooner.
+    QWidget* addPanel(QWidget* content, const QString& key, const QRect& placed);
     // Ends the surface with the given result (an index into the caller's choices, or none).
     void close(std::optional<int> result);
 
@@ -84,6 +88,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* makePanel(QWidget* content, const QString& key, const QRect& placed);
+
     QWidget* m_surface = nullptr;
     bool m_closed = false;
 };

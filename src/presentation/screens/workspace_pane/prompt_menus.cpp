@@ -33,7 +33,9 @@ QRectF inWindow(const QWidget& window, const QRect& global)
     return {QPointF(window.mapFromGlobal(global.topLeft())), QSizeF(global.size())};
 }
 
-QIcon statusDot(quint32 accent)
+} // namespace
+
+QIcon statusDotIcon(quint32 accent)
 {
     QPixmap dot(statusDotSize, statusDotSize);
     dot.fill(Qt::transparent);
@@ -44,8 +46,6 @@ QIcon statusDot(quint32 accent)
     painter.drawEllipse(QRectF(dot.rect()));
     return QIcon(dot);
 }
-
-} // namespace
 
 AnchoredDropdownSurface* showDialogReorderMenu(QWidget& context,
                                                const DialogReorderMenuRequest& request,
@@ -88,7 +88,7 @@ AnchoredDropdownSurface* showDialogStatusMenu(QWidget& view, const QPoint& globa
     std::vector<AnchoredDropdownMenuRow> rows;
     for (const QString& status : DialogStatus::all()) {
         rows.push_back({status, QStringLiteral("dialog-status-context-item-") + status, true,
-                        status == currentStatus, statusDot(colors.resolve(status).accent)});
+                        status == currentStatus, statusDotIcon(colors.resolve(status).accent)});
     }
     QWidget* window = view.window();
     // Bounded by the view as far as it is in the window: a tall card reaching beyond the

@@ -2,6 +2,7 @@
 
 #include "core/status_color_palette.h"
 
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,6 +31,9 @@ struct DialogReorderMenuRequest
     // Opened from the keyboard: the first enabled row takes the focus at once.
     bool focusFirstOption = false;
 };
+
+// A status's dot as menu rows show it before their label.
+QIcon statusDotIcon(quint32 accent);
 
 // The prompt's Move up / Move down menu on a layer over `context`'s window ("Prompt reorder
 // menu"). `onChosen` runs only for a choice, and only while `context` still exists.

@@ -3,6 +3,7 @@
 #include "presentation/screens/workspace_pane/attachment_thumbnail_loader.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
+#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 #include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
@@ -26,6 +27,7 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/project_repository.h"
 #include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
@@ -723,6 +725,41 @@ void WorkspacePane::openDialogReorderMenu()
     showDialogReorderMenu(*this, request, m_theme, [this, dialogId](DialogReorderAction action) {
         moveDialog(dialogId, action == DialogReorderAction::moveUp);
     });
+}
+
+void WorkspacePane::openConversationContextMenu(std::optional<ConversationSubmenu> initialSubmenu,
+                                                bool focusFirstOption)
+{
+    const std::optional<Conversation> task = selectedConversation();
+    if (!task)
+        return;
+    std::vector<Project> projects =
+        m_services.projects ? m_services.projects->listProjects() : std::vector<Project>();
+    QWidget* anchor = m_header && m_header->isVisible()       ? m_header
+                      : m_composer && m_composer->isVisible() ? static_cast<QWidget*>(m_composer)
+                                                              : nullptr;
+    if (!anchor)
+        return;
+    const QPoint corner(initialSubmenu ? anchor->width() : 0, anchor->height());
+    const ConversationContextMenuLook look{
+        .theme = m_theme,
+        .statusColors = StatusColorResolver::of(m_services.statusColors).palette(),
+        .clock = &m_services.clock};
+    ConversationContextMenuController::forConversation(
+        *this, ConversationViewModel::fromConversation(*task), m_services.editor,
+        std::move(projects), look,
+        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); })
+        .showAt(anchor->mapToGlobal(corner), initialSubmenu, focusFirstOption);
+}
+
+void WorkspacePane::openConversationMarkAllPromptsOrChangeStatusMenu()
+{
+    const std::optional<Conversation> task = selectedConversation();
+    if (!task)
+        return;
+    openConversationContextMenu(task->dialogCount < 1 ? ConversationSubmenu::taskStatus
+                                                      : ConversationSubmenu::markAllPrompts,
+                                true);
 }
 
 void WorkspacePane::openDialogForEditing(const QString& dialogId)

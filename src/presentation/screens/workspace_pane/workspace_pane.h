@@ -11,6 +11,7 @@
 #include "domain/models/workspace_view_state.h"
 #include "presentation/screens/workspace_pane/attachment_download_runner.h"
 #include "presentation/screens/workspace_pane/composer_size_state.h"
+#include "presentation/screens/workspace_pane/conversation_context_menu_model.h"
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
@@ -48,6 +49,7 @@ class ConversationRepository;
 class DialogRepository;
 class DialogVersionRepository;
 class PlainTextClipboard;
+class ProjectRepository;
 class DialogTimelineView;
 class ExternalUrlOpenService;
 class OverflowAwareHighlightedText;
@@ -114,6 +116,8 @@ struct WorkspacePaneServices
     // Whether a key is one of the screen's shortcuts, which the composer leaves to the screen;
     // none: the composer keeps every key it can use.
     std::function<bool(const ShortcutKeyEvent&)> isScreenShortcut;
+    // The projects the task menu offers to move a task to; none: it offers none.
+    const ProjectRepository* projects = nullptr;
 };
 
 // The display preferences and layout the screen hands the pane.
@@ -196,6 +200,12 @@ public:
     void openVersionHistory();
     // The reorder menu of the prompt open in the composer, its first enabled row focused.
     void openDialogReorderMenu();
+    // The selected task's menu under the header: whole from its left edge, or from its right
+    // edge with a submenu open and its first row focused.
+    void openConversationContextMenu(std::optional<ConversationSubmenu> initialSubmenu = {},
+                                     bool focusFirstOption = false);
+    // The menu at "Set all prompts to", or at "Change status" for a task without prompts.
+    void openConversationMarkAllPromptsOrChangeStatusMenu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

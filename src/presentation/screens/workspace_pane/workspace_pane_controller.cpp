@@ -106,6 +106,24 @@ void WorkspacePaneController::openDialogReorderMenu()
         m_attached->openDialogReorderMenu();
 }
 
+void WorkspacePaneController::openConversationContextMenu()
+{
+    if (m_attached)
+        m_attached->openConversationContextMenu();
+}
+
+void WorkspacePaneController::openConversationSubmenu(ConversationSubmenu submenu)
+{
+    if (m_attached)
+        m_attached->openConversationContextMenu(submenu, true);
+}
+
+void WorkspacePaneController::openConversationMarkAllPromptsOrChangeStatusMenu()
+{
+    if (m_attached)
+        m_attached->openConversationMarkAllPromptsOrChangeStatusMenu();
+}
+
 void WorkspacePaneController::toggleSelectedConversationPin()
 {
     if (m_attached)

@@ -2,6 +2,7 @@
 
 #include "application/services/workspace_quick_search_scopes.h"
 #include "domain/models/workspace_view_state.h"
+#include "presentation/screens/workspace_pane/conversation_context_menu_model.h"
 
 #include <QPointer>
 
@@ -44,6 +45,11 @@ public:
     void openTagEditor();
     void openVersionHistory();
     void openDialogReorderMenu();
+    // The task menu, whole; at a submenu with its first row focused; or at the submenu of the
+    // task's prompts (of its status for a task without prompts).
+    void openConversationContextMenu();
+    void openConversationSubmenu(ConversationSubmenu submenu);
+    void openConversationMarkAllPromptsOrChangeStatusMenu();
     void toggleSelectedConversationPin();
     void showRenameConversationDialog();
     void showConversationTaskNotesDialog();
