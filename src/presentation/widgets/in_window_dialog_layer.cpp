@@ -17,18 +17,6 @@ constexpr int inWindowDialogMargin = 24;
 
 } // namespace
 
-QWidget* InWindowDialogLayer::focusBeforeLayers()
-{
-    // A dialog that follows another (a confirmation after a choice) gives the focus back to
-    // where it was before the first one.
-    QWidget* focus = QApplication::focusWidget();
-    for (QWidget* widget = focus; widget; widget = widget->parentWidget()) {
-        if (auto* layer = qobject_cast<InWindowDialogLayer*>(widget))
-            return layer->m_previousFocus;
-    }
-    return focus;
-}
-
 InWindowDialogLayer* InWindowDialogLayer::present(QWidget& context, QDialog* dialog)
 {
     return new InWindowDialogLayer(*context.window(), dialog);
@@ -37,7 +25,7 @@ InWindowDialogLayer* InWindowDialogLayer::present(QWidget& context, QDialog* dia
 InWindowDialogLayer::InWindowDialogLayer(QWidget& window, QDialog* dialog)
     : QWidget(&window)
     , m_dialog(dialog)
-    , m_previousFocus(focusBeforeLayers())
+    , m_previousFocus(QApplication::focusWidget())
 {
     setAccessibleName(dialog->windowTitle());
     markAsCoveringLayer(*this);
@@ -52,10 +40,6 @@ InWindowDialogLayer::InWindowDialogLayer(QWidget& window, QDialog* dialog)
     dialog->setAttribute(Qt::WA_StyledBackground);
     dialog->installEventFilter(this);
     connect(dialog, &QDialog::finished, this, [this] {
-        // Only a focus still inside goes back; a dialog opened meanwhile keeps its own.
-        const QWidget* focus = QApplication::focusWidget();
-        if (m_previousFocus && (!focus || isAncestorOf(focus)))
-            m_previousFocus->setFocus(Qt::OtherFocusReason);
         hide();
         deleteLater();
     });
@@ -94,6 +78,12 @@ bool InWindowDialogLayer::eventFilter(QObject* watched, QEvent* event)
         placeDialog();
     } else if (watched == m_dialog && event->type() == QEvent::LayoutRequest) {
         placeDialog();
+    } else if (watched == m_dialog && event->type() == QEvent::Hide) {
+        // Closing: the hidden dialog has let the focus fall to the next widget in the chain.
+        // It goes back to where it was before anything that follows (a confirmation after a
+        // choice) opens and takes it.
+        if (m_previousFocus)
+            m_previousFocus->setFocus(Qt::OtherFocusReason);
     } else if (watched == m_dialog && event->type() == QEvent::MouseButtonPress) {
         // A press on the dialog that none of its parts took must not reach the barrier.
         return true;

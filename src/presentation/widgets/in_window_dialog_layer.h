@@ -29,7 +29,6 @@ protected:
 
 private:
     InWindowDialogLayer(QWidget& window, QDialog* dialog);
-    static QWidget* focusBeforeLayers();
     void placeDialog();
 
     QDialog* m_dialog;

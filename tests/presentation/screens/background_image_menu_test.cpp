@@ -214,12 +214,21 @@ TEST_F(BackgroundImageMenuTest, EveryWayOfClosingAnswersOnce)
          },
          std::nullopt},
     };
+    // First in the focus chain: where the focus would fall if nobody put it back.
+    auto* elsewhere = new QWidget(&window);
+    auto* focusedBefore = new QWidget(&window);
+    for (QWidget* field : {elsewhere, focusedBefore}) {
+        field->setFocusPolicy(Qt::StrongFocus);
+        field->show();
+    }
     for (const Case& c : cases) {
+        focusedBefore->setFocus();
         QFuture<MenuAnswer> answer = open(c.current);
         c.close(*this);
         test::drainEvents();
         EXPECT_EQ(test::awaitResult(answer), c.expected) << c.name;
         EXPECT_EQ(surface(), nullptr) << c.name << ": gone once answered";
+        EXPECT_TRUE(focusedBefore->hasFocus()) << c.name << ": the focus is back";
     }
 }
 

@@ -32,7 +32,10 @@ public:
     ProjectFlowsTest()
     {
         window.resize(900, 700);
+        // First in the focus chain: where the focus would fall if nobody put it back.
+        new QLineEdit(&window);
         focusBefore = new QLineEdit(&window);
+        focusBefore->move(0, 40);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         focusBefore->setFocus();

@@ -7,6 +7,7 @@
 #include "presentation/widgets/clock_animation.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -567,6 +568,8 @@ showBackgroundImageDropdownMenu(QWidget& context, const BackgroundImageMenuReque
                                 const AppThemeData& theme, Clock* clock)
 {
     QWidget* window = context.window();
+    // Closed, the menu gives the focus back to where it was, as a popped route does.
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     auto* content = new BackgroundImageMenuContent(request.currentImageId, request.focusFirstOption,
                                                    theme, clock);
     const QRectF anchor(QPointF(window->mapFromGlobal(request.anchor.topLeft())),
@@ -584,11 +587,14 @@ showBackgroundImageDropdownMenu(QWidget& context, const BackgroundImageMenuReque
 
     auto promise = std::make_shared<QPromise<std::optional<AppBackgroundImageMenuSelection>>>();
     promise->start();
-    QObject::connect(
-        surface, &AnchoredDropdownSurface::finished, surface, [promise](std::optional<int> index) {
-            promise->addResult(index ? std::optional(selectionOfIndex(*index)) : std::nullopt);
-            promise->finish();
-        });
+    QObject::connect(surface, &AnchoredDropdownSurface::finished, surface,
+                     [promise, focusBefore](std::optional<int> index) {
+                         if (focusBefore)
+                             focusBefore->setFocus(Qt::OtherFocusReason);
+                         promise->addResult(index ? std::optional(selectionOfIndex(*index))
+                                                  : std::nullopt);
+                         promise->finish();
+                     });
     return promise->future();
 }
 
