@@ -66,6 +66,7 @@ WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
 WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const AppThemeData& theme,
                              QWidget* parent)
     : QWidget(parent)
+    , m_theme(theme)
     , m_preferences(app.preferences())
     , m_paneInputs(paneInputsFrom(app.preferences()))
     , m_editor(workspace.editor())
@@ -75,8 +76,13 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
-    , m_shortcuts(
-          std::make_unique<WorkspaceShortcuts>(*this, m_paneController, m_editor, app.clock()))
+    , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
+          *this, m_paneController, m_editor, app.clock(),
+          WorkspaceShortcuts::BackgroundMenuServices{
+              .controller = app.backgroundImageController(),
+              .theme = [this]() -> const AppThemeData& { return m_theme; },
+              .clock = app.clock(),
+          }))
 {
     setObjectName(QStringLiteral("workspacePage"));
     // Selected before the pane exists, so that it starts on the saved task with its saved look.
@@ -222,6 +228,7 @@ WorkspacePage::~WorkspacePage()
 
 void WorkspacePage::setTheme(const AppThemeData& theme)
 {
+    m_theme = theme;
     m_pane->setTheme(theme);
     m_shortcutsOverlay->setTheme(theme);
 }

@@ -51,6 +51,8 @@ private:
     void rememberPromptTarget(PromptTarget target);
     void saveViewState();
 
+    // The shown theme, for what the page opens over itself.
+    AppThemeData m_theme;
     PreferenceStore& m_preferences;
     WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;

@@ -1,6 +1,8 @@
 #include "workspace_shortcuts.h"
 
+#include "app/background/app_background_image_controller.h"
 #include "application/services/conversation_editor_service.h"
+#include "presentation/screens/workspace_pane/background_image_menu.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/shortcuts/workspace_shortcut_router.h"
 
@@ -34,10 +36,12 @@ GlobalViewShortcutCallbacks globalCallbacks()
 } // namespace
 
 WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
-                                       ConversationEditorService& editor, const Clock& clock)
+                                       ConversationEditorService& editor, const Clock& clock,
+                                       BackgroundMenuServices background)
     : m_screen(screen)
     , m_pane(pane)
     , m_editor(editor)
+    , m_background(std::move(background))
     , m_overlay(clock)
     , m_global(buildGlobalViewShortcutBindings(globalCallbacks()))
 {
@@ -64,6 +68,23 @@ void WorkspaceShortcuts::startRouting()
     m_router = std::make_unique<WorkspaceShortcutRouter>(
         m_screen, m_overlay, m_global,
         [this]() -> const WorkspaceShortcutBindings& { return m_mainView; });
+}
+
+void WorkspaceShortcuts::openBackgroundImageMenu()
+{
+    // Until the drawer's tile opens it, the menu hangs from the page's top-right corner.
+    const QPoint corner = m_screen.mapToGlobal(QPoint(m_screen.width(), 0));
+    AppBackgroundImageController& controller = m_background.controller;
+    showBackgroundImageDropdownMenu(m_screen,
+                                    {.anchor = QRect(corner, QSize(0, 0)),
+                                     .focusFirstOption = false,
+                                     .currentImageId = controller.selectedImageId()},
+                                    m_background.theme(), &m_background.clock)
+        .then(&m_screen,
+              [&controller](const std::optional<AppBackgroundImageMenuSelection>& choice) {
+                  if (choice)
+                      controller.selectImage(choice->id);
+              });
 }
 
 MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
@@ -113,7 +134,7 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .openKanbanBoard = notShownYet,
         .copyInitialSnippets = notShownYet,
         .openThemeMenu = notShownYet,
-        .openBackgroundImageMenu = notShownYet,
+        .openBackgroundImageMenu = [this] { openBackgroundImageMenu(); },
         .toggleComposerExpanded = run(&WorkspacePaneController::toggleComposerExpanded),
         .toggleComposerMinimized = run(&WorkspacePaneController::toggleComposerMinimized),
         .startNewPrompt = run(&WorkspacePaneController::startNewPrompt),

@@ -3,13 +3,16 @@
 #include "presentation/shortcuts/control_shortcuts_overlay_controller.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 
 namespace vellora {
 
+class AppBackgroundImageController;
 class Clock;
+struct AppThemeData;
 class ConversationEditorService;
 class WorkspacePaneController;
 class WorkspaceShortcutRouter;
@@ -20,8 +23,18 @@ class WorkspaceShortcutRouter;
 class WorkspaceShortcuts final
 {
 public:
+    // What the background image menu needs: the chosen picture, the shown theme and the clock
+    // its sections open on.
+    struct BackgroundMenuServices
+    {
+        AppBackgroundImageController& controller;
+        std::function<const AppThemeData&()> theme;
+        Clock& clock;
+    };
+
     WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
-                       ConversationEditorService& editor, const Clock& clock);
+                       ConversationEditorService& editor, const Clock& clock,
+                       BackgroundMenuServices background);
     ~WorkspaceShortcuts();
     WorkspaceShortcuts(const WorkspaceShortcuts&) = delete;
     WorkspaceShortcuts& operator=(const WorkspaceShortcuts&) = delete;
@@ -39,10 +52,13 @@ public:
 
 private:
     MainViewShortcutCallbacks mainViewCallbacks();
+    // The background menu at the page's top-right corner; the choice becomes the wallpaper.
+    void openBackgroundImageMenu();
 
     QWidget& m_screen;
     WorkspacePaneController& m_pane;
     ConversationEditorService& m_editor;
+    BackgroundMenuServices m_background;
     ControlShortcutsOverlayController m_overlay;
     WorkspaceShortcutBindings m_global;
     WorkspaceShortcutBindings m_mainView;

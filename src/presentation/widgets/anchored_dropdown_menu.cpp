@@ -187,13 +187,7 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    // The rows hold the focus: a click between or on disabled rows must not take it from them.
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_scroll = dropdownMenuScrollArea(this);
     outer->addWidget(m_scroll);
 
     auto* column = new QWidget;
@@ -351,6 +345,18 @@ void AnchoredDropdownMenuList::keyPressEvent(QKeyEvent* event)
     }
     if (!dismissesOn(*event))
         QWidget::keyPressEvent(event);
+}
+
+QScrollArea* dropdownMenuScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The rows hold the focus: a click between or on disabled rows must not take it from them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    return scroll;
 }
 
 namespace {

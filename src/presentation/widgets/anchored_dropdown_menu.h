@@ -135,6 +135,10 @@ private:
     QList<QKeyCombination> m_dismissShortcuts;
 };
 
+// The scrolling list of a menu's rows: no frame, no horizontal scrolling, the surface showing
+// through; the rows hold the focus, never the list.
+QScrollArea* dropdownMenuScrollArea(QWidget* parent);
+
 // Opens the menu of index-addressed rows; its surface's `finished` gives the chosen row or none.
 AnchoredDropdownSurface*
 showAnchoredDropdownIndexMenu(QWidget* context, const QRectF& anchor, const QString& label,

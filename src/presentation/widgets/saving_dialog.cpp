@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "presentation/theme/app_style_classes.h"
+#include "presentation/widgets/dialog_parts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,44 +12,23 @@
 
 namespace vellora {
 
-namespace {
-
-QPushButton* savingDialogButton(const QString& label, const char* kind, QWidget* parent)
-{
-    auto* button = new QPushButton(label, parent);
-    setAppStyleClass(button, AppStyleClass::buttonProperty, kind);
-    // Enter belongs to the dialog (it saves), never to the focused button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-} // namespace
-
 SavingDialog::SavingDialog(const QString& title, ErrorToast showErrorToast, QWidget* parent)
     : QDialog(parent)
     , m_showErrorToast(std::move(showErrorToast))
 {
     setWindowTitle(title);
 
-    auto* heading = new QLabel(title, this);
-    heading->setTextFormat(Qt::PlainText);
-    setAppStyleClass(heading, AppStyleClass::textStyleProperty, "titleLarge");
+    auto* heading = dialogHeading(title, this);
 
-    m_cancel = savingDialogButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
-    m_save = savingDialogButton(QStringLiteral("Save"), AppStyleClass::filledButton, this);
+    // Enter belongs to the dialog (it saves), never to the focused button.
+    m_cancel = dialogActionButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
+    m_save = dialogActionButton(QStringLiteral("Save"), AppStyleClass::filledButton, this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &SavingDialog::save);
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_save);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(24, 20, 24, 18);
-    m_column->setSpacing(16);
+    m_column = dialogColumn(*this, 16);
     m_column->addWidget(heading);
-    m_column->addLayout(actions);
+    m_column->addLayout(dialogActionRow({m_cancel, m_save}));
 }
 
 SavingDialog::~SavingDialog() = default;

@@ -46,6 +46,8 @@ TEST(RequiredTrimmedTextValidatorTest, RefusesBlankTextOnlyOnceErrorsAreShown)
         {u"  "_s, true, u"Title is required"_s},
         {u""_s, true, u"Title is required"_s},
         {u"\t\n"_s, true, u"Title is required"_s},
+        // Blank as the stored forms trim it: a zero-width no-break space is no title.
+        {u" \uFEFF\u3000"_s, true, u"Title is required"_s},
         {u" a "_s, true, std::nullopt},
         {u""_s, false, std::nullopt},
         {u"  "_s, false, std::nullopt},

@@ -1,6 +1,7 @@
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 
 #include "presentation/theme/app_style_classes.h"
+#include "presentation/widgets/dialog_parts.h"
 #include "presentation/widgets/dismissible_selection_area.h"
 #include "presentation/widgets/painted_text.h"
 
@@ -17,13 +18,15 @@ constexpr quint32 darkTaskTitleColor = 0xFFFFC857;
 constexpr quint32 lightTaskTitleColor = 0xFFB26A00;
 constexpr int messageWidth = 380;
 
-QPushButton* confirmationButton(const QString& label, const char* kind, QWidget* parent)
+// `before`, then `name` in bold in the theme's accent for names, then `after`.
+DeleteConfirmationMessage messageNaming(const QString& before, const QString& name,
+                                        const QString& after, const AppThemeData& theme)
 {
-    auto* button = new QPushButton(label, parent);
-    setAppStyleClass(button, AppStyleClass::buttonProperty, kind);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+    QTextCharFormat nameFormat;
+    nameFormat.setFontWeight(QFont::Bold);
+    nameFormat.setForeground(
+        QColor::fromRgba(theme.isDark() ? darkTaskTitleColor : lightTaskTitleColor));
+    return {before + name + after, {{int(before.size()), int(name.size()), nameFormat}}};
 }
 
 } // namespace
@@ -31,16 +34,16 @@ QPushButton* confirmationButton(const QString& label, const char* kind, QWidget*
 DeleteConfirmationMessage taskDeleteConfirmationMessage(const QString& taskTitle,
                                                         const AppThemeData& theme)
 {
-    const QString before = QStringLiteral("Are you sure you want to delete task ");
-    DeleteConfirmationMessage message;
-    message.text =
-        before + taskTitle + QStringLiteral("? All prompts and attachments in it will be removed.");
-    QTextCharFormat titleFormat;
-    titleFormat.setFontWeight(QFont::Bold);
-    titleFormat.setForeground(
-        QColor::fromRgba(theme.isDark() ? darkTaskTitleColor : lightTaskTitleColor));
-    message.formats.append({int(before.size()), int(taskTitle.size()), titleFormat});
-    return message;
+    return messageNaming(QStringLiteral("Are you sure you want to delete task "), taskTitle,
+                         QStringLiteral("? All prompts and attachments in it will be removed."),
+                         theme);
+}
+
+DeleteConfirmationMessage projectDeleteConfirmationMessage(const QString& projectName,
+                                                           const AppThemeData& theme)
+{
+    return messageNaming(QStringLiteral("Delete "), projectName,
+                         QStringLiteral("?\n\nIts tasks will be deleted."), theme);
 }
 
 DeleteConfirmationMessage promptDeleteConfirmationMessage()
@@ -58,9 +61,7 @@ DeleteConfirmationDialog::DeleteConfirmationDialog(const QString& title,
     setObjectName(QStringLiteral("deleteConfirmationDialog"));
     setWindowTitle(title);
 
-    auto* heading = new QLabel(title);
-    heading->setTextFormat(Qt::PlainText);
-    setAppStyleClass(heading, AppStyleClass::textStyleProperty, "titleLarge");
+    auto* heading = dialogHeading(title);
 
     m_message = new PaintedText;
     m_message->setObjectName(QStringLiteral("deleteConfirmationMessage"));
@@ -78,8 +79,8 @@ DeleteConfirmationDialog::DeleteConfirmationDialog(const QString& title,
     textColumn->addWidget(heading);
     textColumn->addWidget(m_message);
 
-    m_cancel = confirmationButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
-    m_delete = confirmationButton(QStringLiteral("Delete"), AppStyleClass::filledButton, this);
+    m_cancel = dialogActionButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
+    m_delete = dialogActionButton(QStringLiteral("Delete"), AppStyleClass::filledButton, this);
     m_delete->setObjectName(QStringLiteral("deleteConfirmationDeleteButton"));
     const QColor error = QColor::fromRgba(theme.colorScheme.error);
     m_delete->setStyleSheet(
@@ -94,15 +95,9 @@ DeleteConfirmationDialog::DeleteConfirmationDialog(const QString& title,
     connect(this, &QDialog::finished, this,
             [this](int result) { emit answered(result == QDialog::Accepted); });
 
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(m_cancel);
-    actions->addWidget(m_delete);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 18);
-    column->setSpacing(20);
+    QVBoxLayout* column = dialogColumn(*this, 20);
     column->addWidget(new DismissibleSelectionArea(texts, this));
-    column->addLayout(actions);
+    column->addLayout(dialogActionRow({m_cancel, m_delete}));
     m_cancel->setFocus();
 }
 

@@ -27,6 +27,10 @@ struct DeleteConfirmationMessage
 // and brown-orange in a light one.
 DeleteConfirmationMessage taskDeleteConfirmationMessage(const QString& taskTitle,
                                                         const AppThemeData& theme);
+// "Delete <name>?", a blank line, "Its tasks will be deleted.", the name set apart as a task's
+// title is.
+DeleteConfirmationMessage projectDeleteConfirmationMessage(const QString& projectName,
+                                                           const AppThemeData& theme);
 // The message of "Delete prompt?".
 DeleteConfirmationMessage promptDeleteConfirmationMessage();
 

@@ -1,0 +1,98 @@
+// Control+Shift+9 on the workspace: the background menu over the page, its choice shown and kept.
+
+#include "app/app_scope.h"
+#include "app/background/app_background_image_controller.h"
+#include "app/vellora_app_shell.h"
+
+#include "infrastructure/preferences/in_memory_preference_store.h"
+#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "infrastructure/storage/app_storage_root.h"
+#include "support/future_wait.h"
+#include "support/temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+class WorkspaceBackgroundMenuTest : public testing::Test
+{
+protected:
+    WorkspaceBackgroundMenuTest()
+        : app(preferences, nullptr)
+    {
+        const AppStorageRootSource source{temp.filePath(u"library"_s), QString()};
+        shell = std::make_unique<VelloraAppShell>(
+            app,
+            [source](WorkerThread& thread) {
+                return startLoadingConfiguredAppStorageLayout(thread, source);
+            },
+            SyncEndpointsConfiguration(SyncBuildSettings{}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shell->currentPage() == AppShellPage::workspace; },
+                                    60'000));
+        shell->resize(1100, 760);
+        shell->show();
+        shell->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    }
+
+    QWidget* menu() const { return shell->findChild<QWidget*>(u"drawerBackgroundImageMenu"_s); }
+    QAbstractButton* item(const QString& storageKey) const
+    {
+        return shell->findChild<QAbstractButton*>(u"drawerBackgroundImageMenuItem-"_s + storageKey);
+    }
+    void pressShortcut() const
+    {
+        // Control+Shift+9 as a keyboard sends it: Shift turns the 9 into "(".
+        QTest::keyClick(shell->windowHandle(), Qt::Key_ParenLeft,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        test::drainEvents();
+    }
+
+    test::TempDir temp;
+    InMemoryPreferenceStore preferences;
+    AppScope app;
+    std::unique_ptr<VelloraAppShell> shell;
+};
+
+TEST_F(WorkspaceBackgroundMenuTest, TheShortcutOpensTheMenuAndItsChoiceBecomesTheWallpaper)
+{
+    AppBackgroundImageController& background = app.backgroundImageController();
+    ASSERT_EQ(background.selectedImageId(), AppBackgroundImageId::coralFlow);
+
+    pressShortcut();
+    ASSERT_NE(menu(), nullptr);
+    // At the page's top-right corner, inside the window.
+    const QRect placed(menu()->mapTo(shell.get(), QPoint(0, 0)), menu()->size());
+    EXPECT_GT(placed.left(), shell->width() / 2);
+    EXPECT_LT(placed.top(), 60);
+    EXPECT_LE(placed.right(), shell->width());
+    EXPECT_TRUE(item(u"coral-flow"_s)->isChecked());
+    QTest::mouseClick(item(u"blue-waves"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_EQ(background.selectedImageId(), AppBackgroundImageId::blueWaves);
+
+    // Dismissed, it changes nothing; "None" takes the picture away.
+    pressShortcut();
+    EXPECT_TRUE(item(u"blue-waves"_s)->isChecked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::drainEvents();
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_EQ(background.selectedImageId(), AppBackgroundImageId::blueWaves);
+
+    pressShortcut();
+    QTest::mouseClick(shell->findChild<QAbstractButton*>(u"drawerBackgroundImageMenuItem-none"_s),
+                      Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(background.selectedImageId(), std::nullopt);
+}
+
+} // namespace
+} // namespace vellora
