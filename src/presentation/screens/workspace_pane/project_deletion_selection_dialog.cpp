@@ -5,6 +5,7 @@
 #include "presentation/widgets/dialog_parts.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace vellora {
