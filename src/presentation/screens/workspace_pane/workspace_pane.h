@@ -48,6 +48,7 @@ class ConversationRepository;
 class DialogRepository;
 class DialogVersionRepository;
 class PlainTextClipboard;
+class SnippetRepository;
 class DialogTimelineView;
 class ExternalUrlOpenService;
 class OverflowAwareHighlightedText;
@@ -98,6 +99,8 @@ struct WorkspacePaneServices
     // history does not open.
     const DialogVersionRepository* versions = nullptr;
     PlainTextClipboard* versionClipboard = nullptr;
+    // The snippet library's source; without it the library does not open.
+    const SnippetRepository* snippets = nullptr;
     // A stored attachment path to the file that may be read, on any thread; none: image
     // attachments show their extension instead of a picture.
     std::function<std::optional<QString>(const QString& storedPath)> resolveAttachmentFile;
@@ -196,6 +199,8 @@ public:
     void openVersionHistory();
     // The reorder menu of the prompt open in the composer, its first enabled row focused.
     void openDialogReorderMenu();
+    // The snippet library over the pane's window; it inserts into the composer.
+    void openSnippetLibrary();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

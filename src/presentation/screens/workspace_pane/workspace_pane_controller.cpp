@@ -106,6 +106,12 @@ void WorkspacePaneController::openDialogReorderMenu()
         m_attached->openDialogReorderMenu();
 }
 
+void WorkspacePaneController::openSnippetLibrary()
+{
+    if (m_attached)
+        m_attached->openSnippetLibrary();
+}
+
 void WorkspacePaneController::toggleSelectedConversationPin()
 {
     if (m_attached)

@@ -44,6 +44,7 @@ public:
     void openTagEditor();
     void openVersionHistory();
     void openDialogReorderMenu();
+    void openSnippetLibrary();
     void toggleSelectedConversationPin();
     void showRenameConversationDialog();
     void showConversationTaskNotesDialog();
