@@ -113,6 +113,22 @@ protected:
 
     std::optional<Snippet> stored(const QString& id) const { return snippets.getById(id); }
 
+    // Every card is as tall as the list measured it, and its pieces fit inside, the wrapped
+    // preview whole.
+    static void expectCardsAtTheirMeasuredHeights(const SnippetLibrarySheet& sheet)
+    {
+        for (int child = 0; child < sheet.list()->source()->childCount(); child += 2) {
+            QWidget* row = sheet.list()->rowWidget(child);
+            ASSERT_NE(row, nullptr);
+            EXPECT_NEAR(row->height(), sheet.list()->extentOfChild(child), 1.0);
+            auto* preview = part<PaintedText>(*row, u"snippetCardPreview"_s);
+            EXPECT_EQ(preview->height(), preview->heightForWidth(preview->width()));
+            const QWidget* insert = part(*row, u"snippetInsertAndCloseButton"_s);
+            EXPECT_GE(insert->geometry().top(), preview->geometry().bottom());
+            EXPECT_LE(insert->geometry().bottom(), row->height());
+        }
+    }
+
     QStringList toasts;
     QList<PromptCopyToastTone> toastTones;
 };
@@ -189,19 +205,28 @@ TEST_F(SnippetLibraryTest, ACardShowsTitlePreviewAndBadgesAtItsMeasuredHeight)
     EXPECT_EQ(part<MetaBadge>(*plain, u"snippetUsageBadge"_s)->label(), u"0 uses"_s);
     EXPECT_FALSE(part<MetaBadge>(*plain, u"snippetIncludedBadge"_s)->isVisibleTo(plain));
 
-    // Every card is as tall as the list measured it, and its pieces fit inside, the wrapped
-    // preview whole.
-    for (int child = 0; child < sheet.list()->source()->childCount(); child += 2) {
-        QWidget* row = sheet.list()->rowWidget(child);
-        ASSERT_NE(row, nullptr);
-        EXPECT_NEAR(row->height(), sheet.list()->extentOfChild(child), 1.0);
-        auto* preview = part<PaintedText>(*row, u"snippetCardPreview"_s);
-        EXPECT_EQ(preview->height(), preview->heightForWidth(preview->width()));
-        const QWidget* insert = part(*row, u"snippetInsertAndCloseButton"_s);
-        EXPECT_GE(insert->geometry().top(), preview->geometry().bottom());
-        EXPECT_LE(insert->geometry().bottom(), row->height());
-    }
+    expectCardsAtTheirMeasuredHeights(sheet);
     EXPECT_EQ(sheet.list()->extentOfChild(1), SnippetLibrarySheet::cardGap);
+}
+
+TEST_F(SnippetLibraryTest, CardsAreMeasuredAgainForANewWidthOrANewContent)
+{
+    addSnippet(u"Wrapping"_s, u"A text long enough to wrap at a narrow width. "_s.repeated(3));
+    const QString other = addSnippet(u"Other"_s, u"short"_s);
+    SnippetLibrarySheet& sheet = openLibrary();
+    const qreal wide = sheet.list()->extentOfChild(2);
+    pane->resize(420, 760);
+    settle();
+    EXPECT_GT(sheet.list()->extentOfChild(2), wide);
+    expectCardsAtTheirMeasuredHeights(sheet);
+
+    // The edited snippet moves to the top with its longer text.
+    snippets.saveSnippet(u"Now a much longer text that wraps over several lines. "_s.repeated(4),
+                         other, false, std::nullopt, u"Other"_s);
+    settle();
+    EXPECT_EQ(sheet.shownSnippetIds().front(), other);
+    EXPECT_GT(sheet.list()->extentOfChild(0), wide);
+    expectCardsAtTheirMeasuredHeights(sheet);
 }
 
 TEST_F(SnippetLibraryTest, InsertKeepsTheSheetAndInsertAndCloseClosesIt)

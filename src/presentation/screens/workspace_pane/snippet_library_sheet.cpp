@@ -1,6 +1,5 @@
 #include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 
-#include "application/services/conversation_editor_service.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/repositories/snippet_repository.h"
@@ -137,6 +136,7 @@ void SnippetLibrarySheet::onSnippetsChanged()
     m_previews.reserve(m_snippets.size());
     for (const Snippet& snippet : m_snippets)
         m_previews.push_back(snippetCardPreview(snippet.content));
+    m_heightsOfSnippets.assign(m_snippets.size(), std::nullopt);
     m_filterIndex = SnippetFilter(m_snippets);
     applyFilter();
 }
@@ -163,16 +163,21 @@ qreal SnippetLibrarySheet::childExtent(int index, qreal width) const
     if (index % 2 == 1)
         return cardGap;
     if (width != m_heightsWidth) {
-        m_heights.clear();
+        m_heightsOfPreviews.clear();
+        m_heightsOfSnippets.assign(m_snippets.size(), std::nullopt);
         m_heightsWidth = width;
     }
-    const QString& preview = m_previews[size_t(m_shown[size_t(index / 2)])];
-    const auto cached = m_heights.constFind(preview);
-    if (cached != m_heights.cend())
-        return *cached;
-    const qreal height = snippet_card_metrics::cardHeight(m_theme, preview, width);
-    m_heights.insert(preview, height);
-    return height;
+    const size_t position = size_t(m_shown[size_t(index / 2)]);
+    std::optional<qreal>& known = m_heightsOfSnippets[position];
+    if (known)
+        return *known;
+    const QString& preview = m_previews[position];
+    const auto cached = m_heightsOfPreviews.constFind(preview);
+    known = cached != m_heightsOfPreviews.cend()
+                ? *cached
+                : snippet_card_metrics::cardHeight(m_theme, preview, width);
+    m_heightsOfPreviews.insert(preview, *known);
+    return *known;
 }
 
 int SnippetLibrarySheet::childKind(int index) const
@@ -213,7 +218,8 @@ std::optional<Snippet> SnippetLibrarySheet::snippetById(const QString& snippetId
 void SnippetLibrarySheet::insert(const QString& snippetId, bool closeAfter)
 {
     try {
-        m_services.editor.insertSnippet(snippetId);
+        if (m_services.insertSnippet)
+            m_services.insertSnippet(snippetId);
     } catch (const std::exception& error) {
         AppLogger::instance().error(QStringLiteral("snippet insert failed"), LogCategory::storage,
                                     {}, QString::fromUtf8(error.what()));

@@ -20,7 +20,6 @@ class QStackedWidget;
 namespace vellora {
 
 class Clock;
-class ConversationEditorService;
 class SnippetRepository;
 
 namespace sql {
@@ -32,7 +31,8 @@ class WatchedQuery;
 struct SnippetLibraryServices
 {
     const SnippetRepository& snippets;
-    ConversationEditorService& editor;
+    // Puts a snippet into the composer of the selected task; throws when it cannot.
+    std::function<void(const QString& snippetId)> insertSnippet;
     Clock& clock;
     // Opens the snippet editor over `context` for a snippet, or for a new one with none.
     std::function<void(QWidget& context, const std::optional<Snippet>& snippet)> openEditor;
@@ -92,9 +92,10 @@ private:
     std::vector<QString> m_previews;
     SnippetFilter m_filterIndex;
     std::vector<int> m_shown;
-    // Card heights by preview text at the measured width: a filter keystroke or a new usage
-    // count measures nothing again.
-    mutable QHash<QString, qreal> m_heights;
+    // Card heights at the measured width, by position in the library (none: not known yet) and
+    // by preview text: a filter keystroke or a new usage count measures nothing again.
+    mutable std::vector<std::optional<qreal>> m_heightsOfSnippets;
+    mutable QHash<QString, qreal> m_heightsOfPreviews;
     mutable qreal m_heightsWidth = -1;
 
     QLineEdit* m_filter;

@@ -704,7 +704,8 @@ void WorkspacePane::openSnippetLibrary()
     new SnippetLibrarySheet(
         *window(),
         {.snippets = snippets,
-         .editor = m_services.editor,
+         .insertSnippet = [&editor =
+                               m_services.editor](const QString& id) { editor.insertSnippet(id); },
          .clock = m_services.clock,
          .openEditor =
              [&snippets, showError](QWidget& context, const std::optional<Snippet>& snippet) {
