@@ -109,6 +109,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .attachmentImportActivity = &workspace.attachmentImportActivity(),
             .versions = &workspace.dialogVersions(),
             .versionClipboard = &m_versionClipboard,
+            .snippets = &workspace.snippets(),
             .resolveAttachmentFile =
                 [layout = workspace.storage().layout()](const QString& storedPath) {
                     return resolveReadableAttachmentPath(layout, storedPath);

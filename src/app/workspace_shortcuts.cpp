@@ -152,7 +152,7 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .openCopyTargetMenu = run(&WorkspacePaneController::openCopyTargetMenu),
         .openVersionHistory = run(&WorkspacePaneController::openVersionHistory),
         .openTagEditor = run(&WorkspacePaneController::openTagEditor),
-        .openSnippetLibrary = notShownYet,
+        .openSnippetLibrary = run(&WorkspacePaneController::openSnippetLibrary),
         .saveVersion = run(&WorkspacePaneController::saveVersion),
         .attachFiles = run(&WorkspacePaneController::attachFiles),
         .attachPhoto = run(&WorkspacePaneController::attachPhoto),

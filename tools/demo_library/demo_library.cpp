@@ -8,6 +8,7 @@
 #include "infrastructure/database/tables/dialog_versions_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/database/tables/tags_table.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
@@ -28,6 +29,66 @@ using namespace Qt::StringLiterals;
 namespace vellora::demo {
 
 namespace {
+
+struct DemoSnippet
+{
+    const char* title;
+    const char* content;
+    bool included;
+    int usageCount;
+};
+
+// A dozen reusable texts, two of them included in new tasks.
+constexpr DemoSnippet demoSnippets[] = {
+    {"Project context",
+     "You are working in a Qt 6 desktop application written in C++20. Keep "
+     "changes small and follow the existing style of the file you touch.",
+     true, 14},
+    {"Review checklist",
+     "Review the diff for: correctness, error handling, naming, tests that "
+     "catch real faults, and anything that changes what a user sees.",
+     false, 9},
+    {"Explain before changing",
+     "Before you change any code, explain in a few sentences what you "
+     "found and what you plan to do.",
+     true, 7},
+    {"Write tests first",
+     "Write a failing test that shows the fault, then fix it, then run the "
+     "whole suite.",
+     false, 5},
+    {"Summarise the change",
+     "Summarise the change as a commit message: one subject line of at "
+     "most 72 characters, then a short body saying why.",
+     false, 12},
+    {"Performance budget",
+     "Every frame must stay under 16 ms on a mid-range laptop; measure "
+     "before and after, and report the numbers with the hardware used.",
+     false, 3},
+    {"Accessibility pass",
+     "Check keyboard focus order, accessible names of every control, "
+     "contrast in light and dark themes, and text that scales.",
+     false, 2},
+    {"SQL migration",
+     "Add the migration as a new step; never edit an old one. Include the "
+     "upgrade test from the previous schema.",
+     false, 1},
+    {"Bug report template",
+     "Steps to reproduce:\n1. \n2. \n\nExpected:\n\nActual:\n\n"
+     "Version and platform:",
+     false, 4},
+    {"Translate to plain English",
+     "Rewrite the text below in plain English for a reader who "
+     "does not know the code base; keep it short.",
+     false, 0},
+    {"Refactor safely",
+     "Refactor in small steps that each build and pass the tests; do not "
+     "change behaviour and structure in the same step.",
+     false, 6},
+    {"Release notes",
+     "Draft release notes from the merged changes since the last tag, grouped "
+     "by what users will notice; leave internal changes out.",
+     false, 8},
+};
 
 const QStringList& sentences()
 {
@@ -219,6 +280,18 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
             connection.execute(u"UPDATE conversations SET updated_at = ?, last_activity_at = ?"
                                u" WHERE id = ?"_s,
                                {sql::updatedIn(ConversationsTable::tableId)}, clock, clock, taskId);
+        }
+        qint64 snippetClock = now - qint64(std::size(demoSnippets)) * 3600 * 1000;
+        for (int i = 0; i < int(std::size(demoSnippets)); ++i) {
+            const DemoSnippet& demo = demoSnippets[i];
+            SnippetsCompanion snippet = SnippetsCompanion::insert(
+                u"snippet-%1"_s.arg(i + 1, 2, 10, QChar(u'0')), QString::fromUtf8(demo.title),
+                QString::fromUtf8(demo.content), snippetClock, snippetClock);
+            snippet.includeInNewPrompts = demo.included;
+            snippet.includeOrder = demo.included ? std::optional<qint64>(i) : std::nullopt;
+            snippet.usageCount = demo.usageCount;
+            SnippetsTable::insert(connection, snippet);
+            snippetClock += 3600 * 1000;
         }
         // The long task was worked on last, so the program opens it.
         connection.execute(u"UPDATE conversations SET last_activity_at = ? WHERE id = 'task-01'"_s,

@@ -10,7 +10,7 @@ namespace demo {
 
 // A small library that looks lived in: a few projects, tasks with 1 to 60 prompts (one with 50),
 // task notes with web links, tagged prompts, saved versions and attachment records with their
-// files under `attachmentsDirectory`. Every run writes the same library.
+// files under `attachmentsDirectory`, and a dozen snippets. Every run writes the same library.
 void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirectory);
 
 // Writes the demo library where the program looks for it when started with `homePath` as HOME

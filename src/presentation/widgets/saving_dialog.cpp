@@ -43,7 +43,7 @@ void SavingDialog::setField(QWidget* field)
 
 void SavingDialog::save()
 {
-    if (m_saving)
+    if (m_saving || !readyToSave())
         return;
     m_saving = true;
     try {

@@ -12,9 +12,9 @@ namespace vellora {
 
 // A small modal editing dialog: a heading, the subclass's field, and "Cancel" and "Save".
 // Save, and the save keys (`isSaveKey`) in the dialog, store the field through `submit` and
-// close the dialog. A save runs once: a key or click that arrives while it runs does nothing.
-// A save that throws shows the failure's message, keeps the dialog and the text as typed, and
-// lets the user save again.
+// close the dialog, unless `readyToSave` refuses the fields. A save runs once: a key or click that
+// arrives while it runs does nothing. A save that throws shows the failure's message, keeps the
+// dialog and the text as typed, and lets the user save again.
 class SavingDialog : public QDialog
 {
     Q_OBJECT
@@ -39,6 +39,9 @@ protected:
     // Stores the field; throws (a std::exception whose message a person may read) when it
     // cannot.
     virtual void submit() = 0;
+    // Whether the fields may be stored now; a dialog that refuses them shows why and stays.
+    // Asked before every save, never while one runs.
+    virtual bool readyToSave() { return true; }
     // Default: Enter or keypad Enter, whatever the modifiers.
     virtual bool isSaveKey(const QKeyEvent& event) const;
 

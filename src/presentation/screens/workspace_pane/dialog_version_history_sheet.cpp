@@ -6,14 +6,11 @@
 #include "infrastructure/repositories/dialog_version_repository.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/app_icon.h"
-#include "presentation/widgets/covering_layer.h"
 #include "presentation/widgets/meta_badge.h"
 #include "presentation/widgets/painted_text.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -64,29 +61,14 @@ QWidget* divider(quint32 color)
 DialogVersionHistorySheet::DialogVersionHistorySheet(
     QWidget& window, std::unique_ptr<sql::WatchedQuery<std::vector<DialogVersion>>> versions,
     Services services, const AppThemeData& theme)
-    : QWidget(&window)
+    : DockedModalSheet(window, sheetKey, QStringLiteral("Version history"), theme)
     , m_versions(std::move(versions))
     , m_services(std::move(services))
     , m_theme(theme)
-    , m_panel(new QWidget(this))
-    , m_pages(new QStackedWidget(m_panel))
+    , m_pages(new QStackedWidget(panel()))
     , m_list(new QScrollArea(m_pages))
 {
-    setAccessibleName(QStringLiteral("Version history"));
-    markAsCoveringLayer(*this);
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(window.rect());
-    window.installEventFilter(this);
-
-    m_panel->setObjectName(sheetKey);
-    m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#%1 { background: %2; border-top-left-radius: %3px; "
-                                          "border-top-right-radius: %3px; }")
-                               .arg(sheetKey, QColor::fromRgba(theme.colorScheme.surface).name())
-                               .arg(cornerRadius));
-    // Presses on the panel stay on it.
-    m_panel->installEventFilter(this);
-    auto* layout = new QVBoxLayout(m_panel);
+    auto* layout = new QVBoxLayout(panel());
     layout->setContentsMargins(14, 8, 14, 14);
     layout->addWidget(m_pages);
 
@@ -104,10 +86,7 @@ DialogVersionHistorySheet::DialogVersionHistorySheet(
     connect(m_versions.get(), &sql::WatchedQueryBase::resultChanged, this,
             &DialogVersionHistorySheet::showVersions);
     showVersions();
-    placePanel();
-    raise();
-    show();
-    setFocus(Qt::OtherFocusReason);
+    present();
 }
 
 DialogVersionHistorySheet::~DialogVersionHistorySheet() = default;
@@ -195,54 +174,9 @@ void DialogVersionHistorySheet::copyVersionText(const QString& text)
         m_services.showToast(copiedText, true);
 }
 
-void DialogVersionHistorySheet::placePanel()
+int DialogVersionHistorySheet::panelHeight(int layerHeight) const
 {
-    const int width = std::min(this->width(), maxWidth);
-    const int height = int(this->height() * heightShare);
-    m_panel->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
-}
-
-void DialogVersionHistorySheet::close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    emit closed();
-    deleteLater();
-}
-
-void DialogVersionHistorySheet::mousePressEvent(QMouseEvent* event)
-{
-    // What reaches the layer is outside the panel.
-    event->accept();
-    close();
-}
-
-void DialogVersionHistorySheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool DialogVersionHistorySheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placePanel();
-    }
-    if (watched == m_panel && event->type() == QEvent::MouseButtonPress)
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void DialogVersionHistorySheet::paintEvent(QPaintEvent*)
-{
-    // The modal barrier: the window dimmed behind the panel.
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 138));
+    return int(layerHeight * heightShare);
 }
 
 DialogVersionHistorySheet* showDialogVersionHistory(QWidget& context,

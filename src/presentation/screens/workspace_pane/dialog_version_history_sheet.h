@@ -2,8 +2,7 @@
 
 #include "domain/models/rows/dialog_version.h"
 #include "presentation/theme/app_theme_data.h"
-
-#include <QWidget>
+#include "presentation/widgets/docked_modal_sheet.h"
 
 #include <functional>
 #include <memory>
@@ -23,9 +22,8 @@ class WatchedQuery;
 }
 
 // The saved versions of one prompt, newest first, on a modal panel docked to the bottom of the
-// window; it follows new versions while open. A press outside the panel or Escape closes it.
-// Manual saves offer to copy their text. It deletes itself once closed.
-class DialogVersionHistorySheet final : public QWidget
+// window; it follows new versions while open. Manual saves offer to copy their text.
+class DialogVersionHistorySheet final : public DockedModalSheet
 {
     Q_OBJECT
 
@@ -33,8 +31,6 @@ public:
     static inline const QString sheetKey = QStringLiteral("dialogVersionHistorySheet");
     static inline const QString emptyText = QStringLiteral("No saved versions yet.");
     static inline const QString copiedText = QStringLiteral("Version text copied.");
-    static constexpr int maxWidth = 640;
-    static constexpr int cornerRadius = 28;
 
     struct Services
     {
@@ -48,31 +44,19 @@ public:
         Services services, const AppThemeData& theme);
     ~DialogVersionHistorySheet() override;
 
-    QWidget* panel() const { return m_panel; }
-    void close();
-
-signals:
-    void closed();
-
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    int panelHeight(int layerHeight) const override;
 
 private:
     void showVersions();
     QWidget* versionRow(const DialogVersion& version);
     void copyVersionText(const QString& text);
-    void placePanel();
 
     std::unique_ptr<sql::WatchedQuery<std::vector<DialogVersion>>> m_versions;
     Services m_services;
     AppThemeData m_theme;
-    QWidget* m_panel;
     QStackedWidget* m_pages;
     QScrollArea* m_list;
-    bool m_closed = false;
 };
 
 // Opens the version history of `dialogId` over `context`'s window.

@@ -13,6 +13,8 @@
 #include "presentation/screens/workspace_pane/prompt_copy.h"
 #include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
+#include "presentation/screens/workspace_pane/snippet_editor_dialog.h"
+#include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
@@ -220,6 +222,8 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             [this] { copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget)); });
     connect(m_composer, &ComposerPanel::copyToTargetRequested, this,
             &WorkspacePane::copyComposerToTarget);
+    connect(m_composer, &ComposerPanel::showSnippetsRequested, this,
+            &WorkspacePane::openSnippetLibrary);
     setUpAttachmentImport();
 
     m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
@@ -688,6 +692,30 @@ void WorkspacePane::showVersionHistory(const QString& dialogId)
                                                                   : PromptCopyToastTone::error);
                                   }},
                              m_theme);
+}
+
+void WorkspacePane::openSnippetLibrary()
+{
+    if (!m_services.snippets)
+        return;
+    const SnippetRepository& snippets = *m_services.snippets;
+    QPointer<WorkspacePane> self(this);
+    auto showError = [self](const QString& message) {
+        if (self)
+            self->showToast(message, PromptCopyToastTone::error);
+    };
+    new SnippetLibrarySheet(
+        *window(),
+        {.snippets = snippets,
+         .insertSnippet = [&editor =
+                               m_services.editor](const QString& id) { editor.insertSnippet(id); },
+         .clock = m_services.clock,
+         .openEditor =
+             [&snippets, showError](QWidget& context, const std::optional<Snippet>& snippet) {
+                 showSnippetEditorDialog(context, snippet, snippets, showError);
+             },
+         .showErrorToast = showError},
+        m_theme);
 }
 
 void WorkspacePane::openVersionHistory()

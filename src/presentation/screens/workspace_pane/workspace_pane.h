@@ -50,6 +50,7 @@ class DialogRepository;
 class DialogVersionRepository;
 class PlainTextClipboard;
 class ProjectRepository;
+class SnippetRepository;
 class DialogTimelineView;
 class ExternalUrlOpenService;
 class OverflowAwareHighlightedText;
@@ -100,6 +101,8 @@ struct WorkspacePaneServices
     // history does not open.
     const DialogVersionRepository* versions = nullptr;
     PlainTextClipboard* versionClipboard = nullptr;
+    // The snippet library's source; without it the library does not open.
+    const SnippetRepository* snippets = nullptr;
     // A stored attachment path to the file that may be read, on any thread; none: image
     // attachments show their extension instead of a picture.
     std::function<std::optional<QString>(const QString& storedPath)> resolveAttachmentFile;
@@ -206,6 +209,8 @@ public:
                                      bool focusFirstOption = false);
     // The menu at "Set all prompts to", or at "Change status" for a task without prompts.
     void openConversationMarkAllPromptsOrChangeStatusMenu();
+    // The snippet library over the pane's window; it inserts into the composer.
+    void openSnippetLibrary();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

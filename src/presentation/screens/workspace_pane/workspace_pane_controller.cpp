@@ -124,6 +124,12 @@ void WorkspacePaneController::openConversationMarkAllPromptsOrChangeStatusMenu()
         m_attached->openConversationMarkAllPromptsOrChangeStatusMenu();
 }
 
+void WorkspacePaneController::openSnippetLibrary()
+{
+    if (m_attached)
+        m_attached->openSnippetLibrary();
+}
+
 void WorkspacePaneController::toggleSelectedConversationPin()
 {
     if (m_attached)

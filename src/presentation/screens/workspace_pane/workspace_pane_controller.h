@@ -50,6 +50,7 @@ public:
     void openConversationContextMenu();
     void openConversationSubmenu(ConversationSubmenu submenu);
     void openConversationMarkAllPromptsOrChangeStatusMenu();
+    void openSnippetLibrary();
     void toggleSelectedConversationPin();
     void showRenameConversationDialog();
     void showConversationTaskNotesDialog();
