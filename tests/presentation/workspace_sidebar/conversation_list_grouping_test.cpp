@@ -150,7 +150,8 @@ TEST_F(ConversationListGroupingTest, CollapsibleDaysAreThoseOfUnpinnedDoneTasksG
                                             {"pinned", "DONE", true, 3, jan5At1759 - 86'400'000},
                                             {"open", "OPEN"},
                                             {"early", "DONE", false, 3, jan5At2359},
-                                            {"early2", "DONE", false, 3, jan5At1759}});
+                                            {"early2", "DONE", false, 3, jan5At1759},
+                                            {"late2", "DONE", false, 3, jan6At0001 + 60'000}});
     EXPECT_EQ(sidebarCollapsibleDoneDayKeys(records, byStatus),
               (QStringList{u"2025-01-06"_s, u"2025-01-05"_s}));
     EXPECT_TRUE(sidebarCollapsibleDoneDayKeys(records, byBoth).isEmpty());

@@ -76,6 +76,33 @@ bool doneOrderLess(const DoneOrderKey& a, const DoneOrderKey& b)
     return a.record->id < b.record->id;
 }
 
+// The local calendar day of the last time asked for, kept with its bounds so that the many
+// tasks done on one day make one key and one label between them, not one each.
+class LocalCalendarDay
+{
+public:
+    bool contains(qint64 timeMs) const { return m_key && timeMs >= m_start && timeMs < m_end; }
+
+    void moveTo(qint64 timeMs)
+    {
+        if (contains(timeMs))
+            return;
+        m_key = calendarDayKey(timeMs);
+        m_date = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime).date();
+        m_start = m_date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+        m_end = m_date.addDays(1).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    }
+
+    const QString& key() const { return *m_key; }
+    const QDate& date() const { return m_date; }
+
+private:
+    std::optional<QString> m_key;
+    QDate m_date;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+};
+
 } // namespace
 
 ConversationListEntries ConversationListGroupingStrategy::buildEntries(
@@ -143,20 +170,17 @@ void DoneDayConversationListGroupingStrategy::appendEntries(RecordRefs records,
     std::sort(keys.begin(), keys.end(), doneOrderLess);
 
     RecordRefList bucket;
+    LocalCalendarDay day;
     size_t begin = 0;
     while (begin < keys.size()) {
-        // The times fall, so a day runs on while they stay at or after its local midnight: the
-        // key and the label are made once per day, not per task.
-        const qint64 first = keys[begin].completedAt;
-        const QString dayKey = calendarDayKey(first);
-        const QDate day = QDateTime::fromMSecsSinceEpoch(first, Qt::LocalTime).date();
-        const qint64 dayStart = day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+        day.moveTo(keys[begin].completedAt);
         size_t end = begin + 1;
-        while (end < keys.size() && keys[end].completedAt >= dayStart)
+        while (end < keys.size() && day.contains(keys[end].completedAt))
             ++end;
 
+        const QString& dayKey = day.key();
         const bool collapsed = m_collapsedDoneDayKeys.contains(dayKey);
-        entries.append(ConversationDoneDaySeparatorEntry{dayKey, doneDaySeparatorLabel(day),
+        entries.append(ConversationDoneDaySeparatorEntry{dayKey, doneDaySeparatorLabel(day.date()),
                                                          int(end - begin), collapsed});
         if (!collapsed) {
             bucket.clear();
@@ -252,13 +276,17 @@ QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrde
     if (!grouping.isStatusGroupingEnabled || grouping.isPriorityGroupingEnabled)
         return dayKeys;
     QSet<QString> seen;
+    LocalCalendarDay day;
     for (const ConversationListOrderRecord& record : records) {
         if (record.pinned || record.status != DialogStatus::done)
             continue;
-        QString dayKey = calendarDayKey(record.effectiveCompletedAt());
-        if (!seen.contains(dayKey)) {
-            seen.insert(dayKey);
-            dayKeys.append(std::move(dayKey));
+        const qint64 completedAt = record.effectiveCompletedAt();
+        if (day.contains(completedAt))
+            continue;
+        day.moveTo(completedAt);
+        if (!seen.contains(day.key())) {
+            seen.insert(day.key());
+            dayKeys.append(day.key());
         }
     }
     return dayKeys;
