@@ -1,0 +1,295 @@
+#include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
+
+#include "core/dialog_status.h"
+#include "core/utils/text_normalizer.h"
+#include "core/utils/time_utils.h"
+#include "presentation/screens/workspace_sidebar/conversation_separator_labels.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <utility>
+
+namespace vellora {
+
+namespace {
+
+using RecordRefs = ConversationListGroupingStrategy::RecordRefs;
+using RecordRefList = std::vector<const ConversationListOrderRecord*>;
+
+// The known statuses come first, in this order; others follow as they first appear.
+int knownStatusRank(const QString& status)
+{
+    static const QStringList order{DialogStatus::executing, DialogStatus::open, DialogStatus::draft,
+                                   DialogStatus::done, DialogStatus::rejected};
+    const qsizetype rank = order.indexOf(status);
+    return rank < 0 ? int(order.size()) : int(rank);
+}
+
+struct StatusGroup
+{
+    QString status;
+    RecordRefList records;
+};
+
+// Buckets in order of first appearance; statuses are few, so a linear lookup beats hashing.
+std::vector<StatusGroup> groupsByStatus(RecordRefs records)
+{
+    std::vector<StatusGroup> groups;
+    for (const ConversationListOrderRecord* record : records) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const StatusGroup& candidate) {
+            return candidate.status == record->status;
+        });
+        if (group == groups.end()) {
+            groups.push_back({record->status, {}});
+            group = std::prev(groups.end());
+        }
+        group->records.push_back(record);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const StatusGroup& a, const StatusGroup& b) {
+        return knownStatusRank(a.status) < knownStatusRank(b.status);
+    });
+    return groups;
+}
+
+struct DoneOrderKey
+{
+    qint64 completedAt = 0;
+    qint64 lastActivityAt = 0;
+    const ConversationListOrderRecord* record = nullptr;
+};
+
+// Newest completion first, then latest activity, then title without regard to case, then id.
+bool doneOrderLess(const DoneOrderKey& a, const DoneOrderKey& b)
+{
+    if (a.completedAt != b.completedAt)
+        return a.completedAt > b.completedAt;
+    if (a.lastActivityAt != b.lastActivityAt)
+        return a.lastActivityAt > b.lastActivityAt;
+    // Only ties of both times get here, so lower-casing the titles costs next to nothing.
+    if (a.record->derivedTitle != b.record->derivedTitle) {
+        const QString titleA = TextNormalizer::toLowerFull(a.record->derivedTitle);
+        const QString titleB = TextNormalizer::toLowerFull(b.record->derivedTitle);
+        if (titleA != titleB)
+            return titleA < titleB;
+    }
+    return a.record->id < b.record->id;
+}
+
+// The local calendar day of the last time asked for, kept with its bounds so that the many
+// tasks done on one day make one key and one label between them, not one each.
+class LocalCalendarDay
+{
+public:
+    bool contains(qint64 timeMs) const { return m_key && timeMs >= m_start && timeMs < m_end; }
+
+    void moveTo(qint64 timeMs)
+    {
+        if (contains(timeMs))
+            return;
+        m_key = calendarDayKey(timeMs);
+        m_date = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime).date();
+        m_start = m_date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+        m_end = m_date.addDays(1).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
+    }
+
+    const QString& key() const { return *m_key; }
+    const QDate& date() const { return m_date; }
+
+private:
+    std::optional<QString> m_key;
+    QDate m_date;
+    qint64 m_start = 0;
+    qint64 m_end = 0;
+};
+
+} // namespace
+
+ConversationListEntries ConversationListGroupingStrategy::buildEntries(
+    const std::vector<ConversationListOrderRecord>& records) const
+{
+    RecordRefList refs;
+    refs.reserve(records.size());
+    for (const ConversationListOrderRecord& record : records)
+        refs.push_back(&record);
+    ConversationListEntries entries;
+    entries.reserve(qsizetype(records.size()));
+    appendEntries(refs, entries);
+    return entries;
+}
+
+// --- Flat ---------------------------------------------------------------------------------------
+
+ConversationListGroupingStrategyPtr FlatConversationListGroupingStrategy::shared()
+{
+    static const auto instance = std::make_shared<const FlatConversationListGroupingStrategy>();
+    return instance;
+}
+
+void FlatConversationListGroupingStrategy::appendEntries(RecordRefs records,
+                                                         ConversationListEntries& entries) const
+{
+    for (const ConversationListOrderRecord* record : records)
+        entries.append(ConversationIdListEntry{record->id, std::nullopt});
+}
+
+// --- Priority -----------------------------------------------------------------------------------
+
+PriorityConversationListGroupingStrategy::PriorityConversationListGroupingStrategy(
+    bool showSeparators)
+    : m_showSeparators(showSeparators)
+{}
+
+void PriorityConversationListGroupingStrategy::appendEntries(RecordRefs records,
+                                                             ConversationListEntries& entries) const
+{
+    const ConversationListOrderRecord* previous = nullptr;
+    for (const ConversationListOrderRecord* record : records) {
+        if (m_showSeparators && (!previous || previous->priority != record->priority))
+            entries.append(ConversationPrioritySeparatorEntry{record->priority});
+        entries.append(ConversationIdListEntry{record->id, std::nullopt});
+        previous = record;
+    }
+}
+
+// --- Done day -----------------------------------------------------------------------------------
+
+DoneDayConversationListGroupingStrategy::DoneDayConversationListGroupingStrategy(
+    ConversationListGroupingStrategyPtr innerStrategy, QSet<QString> collapsedDoneDayKeys)
+    : m_innerStrategy(std::move(innerStrategy))
+    , m_collapsedDoneDayKeys(std::move(collapsedDoneDayKeys))
+{}
+
+void DoneDayConversationListGroupingStrategy::appendEntries(RecordRefs records,
+                                                            ConversationListEntries& entries) const
+{
+    std::vector<DoneOrderKey> keys;
+    keys.reserve(records.size());
+    for (const ConversationListOrderRecord* record : records)
+        keys.push_back({record->effectiveCompletedAt(), record->effectiveLastActivityAt(), record});
+    std::sort(keys.begin(), keys.end(), doneOrderLess);
+
+    RecordRefList bucket;
+    LocalCalendarDay day;
+    size_t begin = 0;
+    while (begin < keys.size()) {
+        day.moveTo(keys[begin].completedAt);
+        size_t end = begin + 1;
+        while (end < keys.size() && day.contains(keys[end].completedAt))
+            ++end;
+
+        const QString& dayKey = day.key();
+        const bool collapsed = m_collapsedDoneDayKeys.contains(dayKey);
+        entries.append(ConversationDoneDaySeparatorEntry{dayKey, doneDaySeparatorLabel(day.date()),
+                                                         int(end - begin), collapsed});
+        if (!collapsed) {
+            bucket.clear();
+            for (size_t index = begin; index < end; ++index)
+                bucket.push_back(keys[index].record);
+            m_innerStrategy->appendEntries(bucket, entries);
+        }
+        begin = end;
+    }
+}
+
+// --- Status -------------------------------------------------------------------------------------
+
+StatusConversationListGroupingStrategy::StatusConversationListGroupingStrategy(
+    ConversationListGroupingStrategyPtr innerStrategy,
+    ConversationListGroupingStrategyPtr doneDayStrategy, QSet<QString> collapsedStatuses,
+    bool showSeparators)
+    : m_innerStrategy(std::move(innerStrategy))
+    , m_doneDayStrategy(std::move(doneDayStrategy))
+    , m_collapsedStatuses(std::move(collapsedStatuses))
+    , m_showSeparators(showSeparators)
+{}
+
+void StatusConversationListGroupingStrategy::appendEntries(RecordRefs records,
+                                                           ConversationListEntries& entries) const
+{
+    for (const StatusGroup& group : groupsByStatus(records)) {
+        const ConversationListGroupingStrategy& groupStrategy =
+            group.status == DialogStatus::done && m_doneDayStrategy ? *m_doneDayStrategy
+                                                                    : *m_innerStrategy;
+        if (m_showSeparators) {
+            const bool collapsed = m_collapsedStatuses.contains(group.status);
+            entries.append(ConversationStatusSeparatorEntry{group.status, int(group.records.size()),
+                                                            collapsed});
+            if (collapsed)
+                continue;
+        }
+        const qsizetype first = entries.size();
+        groupStrategy.appendEntries(group.records, entries);
+        for (qsizetype index = first; index < entries.size(); ++index) {
+            if (auto* task = std::get_if<ConversationIdListEntry>(&entries[index]))
+                task->statusScope = group.status;
+        }
+    }
+}
+
+// --- Pinned -------------------------------------------------------------------------------------
+
+PinnedConversationListGroupingStrategy::PinnedConversationListGroupingStrategy(
+    ConversationListGroupingStrategyPtr pinnedStrategy,
+    ConversationListGroupingStrategyPtr statusStrategy)
+    : m_pinnedStrategy(std::move(pinnedStrategy))
+    , m_statusStrategy(std::move(statusStrategy))
+{}
+
+void PinnedConversationListGroupingStrategy::appendEntries(RecordRefs records,
+                                                           ConversationListEntries& entries) const
+{
+    RecordRefList pinned;
+    RecordRefList unpinned;
+    unpinned.reserve(records.size());
+    for (const ConversationListOrderRecord* record : records)
+        (record->pinned ? pinned : unpinned).push_back(record);
+    m_pinnedStrategy->appendEntries(pinned, entries);
+    m_statusStrategy->appendEntries(unpinned, entries);
+}
+
+// --- The sidebar's combination ------------------------------------------------------------------
+
+ConversationListGroupingStrategyPtr
+sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& grouping)
+{
+    const ConversationListGroupingStrategyPtr base =
+        grouping.isPriorityGroupingEnabled
+            ? std::make_shared<const PriorityConversationListGroupingStrategy>(
+                  grouping.showPrioritySeparators && !grouping.isStatusGroupingEnabled)
+            : FlatConversationListGroupingStrategy::shared();
+    if (!grouping.isStatusGroupingEnabled)
+        return base;
+    ConversationListGroupingStrategyPtr doneDay;
+    if (!grouping.isPriorityGroupingEnabled)
+        doneDay = std::make_shared<const DoneDayConversationListGroupingStrategy>(
+            base, grouping.collapsedDoneDayKeys);
+    auto status = std::make_shared<const StatusConversationListGroupingStrategy>(
+        base, std::move(doneDay), grouping.collapsedStatuses, grouping.showStatusSeparators);
+    return std::make_shared<const PinnedConversationListGroupingStrategy>(base, std::move(status));
+}
+
+QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrderRecord>& records,
+                                          const SidebarConversationListGrouping& grouping)
+{
+    QStringList dayKeys;
+    if (!grouping.isStatusGroupingEnabled || grouping.isPriorityGroupingEnabled)
+        return dayKeys;
+    QSet<QString> seen;
+    LocalCalendarDay day;
+    for (const ConversationListOrderRecord& record : records) {
+        if (record.pinned || record.status != DialogStatus::done)
+            continue;
+        const qint64 completedAt = record.effectiveCompletedAt();
+        if (day.contains(completedAt))
+            continue;
+        day.moveTo(completedAt);
+        if (!seen.contains(day.key())) {
+            seen.insert(day.key());
+            dayKeys.append(day.key());
+        }
+    }
+    return dayKeys;
+}
+
+} // namespace vellora
