@@ -11,6 +11,7 @@
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/conversation_pin_button.h"
 #include "presentation/widgets/entry_highlights.h"
+#include "presentation/widgets/text_measurement.h"
 #include "support/manual_clock.h"
 
 #include <QAccessible>
@@ -261,20 +262,41 @@ TEST_F(ConversationTileTest, IsExactlyAsTallAsTheListMeasuresIt)
     }
 }
 
-TEST_F(ConversationTileTest, ADescriptionsPreviewThatIsBlankAddsNoHeight)
+TEST_F(ConversationTileTest, EachPartAddsItsOwnRoom)
 {
-    ConversationListOrderRecord record = taskRecord(u"c1"_s, u"Task"_s, startMs);
+    // A one-line title row between the insets and the outline, then: a preview of two lines
+    // at 11.5 px and line height 1.35 with 2 px above, a 22 px chip with 6 above, a 28 px
+    // project row with 8 above.
     const ConversationTileLayoutMetrics metrics = metricsWith(true);
-    const qreal without =
-        metrics.tileExtentFor(record, QList<TextMatchHighlight>(), true, false, 300);
-    record.previewText = u"  \n "_s;
-    EXPECT_EQ(metrics.tileExtentFor(record, QList<TextMatchHighlight>(), true, false, 300),
-              without);
-    record.previewText = u"preview"_s;
-    EXPECT_NEAR(metrics.tileExtentFor(record, QList<TextMatchHighlight>(), true, false, 300),
-                without + 2 + metrics.previewHeight(), 1e-9);
-    // Two lines of the 11.5 px body-small style at line height 1.35.
-    EXPECT_NEAR(metrics.previewHeight(), 2 * 11.5 * 1.35, 1e-9);
+    const qreal titleLine =
+        text_measurement::height(metrics.titleStyleFor(true), u"Task"_s, 1.0, {1, true, 300});
+    const qreal titleRow = std::max({titleLine, 14.0, metrics.activityRowHeight()});
+    const qreal preview = 2 * 11.5 * 1.35;
+    struct Case
+    {
+        const char* name;
+        QString preview;
+        bool conflict;
+        bool badge;
+        qreal expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain", QString(), false, false, titleRow + 16 + 2},
+        {"a preview that normalises to nothing", u"  \n\t "_s, false, false, titleRow + 18},
+        {"a preview", u"preview"_s, false, false, titleRow + 18 + preview + 2},
+        {"a conflict copy", QString(), true, false, titleRow + 18 + 28},
+        {"the project row", QString(), false, true, titleRow + 18 + 36},
+        {"all of them", u"preview"_s, true, true, titleRow + 16 + preview + 2 + 28 + 36 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationListOrderRecord record = taskRecord(u"c1"_s, u"Task"_s, startMs);
+        record.previewText = c.preview;
+        if (c.conflict)
+            record.conflictGroupId = u"g1"_s;
+        EXPECT_NEAR(metrics.tileExtentFor(record, QList<TextMatchHighlight>(), true, c.badge, 300),
+                    c.expected, 1e-9);
+    }
 }
 
 TEST_F(ConversationTileTest, APinAndAPriorityNumberCutTheTitleEarlier)
