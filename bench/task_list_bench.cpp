@@ -52,6 +52,9 @@ Library& library()
             std::make_unique<AppDatabase>(made->dir.filePath(u"data.sqlite"_s), made->clock);
         made->database->waitForOpen();
         made->content = vellora::bench::generateLibrary(*made->database);
+        // Closed with the application, so that its temporary folder (hundreds of megabytes)
+        // goes with it.
+        qAddPostRoutine([] { delete instance; });
         return made;
     }();
     return *instance;
