@@ -44,7 +44,8 @@ public:
         : QAbstractButton(parent)
     {
         setObjectName(project_picker::primaryButtonKey);
-        setFocusPolicy(Qt::NoFocus);
+        // Reachable with Tab (Space opens the menu); a click leaves the focus where it was.
+        setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
