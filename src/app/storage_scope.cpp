@@ -7,6 +7,7 @@
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_sync_content_detector.h"
+#include "application/services/sync_activity_controller.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
 #include "core/logging/app_logger.h"
@@ -74,6 +75,7 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_libraryOperations = std::make_unique<LibraryOperationCoordinator>();
     m_database = std::make_unique<AppDatabase>(m_layout.databaseFilePath(), app.clock());
     m_httpClient = std::make_unique<QtHttpClient>(app.clock());
+    m_syncActivity = std::make_unique<SyncActivityController>();
 
     // The shipped build checks the product site's feed; it never replaces itself.
     auto updates = WebsiteUpdateConfiguration::fromEnvironment(UpdateHostPlatform::windows);
@@ -183,6 +185,8 @@ void StorageScope::dispose()
     // queue goes with it, taking along the steps still waiting for the open.
     m_libraryOperations->close();
     m_libraryOperations.reset();
+    // Runs that end from here on are neither counted nor shown.
+    m_syncActivity->dispose();
     // Later entries before earlier ones; the database last of the entries that use it. Closing
     // waits for an open that is still running.
     m_mutationRecorder.reset();

@@ -27,6 +27,7 @@ class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
 class LocalSyncMutationRecorder;
 class SharedPreferencesUpdateNotificationStore;
+class SyncActivityController;
 class UpdateNotificationController;
 class WebsiteUpdateService;
 
@@ -77,6 +78,8 @@ public:
     // work, for the services that record changes.
     EntitySyncMetaRepository& syncMetadata();
     LocalSyncMutationRecorder& mutationRecorder();
+    // The sync operations in progress, which the sync button shows; sync runs are tracked in it.
+    SyncActivityController& syncActivity() { return *m_syncActivity; }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -109,6 +112,7 @@ private:
     ScopedService<LocalDeletePurgeService> m_deletePurge;
     ScopedService<EntitySyncMetaRepository> m_syncMetadata;
     ScopedService<LocalSyncMutationRecorder> m_mutationRecorder;
+    std::unique_ptr<SyncActivityController> m_syncActivity;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

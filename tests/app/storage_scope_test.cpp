@@ -4,6 +4,7 @@
 #include "recording_log_sink.h"
 
 #include "application/services/library_operation_coordinator.h"
+#include "application/services/sync_activity_controller.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
@@ -90,6 +91,26 @@ TEST_F(StorageScopeTest, DisposingCancelsLibraryWorkThatHasNotRun)
     // Nothing ran against the closed library, and a cancel is no failure.
     EXPECT_TRUE(QFile::exists(storedFile));
     EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(StorageScopeTest, SyncActivityStopsBeingShownOnceTheScopeIsDisposed)
+{
+    auto scope = makeScope();
+    SyncActivityController& activity = scope->syncActivity();
+    QPromise<void> run;
+    run.start();
+    const QFuture<void> tracked = activity.track([&] { return run.future(); });
+    EXPECT_TRUE(activity.isSyncing());
+    int notifications = 0;
+    QObject context;
+    QObject::connect(&activity, &SyncActivityController::changed, &context,
+                     [&] { ++notifications; });
+
+    // A run that ends after the library went away tells nobody.
+    scope->dispose();
+    run.finish();
+    test::waitForFinished(tracked);
+    EXPECT_EQ(notifications, 0);
 }
 
 TEST_F(StorageScopeTest, ACleanupThatCannotRunIsLoggedAndTheScopeStands)

@@ -3,8 +3,10 @@
 #include "anchored_dropdown_geometry.h"
 #include "app_icon.h"
 #include "covering_layer.h"
+#include "text_measurement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -75,6 +77,53 @@ protected:
 
 private:
     QColor m_color;
+};
+
+// The slot and label of a content row, between the row's paddings.
+class RowContent final : public QWidget
+{
+public:
+    RowContent(AnchoredDropdownContentRow content, const QString& label, QWidget* row)
+        : QWidget(row)
+        , m_content(std::move(content))
+        , m_text(label + m_content.suffix)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        constexpr int padding = AnchoredDropdownMenuList::rowPadding;
+        setGeometry(padding, 0, row->width() - 2 * padding, row->height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        using Row = AnchoredDropdownContentRow;
+        const QColor accent = m_content.accentColor.isValid()
+                                  ? m_content.accentColor
+                                  : palette().color(QPalette::Highlight);
+        const QRectF slot(0, (height() - Row::slotWidth) / 2.0, Row::slotWidth, Row::slotWidth);
+        const QRectF mark(slot.center() - QPointF(Row::iconSize, Row::iconSize) / 2,
+                          QSizeF(Row::iconSize, Row::iconSize));
+        if (!m_content.iconName.isEmpty())
+            app_icon::paint(painter, mark, m_content.iconName,
+                            m_content.iconColor.isValid() ? m_content.iconColor : accent);
+        else if (m_content.selected)
+            app_icon::paint(painter, mark, u"check", accent);
+
+        AppTextStyle style = m_content.textStyle;
+        style.weight = m_content.selected ? Row::selectedWeight : Row::unselectedWeight;
+        const QFont font = scaledTextFont(QGuiApplication::font(), style, 1);
+        const qreal left = Row::slotWidth + Row::slotGap;
+        const LaidOutText label(m_text, font, scaledLineHeight(style, font, 1),
+                                TextLayoutLimits{1, true, width() - left});
+        painter.setPen(m_content.selected ? accent : QColor::fromRgba(style.color));
+        label.draw(painter, QPointF(left, (height() - label.height()) / 2));
+    }
+
+private:
+    AnchoredDropdownContentRow m_content;
+    QString m_text;
 };
 
 } // namespace
@@ -198,7 +247,8 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
         checkMarkColor.isValid() ? checkMarkColor : palette().color(QPalette::Highlight);
     for (int index = 0; index < int(rows.size()); ++index) {
         const AnchoredDropdownMenuRow& entry = rows[size_t(index)];
-        auto* row = new QPushButton(entry.label, column);
+        // A content row draws its own label; the button's text would take "&" as a mnemonic.
+        auto* row = new QPushButton(entry.content ? QString() : entry.label, column);
         row->setObjectName(entry.key);
         row->setFlat(true);
         row->setFixedSize(width, itemHeight);
@@ -207,9 +257,11 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
         // palette's disabled text colour.
         row->setEnabled(entry.enabled);
         // A selected row reads out as checked and keeps its label clear of the mark.
-        row->setCheckable(entry.checked);
-        row->setChecked(entry.checked);
-        const int endPadding = entry.checked ? rowPadding + checkMarkSize + 8 : rowPadding;
+        const bool checked = entry.content ? entry.content->selected : entry.checked;
+        row->setCheckable(checked);
+        row->setChecked(checked);
+        const int endPadding =
+            entry.checked && !entry.content ? rowPadding + checkMarkSize + 8 : rowPadding;
         // The heights are repeated here: the application's button style sets a minimum height
         // of its own, which would otherwise let the list shrink the rows to their text.
         row->setStyleSheet(
@@ -224,8 +276,12 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
             row->setIcon(entry.icon);
             row->setIconSize(entry.icon.availableSizes().value(0, QSize(16, 16)));
         }
-        if (entry.checked)
+        if (entry.content) {
+            row->setAccessibleName(entry.label + entry.content->suffix);
+            new RowContent(*entry.content, entry.label, row);
+        } else if (entry.checked) {
             new RowCheckMark(checkColor, row);
+        }
         row->installEventFilter(this);
         connect(row, &QPushButton::clicked, this, [this, index] { choose(index); });
         layout->addWidget(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/theme/app_typography.h"
+
 #include <QColor>
 #include <QFuture>
 #include <QIcon>
@@ -17,6 +19,32 @@ class QScrollArea;
 
 namespace vellora {
 
+// A row drawn as a slot and a label: the slot holds the row's icon, or a check mark when the row
+// is selected; the label is bold in the accent colour when selected, semi-bold in the style's
+// colour otherwise. The label and suffix are shown as given (library text: no rich text, no
+// mnemonic).
+struct AnchoredDropdownContentRow
+{
+    static constexpr int slotWidth = 16;
+    static constexpr int iconSize = 14;
+    static constexpr int slotGap = 8;
+    static constexpr int selectedWeight = 700;
+    static constexpr int unselectedWeight = 600;
+
+    bool selected = false;
+    // An icon name (app_icon) for the slot; empty: the check mark while selected.
+    QString iconName;
+    // The icon's colour; invalid: the accent colour.
+    QColor iconColor;
+    // Drawn right after the label in the same style and cut off with it (a count, say).
+    QString suffix;
+    // Size and letter spacing of the label; its colour is that of an unselected row.
+    AppTextStyle textStyle;
+    QColor accentColor;
+
+    bool operator==(const AnchoredDropdownContentRow&) const = default;
+};
+
 template<typename T>
 struct AnchoredDropdownMenuEntry
 {
@@ -28,6 +56,9 @@ struct AnchoredDropdownMenuEntry
     bool enabled = true;
     // The selected entry shows a check mark after its label.
     bool checked = false;
+    // Drawn as a content row instead of the plain label (which then names the row to screen
+    // readers together with the suffix).
+    std::optional<AnchoredDropdownContentRow> content = std::nullopt;
 };
 
 // One row of a menu, whatever the type of its value.
@@ -39,7 +70,15 @@ struct AnchoredDropdownMenuRow
     bool checked = false;
     // Shown before the label at its own size; none: the label alone.
     QIcon icon;
+    std::optional<AnchoredDropdownContentRow> content = std::nullopt;
 };
+
+// The row an entry is drawn as.
+template<typename T>
+AnchoredDropdownMenuRow anchoredDropdownMenuRow(const AnchoredDropdownMenuEntry<T>& entry)
+{
+    return {entry.label, entry.key, entry.enabled, entry.checked, QIcon(), entry.content};
+}
 
 struct AnchoredDropdownOptions
 {
@@ -165,8 +204,7 @@ showAnchoredDropdownMenu(const QRectF& anchor, const QString& label, QWidget* co
     std::vector<AnchoredDropdownMenuRow> rows;
     std::optional<int> initial;
     for (int index = 0; index < int(entries.size()); ++index) {
-        rows.push_back({entries[index].label, entries[index].key, entries[index].enabled,
-                        entries[index].checked, QIcon()});
+        rows.push_back(anchoredDropdownMenuRow(entries[index]));
         if (!initial && initialFocusedValue && entries[index].value == *initialFocusedValue)
             initial = index;
     }
