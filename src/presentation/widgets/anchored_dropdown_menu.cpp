@@ -247,8 +247,11 @@ AnchoredDropdownMenuList::AnchoredDropdownMenuList(const std::vector<AnchoredDro
         checkMarkColor.isValid() ? checkMarkColor : palette().color(QPalette::Highlight);
     for (int index = 0; index < int(rows.size()); ++index) {
         const AnchoredDropdownMenuRow& entry = rows[size_t(index)];
-        // A content row draws its own label; the button's text would take "&" as a mnemonic.
-        auto* row = new QPushButton(entry.content ? QString() : entry.label, column);
+        // Labels are library text, shown as written: a button takes a single "&" as a mnemonic
+        // (hidden, and a key that chooses the row). A content row draws its own label.
+        auto* row = new QPushButton(
+            entry.content ? QString() : QString(entry.label).replace(u'&', QStringLiteral("&&")),
+            column);
         row->setObjectName(entry.key);
         row->setFlat(true);
         row->setFixedSize(width, itemHeight);

@@ -5,6 +5,7 @@
 
 #include "support/future_wait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
@@ -145,6 +146,24 @@ TEST_F(AnchoredDropdownMenuTest, KeyboardChoosesTheFocusedEntry)
     EXPECT_EQ(test::awaitResult(result), std::optional<int>(10));
     test::drainEvents();
     EXPECT_FALSE(surface());
+}
+
+TEST_F(AnchoredDropdownMenuTest, LabelsShowAnAmpersandAsWrittenWithoutAMnemonic)
+{
+    std::vector<AnchoredDropdownMenuEntry<int>> entries{
+        {1, QStringLiteral("R&D notes"), QStringLiteral("entry-0")}};
+    auto result =
+        showAnchoredDropdownMenu<int>(QRectF(m_anchor->geometry()), QStringLiteral("Project menu"),
+                                      &m_window, std::move(entries));
+    test::drainEvents();
+    auto* button = qobject_cast<QPushButton*>(row(0));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty()) << "Alt+D would choose it";
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("R&D notes"));
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_EQ(test::awaitResult(result), std::nullopt);
 }
 
 TEST_F(AnchoredDropdownMenuTest, DismissalsReturnNothing)
