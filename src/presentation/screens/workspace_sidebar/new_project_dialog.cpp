@@ -3,10 +3,9 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/text_normalizer.h"
 #include "presentation/theme/app_style_classes.h"
-#include "presentation/widgets/context_menu_without_select_all.h"
 #include "presentation/widgets/dialog_parts.h"
 #include "presentation/widgets/in_window_dialog_layer.h"
-#include "presentation/widgets/required_trimmed_text_validator.h"
+#include "presentation/widgets/required_text_field.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,18 +14,6 @@
 #include <QVBoxLayout>
 
 namespace vellora {
-
-namespace {
-
-const RequiredTrimmedTextValidator
-    newProjectNameRequired(QStringLiteral("Project name is required"));
-
-bool isNewProjectEnterKey(const QKeyEvent& event)
-{
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 NewProjectDialog::NewProjectDialog(CreateProject onCreate, ErrorToast showErrorToast,
                                    QWidget* parent)
@@ -37,22 +24,13 @@ NewProjectDialog::NewProjectDialog(CreateProject onCreate, ErrorToast showErrorT
     setObjectName(QStringLiteral("newProjectDialog"));
     setWindowTitle(QStringLiteral("New project"));
 
-    m_nameField = new QLineEdit(this);
-    m_nameField->setObjectName(QStringLiteral("newProjectNameField"));
-    m_nameField->setPlaceholderText(QStringLiteral("Project name"));
-    m_nameField->setAccessibleName(QStringLiteral("Project name"));
-    m_nameField->setFixedWidth(contentWidth);
-    installContextMenuWithoutSelectAll(*m_nameField);
-    m_nameField->installEventFilter(this);
-    // Once shown, the message follows the text at every change.
-    connect(m_nameField, &QLineEdit::textChanged, this, &NewProjectDialog::showValidation);
-
-    m_error = new QLabel(this);
-    m_error->setObjectName(QStringLiteral("newProjectNameError"));
-    m_error->setTextFormat(Qt::PlainText);
-    setAppStyleClass(m_error, AppStyleClass::textStyleProperty, "bodySmall");
-    setAppStyleClass(m_error, AppStyleClass::textRoleProperty, AppStyleClass::errorContent);
-    m_error->hide();
+    m_name = new RequiredTextField(QStringLiteral("Project name is required"),
+                                   QStringLiteral("newProjectNameField"),
+                                   QStringLiteral("newProjectNameError"), this);
+    nameField()->setPlaceholderText(QStringLiteral("Project name"));
+    nameField()->setAccessibleName(QStringLiteral("Project name"));
+    m_name->setFixedWidth(contentWidth);
+    connect(m_name, &RequiredTextField::submitRequested, this, &NewProjectDialog::createProject);
 
     m_cancel = dialogActionButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
     m_create = dialogActionButton(QStringLiteral("Create"), AppStyleClass::filledButton, this);
@@ -63,25 +41,31 @@ NewProjectDialog::NewProjectDialog(CreateProject onCreate, ErrorToast showErrorT
     QVBoxLayout* column = dialogColumn(*this, 0);
     column->addWidget(dialogHeading(windowTitle(), this));
     column->addSpacing(16);
-    column->addWidget(m_nameField);
-    column->addSpacing(4);
-    column->addWidget(m_error);
+    column->addWidget(m_name);
     column->addSpacing(20);
     column->addLayout(dialogActionRow({m_cancel, m_create}));
-    m_nameField->setFocus();
+    nameField()->setFocus();
 }
 
 NewProjectDialog::~NewProjectDialog() = default;
+
+QLineEdit* NewProjectDialog::nameField() const
+{
+    return m_name->field();
+}
+
+QLabel* NewProjectDialog::errorText() const
+{
+    return m_name->errorText();
+}
 
 void NewProjectDialog::createProject()
 {
     if (m_creating)
         return;
-    const QString name = TextNormalizer::trim(m_nameField->text());
+    const QString name = TextNormalizer::trim(nameField()->text());
     if (name.isEmpty()) {
-        m_showValidationError = true;
-        showValidation();
-        m_nameField->setFocus(Qt::OtherFocusReason);
+        m_name->showErrors();
         return;
     }
     m_creating = true;
@@ -119,30 +103,10 @@ void NewProjectDialog::reportFailure(const QString& message)
         m_showErrorToast(message);
 }
 
-void NewProjectDialog::showValidation()
-{
-    const std::optional<QString> error =
-        newProjectNameRequired.validate(m_nameField->text(), m_showValidationError);
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-}
-
-bool NewProjectDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter in the name field creates, whatever the modifiers.
-    if (watched == m_nameField && event->type() == QEvent::KeyPress &&
-        isNewProjectEnterKey(*static_cast<QKeyEvent*>(event))) {
-        createProject();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void NewProjectDialog::keyPressEvent(QKeyEvent* event)
 {
     // Anywhere else in the dialog, Enter creates with Control or Meta held.
-    const bool withCommand = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (isNewProjectEnterKey(*event) && withCommand) {
+    if (isDialogCommandEnterKey(*event)) {
         event->accept();
         createProject();
         return;

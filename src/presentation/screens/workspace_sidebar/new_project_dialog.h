@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace vellora {
 
+class RequiredTextField;
+
 // "New project": one name field. Create (its button, Enter in the field, Control or Meta+Enter
 // anywhere in the dialog) hands the trimmed name to `onCreate` and closes the dialog once that
 // has completed. A blank name never reaches it: "Project name is required" shows, and from
@@ -30,9 +32,9 @@ public:
     NewProjectDialog(CreateProject onCreate, ErrorToast showErrorToast, QWidget* parent = nullptr);
     ~NewProjectDialog() override;
 
-    QLineEdit* nameField() const { return m_nameField; }
+    QLineEdit* nameField() const;
     // The field's error text; hidden while there is none.
-    QLabel* errorText() const { return m_error; }
+    QLabel* errorText() const;
     QPushButton* createButton() const { return m_create; }
     QPushButton* cancelButton() const { return m_cancel; }
     bool isCreating() const { return m_creating; }
@@ -40,22 +42,18 @@ public:
     void createProject();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void showValidation();
     void finishCreating(QFuture<void> done);
     void reportFailure(const QString& message);
 
     CreateProject m_onCreate;
     ErrorToast m_showErrorToast;
-    QLineEdit* m_nameField = nullptr;
-    QLabel* m_error = nullptr;
+    RequiredTextField* m_name = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_create = nullptr;
     bool m_creating = false;
-    bool m_showValidationError = false;
 };
 
 // Opens the dialog inside `context`'s window; it goes once closed.

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/widgets/dialog_parts.h"
 #include "presentation/widgets/in_window_dialog_layer.h"
+#include "presentation/widgets/required_text_field.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,11 +23,6 @@ namespace vellora {
 namespace {
 
 const QString newTaskDefaultPriorityText = QString::number(ConversationPriority::defaultValue);
-
-bool isNewTaskEnterKey(const QKeyEvent& event)
-{
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
 
 QLabel* newTaskFieldLabel(const QString& text, const char* style, QWidget* parent)
 {
@@ -123,7 +119,7 @@ void NewTaskDialog::restoreDefaultPriorityIfNeeded()
 
 bool NewTaskDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isNewTaskEnterKey(*static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::KeyPress && isDialogEnterKey(*static_cast<QKeyEvent*>(event))) {
         // Enter in either field confirms, whatever the modifiers.
         confirm();
         return true;
@@ -144,7 +140,7 @@ bool NewTaskDialog::eventFilter(QObject* watched, QEvent* event)
 void NewTaskDialog::keyPressEvent(QKeyEvent* event)
 {
     // Keys the buttons passed on.
-    if (isNewTaskEnterKey(*event)) {
+    if (isDialogEnterKey(*event)) {
         event->accept();
         confirm();
         return;
