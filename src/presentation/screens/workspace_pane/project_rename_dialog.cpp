@@ -3,9 +3,8 @@
 #include "core/utils/text_normalizer.h"
 #include "presentation/screens/workspace_pane/project_choice_list.h"
 #include "presentation/theme/app_style_classes.h"
-#include "presentation/widgets/context_menu_without_select_all.h"
 #include "presentation/widgets/dialog_parts.h"
-#include "presentation/widgets/required_trimmed_text_validator.h"
+#include "presentation/widgets/required_text_field.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace vellora {
-
-namespace {
-
-const RequiredTrimmedTextValidator projectNameRequired(QStringLiteral("Project name is required"));
-
-bool isEnterKey(const QKeyEvent& event)
-{
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 ProjectRenameDialog::ProjectRenameDialog(std::vector<Project> projects,
                                          const std::optional<QString>& initialProjectId,
@@ -43,21 +31,13 @@ ProjectRenameDialog::ProjectRenameDialog(std::vector<Project> projects,
     m_choices->setSelectedProjectId(m_selectedProjectId);
     connect(m_choices, &ProjectChoiceList::projectChosen, this, &ProjectRenameDialog::select);
 
-    m_nameField = new QLineEdit(projectOf(m_selectedProjectId)->name);
-    m_nameField->setObjectName(QStringLiteral("renameProjectNameField"));
-    m_nameField->setPlaceholderText(QStringLiteral("Project name"));
-    m_nameField->setAccessibleName(QStringLiteral("Project name"));
-    installContextMenuWithoutSelectAll(*m_nameField);
-    m_nameField->installEventFilter(this);
-    // The error follows the text once it is shown.
-    connect(m_nameField, &QLineEdit::textChanged, this, &ProjectRenameDialog::showValidation);
-
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("renameProjectNameError"));
-    m_error->setTextFormat(Qt::PlainText);
-    setAppStyleClass(m_error, AppStyleClass::textStyleProperty, "bodySmall");
-    setAppStyleClass(m_error, AppStyleClass::textRoleProperty, AppStyleClass::errorContent);
-    m_error->hide();
+    m_name = new RequiredTextField(QStringLiteral("Project name is required"),
+                                   QStringLiteral("renameProjectNameField"),
+                                   QStringLiteral("renameProjectNameError"));
+    nameField()->setText(projectOf(m_selectedProjectId)->name);
+    nameField()->setPlaceholderText(QStringLiteral("Project name"));
+    nameField()->setAccessibleName(QStringLiteral("Project name"));
+    connect(m_name, &RequiredTextField::submitRequested, this, &ProjectRenameDialog::rename);
 
     m_cancel = dialogActionButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
     m_rename = dialogActionButton(QStringLiteral("Rename"), AppStyleClass::filledButton, this);
@@ -75,17 +55,25 @@ ProjectRenameDialog::ProjectRenameDialog(std::vector<Project> projects,
     column->addSpacing(12);
     column->addWidget(m_choices);
     column->addSpacing(14);
-    column->addWidget(m_nameField);
-    column->addSpacing(4);
-    column->addWidget(m_error);
+    column->addWidget(m_name);
     column->addSpacing(20);
     column->addLayout(dialogActionRow({m_cancel, m_rename}));
     m_choices->setFixedWidth(contentWidth);
-    m_nameField->setFixedWidth(contentWidth);
-    m_nameField->setFocus();
+    m_name->setFixedWidth(contentWidth);
+    nameField()->setFocus();
 }
 
 ProjectRenameDialog::~ProjectRenameDialog() = default;
+
+QLineEdit* ProjectRenameDialog::nameField() const
+{
+    return m_name->field();
+}
+
+QLabel* ProjectRenameDialog::errorText() const
+{
+    return m_name->errorText();
+}
 
 const Project* ProjectRenameDialog::projectOf(const QString& projectId) const
 {
@@ -99,11 +87,10 @@ void ProjectRenameDialog::select(const QString& projectId)
     if (!project || projectId == m_selectedProjectId)
         return;
     m_selectedProjectId = projectId;
-    m_showValidationError = false;
-    m_nameField->setText(project->name);
-    m_nameField->selectAll();
-    m_nameField->setFocus(Qt::OtherFocusReason);
-    showValidation();
+    m_name->hideErrors();
+    nameField()->setText(project->name);
+    nameField()->selectAll();
+    nameField()->setFocus(Qt::OtherFocusReason);
 }
 
 void ProjectRenameDialog::rename()
@@ -111,41 +98,19 @@ void ProjectRenameDialog::rename()
     // One answer: a key that arrives after the request was made does nothing.
     if (m_request)
         return;
-    const QString newName = TextNormalizer::normalizeComparableText(m_nameField->text());
+    const QString newName = TextNormalizer::normalizeComparableText(nameField()->text());
     if (newName.isEmpty()) {
-        m_showValidationError = true;
-        showValidation();
-        m_nameField->setFocus(Qt::OtherFocusReason);
+        m_name->showErrors();
         return;
     }
     m_request = ProjectRenameRequest{*projectOf(m_selectedProjectId), newName};
     accept();
 }
 
-void ProjectRenameDialog::showValidation()
-{
-    const std::optional<QString> error =
-        projectNameRequired.validate(m_nameField->text(), m_showValidationError);
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
-}
-
-bool ProjectRenameDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // Enter in the name field renames, whatever the modifiers.
-    if (watched == m_nameField && event->type() == QEvent::KeyPress &&
-        isEnterKey(*static_cast<QKeyEvent*>(event))) {
-        rename();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void ProjectRenameDialog::keyPressEvent(QKeyEvent* event)
 {
     // Anywhere else in the dialog, Enter renames with Control or Meta held.
-    const bool withCommand = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (isEnterKey(*event) && withCommand) {
+    if (isDialogCommandEnterKey(*event)) {
         event->accept();
         rename();
         return;

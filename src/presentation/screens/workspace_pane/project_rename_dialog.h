@@ -14,6 +14,7 @@ class QPushButton;
 namespace vellora {
 
 class ProjectChoiceList;
+class RequiredTextField;
 
 // What the rename flow hands back: the chosen project and its new name in comparable form
 // (trimmed, each run of white space one space).
@@ -43,9 +44,9 @@ public:
     ~ProjectRenameDialog() override;
 
     const QString& selectedProjectId() const { return m_selectedProjectId; }
-    QLineEdit* nameField() const { return m_nameField; }
+    QLineEdit* nameField() const;
     // The field's error text; hidden while there is none.
-    QLabel* errorText() const { return m_error; }
+    QLabel* errorText() const;
     QPushButton* renameButton() const { return m_rename; }
     QPushButton* cancelButton() const { return m_cancel; }
     ProjectChoiceList* choices() const { return m_choices; }
@@ -55,23 +56,19 @@ signals:
     void answered(const std::optional<ProjectRenameRequest>& request);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void select(const QString& projectId);
     void rename();
-    void showValidation();
     const Project* projectOf(const QString& projectId) const;
 
     std::vector<Project> m_projects;
     QString m_selectedProjectId;
     ProjectChoiceList* m_choices = nullptr;
-    QLineEdit* m_nameField = nullptr;
-    QLabel* m_error = nullptr;
+    RequiredTextField* m_name = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_rename = nullptr;
-    bool m_showValidationError = false;
     std::optional<ProjectRenameRequest> m_request;
 };
 
