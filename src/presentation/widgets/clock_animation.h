@@ -52,4 +52,39 @@ private:
     double m_linearProgress = 1.0;
 };
 
+// A value that moves to each new target over a ClockAnimation: what is shown is
+// `T::lerp(from, to, progress)`, so a change midway turns from what is shown now.
+template<typename T>
+class ClockTransition
+{
+public:
+    explicit ClockTransition(ClockAnimation& animation)
+        : m_animation(animation)
+    {}
+
+    T shown() const { return T::lerp(m_from, m_to, m_animation.progress()); }
+    const T& from() const { return m_from; }
+    const T& target() const { return m_to; }
+
+    // Animated, heads for `target` from what is shown (nothing when it heads there already);
+    // else shows it at once. False when nothing changed.
+    bool moveTo(const T& target, bool animate)
+    {
+        if (animate && target == m_to)
+            return false;
+        m_from = animate ? shown() : target;
+        m_to = target;
+        if (animate)
+            m_animation.start();
+        else
+            m_animation.finish();
+        return true;
+    }
+
+private:
+    ClockAnimation& m_animation;
+    T m_from;
+    T m_to;
+};
+
 } // namespace vellora

@@ -15,10 +15,11 @@ void MatchHighlightedText::setHighlights(const QList<TextMatchHighlight>& highli
     invalidateLayout();
 }
 
-QList<QTextLayout::FormatRange> MatchHighlightedText::decorationFormats() const
+QList<QTextLayout::FormatRange> matchHighlightFormats(const QList<TextMatchHighlight>& highlights,
+                                                      const QString& text)
 {
     QList<QTextLayout::FormatRange> formats;
-    for (const HighlightedTextSpan& span : buildHighlightedTextSpan(m_highlights, text())) {
+    for (const HighlightedTextSpan& span : buildHighlightedTextSpan(highlights, text)) {
         if (!span.background)
             continue;
         QTextCharFormat format;
@@ -26,6 +27,11 @@ QList<QTextLayout::FormatRange> MatchHighlightedText::decorationFormats() const
         formats.append({int(span.start), int(span.length), format});
     }
     return formats;
+}
+
+QList<QTextLayout::FormatRange> MatchHighlightedText::decorationFormats() const
+{
+    return matchHighlightFormats(m_highlights, text());
 }
 
 } // namespace vellora

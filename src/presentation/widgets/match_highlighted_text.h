@@ -5,6 +5,11 @@
 
 namespace vellora {
 
+// The backgrounds that paint `highlights` over `text` (buildHighlightedTextSpan in
+// textMatchHighlightColor), as formats of a text layout.
+QList<QTextLayout::FormatRange> matchHighlightFormats(const QList<TextMatchHighlight>& highlights,
+                                                      const QString& text);
+
 // A painted text whose search matches are painted as backgrounds (buildHighlightedTextSpan in
 // textMatchHighlightColor). An empty text or a list without a non-empty highlight shows the
 // plain text.

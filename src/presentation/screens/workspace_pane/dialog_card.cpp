@@ -10,6 +10,7 @@
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_theme_token_access.h"
+#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/clock_animation.h"
@@ -136,19 +137,6 @@ private:
     DialogCard* card() const { return static_cast<DialogCard*>(widget()); }
 };
 
-namespace {
-
-QAccessibleInterface* dialogCardAccessibleFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(DialogCard::staticMetaObject.className()) && object &&
-        object->isWidgetType()) {
-        return new DialogCardAccessible(static_cast<DialogCard*>(object));
-    }
-    return nullptr;
-}
-
-} // namespace
-
 DialogCard::DialogCard(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_statusBadge(new DialogStatusBadge(clock, this))
@@ -165,12 +153,9 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_reorderButton(new DialogReorderMenuButton(this))
     , m_attachmentStrip(new DialogAttachmentPreviewStrip(clock, this))
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
+    , m_look(*m_lookAnimation)
 {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(&dialogCardAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessibleInstalled);
+    installAccessibleFactory<DialogCard, DialogCardAccessible>();
 
     setAttribute(Qt::WA_TranslucentBackground);
     m_expandButton->setAutoRaise(true);
@@ -420,24 +405,15 @@ void DialogCard::layOutPieces()
 
 DialogCardSurfaceLook DialogCard::shownLook() const
 {
-    return DialogCardSurfaceLook::lerp(m_lookFrom, m_lookTo, m_lookAnimation->progress());
+    return m_look.shown();
 }
 
 void DialogCard::updateLook(bool animate)
 {
     const DialogCardSurfaceLook target = DialogCardSurfaceLook::of(
         m_inputs.theme, m_inputs.isActive, m_hovered, m_inputs.isAttachmentDropTarget);
-    if (animate && target == m_lookTo)
+    if (!m_look.moveTo(target, animate))
         return;
-    if (animate) {
-        m_lookFrom = shownLook();
-        m_lookTo = target;
-        m_lookAnimation->start();
-    } else {
-        m_lookFrom = target;
-        m_lookTo = target;
-        m_lookAnimation->finish();
-    }
     update();
     syncShadow();
 }
@@ -451,7 +427,7 @@ void DialogCard::setShadowLayer(QWidget* layer)
 void DialogCard::syncShadow()
 {
     QWidget* host = m_shadowLayer ? m_shadowLayer.data() : parentWidget();
-    const bool glows = !m_lookFrom.shadows.empty() || !m_lookTo.shadows.empty();
+    const bool glows = !m_look.from().shadows.empty() || !m_look.target().shadows.empty();
     if (!host || !isVisible() || !glows) {
         if (m_shadow)
             m_shadow->hide();

@@ -8,6 +8,7 @@
 #include "presentation/screens/workspace_pane/dialog_card_surface.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_layout_metrics.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/text_match_highlight.h"
 
 #include <QPointer>
@@ -24,7 +25,6 @@ class AttachmentThumbnailLoader;
 class CircularProgressIndicator;
 class DialogAttachmentPreviewStrip;
 class Clock;
-class ClockAnimation;
 class DialogCardAccessible;
 class DialogCardShadow;
 class DialogCreationDateLabel;
@@ -207,8 +207,7 @@ private:
     DialogAttachmentPreviewStrip* m_attachmentStrip;
 
     ClockAnimation* m_lookAnimation;
-    DialogCardSurfaceLook m_lookFrom;
-    DialogCardSurfaceLook m_lookTo;
+    ClockTransition<DialogCardSurfaceLook> m_look;
     QPointer<DialogCardShadow> m_shadow;
     QPointer<QWidget> m_shadowLayer;
 

@@ -4,13 +4,12 @@
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/conversation_notes_segments.h"
+#include "presentation/widgets/one_line_text_size.h"
 #include "presentation/widgets/prompt_copy_split_button.h"
 #include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/wrap_measurement.h"
 
 #include "core/utils/dialog_prompt_text_projection.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <optional>
@@ -48,39 +47,6 @@ TextLayoutLimits atWidth(qreal maxWidth)
     return limits;
 }
 
-// The one-line sizes of the short texts a timeline measures over and over: badges, ages, dates
-// and the copy label repeat across cards and across every rebuild of the pane, and each
-// measurement lays the text out anew. Kept per thread; dropped whole when it grows large.
-class OneLineSizeCache
-{
-public:
-    QSizeF sizeOf(const AppTextStyle& style, const QString& text, qreal textScale)
-    {
-        QString key = QString::number(style.size) + u'|' + QString::number(style.weight) + u'|' +
-                      QString::number(style.letterSpacing) + u'|' +
-                      QString::number(style.height.value_or(-1)) + u'|' +
-                      QString::number(textScale) + u'|' + text;
-        if (const auto found = m_sizes.constFind(key); found != m_sizes.cend())
-            return *found;
-        if (m_sizes.size() >= maxEntries)
-            m_sizes.clear();
-        const QSizeF size(text_measurement::width(style, text, textScale, 1),
-                          text_measurement::height(style, text, textScale, oneLine));
-        m_sizes.insert(std::move(key), size);
-        return size;
-    }
-
-private:
-    static constexpr qsizetype maxEntries = 4096;
-    QHash<QString, QSizeF> m_sizes;
-};
-
-QSizeF oneLineSize(const AppTextStyle& style, const QString& text, qreal textScale)
-{
-    thread_local OneLineSizeCache cache;
-    return cache.sizeOf(style, text, textScale);
-}
-
 } // namespace
 
 DialogTimelineLayoutMetrics DialogTimelineLayoutMetrics::fromTheme(const AppThemeData& theme,
@@ -109,13 +75,13 @@ qreal DialogTimelineLayoutMetrics::cardContentWidth(qreal cardWidth)
 
 QSizeF DialogTimelineLayoutMetrics::metaBadgeSize(const QString& text) const
 {
-    return oneLineSize(metaBadgeTextStyle, text, textScale) +
+    return oneLineTextSize(metaBadgeTextStyle, text, textScale) +
            QSizeF(2 * metaBadgePadding, 2 * metaBadgeVPadding);
 }
 
 QSizeF DialogTimelineLayoutMetrics::creationDateSize(const QString& text) const
 {
-    return oneLineSize(creationDateTextStyle, text, textScale) + QSizeF(0, 4);
+    return oneLineTextSize(creationDateTextStyle, text, textScale) + QSizeF(0, 4);
 }
 
 QSizeF DialogTimelineLayoutMetrics::copyButtonSize() const
