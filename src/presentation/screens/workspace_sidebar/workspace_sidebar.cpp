@@ -198,6 +198,7 @@ void WorkspaceSidebar::applyTheme()
     dividerPalette.setColor(QPalette::Window, QColor::fromRgba(m_theme.dividerColor));
     m_divider->setPalette(dividerPalette);
     m_emptyMessage->setTheme(m_theme);
+    m_newTask->setIcon(app_icon::icon(u"add", QColor::fromRgba(m_theme.colorScheme.onPrimary), 18));
 }
 
 QWidget* WorkspaceSidebar::shownBody() const
