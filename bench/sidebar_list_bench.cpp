@@ -85,18 +85,20 @@ double elapsedMs(const std::function<void()>& work)
 }
 
 // What one build of the sidebar computes before any row is shown: the body and every extent.
-qreal rebuild(const std::vector<ConversationListOrderRecord>& records, const Clock& clock)
+qreal rebuild(const std::vector<ConversationListOrderRecord>& records, const Clock& clock,
+              const std::shared_ptr<SidebarTileExtentCache>& cache)
 {
     SidebarBodyInputs inputs;
-    inputs.records = records;
+    inputs.records = &records;
     inputs.grouping = {.isStatusGroupingEnabled = true};
     SidebarBody body = computeSidebarBody(inputs);
     auto binding = std::make_shared<SidebarConversationListBinding>();
     binding->metrics = ConversationTileLayoutMetrics::fromTheme(
         AppThemeCatalog::of(AppThemeId::lumen).theme, true, &clock);
     binding->showProjectBadge = true;
-    ConversationListExtentResolver resolver(std::move(body.entries), std::move(body.recordsById),
-                                            SidebarConversationListView::tileExtent(binding));
+    ConversationListExtentResolver resolver(
+        std::move(body.entries), std::move(body.recordsById),
+        SidebarConversationListView::tileExtent(binding, cache));
     resolver.offsetOfChild(resolver.childCount(), rowWidth);
     return resolver.estimatedMaxScrollExtent().value_or(0);
 }
@@ -105,11 +107,13 @@ void BM_WarmRebuild(benchmark::State& state)
 {
     const SystemClock clock;
     const std::vector<ConversationListOrderRecord> records = generatedRecords();
-    benchmark::DoNotOptimize(rebuild(records, clock));
+    const auto cache = std::make_shared<SidebarTileExtentCache>();
+    benchmark::DoNotOptimize(rebuild(records, clock, cache));
     double listTotal = 0;
     double bareTotal = 0;
     for (auto _ : state) {
-        const double listMs = elapsedMs([&] { benchmark::DoNotOptimize(rebuild(records, clock)); });
+        const double listMs =
+            elapsedMs([&] { benchmark::DoNotOptimize(rebuild(records, clock, cache)); });
         state.SetIterationTime(listMs / 1e3);
         listTotal += listMs;
         bareTotal += elapsedMs([&] {
@@ -139,7 +143,9 @@ void BM_ColdRebuild(benchmark::State& state)
         const std::vector<ConversationListOrderRecord> records =
             generatedRecords(u"%1 "_s.arg(run++));
         state.ResumeTiming();
-        const double listMs = elapsedMs([&] { benchmark::DoNotOptimize(rebuild(records, clock)); });
+        const auto cache = std::make_shared<SidebarTileExtentCache>();
+        const double listMs =
+            elapsedMs([&] { benchmark::DoNotOptimize(rebuild(records, clock, cache)); });
         state.SetIterationTime(listMs / 1e3);
         listTotal += listMs;
         bareTotal += elapsedMs([&] {

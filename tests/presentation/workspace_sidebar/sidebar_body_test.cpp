@@ -25,8 +25,7 @@ std::vector<ConversationListOrderRecord> inProject(std::vector<ConversationListO
 
 TEST(SidebarBody, BeforeTheListAnswersTheBodyIsEmptyNotNoTasksYet)
 {
-    const SidebarBody body =
-        computeSidebarBody({.records = std::nullopt, .grouping = statusGroups});
+    const SidebarBody body = computeSidebarBody({.records = nullptr, .grouping = statusGroups});
 
     EXPECT_EQ(body.mode, SidebarBodyMode::waiting);
     EXPECT_TRUE(body.entries.isEmpty());
@@ -83,7 +82,7 @@ TEST(SidebarBody, EmptyStatesFollowTheFilterAndTheProjectsTasks)
             inProject(listRecords(testCase.tasks), u"p"_s);
         records.push_back(inProject(listRecords({{"elsewhere", "OPEN"}}), u"q"_s).front());
 
-        const SidebarBody body = computeSidebarBody({.records = records,
+        const SidebarBody body = computeSidebarBody({.records = &records,
                                                      .projectFilterId = u"p"_s,
                                                      .statusFilter = testCase.filter,
                                                      .grouping = statusGroups});
@@ -105,7 +104,7 @@ TEST(SidebarBody, CountsCoverEveryProjectBeforeTheFilters)
         records.push_back(record);
 
     const SidebarBody body = computeSidebarBody(
-        {.records = records,
+        {.records = &records,
          .projectFilterId = u"p"_s,
          .statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s}),
          .grouping = statusGroups});
@@ -131,7 +130,7 @@ TEST(SidebarBody, OnlyARealQueryTurnsTheBodyToSearchResults)
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.query.toStdString());
         const SidebarBody body = computeSidebarBody(
-            {.records = records, .searchQuery = testCase.query, .grouping = statusGroups});
+            {.records = &records, .searchQuery = testCase.query, .grouping = statusGroups});
         EXPECT_EQ(body.mode, testCase.mode);
         EXPECT_EQ(body.entries.isEmpty(), testCase.mode == SidebarBodyMode::search);
         EXPECT_FALSE(body.emptyState);
@@ -146,9 +145,9 @@ TEST(SidebarBody, PriorityGroupingKeepsTheListOrderAndElseLatestActivityLeads)
                      {"new", "OPEN", false, 5, std::nullopt, 900},
                      {"older", "OPEN", false, 3, std::nullopt, 50}});
 
-    const SidebarBody classic = computeSidebarBody({.records = records, .grouping = {}});
+    const SidebarBody classic = computeSidebarBody({.records = &records, .grouping = {}});
     const SidebarBody priorityGrouped =
-        computeSidebarBody({.records = records, .grouping = {.isPriorityGroupingEnabled = true}});
+        computeSidebarBody({.records = &records, .grouping = {.isPriorityGroupingEnabled = true}});
 
     EXPECT_EQ(describeEntries(classic.entries),
               (QStringList{u"task:new"_s, u"task:old"_s, u"task:older"_s}));
@@ -168,10 +167,10 @@ TEST(SidebarBody, CollapsibleDaysAreThoseOfTheListedUnpinnedDoneTasks)
                      {"o", "OPEN"}});
 
     EXPECT_EQ(
-        computeSidebarBody({.records = records, .grouping = statusGroups}).collapsibleDoneDayKeys,
+        computeSidebarBody({.records = &records, .grouping = statusGroups}).collapsibleDoneDayKeys,
         QStringList{u"2025-01-05"_s});
     EXPECT_TRUE(computeSidebarBody(
-                    {.records = records,
+                    {.records = &records,
                      .statusFilter = ConversationStatusFilter::selected(QStringList{u"OPEN"_s}),
                      .grouping = statusGroups})
                     .collapsibleDoneDayKeys.isEmpty());

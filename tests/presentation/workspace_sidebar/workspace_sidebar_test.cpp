@@ -4,6 +4,7 @@
 #include "application/services/manual_search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_service.h"
+#include "core/utils/clock.h"
 #include "core/utils/text_editing_controller.h"
 #include "presentation/screens/workspace_sidebar/conversation_status_separator.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
@@ -346,6 +347,53 @@ TEST_F(WorkspaceSidebarTest, FindInViewSeesTheListedCardsWhileItsBarIsOpen)
     quickSearch.close();
     settle();
     EXPECT_EQ(quickSearch.sidebarScope(), WorkspaceQuickSearchSidebarScope());
+}
+
+} // namespace
+} // namespace vellora
+
+namespace vellora {
+namespace {
+
+TEST(SidebarTileExtentCache, GivesTheMeasuredExtentAndFollowsTheLook)
+{
+    const SystemClock clock;
+    const AppThemeData theme = AppThemeCatalog::of(AppThemeId::lumen).theme;
+    const auto recordOf = [](const QString& title, const QString& preview, bool conflict) {
+        ConversationListOrderRecord record;
+        record.id = title;
+        record.derivedTitle = title;
+        record.previewText = preview;
+        if (conflict)
+            record.conflictGroupId = u"group"_s;
+        return record;
+    };
+    const std::vector<ConversationListOrderRecord> records{
+        recordOf(u"Short"_s, {}, false),
+        recordOf(u"A title long enough to be cut off by its ellipsis at this width"_s, {}, false),
+        recordOf(QString(), {}, false),
+        recordOf(u"Short"_s, u"preview"_s, false),
+        recordOf(u"Short"_s, {}, true),
+    };
+    SidebarTileExtentCache cache;
+    for (const bool showDescriptions : {false, true}) {
+        for (const bool showProjectBadge : {false, true}) {
+            SidebarConversationListBinding binding;
+            binding.metrics = ConversationTileLayoutMetrics::fromTheme(theme, true, &clock);
+            binding.showDescriptions = showDescriptions;
+            binding.showProjectBadge = showProjectBadge;
+            cache.prepare(binding);
+            for (const ConversationListOrderRecord& record : records) {
+                SCOPED_TRACE(record.derivedTitle.toStdString() + " descriptions " +
+                             std::to_string(showDescriptions) + " badge " +
+                             std::to_string(showProjectBadge));
+                const qreal measured = binding.metrics.tileExtentFor(
+                    record, QList<TextMatchHighlight>{}, showDescriptions, showProjectBadge, 270);
+                EXPECT_EQ(cache.extentFor(binding, record, 270), measured);
+                EXPECT_EQ(cache.extentFor(binding, record, 270), measured) << "from the cache";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -50,20 +50,19 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
     const std::vector<ConversationListOrderRecord>& all = *inputs.records;
     body.countsByProjectId = countsByProject(all);
 
-    std::vector<ConversationListOrderRecord> inProject;
-    for (const ConversationListOrderRecord& record : all) {
-        if (!inputs.projectFilterId || record.projectId == *inputs.projectFilterId)
-            inProject.push_back(record);
-    }
-
     if (!TextNormalizer::normalizeComparableText(inputs.searchQuery).isEmpty()) {
         body.mode = SidebarBodyMode::search;
         return body;
     }
     body.mode = SidebarBodyMode::list;
 
+    bool projectHasTasks = false;
     std::vector<ConversationListOrderRecord> shown;
-    for (const ConversationListOrderRecord& record : inProject) {
+    shown.reserve(all.size());
+    for (const ConversationListOrderRecord& record : all) {
+        if (inputs.projectFilterId && record.projectId != *inputs.projectFilterId)
+            continue;
+        projectHasTasks = true;
         if (inputs.statusFilter.isSelected(record.status))
             shown.push_back(record);
     }
@@ -82,7 +81,7 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
     body.collapsibleDoneDayKeys =
         sidebarCollapsibleDoneDayKeys(body.orderedRecords, inputs.grouping);
     if (body.entries.isEmpty())
-        body.emptyState = emptyStateFor(inputs.statusFilter, !inProject.empty());
+        body.emptyState = emptyStateFor(inputs.statusFilter, projectHasTasks);
     return body;
 }
 

@@ -50,8 +50,8 @@ struct SidebarEmptyState
 
 struct SidebarBodyInputs
 {
-    // The task list as last answered; none until its first answer.
-    std::optional<std::vector<ConversationListOrderRecord>> records{};
+    // The task list as last answered (not owned); none until its first answer.
+    const std::vector<ConversationListOrderRecord>* records = nullptr;
     std::optional<QString> projectFilterId{};
     // The full-text query as typed; only white space counts as none.
     QString searchQuery{};

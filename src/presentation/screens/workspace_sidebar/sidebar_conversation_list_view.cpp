@@ -94,11 +94,50 @@ SidebarConversationListView::~SidebarConversationListView()
     m_list->setSource(nullptr);
 }
 
-ConversationListExtentResolver::TileExtent SidebarConversationListView::tileExtent(
-    std::shared_ptr<const SidebarConversationListBinding> binding)
+void SidebarTileExtentCache::prepare(const SidebarConversationListBinding& binding)
 {
-    return [binding = std::move(binding)](const ConversationListOrderRecord& record, qreal width) {
-        return ConversationTile::extentFor(binding->tileInputsFor(record), width);
+    if (m_metrics == binding.metrics && m_showDescriptions == binding.showDescriptions &&
+        m_showProjectBadge == binding.showProjectBadge)
+        return;
+    m_metrics = binding.metrics;
+    m_showDescriptions = binding.showDescriptions;
+    m_showProjectBadge = binding.showProjectBadge;
+    m_extents.clear();
+}
+
+qreal SidebarTileExtentCache::extentFor(const SidebarConversationListBinding& binding,
+                                        const ConversationListOrderRecord& record, qreal width)
+{
+    QList<TextMatchHighlight> titleHighlights;
+    if (binding.highlights)
+        titleHighlights = binding.highlights(
+            WorkspaceQuickSearchService::conversationCardTitleEntryId(record.id));
+    const auto measure = [&] {
+        return binding.metrics.tileExtentFor(record, titleHighlights, binding.showDescriptions,
+                                             binding.showProjectBadge, width);
+    };
+    // A match can unfold the title by the width of the age beside it: measured each time.
+    if (!titleHighlights.isEmpty())
+        return measure();
+    Key key{record.derivedTitle, !record.previewText.isEmpty(),
+            record.conflictCopyLabel().has_value(), width};
+    if (const auto found = m_extents.constFind(key); found != m_extents.cend())
+        return *found;
+    if (m_extents.size() >= maxEntries)
+        m_extents.clear();
+    const qreal extent = measure();
+    m_extents.insert(std::move(key), extent);
+    return extent;
+}
+
+ConversationListExtentResolver::TileExtent SidebarConversationListView::tileExtent(
+    std::shared_ptr<const SidebarConversationListBinding> binding,
+    std::shared_ptr<SidebarTileExtentCache> cache)
+{
+    cache->prepare(*binding);
+    return [binding = std::move(binding),
+            cache = std::move(cache)](const ConversationListOrderRecord& record, qreal width) {
+        return cache->extentFor(*binding, record, width);
     };
 }
 

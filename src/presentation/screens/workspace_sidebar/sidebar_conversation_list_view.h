@@ -37,6 +37,39 @@ struct SidebarConversationListBinding
     ConversationTileInputs tileInputsFor(const ConversationListOrderRecord& record) const;
 };
 
+// Tile extents without find-in-view matches, kept from one build of the list to the next while
+// the tiles' look stays the same: a rebuild of a long list then measures only new titles.
+class SidebarTileExtentCache
+{
+public:
+    // Starts a build with `binding`'s look; another look forgets every extent.
+    void prepare(const SidebarConversationListBinding& binding);
+    // The extent of the tile of `record` as `binding` shows it, `width` wide.
+    qreal extentFor(const SidebarConversationListBinding& binding,
+                    const ConversationListOrderRecord& record, qreal width);
+
+private:
+    struct Key
+    {
+        QString title;
+        bool hasPreview = false;
+        bool isConflictCopy = false;
+        qreal width = 0;
+
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.title, key.hasPreview, key.isConflictCopy, key.width);
+        }
+    };
+    static constexpr qsizetype maxEntries = 50'000;
+
+    std::optional<ConversationTileLayoutMetrics> m_metrics;
+    bool m_showDescriptions = false;
+    bool m_showProjectBadge = false;
+    QHash<Key, qreal> m_extents;
+};
+
 // The sidebar's task list on the shared exact-extent list: separators with their insets, 6 px
 // gaps and task tiles, only the rows in view built ("workspaceSidebarConversationListLazy").
 // Rows report what the user asked for; the sidebar acts on it.
@@ -63,9 +96,10 @@ public:
     // The tile of a task while it is built.
     ConversationTile* tileFor(const QString& conversationId) const;
 
-    // The tile extent the resolver of `binding` uses.
+    // The tile extent the resolver of `binding` uses, through `cache`.
     static ConversationListExtentResolver::TileExtent
-    tileExtent(std::shared_ptr<const SidebarConversationListBinding> binding);
+    tileExtent(std::shared_ptr<const SidebarConversationListBinding> binding,
+               std::shared_ptr<SidebarTileExtentCache> cache);
 
 signals:
     void statusGroupToggled(const QString& status);

@@ -49,6 +49,7 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     , m_inputs(inputs)
     , m_theme(theme)
     , m_ticker(std::make_unique<ConversationTileTicker>(services.clock))
+    , m_tileExtents(std::make_shared<SidebarTileExtentCache>())
     , m_scopeReporter([this](const WorkspaceQuickSearchSidebarScope& scope) {
         m_services.quickSearch.updateSidebarScope(scope);
     })
@@ -263,7 +264,7 @@ void WorkspaceSidebar::rebuild()
 {
     const WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
     SidebarBodyInputs inputs;
-    inputs.records = m_records;
+    inputs.records = m_records ? &*m_records : nullptr;
     inputs.projectFilterId = m_projectFilter;
     inputs.searchQuery = m_services.search.queryController().text();
     inputs.statusFilter = m_services.search.statusFilter();
@@ -331,7 +332,8 @@ void WorkspaceSidebar::buildList()
         return conversations.watchConversationSummaryById(id);
     };
     auto resolver = std::make_shared<ConversationListExtentResolver>(
-        m_body.entries, m_body.recordsById, SidebarConversationListView::tileExtent(binding));
+        m_body.entries, m_body.recordsById,
+        SidebarConversationListView::tileExtent(binding, m_tileExtents));
     m_entries = m_body.entries;
     m_listView->setContent(std::move(resolver), std::move(binding));
 

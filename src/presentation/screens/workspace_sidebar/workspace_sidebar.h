@@ -31,6 +31,7 @@ class Panel;
 class ProjectRepository;
 class SidebarConversationListView;
 class SidebarEmptyMessage;
+class SidebarTileExtentCache;
 class StatusColorSettingsController;
 class VelloraHeaderIcon;
 class WorkspaceQuickSearchService;
@@ -149,6 +150,7 @@ private:
     std::optional<QString> m_projectFilter;
     bool m_showPriorityNumbers = true;
 
+    std::shared_ptr<SidebarTileExtentCache> m_tileExtents;
     SidebarBody m_body;
     ConversationListEntries m_entries;
     SelectedConversationStatusRevealTracker m_statusTracker;
