@@ -297,6 +297,30 @@ TEST_F(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStil
     EXPECT_NE(list().scrollOffset(), 100);
 }
 
+TEST_F(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
+{
+    showSidebar({}, 500);
+    settle();
+    WorkspaceQuickSearchMatch match;
+    match.conversationId = u"done-later"_s; // far below, not built
+
+    sidebar->revealQuickSearchMatch(match);
+    settle();
+
+    const qreal free = list().viewport()->height() -
+                       sidebar->listView().entryExtent(entryIndexOf(u"done-later"_s));
+    EXPECT_NEAR(viewportTopOf(u"done-later"_s), 0.08 * free, 0.5);
+    EXPECT_NE(sidebar->listView().tileFor(u"done-later"_s), nullptr);
+
+    // A result row of a full-text search is not the list's to move.
+    const qreal offset = list().scrollOffset();
+    match.conversationId = u"open-0"_s;
+    match.sidebarResultRevealId = u"result-1"_s;
+    sidebar->revealQuickSearchMatch(match);
+    settle();
+    EXPECT_EQ(list().scrollOffset(), offset);
+}
+
 TEST_F(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries)
 {
     showSidebar({}, 500);

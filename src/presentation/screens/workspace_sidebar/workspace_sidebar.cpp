@@ -414,6 +414,13 @@ void WorkspaceSidebar::requestConversationReveal(const SidebarConversationReveal
     rebuild();
 }
 
+void WorkspaceSidebar::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    if (match.sidebarResultRevealId || !match.conversationId)
+        return;
+    requestConversationReveal(SidebarConversationRevealRequest::quickSearch(*match.conversationId));
+}
+
 void WorkspaceSidebar::setPendingReveal(const SidebarConversationRevealRequest& request)
 {
     ++m_generation;

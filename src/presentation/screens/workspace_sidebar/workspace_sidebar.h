@@ -35,6 +35,7 @@ class SidebarTileExtentCache;
 class StatusColorSettingsController;
 class VelloraHeaderIcon;
 class WorkspaceQuickSearchService;
+struct WorkspaceQuickSearchMatch;
 class WorkspaceSearchService;
 class WorkspaceSidebarQuickActionController;
 
@@ -87,6 +88,9 @@ public:
     // Brings a task (or the DONE group) into view after the next build; an equal pending
     // request changes nothing.
     void requestConversationReveal(const SidebarConversationRevealRequest& request);
+    // Brings the task of a find-in-view match into view at 8 % of the free space (every tile
+    // can be measured, built or not). Result rows of a full-text search bring their own.
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
     // Puts the list back at a saved offset once it has entries (clamped to its end); cancels a
     // pending reveal.
     void restoreListOffset(qreal offset);
