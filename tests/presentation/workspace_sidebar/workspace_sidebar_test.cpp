@@ -12,6 +12,8 @@
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/anchored_dropdown_menu.h"
+#include "presentation/widgets/conversation_pin_button.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -166,6 +168,27 @@ TEST_F(WorkspaceSidebarTest, PressingATileOpensItsTask)
 
     EXPECT_EQ(editor->selectedConversationId(), u"open-1"_s);
     EXPECT_TRUE(sidebar->listView().tileFor(u"open-1"_s)->inputs().isSelected);
+}
+
+TEST_F(WorkspaceSidebarTest, APinUnpinsItsTaskAndASecondaryPressOpensTheTaskMenu)
+{
+    ConversationsCompanion pinned;
+    pinned.pinned = true;
+    addTask(u"pinned"_s, u"p1"_s, pinned);
+    showSidebar();
+    settle();
+    ConversationTile* tile = sidebar->listView().tileFor(u"pinned"_s);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->pinButton(), nullptr);
+
+    tile->pinButton()->click();
+    settle();
+    EXPECT_FALSE(conversations.getById(u"pinned"_s)->pinned);
+
+    QTest::mouseClick(sidebar->listView().tileFor(u"c1"_s), Qt::RightButton, {}, QPoint(40, 12));
+    settle();
+    EXPECT_NE(sidebar->findChild<AnchoredDropdownSurface*>(), nullptr);
+    EXPECT_FALSE(editor->selectedConversationId() == u"c1"_s) << "a secondary press opens nothing";
 }
 
 TEST_F(WorkspaceSidebarTest, AStatusSeparatorCollapsesAndExpandsItsGroup)
