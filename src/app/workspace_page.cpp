@@ -21,9 +21,10 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace vellora {
 
@@ -59,6 +60,21 @@ WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
     inputs.taskNotesPlacement = parseTaskNotesPlacement(
         preferences.string(QStringLiteral("workspace.taskNotesPlacement")).value_or(QString()));
     return inputs;
+}
+
+WorkspaceSidebarInputs sidebarInputsFrom(const PreferenceStore& preferences)
+{
+    return {
+        .showConversationDescriptions =
+            preferences.boolean(QStringLiteral("workspace.showConversationDescriptions"))
+                .value_or(false),
+        .showStatusSeparators =
+            preferences.boolean(QStringLiteral("workspace.statusSeparatorVisibility"))
+                .value_or(true),
+        .showPrioritySeparators =
+            preferences.boolean(QStringLiteral("workspace.prioritySeparatorVisibility"))
+                .value_or(true),
+    };
 }
 
 } // namespace
@@ -142,9 +158,29 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                     toasts.show(*outcome.message, AppToastController::defaultDurationMs,
                                 AppToastTone::info);
             });
-    auto* layout = new QVBoxLayout(this);
+    m_sidebar = new WorkspaceSidebar(
+        WorkspaceSidebarServices{
+            .editor = m_editor,
+            .conversations = workspace.conversations(),
+            .projects = workspace.projects(),
+            .search = workspace.searchService(),
+            .quickSearch = *m_quickSearch,
+            .quickActions = m_quickActions,
+            .clock = app.clock(),
+            .statusColors = &app.statusColorSettingsController(),
+            .showError =
+                [&toasts](const QString& message) {
+                    toasts.show(message, AppToastController::defaultDurationMs,
+                                AppToastTone::error);
+                },
+        },
+        sidebarInputsFrom(app.preferences()), theme, this);
+    restoreSidebar();
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(m_pane);
+    layout->setSpacing(12);
+    layout->addWidget(m_sidebar);
+    layout->addWidget(m_pane, 1);
     // Over everything the page shows, out of the layout.
     m_shortcutsOverlay = new WorkspaceShortcutsOverlay(
         m_shortcuts->overlayController(),
@@ -174,6 +210,16 @@ void WorkspacePage::openSavedOrLatestTask(ConversationRepository& conversations)
                                     LogCategory::storage, {},
                                     errorLogValue(std::current_exception()));
     }
+}
+
+void WorkspacePage::restoreSidebar()
+{
+    const std::optional<WorkspaceProjectViewState> saved =
+        m_viewState->bundle().stateForProject(std::nullopt);
+    if (!saved)
+        return;
+    m_quickActions.restoreSnapshot(saved->sidebar);
+    m_sidebar->restoreListOffset(saved->sidebar.conversationListOffset);
 }
 
 void WorkspacePage::rememberPromptTarget(PromptTarget target)
@@ -207,8 +253,11 @@ void WorkspacePage::saveViewState()
                                                 .value_or(WorkspaceProjectViewState{})
                                                 .withPane(m_paneController.captureViewState(
                                                     m_editor.selectedConversationId(), dialogId));
+    WorkspaceProjectViewState withSidebar = scope;
+    withSidebar.sidebar = m_quickActions.snapshot();
+    withSidebar.sidebar.conversationListOffset = m_sidebar->listOffset();
     try {
-        m_viewState->update(bundle.withProjectState(std::nullopt, scope));
+        m_viewState->update(bundle.withProjectState(std::nullopt, withSidebar));
         m_viewState->flush();
     } catch (...) {
         AppLogger::instance().error(QStringLiteral("workspace view state could not be saved"),
@@ -224,6 +273,7 @@ WorkspacePage::~WorkspacePage()
     delete m_shortcutsOverlay;
     m_shortcuts.reset();
     delete m_pane;
+    delete m_sidebar;
     m_viewState->dispose();
 }
 
@@ -231,6 +281,7 @@ void WorkspacePage::setTheme(const AppThemeData& theme)
 {
     m_theme = theme;
     m_pane->setTheme(theme);
+    m_sidebar->setTheme(theme);
     m_shortcutsOverlay->setTheme(theme);
 }
 

@@ -4,6 +4,7 @@
 #include "infrastructure/clipboard/qt_clipboard.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@ namespace vellora {
 
 class AppScope;
 class WorkspacePane;
+class WorkspaceSidebar;
 class WorkspaceQuickSearchService;
 class WorkspaceScope;
 class WorkspaceSearchHighlightService;
@@ -25,10 +27,11 @@ class ConversationEditorService;
 class ConversationRepository;
 class PreferenceStore;
 
-// The workspace while its full screen is being built: the selected task's pane on the open
-// library. It owns find-in-view and full-text highlighting for its views, the pane's controller
-// and the saved view state: it opens the task, prompt, offset and composer size saved last (else
-// the latest task), and saves them again whenever the program leaves the foreground.
+// The workspace while its full screen is being built: the sidebar's task list beside the
+// selected task's pane on the open library. It owns find-in-view and full-text highlighting for its
+// views, the pane's controller and the saved view state: it opens the task, prompt, offset and
+// composer size saved last (else the latest task) and the sidebar's groups and offset, and saves
+// them again whenever the program leaves the foreground.
 class WorkspacePage final : public QWidget
 {
     Q_OBJECT
@@ -43,11 +46,13 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     WorkspacePaneController& paneController() { return m_paneController; }
     WorkspacePane& pane() const { return *m_pane; }
+    WorkspaceSidebar& sidebar() const { return *m_sidebar; }
     WorkspaceQuickSearchService& quickSearch() const { return *m_quickSearch; }
     WorkspaceShortcuts& shortcuts() const { return *m_shortcuts; }
 
 private:
     void openSavedOrLatestTask(ConversationRepository& conversations);
+    void restoreSidebar();
     void rememberPromptTarget(PromptTarget target);
     void saveViewState();
 
@@ -64,6 +69,9 @@ private:
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
+    // Kept here so that the sidebar's groups outlive the sidebar.
+    WorkspaceSidebarQuickActionController m_quickActions;
+    WorkspaceSidebar* m_sidebar = nullptr;
     WorkspacePane* m_pane = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
 };

@@ -188,6 +188,57 @@ DemoAttachment demoAttachment(int index, const QString& text)
     return {u"notes-%1.txt"_s.arg(index + 1), u"text/plain"_s, text.toUtf8()};
 }
 
+// Words of the generated list tasks' titles.
+const QStringList titleVerbs = {u"Review"_s,  u"Draft"_s,    u"Refactor"_s, u"Document"_s,
+                                u"Test"_s,    u"Profile"_s,  u"Clean up"_s, u"Plan"_s,
+                                u"Migrate"_s, u"Summarise"_s};
+const QStringList titleObjects = {
+    u"the login flow"_s,    u"release notes"_s,  u"the settings page"_s, u"cache eviction"_s,
+    u"the import wizard"_s, u"API pagination"_s, u"error reporting"_s,   u"the build script"_s,
+    u"onboarding copy"_s,   u"search ranking"_s, u"the sync queue"_s,    u"backup restore"_s};
+
+// Tasks without prompts that fill the sidebar's list: every status (and one the program does
+// not know), a spread of completion days, a few pins, a conflict copy and a title that looks
+// like markup, so the list shows each kind of row.
+void insertListTasks(sql::Connection& connection, int projectCount, qint64 now,
+                     std::mt19937& random)
+{
+    constexpr int listTasks = 188;
+    const qint64 hour = qint64(3600) * 1000;
+    std::uniform_int_distribution<int> percent(0, 99);
+    const auto insert = [&](const QString& id, const QString& project, const QString& title,
+                            const QString& status, int priority, qint64 activity,
+                            std::optional<qint64> completedAt, bool pinned) {
+        connection.execute(
+            u"INSERT INTO conversations (id, project_id, title, status, priority, pinned,"
+            u" created_at, updated_at, last_activity_at, completed_at)"
+            u" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {sql::insertedInto(ConversationsTable::tableId)}, id, project, title, status, priority,
+            pinned, activity, activity, activity, completedAt);
+    };
+    for (int i = 0; i < listTasks; ++i) {
+        const QString status = i % 37 == 5 ? u"BLOCKED_ON_REVIEW"_s : statuses.at(i % 5);
+        const qint64 activity = now - qint64(i) * 5 * hour - percent(random) * 60'000;
+        const std::optional<qint64> completed =
+            status == u"DONE" ? std::optional<qint64>(activity) : std::nullopt;
+        const QString title = titleVerbs.at(i % titleVerbs.size()) + u' ' +
+                              titleObjects.at((i / 3) % titleObjects.size());
+        insert(u"list-%1"_s.arg(i + 1, 3, 10, QChar(u'0')),
+               u"project-%1"_s.arg(1 + i % projectCount), title, status, 1 + (i * 7) % 5, activity,
+               completed, i % 45 == 0);
+    }
+    insert(u"list-markup"_s, u"project-1"_s, u"<img src=\"file:///etc/passwd\"><b>x</b>"_s,
+           u"OPEN"_s, 2, now - 2 * hour, std::nullopt, false);
+    // A copy of a task that two devices changed apart, kept beside its original.
+    insert(u"list-conflict"_s, u"project-2"_s, u"Review the login flow"_s, u"EXECUTING"_s, 4,
+           now - 3 * hour, std::nullopt, false);
+    connection.execute(u"UPDATE conversations SET conflict_group_id = 'conflict-1',"
+                       u" conflict_origin_conversation_id = 'list-001',"
+                       u" conflict_source_device_name = 'Work laptop', conflict_created_at = ?,"
+                       u" conflict_reason = 'concurrent_edit' WHERE id = 'list-conflict'"_s,
+                       {sql::updatedIn(ConversationsTable::tableId)}, now - 3 * hour);
+}
+
 } // namespace
 
 void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirectory)
@@ -281,6 +332,9 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
                                u" WHERE id = ?"_s,
                                {sql::updatedIn(ConversationsTable::tableId)}, clock, clock, taskId);
         }
+        // Older than the prompted tasks, so the long task still opens at start.
+        insertListTasks(connection, int(projects.size()), now - qint64(45) * 24 * 3600 * 1000,
+                        random);
         qint64 snippetClock = now - qint64(std::size(demoSnippets)) * 3600 * 1000;
         for (int i = 0; i < int(std::size(demoSnippets)); ++i) {
             const DemoSnippet& demo = demoSnippets[i];

@@ -8,9 +8,10 @@ class AppDatabase;
 
 namespace demo {
 
-// A small library that looks lived in: a few projects, tasks with 1 to 60 prompts (one with 50),
-// task notes with web links, tagged prompts, saved versions and attachment records with their
-// files under `attachmentsDirectory`, and a dozen snippets. Every run writes the same library.
+// A small library that looks lived in: four projects, tasks with 1 to 60 prompts (one with 50)
+// and 190 more without prompts for the task list (every status, pins, a conflict copy, a title
+// that looks like markup), task notes with web links, tagged prompts, saved versions and
+// attachment records with their files under `attachmentsDirectory`, and a dozen snippets. Every run writes the same library.
 void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirectory);
 
 // Writes the demo library where the program looks for it when started with `homePath` as HOME

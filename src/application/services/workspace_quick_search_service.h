@@ -47,6 +47,8 @@ public:
     int activeMatchListIndex() const { return m_activeMatchListIndex; }
     const QList<WorkspaceQuickSearchMatch>& matches() const { return m_matches; }
     bool isVisible() const { return m_isVisible; }
+    // What the sidebar last reported it shows.
+    const WorkspaceQuickSearchSidebarScope& sidebarScope() const { return m_sidebarScope; }
     const TextMatchOptions& matchOptions() const { return m_options; }
     bool isRegexMode() const { return m_options.isRegexMode; }
     bool isCaseSensitive() const { return m_options.isCaseSensitive; }

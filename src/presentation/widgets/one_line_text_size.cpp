@@ -29,7 +29,9 @@ public:
     }
 
 private:
-    static constexpr qsizetype maxEntries = 4096;
+    // Room for the titles of a large task list with their ages and labels: a smaller cache
+    // cleared itself on every build of a 10,000-task list and measured every title again.
+    static constexpr qsizetype maxEntries = 32768;
     QHash<QString, QSizeF> m_sizes;
 };
 

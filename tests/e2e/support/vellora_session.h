@@ -26,8 +26,8 @@ struct SessionOptions
     {
         // A first start: the program creates an empty library.
         none,
-        // The demo library: twelve tasks; the first, "Migrate the blog to static pages", with
-        // 50 prompts, opens at start.
+        // The demo library: four projects, twelve tasks with prompts and 190 for the task list;
+        // "Migrate the blog to static pages", with 50 prompts, opens at start.
         demo,
     };
 

@@ -1,0 +1,103 @@
+#include "sidebar_body.h"
+
+#include "core/utils/text_normalizer.h"
+#include "presentation/conversations/conversation_list_ordering.h"
+
+namespace vellora {
+
+namespace {
+
+bool isActiveStatus(const QString& status)
+{
+    return status == u"DRAFT" || status == u"OPEN" || status == u"EXECUTING";
+}
+
+QHash<QString, SidebarProjectConversationCounts>
+countsByProject(const std::vector<ConversationListOrderRecord>& records)
+{
+    QHash<QString, SidebarProjectConversationCounts> counts;
+    for (const ConversationListOrderRecord& record : records) {
+        SidebarProjectConversationCounts& project = counts[record.projectId];
+        ++project.total;
+        if (isActiveStatus(record.status))
+            ++project.active;
+    }
+    return counts;
+}
+
+SidebarEmptyState emptyStateFor(const ConversationStatusFilter& filter, bool projectHasTasks)
+{
+    if (filter.areAllSelected() || !projectHasTasks) {
+        return {SidebarEmptyState::Icon::forum, QStringLiteral("No tasks yet"),
+                QStringLiteral(
+                    "Start a compact workspace and Vellora will keep every draft in SQLite.")};
+    }
+    const QString line = QStringLiteral("Show all statuses to reveal the rest of the list.");
+    if (const std::optional<QString> status = filter.singleSelectedStatus())
+        return {SidebarEmptyState::Icon::filterOff, QStringLiteral("No %1 tasks").arg(*status),
+                line};
+    return {SidebarEmptyState::Icon::filterOff,
+            QStringLiteral("No tasks match the selected statuses"), line};
+}
+
+} // namespace
+
+SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
+{
+    SidebarBody body;
+    if (!inputs.records)
+        return body;
+    const std::vector<ConversationListOrderRecord>& all = *inputs.records;
+    body.countsByProjectId = countsByProject(all);
+
+    if (!TextNormalizer::normalizeComparableText(inputs.searchQuery).isEmpty()) {
+        body.mode = SidebarBodyMode::search;
+        return body;
+    }
+    body.mode = SidebarBodyMode::list;
+
+    bool projectHasTasks = false;
+    std::vector<ConversationListOrderRecord> shown;
+    shown.reserve(all.size());
+    for (const ConversationListOrderRecord& record : all) {
+        if (inputs.projectFilterId && record.projectId != *inputs.projectFilterId)
+            continue;
+        projectHasTasks = true;
+        if (inputs.statusFilter.isSelected(record.status))
+            shown.push_back(record);
+    }
+    body.orderedRecords = ConversationListOrdering::order(
+        shown, inputs.grouping.isPriorityGroupingEnabled ? ConversationListOrderingMode::repository
+                                                         : ConversationListOrderingMode::classic);
+    body.recordsById.reserve(qsizetype(body.orderedRecords.size()));
+    body.listIndexById.reserve(qsizetype(body.orderedRecords.size()));
+    for (int index = 0; index < int(body.orderedRecords.size()); ++index) {
+        const ConversationListOrderRecord& record = body.orderedRecords[size_t(index)];
+        body.recordsById.insert(record.id, record);
+        body.listIndexById.insert(record.id, index);
+    }
+    body.entries =
+        sidebarConversationListGroupingStrategy(inputs.grouping)->buildEntries(body.orderedRecords);
+    body.collapsibleDoneDayKeys =
+        sidebarCollapsibleDoneDayKeys(body.orderedRecords, inputs.grouping);
+    if (body.entries.isEmpty())
+        body.emptyState = emptyStateFor(inputs.statusFilter, projectHasTasks);
+    return body;
+}
+
+std::vector<ConversationListOrderRecord>
+sidebarListRecords(const std::vector<ConversationListOrderRecord>& records)
+{
+    std::vector<ConversationListOrderRecord> slim;
+    slim.reserve(records.size());
+    for (ConversationListOrderRecord record : records) {
+        record.taskNotes.clear();
+        record.previewText = record.previewText.isEmpty() ? QString() : QStringLiteral("preview");
+        record.openDialogCount = 0;
+        record.dialogCount = 0;
+        slim.push_back(std::move(record));
+    }
+    return slim;
+}
+
+} // namespace vellora

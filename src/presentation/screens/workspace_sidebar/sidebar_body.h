@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/conversation_status_filter.h"
+#include "domain/models/conversation_list_order_record.h"
+#include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vellora {
+
+// What the sidebar's body shows: nothing yet (the task list has not answered), the task list,
+// or full-text search results.
+enum class SidebarBodyMode
+{
+    waiting,
+    list,
+    search,
+};
+
+// A project's tasks as its picker row counts them: all, and those still to be worked on
+// (DRAFT, OPEN, EXECUTING).
+struct SidebarProjectConversationCounts
+{
+    int total = 0;
+    int active = 0;
+
+    bool operator==(const SidebarProjectConversationCounts&) const = default;
+};
+
+// The message of a list without entries.
+struct SidebarEmptyState
+{
+    enum class Icon
+    {
+        forum,     // the library or project has no tasks at all
+        filterOff, // the status filter hides every task
+    };
+
+    Icon icon = Icon::forum;
+    QString title;
+    QString line;
+
+    bool operator==(const SidebarEmptyState&) const = default;
+};
+
+struct SidebarBodyInputs
+{
+    // The task list as last answered (not owned); none until its first answer.
+    const std::vector<ConversationListOrderRecord>* records = nullptr;
+    std::optional<QString> projectFilterId{};
+    // The full-text query as typed; only white space counts as none.
+    QString searchQuery{};
+    ConversationStatusFilter statusFilter = ConversationStatusFilter::all();
+    // The active quick-action mode's grouping with the display settings.
+    SidebarConversationListGrouping grouping{};
+};
+
+struct SidebarBody
+{
+    SidebarBodyMode mode = SidebarBodyMode::waiting;
+    // Per project id, over every task before any filter.
+    QHash<QString, SidebarProjectConversationCounts> countsByProjectId;
+    // List mode: the listed tasks in display order, by id, and each one's position.
+    std::vector<ConversationListOrderRecord> orderedRecords;
+    QHash<QString, ConversationListOrderRecord> recordsById;
+    QHash<QString, int> listIndexById;
+    ConversationListEntries entries;
+    // The completion days the bulk menu may collapse.
+    QStringList collapsibleDoneDayKeys;
+    // List mode without entries.
+    std::optional<SidebarEmptyState> emptyState;
+};
+
+// The body of one build of the sidebar: counts, filters, order, grouping and empty state. A
+// list that has not answered yet gives an empty body rather than "No tasks yet": a large
+// library is read on a worker, and must not look empty meanwhile.
+SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs);
+
+// The list as the sidebar keeps it: notes, preview wording and prompt counts dropped (each
+// tile reads them from its own stream), so edits of those alone leave the list equal and
+// rebuild nothing. A non-empty preview becomes the marker "preview".
+std::vector<ConversationListOrderRecord>
+sidebarListRecords(const std::vector<ConversationListOrderRecord>& records);
+
+} // namespace vellora

@@ -1,0 +1,585 @@
+#include "workspace_sidebar.h"
+
+#include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/text_editing_controller.h"
+#include "core/utils/text_normalizer.h"
+#include "infrastructure/repositories/project_repository.h"
+#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
+#include "presentation/screens/workspace_pane/conversation_view_model.h"
+#include "presentation/screens/workspace_sidebar/conversation_tile_ticker.h"
+#include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
+#include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
+#include "presentation/status_colors/status_color_settings_controller.h"
+#include "presentation/theme/app_style_classes.h"
+#include "presentation/theme/app_text_font.h"
+#include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/entry_highlights.h"
+#include "presentation/widgets/panel.h"
+#include "presentation/widgets/vellora_header_icon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vellora {
+
+namespace {
+
+// Half a pixel either way counts as being there already.
+constexpr qreal offsetSlack = 0.5;
+
+bool isQueryEmpty(const WorkspaceSearchService& search)
+{
+    return TextNormalizer::normalizeComparableText(search.queryController().text()).isEmpty();
+}
+
+} // namespace
+
+WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
+                                   const WorkspaceSidebarInputs& inputs, const AppThemeData& theme,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_inputs(inputs)
+    , m_theme(theme)
+    , m_ticker(std::make_unique<ConversationTileTicker>(services.clock))
+    , m_tileExtents(std::make_shared<SidebarTileExtentCache>())
+    , m_scopeReporter([this](const WorkspaceQuickSearchSidebarScope& scope) {
+        m_services.quickSearch.updateSidebarScope(scope);
+    })
+{
+    setObjectName(QStringLiteral("workspaceSidebar"));
+    auto* column = new QWidget;
+    column->setObjectName(backgroundKey);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildHeader(*column);
+
+    m_divider = new QWidget(column);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    layout->addWidget(m_divider);
+
+    m_bodyStack = new QStackedWidget(column);
+    m_blankBody = new QWidget(m_bodyStack);
+    m_listView = new SidebarConversationListView(services.clock, *m_ticker, m_bodyStack);
+    m_emptyMessage = new SidebarEmptyMessage(m_bodyStack);
+    m_emptyMessage->setObjectName(emptyStateKey);
+    m_bodyStack->addWidget(m_blankBody);
+    m_bodyStack->addWidget(m_listView);
+    m_bodyStack->addWidget(m_emptyMessage);
+    layout->addWidget(m_bodyStack, 1);
+
+    m_newTask = new QPushButton(QStringLiteral("New task"), column);
+    m_newTask->setObjectName(newTaskKey);
+    m_newTask->setAccessibleName(QStringLiteral("New task"));
+    m_newTask->setProperty(AppStyleClass::buttonProperty, AppStyleClass::filledButton);
+    // Taken from Tab only: a click must leave the focus where the user was typing.
+    m_newTask->setFocusPolicy(Qt::TabFocus);
+    auto* newTaskRow = new QHBoxLayout;
+    newTaskRow->setContentsMargins(12, 8, 12, 12);
+    newTaskRow->addWidget(m_newTask);
+    layout->addLayout(newTaskRow);
+    connect(m_newTask, &QPushButton::clicked, this, [this] { createTask(); });
+
+    m_panel = new Panel(column, QMargins(0, 0, 0, 0), this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_panel);
+    setFixedWidth(preferredWidth);
+
+    connect(m_listView, &SidebarConversationListView::openRequested, this,
+            &WorkspaceSidebar::openConversation);
+    connect(m_listView, &SidebarConversationListView::menuRequested, this,
+            &WorkspaceSidebar::showConversationMenu);
+    connect(m_listView, &SidebarConversationListView::unpinRequested, this,
+            [this](const QString& id) {
+                runReportingFailure([&] { m_services.editor.togglePinnedForConversation(id); });
+            });
+    connect(m_listView, &SidebarConversationListView::statusGroupToggled, this,
+            [this](const QString& status) {
+                if (m_services.quickActions.toggleCurrentCollapsedStatus(status))
+                    rebuild();
+            });
+    connect(m_listView, &SidebarConversationListView::doneDayGroupToggled, this,
+            [this](const QString& dayKey) {
+                if (m_services.quickActions.toggleCurrentCollapsedDoneDay(dayKey))
+                    rebuild();
+            });
+    connect(&m_listView->list(), &ExactExtentListView::scrollOffsetChanged, this,
+            [this](qreal offset) { m_lastKnownOffset = offset; });
+
+    // Start: the quick actions follow the search field's query and filter.
+    WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    if (isQueryEmpty(m_services.search))
+        quickActions.exitSearchMode();
+    else
+        quickActions.enterSearchMode();
+    quickActions.setCurrentStatusFilter(m_services.search.statusFilter());
+    m_quickSearchVisible = m_services.quickSearch.isVisible();
+    connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
+            &WorkspaceSidebar::onQuickSearchChanged);
+    connect(&m_services.search, &WorkspaceSearchService::changed, this,
+            &WorkspaceSidebar::onSearchChanged);
+
+    m_selectedId = m_services.editor.selectedConversationId();
+    m_projectFilter = m_services.editor.projectFilterId();
+    connect(&m_services.editor, &ConversationEditorService::changed, this,
+            &WorkspaceSidebar::onEditorChanged);
+    connect(&m_services.editor, &ConversationEditorService::conversationRevealRequested, this,
+            [this] { rebuild(); });
+
+    m_projectsStream = m_services.projects.watchProjects();
+    connect(m_projectsStream.get(), &sql::WatchedQueryBase::resultChanged, this,
+            [this] { rebuild(); });
+    m_listStream = m_services.conversations.watchConversationListOrder();
+    connect(m_listStream.get(), &sql::WorkerWatchedQueryBase::resultChanged, this,
+            &WorkspaceSidebar::onListChanged);
+    if (m_services.statusColors)
+        connect(m_services.statusColors, &StatusColorSettingsController::changed, this,
+                [this] { rebuild(); });
+    if (m_quickSearchVisible)
+        startScopeCards();
+
+    applyTheme();
+    onListChanged();
+}
+
+WorkspaceSidebar::~WorkspaceSidebar()
+{
+    stopScopeCards(false);
+    m_services.quickSearch.clearSidebarScope(false);
+    // The list's rows go before the ticker they subscribe to.
+    delete m_panel;
+}
+
+void WorkspaceSidebar::buildHeader(QWidget& column)
+{
+    auto* header = new QWidget(&column);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    m_headerIcon = new VelloraHeaderIcon(28, header);
+    m_headerIcon->setObjectName(headerIconKey);
+    m_title = new QLabel(QStringLiteral("Vellora"), header);
+    m_title->setTextFormat(Qt::PlainText);
+    row->addWidget(m_headerIcon);
+    row->addWidget(m_title, 1);
+    static_cast<QVBoxLayout*>(column.layout())->addWidget(header);
+}
+
+void WorkspaceSidebar::setTheme(const AppThemeData& theme)
+{
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    applyTheme();
+    rebuild();
+}
+
+void WorkspaceSidebar::applyTheme()
+{
+    m_panel->setTheme(m_theme);
+    m_headerIcon->setTheme(&m_theme);
+    AppTextStyle titleStyle = m_theme.textTheme.titleMedium;
+    titleStyle.weight = 700;
+    titleStyle.letterSpacing = -0.2;
+    m_title->setFont(appTextFont(font(), titleStyle));
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(titleStyle.color));
+    m_title->setPalette(titlePalette);
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::Window, QColor::fromRgba(m_theme.dividerColor));
+    m_divider->setPalette(dividerPalette);
+    m_emptyMessage->setTheme(m_theme);
+    m_newTask->setIcon(app_icon::icon(u"add", QColor::fromRgba(m_theme.colorScheme.onPrimary), 18));
+}
+
+QWidget* WorkspaceSidebar::shownBody() const
+{
+    QWidget* shown = m_bodyStack->currentWidget();
+    return shown == m_blankBody ? nullptr : shown;
+}
+
+// --- inputs ---------------------------------------------------------------------------------
+
+void WorkspaceSidebar::onListChanged()
+{
+    const std::optional<std::vector<ConversationListOrderRecord>>& value = m_listStream->value();
+    if (!value)
+        return;
+    std::vector<ConversationListOrderRecord> records = sidebarListRecords(*value);
+    // Edits of notes, preview wording or prompt counts alone leave the list as it was.
+    if (m_records && *m_records == records)
+        return;
+    m_records = std::move(records);
+    rebuild();
+}
+
+void WorkspaceSidebar::onEditorChanged()
+{
+    const std::optional<QString>& selected = m_services.editor.selectedConversationId();
+    const std::optional<QString>& filter = m_services.editor.projectFilterId();
+    if (selected == m_selectedId && filter == m_projectFilter)
+        return;
+    m_selectedId = selected;
+    m_projectFilter = filter;
+    rebuild();
+}
+
+void WorkspaceSidebar::onSearchChanged()
+{
+    WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    const bool modeChanged = isQueryEmpty(m_services.search) ? quickActions.exitSearchMode()
+                                                             : quickActions.enterSearchMode();
+    if (modeChanged && m_services.search.statusFilter() != quickActions.currentStatusFilter())
+        m_services.search.setConversationStatusFilter(quickActions.currentStatusFilter());
+    rebuild();
+}
+
+void WorkspaceSidebar::onQuickSearchChanged()
+{
+    const bool visible = m_services.quickSearch.isVisible();
+    if (visible != m_quickSearchVisible) {
+        m_quickSearchVisible = visible;
+        if (visible)
+            startScopeCards();
+        else
+            stopScopeCards(true);
+    }
+    // Matches in titles change the tiles' heights.
+    rebuild();
+}
+
+// --- the body -------------------------------------------------------------------------------
+
+void WorkspaceSidebar::rebuild()
+{
+    const WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    SidebarBodyInputs inputs;
+    inputs.records = m_records ? &*m_records : nullptr;
+    inputs.projectFilterId = m_projectFilter;
+    inputs.searchQuery = m_services.search.queryController().text();
+    inputs.statusFilter = m_services.search.statusFilter();
+    inputs.grouping = {
+        .isStatusGroupingEnabled = quickActions.isStatusGroupingEnabled(),
+        .isPriorityGroupingEnabled = quickActions.isPriorityGroupingEnabled(),
+        .showStatusSeparators = m_inputs.showStatusSeparators,
+        .showPrioritySeparators = m_inputs.showPrioritySeparators,
+        .collapsedStatuses = quickActions.collapsedStatuses().asSet(),
+        .collapsedDoneDayKeys = quickActions.collapsedDoneDayKeys().asSet(),
+    };
+    m_body = computeSidebarBody(inputs);
+
+    if (m_body.mode != SidebarBodyMode::list) {
+        m_statusTracker.forget();
+        m_autosaveTracker.forget();
+        m_entries.clear();
+        m_listView->setContent(nullptr, nullptr);
+        m_bodyStack->setCurrentWidget(m_blankBody);
+        // Search results bring their own scope; the list shows none meanwhile.
+        if (m_body.mode == SidebarBodyMode::search)
+            m_scopeReporter.report({});
+        return;
+    }
+    buildList();
+}
+
+void WorkspaceSidebar::buildList()
+{
+    const auto recordOf = [this](const std::optional<QString>& id) {
+        const auto found = id ? m_body.recordsById.constFind(*id) : m_body.recordsById.constEnd();
+        return found == m_body.recordsById.constEnd() ? nullptr : &*found;
+    };
+    const ConversationListOrderRecord* selected = recordOf(m_selectedId);
+    const std::optional<int> listIndex =
+        selected ? std::optional<int>(m_body.listIndexById.value(selected->id)) : std::nullopt;
+    const std::optional<SidebarConversationRevealRequest> statusRequest =
+        m_statusTracker.update(selected, m_selectedId);
+    const std::optional<SidebarConversationRevealRequest> autosaveRequest =
+        m_autosaveTracker.update(m_services.editor.conversationRevealSignal(), selected,
+                                 m_selectedId, listIndex);
+    // The autosave's request wins: it is set last.
+    for (const auto& request : {statusRequest, autosaveRequest}) {
+        if (request)
+            setPendingReveal(*request);
+    }
+
+    auto binding = std::make_shared<SidebarConversationListBinding>();
+    if (const auto& projects = m_projectsStream->value()) {
+        for (const Project& project : *projects)
+            binding->projectNamesById.insert(project.id, project.name);
+    }
+    binding->selectedConversationId = m_selectedId;
+    binding->showDescriptions = m_inputs.showConversationDescriptions;
+    binding->showProjectBadge = !m_projectFilter;
+    binding->metrics =
+        ConversationTileLayoutMetrics::fromTheme(m_theme, m_showPriorityNumbers, &m_services.clock);
+    binding->theme = m_theme;
+    if (m_services.statusColors)
+        binding->statusColors = m_services.statusColors->palette();
+    binding->highlights = [&quickSearch = m_services.quickSearch](const QString& entryId) {
+        return entryHighlights(quickSearch, entryId);
+    };
+    binding->watchSummary = [&conversations = m_services.conversations](const QString& id) {
+        return conversations.watchConversationSummaryById(id);
+    };
+    auto resolver = std::make_shared<ConversationListExtentResolver>(
+        m_body.entries, m_body.recordsById,
+        SidebarConversationListView::tileExtent(binding, m_tileExtents));
+    m_entries = m_body.entries;
+    m_listView->setContent(std::move(resolver), std::move(binding));
+
+    if (m_body.emptyState) {
+        m_emptyMessage->setState(*m_body.emptyState);
+        m_bodyStack->setCurrentWidget(m_emptyMessage);
+    } else {
+        m_bodyStack->setCurrentWidget(m_listView);
+    }
+
+    refreshQuickSearchScope();
+    resolvePendingRevealVisibility();
+    schedulePendingReveal();
+    scheduleOffsetRestore();
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+void WorkspaceSidebar::runReportingFailure(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        AppLogger::instance().error(QStringLiteral("sidebar action failed"), LogCategory::storage,
+                                    {}, QString::fromUtf8(error.what()));
+        if (m_services.showError)
+            m_services.showError(QString::fromUtf8(error.what()));
+    }
+}
+
+void WorkspaceSidebar::openConversation(const QString& conversationId)
+{
+    runReportingFailure([&] { m_services.editor.selectConversation(conversationId); });
+}
+
+void WorkspaceSidebar::createTask()
+{
+    runReportingFailure([&] {
+        m_services.editor.createConversation(3);
+        if (const std::optional<QString>& created = m_services.editor.selectedConversationId())
+            requestConversationReveal(SidebarConversationRevealRequest::creation(*created));
+    });
+}
+
+void WorkspaceSidebar::showConversationMenu(const QString& conversationId,
+                                            const QPoint& globalPosition)
+{
+    // The menu reads the task's counts, which the kept list leaves out.
+    const std::optional<std::vector<ConversationListOrderRecord>>& full = m_listStream->value();
+    if (!full)
+        return;
+    const auto record = std::ranges::find(*full, conversationId, &ConversationListOrderRecord::id);
+    if (record == full->end())
+        return;
+    std::vector<Project> projects;
+    if (const auto& loaded = m_projectsStream->value())
+        projects = *loaded;
+    ConversationContextMenuLook look{.theme = m_theme, .clock = &m_services.clock};
+    if (m_services.statusColors)
+        look.statusColors = m_services.statusColors->palette();
+    ConversationContextMenuController::forConversation(
+        *this, ConversationViewModel::fromListOrderRecord(*record), m_services.editor,
+        std::move(projects), look,
+        [this](const QString& message) {
+            if (m_services.showError)
+                m_services.showError(message);
+        })
+        .showAt(globalPosition);
+}
+
+// --- reveal and offset restore --------------------------------------------------------------
+
+void WorkspaceSidebar::requestConversationReveal(const SidebarConversationRevealRequest& request)
+{
+    if (m_pendingReveal == request)
+        return;
+    setPendingReveal(request);
+    rebuild();
+}
+
+void WorkspaceSidebar::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    if (match.sidebarResultRevealId || !match.conversationId)
+        return;
+    requestConversationReveal(SidebarConversationRevealRequest::quickSearch(*match.conversationId));
+}
+
+void WorkspaceSidebar::setPendingReveal(const SidebarConversationRevealRequest& request)
+{
+    ++m_generation;
+    m_pendingOffset.reset();
+    m_pendingReveal = request;
+}
+
+void WorkspaceSidebar::dropPendingReveal(const SidebarConversationRevealRequest& request)
+{
+    if (m_pendingReveal == request)
+        m_pendingReveal.reset();
+}
+
+void WorkspaceSidebar::restoreListOffset(qreal offset)
+{
+    ++m_generation;
+    m_pendingReveal.reset();
+    m_pendingOffset = offset > 0 ? std::optional<qreal>(offset) : std::nullopt;
+    m_lastKnownOffset = offset;
+    scheduleOffsetRestore();
+}
+
+qreal WorkspaceSidebar::listOffset() const
+{
+    if (m_pendingOffset)
+        return *m_pendingOffset;
+    return m_bodyStack->currentWidget() == m_listView ? m_listView->list().scrollOffset()
+                                                      : m_lastKnownOffset;
+}
+
+void WorkspaceSidebar::afterFrame(bool& scheduled, std::function<void()> step)
+{
+    scheduled = true;
+    const quint64 generation = m_generation;
+    // Queued behind the layout the build asked for, so the rows have their places.
+    QMetaObject::invokeMethod(
+        this,
+        [this, &scheduled, generation, step = std::move(step)] {
+            scheduled = false;
+            if (generation == m_generation)
+                step();
+        },
+        Qt::QueuedConnection);
+}
+
+void WorkspaceSidebar::resolvePendingRevealVisibility()
+{
+    if (!m_pendingReveal || m_pendingReveal->isPresentIn(m_entries) || m_visibilityScheduled)
+        return;
+    afterFrame(m_visibilityScheduled, [this, request = *m_pendingReveal] {
+        if (m_pendingReveal != request)
+            return;
+        // The list reads on a worker: a task made a moment ago may not have arrived yet, and
+        // its reveal waits for the build that brings it.
+        const auto* tile = std::get_if<SidebarConversationTileRevealTarget>(&request.target);
+        if (tile && m_records &&
+            std::ranges::find(*m_records, tile->conversationId, &ConversationListOrderRecord::id) ==
+                m_records->end())
+            return;
+        const SidebarConversationRevealExpansionPlan plan =
+            request.hiddenTargetExpansionPlan(m_body.recordsById, m_services.quickActions);
+        if (plan.isEmpty())
+            dropPendingReveal(request);
+        else
+            plan.apply(m_services.quickActions);
+        rebuild();
+    });
+}
+
+void WorkspaceSidebar::schedulePendingReveal()
+{
+    if (m_revealScheduled || !m_pendingReveal)
+        return;
+    afterFrame(m_revealScheduled, [this] { revealPendingTarget(); });
+}
+
+void WorkspaceSidebar::revealPendingTarget()
+{
+    if (!m_pendingReveal || m_bodyStack->currentWidget() != m_listView)
+        return;
+    const SidebarConversationRevealRequest request = *m_pendingReveal;
+    // Not listed yet: the request waits for the next build.
+    const std::optional<int> entryIndex = request.entryIndexIn(m_entries);
+    if (!entryIndex)
+        return;
+    ExactExtentListView& list = m_listView->list();
+    const qreal top = m_listView->entryTop(*entryIndex);
+    const qreal extent = m_listView->entryExtent(*entryIndex);
+    const qreal viewport = list.viewport()->height();
+    if (request.skipWhenVisible &&
+        isSidebarConversationRevealTargetVisible(top, extent, viewport, list.scrollOffset(),
+                                                 list.maxScrollOffset())) {
+        dropPendingReveal(request);
+        return;
+    }
+    list.jumpTo(sidebarConversationRevealOffset(top, extent, viewport, request.alignment,
+                                                list.maxScrollOffset()));
+    // The list stays there through the builds that follow.
+    dropPendingReveal(request);
+    m_pendingOffset = list.scrollOffset();
+    scheduleOffsetRestore();
+}
+
+void WorkspaceSidebar::scheduleOffsetRestore()
+{
+    if (m_offsetRestoreScheduled || !m_pendingOffset)
+        return;
+    afterFrame(m_offsetRestoreScheduled, [this] { restorePendingOffset(); });
+}
+
+void WorkspaceSidebar::restorePendingOffset()
+{
+    if (!m_pendingOffset)
+        return;
+    // An empty (or not yet answered) list waits: the next build with entries restores.
+    if (m_entries.isEmpty() || m_bodyStack->currentWidget() != m_listView)
+        return;
+    ExactExtentListView& list = m_listView->list();
+    const qreal target = std::clamp(*m_pendingOffset, qreal(0), list.maxScrollOffset());
+    if (std::abs(list.scrollOffset() - target) > offsetSlack)
+        list.jumpTo(target);
+    m_pendingOffset.reset();
+}
+
+// --- find-in-view ---------------------------------------------------------------------------
+
+void WorkspaceSidebar::startScopeCards()
+{
+    if (m_cardStream)
+        return;
+    m_cardStream = m_services.conversations.watchConversationSidebarScopeCards();
+    const auto takeCards = [this] {
+        m_cards.clear();
+        if (const auto& cards = m_cardStream->value()) {
+            for (const ConversationSidebarScopeCard& card : *cards)
+                m_cards.insert(card.conversationId, card);
+        }
+        refreshQuickSearchScope();
+    };
+    connect(m_cardStream.get(), &sql::WorkerWatchedQueryBase::resultChanged, this, takeCards);
+    takeCards();
+}
+
+void WorkspaceSidebar::stopScopeCards(bool clear)
+{
+    m_cardStream.reset();
+    m_cards.clear();
+    if (clear) {
+        m_scopeReporter.assumeReported({});
+        m_services.quickSearch.clearSidebarScope(true);
+    }
+}
+
+void WorkspaceSidebar::refreshQuickSearchScope()
+{
+    if (m_body.mode != SidebarBodyMode::list)
+        return;
+    m_scopeReporter.report(
+        sidebarQuickSearchCardScope(m_entries, m_cards, m_inputs.showConversationDescriptions));
+}
+
+} // namespace vellora

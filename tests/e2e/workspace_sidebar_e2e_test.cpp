@@ -1,0 +1,69 @@
+// The sidebar of the real program over the demo library: its grouped task list, a group it
+// collapses, and a tile that opens its task.
+
+#include "e2e_test.h"
+#include "vellora_session.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::e2e {
+namespace {
+
+// A pinned task of the demo library, listed at the top of the sidebar.
+const QString pinnedTaskTitle = u"Profile cache eviction"_s;
+
+class WorkspaceSidebarE2eTest : public E2eTest
+{
+protected:
+    // The showing status separator whose name starts with `label` ("Executing (38)").
+    static std::optional<AccessibleNode> statusSeparator(const VelloraSession& session,
+                                                         const QString& label)
+    {
+        const QRegularExpressionMatch name =
+            QRegularExpression(QRegularExpression::escape(label) + u" \\(\\d+\\)"_s)
+                .match(session.accessibility().outline());
+        if (!name.hasMatch())
+            return std::nullopt;
+        return session.findAccessible(name.captured(), accessible_role::pushButton);
+    }
+};
+
+TEST_F(WorkspaceSidebarE2eTest, PressingATileOpensItsTaskInThePane)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> tile =
+        session.waitForAccessible(pinnedTaskTitle, accessible_role::listItem);
+    ASSERT_TRUE(tile);
+    session.screenshot(u"grouped"_s);
+
+    ASSERT_TRUE(session.click(*tile));
+
+    // The pane's header names the task it opened.
+    EXPECT_TRUE(session.waitForAccessible(pinnedTaskTitle, accessible_role::label));
+    session.screenshot(u"opened"_s);
+}
+
+TEST_F(WorkspaceSidebarE2eTest, AStatusSeparatorCollapsesItsGroup)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    ASSERT_TRUE(session.waitForAccessible(pinnedTaskTitle, accessible_role::listItem));
+    std::optional<AccessibleNode> separator;
+    ASSERT_TRUE(session.waitUntil([&] {
+        separator = statusSeparator(session, u"Executing"_s);
+        return separator.has_value();
+    }));
+    // A task of the group, shown while it is expanded.
+    const QString member = u"Refactor the login flow"_s;
+    ASSERT_TRUE(session.waitForAccessible(member, accessible_role::listItem));
+
+    ASSERT_TRUE(session.click(*separator));
+
+    EXPECT_TRUE(session.waitUntil(
+        [&] { return !session.findAccessible(member, accessible_role::listItem); }));
+    session.screenshot(u"collapsed"_s);
+}
+
+} // namespace
+} // namespace vellora::e2e
