@@ -15,6 +15,7 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/repositories/conversation_repository.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
