@@ -1,3 +1,4 @@
+#include "presentation/screens/workspace_sidebar/conversation_done_day_separator.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 
 #include "application/services/editor_test_support.h"
@@ -256,6 +257,72 @@ protected:
             .dayKey;
     }
 };
+
+TEST_F(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEveryDay)
+{
+    showSidebar({}, 400);
+    settle();
+    const QString menuKey = u"conversation-done-day-bulk-context-menu"_s;
+    // A closed menu stays around hidden until its deletion runs.
+    const auto shown = [&](const QString& key) -> QWidget* {
+        for (auto* widget : sidebar->window()->findChildren<QWidget*>(key)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    };
+    const auto bulkMenu = [&] {
+        return shown(menuKey);
+    };
+    // A tile is no place for it: the task menu opens there instead.
+    auto* tile = sidebar->findChild<ConversationTile*>();
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::RightButton, {}, QPoint(40, 12));
+    settle();
+    EXPECT_EQ(bulkMenu(), nullptr);
+    if (auto* taskMenu = sidebar->findChild<AnchoredDropdownSurface*>())
+        taskMenu->close(std::nullopt);
+    settle();
+
+    const ConversationListEntries& entries = sidebar->body().entries;
+    const auto firstDay = std::ranges::find_if(entries, [](const ConversationListEntry& entry) {
+        return std::holds_alternative<ConversationDoneDaySeparatorEntry>(entry);
+    });
+    ASSERT_NE(firstDay, entries.end());
+    list().jumpTo(sidebar->listView().entryTop(int(firstDay - entries.begin())));
+    settle();
+    const auto shownDayHead = [&]() -> QWidget* {
+        for (auto* head : sidebar->findChildren<ConversationDoneDaySeparator*>()) {
+            if (head->isVisible())
+                return head;
+        }
+        return nullptr;
+    };
+    QWidget* dayHead = shownDayHead();
+    ASSERT_NE(dayHead, nullptr);
+    QTest::mouseClick(dayHead, Qt::RightButton, {}, QPoint(20, 8));
+    settle();
+    ASSERT_NE(bulkMenu(), nullptr);
+    QWidget* collapse = shown(u"conversation-done-day-bulk-context-item-collapse-all"_s);
+    ASSERT_NE(collapse, nullptr);
+    QTest::mouseClick(collapse, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(bulkMenu(), nullptr);
+    EXPECT_EQ(quickActions.collapsedDoneDayKeys().size(), 2);
+    EXPECT_EQ(entryIndexOf(u"done-0"_s), -1);
+    EXPECT_FALSE(sidebar->pendingReveal()) << "the DONE group was brought into view";
+
+    dayHead = shownDayHead();
+    ASSERT_NE(dayHead, nullptr);
+    QTest::mouseClick(dayHead, Qt::RightButton, {}, QPoint(20, 8));
+    settle();
+    QWidget* expand = shown(u"conversation-done-day-bulk-context-item-expand-all"_s);
+    ASSERT_NE(expand, nullptr);
+    QTest::mouseClick(expand, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(quickActions.collapsedDoneDayKeys().isEmpty());
+    EXPECT_NE(entryIndexOf(u"done-0"_s), -1);
+}
 
 TEST_F(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsTheTile)
 {

@@ -17,12 +17,15 @@
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/date_group_bulk_context_menu.h"
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/panel.h"
 #include "presentation/widgets/vellora_header_icon.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -150,10 +153,12 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
 
     applyTheme();
     onListChanged();
+    qApp->installEventFilter(this);
 }
 
 WorkspaceSidebar::~WorkspaceSidebar()
 {
+    qApp->removeEventFilter(this);
     stopScopeCards(false);
     m_services.quickSearch.clearSidebarScope(false);
     // The list's rows go before the ticker they subscribe to.
@@ -278,6 +283,7 @@ void WorkspaceSidebar::rebuild()
     };
     m_body = computeSidebarBody(inputs);
 
+    m_doneDayMenu.reset();
     if (m_body.mode != SidebarBodyMode::list) {
         m_statusTracker.forget();
         m_autosaveTracker.forget();
@@ -335,6 +341,7 @@ void WorkspaceSidebar::buildList()
         m_body.entries, m_body.recordsById,
         SidebarConversationListView::tileExtent(binding, m_tileExtents));
     m_entries = m_body.entries;
+    m_doneDayMenu.emplace(m_body.collapsibleDoneDayKeys, resolver);
     m_listView->setContent(std::move(resolver), std::move(binding));
 
     if (m_body.emptyState) {
@@ -362,6 +369,54 @@ void WorkspaceSidebar::runReportingFailure(const std::function<void()>& action)
         if (m_services.showError)
             m_services.showError(QString::fromUtf8(error.what()));
     }
+}
+
+bool WorkspaceSidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    const auto& press = static_cast<const QMouseEvent&>(*event);
+    const auto* receiver = static_cast<const QWidget*>(watched);
+    // A press travels up the parents it is not taken by; only its first receiver counts.
+    if (press.button() != Qt::RightButton || receiver->childAt(press.position().toPoint()) ||
+        (receiver != this && !isAncestorOf(receiver)))
+        return false;
+    showDoneDayBulkMenu(press.globalPosition().toPoint());
+    return false;
+}
+
+void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
+{
+    const WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    if (!m_doneDayMenu || m_doneDayMenu->doneDayKeys().isEmpty() ||
+        !quickActions.isStatusGroupingEnabled() || quickActions.isPriorityGroupingEnabled())
+        return;
+    const ExactExtentListView& list = m_listView->list();
+    const QPoint local = list.mapFromGlobal(globalPosition);
+    if (!list.isVisible() || !QRect(QPoint(0, 0), list.size()).contains(local))
+        return;
+    const qreal contentOffset = list.scrollOffset() + local.y() - conversationListPadding;
+    const std::optional<ConversationDoneDayContextMenuHit> hit =
+        m_doneDayMenu->hitTest(contentOffset, list.width() - 2 * conversationListPadding);
+    if (!hit || !ConversationDoneDayContextMenuSnapshot::supportsBulkMenu(*hit))
+        return;
+    const QStringList days = m_doneDayMenu->doneDayKeys();
+    showDateGroupBulkContextMenu(this, QStringLiteral("conversation-done-day-bulk-context"),
+                                 QStringLiteral("conversation-done-day-bulk-context-menu"),
+                                 globalPosition)
+        .then(this, [this, days](std::optional<DateGroupBulkMenuSelection> choice) {
+            WorkspaceSidebarQuickActionController& actions = m_services.quickActions;
+            if (choice == DateGroupBulkMenuSelection::collapseAll) {
+                actions.collapseCurrentDoneDays(days);
+                // One rebuild; the DONE group, now a short run of day heads, comes into view.
+                setPendingReveal(SidebarConversationRevealRequest::doneGroup());
+                rebuild();
+            } else if (choice == DateGroupBulkMenuSelection::expandAll &&
+                       !actions.collapsedDoneDayKeys().isEmpty()) {
+                actions.expandAllCurrentDoneDays();
+                rebuild();
+            }
+        });
 }
 
 void WorkspaceSidebar::openConversation(const QString& conversationId)

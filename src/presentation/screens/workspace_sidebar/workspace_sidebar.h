@@ -5,6 +5,7 @@
 #include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/conversation_repository.h"
+#include "presentation/screens/workspace_sidebar/done_day_separator_menu_snapshot.h"
 #include "presentation/screens/workspace_sidebar/selected_conversation_reveal_trackers.h"
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_reveal.h"
@@ -112,6 +113,10 @@ public:
     QWidget* shownBody() const;
     QPushButton& newTaskButton() const { return *m_newTask; }
 
+protected:
+    // Watches every secondary press (without taking it) for the completion days' bulk menu.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildHeader(QWidget& column);
     void onListChanged();
@@ -135,6 +140,9 @@ private:
     void stopScopeCards(bool clear);
     void refreshQuickSearchScope();
 
+    // The completion days' bulk menu at a secondary press inside the list, where the row under
+    // it is the DONE head, a day head or a gap between two done tasks.
+    void showDoneDayBulkMenu(const QPoint& globalPosition);
     void openConversation(const QString& conversationId);
     void showConversationMenu(const QString& conversationId, const QPoint& globalPosition);
     void runReportingFailure(const std::function<void()>& action);
@@ -161,6 +169,8 @@ private:
     SelectedConversationAutosaveRevealTracker m_autosaveTracker;
 
     std::optional<SidebarConversationRevealRequest> m_pendingReveal;
+    // The last list build's rows for the bulk menu's hit test; none in search mode.
+    std::optional<ConversationDoneDayContextMenuSnapshot> m_doneDayMenu;
     std::optional<qreal> m_pendingOffset;
     bool m_revealScheduled = false;
     bool m_visibilityScheduled = false;
