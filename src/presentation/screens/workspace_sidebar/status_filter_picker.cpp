@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 
+#include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/status_filter_glyph.h"
 #include "presentation/screens/workspace_sidebar/status_filter_shortcut.h"
 #include "presentation/status_colors/status_color_resolver.h"
@@ -14,8 +15,8 @@ namespace vellora {
 
 namespace {
 
-constexpr int pickerQuickActionHeight = 36;
-constexpr int pickerQuickActionRadius = 10;
+constexpr int pickerQuickActionHeight = QuickActionButton::buttonHeight;
+constexpr int pickerQuickActionRadius = int(QuickActionButton::radius);
 constexpr qreal pickerQuickActionGlyphSize = 12;
 constexpr int pickerQuickActionArrowSize = 16;
 constexpr int pickerQuickActionGap = 4;
@@ -151,16 +152,14 @@ void ConversationStatusFilterPicker::paintQuickAction(QPainter& painter)
 {
     const AppThemeData& theme = m_look.theme;
     const AppThemeTokens& tokens = appThemeTokens(theme);
-    QColor background = pickerColor(appBaseSurfaceColor(theme));
-    QColor foreground = pickerColor(appOnSurfaceVariantColor(theme));
-    if (isActive()) {
-        // The filter's own colours while it filters; the button's active look otherwise.
-        const bool filtering = m_filter.isFiltering();
-        background = pickerColor(filtering ? tokens.activeFilterBackground
-                                           : appStrongSelectionSurface(theme));
-        foreground =
-            pickerColor(filtering ? tokens.activeFilterForeground : theme.colorScheme.primary);
-    }
+    // The filter's own colours while it filters; the quick actions' active look otherwise.
+    const bool filtering = m_filter.isFiltering();
+    const QuickActionButtonColors colors = quickActionButtonColors(
+        theme, isActive(),
+        filtering ? std::optional(pickerColor(tokens.activeFilterForeground)) : std::nullopt,
+        filtering ? std::optional(pickerColor(tokens.activeFilterBackground)) : std::nullopt);
+    const QColor& background = colors.background;
+    const QColor& foreground = colors.foreground;
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(QRectF(rect()), pickerQuickActionRadius, pickerQuickActionRadius);
