@@ -10,6 +10,7 @@
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
+#include "application/services/workspace_search_service.h"
 #include "application/services/workspace_view_state_controller.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
@@ -21,6 +22,7 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 
@@ -86,6 +88,10 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     , m_preferences(app.preferences())
     , m_paneInputs(paneInputsFrom(app.preferences()))
     , m_editor(workspace.editor())
+    , m_search(workspace.searchService())
+    , m_conversations(workspace.conversations())
+    , m_newTaskResolver([this] { return m_paneController.hasComposerFocus(); },
+                        [this] { m_paneController.revealAndFocusComposer(); })
     , m_viewStore(
           std::make_unique<SharedPreferencesWorkspaceViewPreferencesStore>(app.preferences()))
     , m_viewState(std::make_unique<WorkspaceViewStateController>(*m_viewStore, app.clock()))
@@ -93,7 +99,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
-          *this, m_paneController, m_editor, app.clock(),
+          *this, m_paneController, m_sidebarController, m_editor, app.clock(),
           WorkspaceShortcuts::BackgroundMenuServices{
               .controller = app.backgroundImageController(),
               .theme = [this]() -> const AppThemeData& { return m_theme; },
@@ -101,8 +107,9 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
           }))
 {
     setObjectName(QStringLiteral("workspacePage"));
-    // Selected before the pane exists, so that it starts on the saved task with its saved look.
-    openSavedOrLatestTask(workspace.conversations());
+    // Selected before the pane and the sidebar exist, so that they start on the saved project and
+    // task with their saved look.
+    openSavedOrLatestTask();
     AppToastController& toasts = app.toastController();
     m_pane = new WorkspacePane(
         WorkspacePaneServices{
@@ -124,7 +131,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .controller = &m_paneController,
             .attachmentImportActivity = &workspace.attachmentImportActivity(),
             .versions = &workspace.dialogVersions(),
-            .versionClipboard = &m_versionClipboard,
+            .versionClipboard = &m_plainClipboard,
             .snippets = &workspace.snippets(),
             .resolveAttachmentFile =
                 [layout = workspace.storage().layout()](const QString& storedPath) {
@@ -163,19 +170,42 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .editor = m_editor,
             .conversations = workspace.conversations(),
             .projects = workspace.projects(),
-            .search = workspace.searchService(),
+            .search = m_search,
             .quickSearch = *m_quickSearch,
-            .quickActions = m_quickActions,
+            .controller = m_sidebarController,
+            .projectPickerController = m_projectPickerController,
+            .statusFilterPickerController = m_statusFilterPickerController,
+            .preferences = app.preferences(),
+            .clipboard = m_plainClipboard,
+            .newTaskCreationBehaviorResolver = m_newTaskResolver,
             .clock = app.clock(),
+            .syncActivity = &workspace.storage().syncActivity(),
             .statusColors = &app.statusColorSettingsController(),
-            .showError =
-                [&toasts](const QString& message) {
-                    toasts.show(message, AppToastController::defaultDurationMs,
-                                AppToastTone::error);
+            .showToast =
+                [&toasts](const QString& message, PromptCopyToastTone tone) {
+                    toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
                 },
+            .callbacks = {
+                .rememberPreviousProjectSelection =
+                    [this](const std::optional<QString>& projectId) {
+                        rememberPreviousProjectSelection(projectId);
+                    },
+                .persistViewState = [this] { saveViewState(); },
+                .restoreProjectViewState =
+                    [this](const std::optional<QString>& projectId) {
+                        restoreProjectViewState(projectId);
+                    },
+                .restoreMainShortcutFocus = [this] { setFocus(Qt::OtherFocusReason); },
+                .revealComposer = [this] { m_paneController.revealAndFocusComposer(); },
+                // Until this build can sync, the button says why nothing happens.
+                .syncNow =
+                    [&toasts] {
+                        toasts.show(QStringLiteral("Sync is not configured or authenticated."),
+                                    AppToastController::defaultDurationMs, AppToastTone::info);
+                    },
+            },
         },
         sidebarInputsFrom(app.preferences()), theme, this);
-    restoreSidebar();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
@@ -190,21 +220,27 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     m_shortcuts->startRouting();
 }
 
-void WorkspacePage::openSavedOrLatestTask(ConversationRepository& conversations)
+void WorkspacePage::openSavedOrLatestTask()
 {
     // A failure leaves the pane on its "Select a task" state.
     try {
         m_viewState->restore();
-        if (!m_editor.isInitialized() && !m_editor.isInitializing())
+        const WorkspaceViewStateBundle& bundle = m_viewState->bundle();
+        if (!m_editor.isInitialized() && !m_editor.isInitializing()) {
+            // A bundle saved with all projects wins over an older single-project choice.
+            std::optional<QString> startupProject = bundle.selectedProjectId;
+            if (!startupProject && bundle.projectStatesByScopeKey.isEmpty())
+                startupProject =
+                    m_preferences.string(sidebar_preferences::selectedProjectFilterKey);
+            m_editor.setProjectFilter(startupProject);
             m_editor.initialize();
-        const std::optional<WorkspaceProjectViewState> saved =
-            m_viewState->bundle().stateForProject(std::nullopt);
-        if (!saved)
-            return;
-        const WorkspacePaneViewState& pane = saved->pane;
-        if (pane.selectedConversationId && conversations.getById(*pane.selectedConversationId))
-            m_editor.selectConversation(*pane.selectedConversationId, pane.selectedDialogId);
-        m_paneController.restoreViewState(pane);
+        }
+        const std::optional<QString> project = m_editor.projectFilterId();
+        m_search.setProjectFilter(project);
+        m_previousProjectSelection = bundle.previousSelectedProjectId;
+        if (!project)
+            m_preferences.remove(sidebar_preferences::selectedProjectFilterKey);
+        restoreProjectViewState(project);
     } catch (...) {
         AppLogger::instance().error(QStringLiteral("workspace could not open the saved task"),
                                     LogCategory::storage, {},
@@ -212,14 +248,40 @@ void WorkspacePage::openSavedOrLatestTask(ConversationRepository& conversations)
     }
 }
 
-void WorkspacePage::restoreSidebar()
+void WorkspacePage::restoreProjectViewState(const std::optional<QString>& projectId)
 {
     const std::optional<WorkspaceProjectViewState> saved =
-        m_viewState->bundle().stateForProject(std::nullopt);
+        m_viewState->bundle().stateForProject(projectId);
     if (!saved)
         return;
-    m_quickActions.restoreSnapshot(saved->sidebar);
-    m_sidebar->restoreListOffset(saved->sidebar.conversationListOffset);
+    m_sidebarController.restoreViewState(saved->sidebar);
+    const bool searching = !saved->search.query.trimmed().isEmpty();
+    m_search.setConversationStatusFilter(searching
+                                             ? saved->sidebar.searchQuickActions.statusFilter()
+                                             : saved->sidebar.normalQuickActions.statusFilter());
+    restorePaneSelection(projectId, saved->pane);
+    m_paneController.restoreViewState(saved->pane);
+}
+
+void WorkspacePage::restorePaneSelection(const std::optional<QString>& projectId,
+                                         const WorkspacePaneViewState& pane)
+{
+    const auto reset = [this] {
+        if (m_editor.selectedConversationId())
+            m_editor.resetSelectedConversationView();
+    };
+    if (!pane.selectedConversationId)
+        return reset();
+    const std::optional<Conversation> task = m_conversations.getById(*pane.selectedConversationId);
+    if (!task || (projectId && task->projectId != *projectId))
+        return reset();
+    m_editor.selectConversation(*pane.selectedConversationId, pane.selectedDialogId);
+}
+
+void WorkspacePage::rememberPreviousProjectSelection(const std::optional<QString>& projectId)
+{
+    if (m_editor.projectFilterId() != projectId)
+        m_previousProjectSelection = m_editor.projectFilterId();
 }
 
 void WorkspacePage::rememberPromptTarget(PromptTarget target)
@@ -245,19 +307,23 @@ void WorkspacePage::didChangeAppLifecycleState(AppLifecycleState state)
 
 void WorkspacePage::saveViewState()
 {
+    if (!m_editor.isInitialized())
+        return;
     std::optional<QString> dialogId;
     if (const auto& context = m_editor.editorContext())
         dialogId = context->dialogId;
+    const std::optional<QString> project = m_editor.projectFilterId();
     const WorkspaceViewStateBundle& bundle = m_viewState->bundle();
-    const WorkspaceProjectViewState scope = bundle.stateForProject(std::nullopt)
-                                                .value_or(WorkspaceProjectViewState{})
-                                                .withPane(m_paneController.captureViewState(
-                                                    m_editor.selectedConversationId(), dialogId));
-    WorkspaceProjectViewState withSidebar = scope;
-    withSidebar.sidebar = m_quickActions.snapshot();
-    withSidebar.sidebar.conversationListOffset = m_sidebar->listOffset();
+    WorkspaceProjectViewState scope = bundle.stateForProject(project)
+                                          .value_or(WorkspaceProjectViewState{})
+                                          .withPane(m_paneController.captureViewState(
+                                              m_editor.selectedConversationId(), dialogId));
+    scope.sidebar = m_sidebarController.captureViewState();
     try {
-        m_viewState->update(bundle.withProjectState(std::nullopt, withSidebar));
+        m_viewState->update(bundle
+                                .copyWith({.selectedProjectId = project,
+                                           .previousSelectedProjectId = m_previousProjectSelection})
+                                .withProjectState(project, scope));
         m_viewState->flush();
     } catch (...) {
         AppLogger::instance().error(QStringLiteral("workspace view state could not be saved"),

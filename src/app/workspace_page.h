@@ -4,7 +4,10 @@
 #include "infrastructure/clipboard/qt_clipboard.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
-#include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
+#include "presentation/screens/workspace_sidebar/new_task_dialog_creation_behavior.h"
+#include "presentation/screens/workspace_sidebar/sidebar_controller.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker_controller.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
 #include <QWidget>
@@ -26,12 +29,14 @@ class WorkspaceViewStateController;
 class ConversationEditorService;
 class ConversationRepository;
 class PreferenceStore;
+class WorkspaceSearchService;
 
-// The workspace while its full screen is being built: the sidebar's task list beside the
-// selected task's pane on the open library. It owns find-in-view and full-text highlighting for its
-// views, the pane's controller and the saved view state: it opens the task, prompt, offset and
-// composer size saved last (else the latest task) and the sidebar's groups and offset, and saves
-// them again whenever the program leaves the foreground.
+// The workspace while its full screen is being built: the sidebar beside the selected task's pane
+// on the open library. It owns find-in-view and full-text highlighting for its views, the pane's
+// and the sidebar's controllers and the saved view state of every project: it opens the project
+// selected last with the task, prompt, offsets, composer size and groups saved for it (else the
+// latest task), saves them whenever the program leaves the foreground or the user switches
+// projects, and shows the saved state of the project switched to.
 class WorkspacePage final : public QWidget
 {
     Q_OBJECT
@@ -49,28 +54,41 @@ public:
     WorkspaceSidebar& sidebar() const { return *m_sidebar; }
     WorkspaceQuickSearchService& quickSearch() const { return *m_quickSearch; }
     WorkspaceShortcuts& shortcuts() const { return *m_shortcuts; }
+    SidebarController& sidebarController() { return m_sidebarController; }
 
 private:
-    void openSavedOrLatestTask(ConversationRepository& conversations);
-    void restoreSidebar();
+    void openSavedOrLatestTask();
     void rememberPromptTarget(PromptTarget target);
     void saveViewState();
+    // The saved state of a project's scope, when there is one: the sidebar's groups and offset,
+    // its status filter in the search, the task and prompt it showed and the pane's look.
+    void restoreProjectViewState(const std::optional<QString>& projectId);
+    void restorePaneSelection(const std::optional<QString>& projectId,
+                              const WorkspacePaneViewState& pane);
+    void rememberPreviousProjectSelection(const std::optional<QString>& projectId);
 
     // The shown theme, for what the page opens over itself.
     AppThemeData m_theme;
     PreferenceStore& m_preferences;
     WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;
+    WorkspaceSearchService& m_search;
+    ConversationRepository& m_conversations;
     WorkspacePaneController m_paneController;
-    // Where the version history copies a version's text.
-    QtPlainTextClipboard m_versionClipboard;
+    // Kept here so that the sidebar's groups, view state and reveals outlive the sidebar.
+    SidebarController m_sidebarController;
+    SidebarProjectPickerController m_projectPickerController;
+    ConversationStatusFilterPickerController m_statusFilterPickerController;
+    NewTaskCreationBehaviorResolver m_newTaskResolver;
+    // The project the previous-project shortcut returns to; none: all projects.
+    std::optional<QString> m_previousProjectSelection;
+    // Where the version history and the sidebar copy plain text.
+    QtPlainTextClipboard m_plainClipboard;
     std::unique_ptr<WorkspaceViewPreferencesStore> m_viewStore;
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
-    // Kept here so that the sidebar's groups outlive the sidebar.
-    WorkspaceSidebarQuickActionController m_quickActions;
     WorkspaceSidebar* m_sidebar = nullptr;
     WorkspacePane* m_pane = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;

@@ -4,6 +4,7 @@
 #include "application/services/conversation_editor_service.h"
 #include "presentation/screens/workspace_pane/background_image_menu.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 #include "presentation/shortcuts/workspace_shortcut_router.h"
 
 #include <QWidget>
@@ -36,10 +37,12 @@ GlobalViewShortcutCallbacks globalCallbacks()
 } // namespace
 
 WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
+                                       SidebarController& sidebar,
                                        ConversationEditorService& editor, const Clock& clock,
                                        BackgroundMenuServices background)
     : m_screen(screen)
     , m_pane(pane)
+    , m_sidebar(sidebar)
     , m_editor(editor)
     , m_background(std::move(background))
     , m_overlay(clock)
@@ -107,6 +110,12 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
             (pane.*command)();
         };
     };
+    SidebarController& sidebar = m_sidebar;
+    const auto onSidebar = [&sidebar](void (SidebarController::*command)()) {
+        return [&sidebar, command] {
+            (sidebar.*command)();
+        };
+    };
     return {
         .canToggleDesktopLeftPane =
             [screen = &m_screen] { return screen->window()->width() >= wideLayoutMinWidth; },
@@ -117,22 +126,22 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .openQuickSearch = notShownYet,
         .navigateToPreviousConversation = notShownYet,
         .navigateToNextConversation = notShownYet,
-        .openNewTask = notShownYet,
-        .toggleProjectMenu = notShownYet,
+        .openNewTask = onSidebar(&SidebarController::openNewTaskDialog),
+        .toggleProjectMenu = onSidebar(&SidebarController::toggleProjectMenu),
         .selectPreviousProject = notShownYet,
-        .focusTaskSearch = notShownYet,
+        .focusTaskSearch = onSidebar(&SidebarController::focusSearchField),
         .toggleDesktopLeftPaneCollapsed = notShownYet,
         .returnToMobileConversationList = notShownYet,
         .openNavigationDrawer = notShownYet,
-        .openTagSearch = notShownYet,
-        .selectConversationAbove = notShownYet,
-        .selectConversationBelow = notShownYet,
-        .openStatusFilterMenu = notShownYet,
-        .toggleStatusGrouping = notShownYet,
-        .togglePriorityGrouping = notShownYet,
-        .togglePriorityNumbers = notShownYet,
+        .openTagSearch = onSidebar(&SidebarController::openTagSearch),
+        .selectConversationAbove = [&sidebar] { sidebar.selectAdjacentConversation(-1); },
+        .selectConversationBelow = [&sidebar] { sidebar.selectAdjacentConversation(1); },
+        .openStatusFilterMenu = onSidebar(&SidebarController::toggleStatusFilterMenu),
+        .toggleStatusGrouping = onSidebar(&SidebarController::toggleStatusGrouping),
+        .togglePriorityGrouping = onSidebar(&SidebarController::togglePriorityGrouping),
+        .togglePriorityNumbers = onSidebar(&SidebarController::togglePriorityNumbers),
         .openKanbanBoard = notShownYet,
-        .copyInitialSnippets = notShownYet,
+        .copyInitialSnippets = onSidebar(&SidebarController::copyInitialSnippets),
         .openThemeMenu = notShownYet,
         .openBackgroundImageMenu = [this] { openBackgroundImageMenu(); },
         .toggleComposerExpanded = run(&WorkspacePaneController::toggleComposerExpanded),

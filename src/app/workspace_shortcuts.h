@@ -14,12 +14,13 @@ class AppBackgroundImageController;
 class Clock;
 struct AppThemeData;
 class ConversationEditorService;
+class SidebarController;
 class WorkspacePaneController;
 class WorkspaceShortcutRouter;
 
 // The workspace's keyboard shortcuts: the tables, filled with the commands the screen has, the
 // Control double-tap guide's controller and the routing of key events to both. Commands of views
-// the screen does not show yet (sidebar, drawer, kanban board, notepad mode) do nothing.
+// the screen does not show yet (drawer, kanban board, notepad mode) do nothing.
 class WorkspaceShortcuts final
 {
 public:
@@ -32,7 +33,7 @@ public:
         Clock& clock;
     };
 
-    WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
+    WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane, SidebarController& sidebar,
                        ConversationEditorService& editor, const Clock& clock,
                        BackgroundMenuServices background);
     ~WorkspaceShortcuts();
@@ -57,6 +58,7 @@ private:
 
     QWidget& m_screen;
     WorkspacePaneController& m_pane;
+    SidebarController& m_sidebar;
     ConversationEditorService& m_editor;
     BackgroundMenuServices m_background;
     ControlShortcutsOverlayController m_overlay;

@@ -18,13 +18,27 @@ namespace vellora {
 
 namespace {
 
+// The projects the pickers list: not archived, not awaiting deletion.
+const QString& listedProjectCondition()
+{
+    static const QString condition =
+        u"p.archived_at IS NULL AND NOT EXISTS"
+        u" (SELECT 1 FROM entity_sync_meta pm WHERE pm.entity_type = 'project'"
+        u" AND pm.entity_id = p.id AND pm.pending_delete = 1)"_s;
+    return condition;
+}
+
 const QString& activeProjectsSql()
 {
-    static const QString sql =
-        u"SELECT p.* FROM projects p WHERE p.archived_at IS NULL AND NOT EXISTS"
-        u" (SELECT 1 FROM entity_sync_meta pm WHERE pm.entity_type = 'project'"
-        u" AND pm.entity_id = p.id AND pm.pending_delete = 1)"
-        u" ORDER BY p.is_default_no_project DESC, p.name ASC"_s;
+    static const QString sql = u"SELECT p.* FROM projects p WHERE "_s + listedProjectCondition() +
+                               u" ORDER BY p.is_default_no_project DESC, p.name ASC"_s;
+    return sql;
+}
+
+const QString& listedProjectSql()
+{
+    static const QString sql = u"SELECT 1 FROM projects p WHERE p.id = ? AND "_s +
+                               listedProjectCondition() + u" LIMIT 1"_s;
     return sql;
 }
 
@@ -75,6 +89,11 @@ Project ProjectRepository::getDefaultProject() const
 std::vector<Project> ProjectRepository::listProjects() const
 {
     return readActiveProjects(m_database.connection());
+}
+
+bool ProjectRepository::isListedProject(const QString& id) const
+{
+    return m_database.connection().selectValue<qint64>(listedProjectSql(), id).has_value();
 }
 
 std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> ProjectRepository::watchProjects() const

@@ -32,6 +32,9 @@ public:
     Project getDefaultProject() const;
     // Active projects: the default one first, then by name (binary order).
     std::vector<Project> listProjects() const;
+    // Whether the project is one of listProjects(): it exists, is not archived and is not
+    // awaiting deletion.
+    bool isListedProject(const QString& id) const;
     std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> watchProjects() const;
 
     QString createProject(const QString& name) const;

@@ -8,6 +8,7 @@
 #include "infrastructure/clipboard/clipboard_bundle_writer.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/navigation/external_url_opener.h"
+#include "presentation/recording_text_clipboard.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/theme/app_theme_catalog.h"
@@ -54,15 +55,6 @@ public:
         bool resetCopyCycle;
     };
     QList<Copy> copies;
-};
-
-// Keeps the last text it was given.
-class RecordingTextClipboard final : public PlainTextClipboard
-{
-public:
-    void setText(const QString& value) override { text = value; }
-
-    QString text;
 };
 
 // A workspace pane on a real library with the editing service, find-in-view, highlighting and

@@ -109,8 +109,7 @@ TEST(SidebarBody, CountsCoverEveryProjectBeforeTheFilters)
          .statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s}),
          .grouping = statusGroups});
 
-    const QHash<QString, SidebarProjectConversationCounts> expected{{u"p"_s, {3, 2}},
-                                                                    {u"q"_s, {3, 1}}};
+    const ProjectConversationCountsById expected{{u"p"_s, {3, 2}}, {u"q"_s, {3, 1}}};
     EXPECT_EQ(body.countsByProjectId, expected);
     EXPECT_EQ(
         describeEntries(body.entries),

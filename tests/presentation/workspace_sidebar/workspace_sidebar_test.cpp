@@ -7,15 +7,23 @@
 #include "application/services/workspace_search_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/text_editing_controller.h"
+#include "infrastructure/preferences/in_memory_preference_store.h"
+#include "presentation/recording_text_clipboard.h"
 #include "presentation/screens/workspace_sidebar/conversation_status_separator.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
+#include "presentation/screens/workspace_sidebar/new_task_dialog.h"
+#include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker_controller.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/conversation_pin_button.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,7 +54,12 @@ protected:
                 .projects = projects,
                 .search = search,
                 .quickSearch = quickSearch,
-                .quickActions = quickActions,
+                .controller = controller,
+                .projectPickerController = projectPicker,
+                .statusFilterPickerController = statusFilterPicker,
+                .preferences = preferences,
+                .clipboard = clipboard,
+                .newTaskCreationBehaviorResolver = newTaskResolver,
                 .clock = clock,
             },
             inputs, AppThemeCatalog::of(AppThemeId::lumen).theme);
@@ -97,7 +110,16 @@ protected:
 
     WorkspaceQuickSearchService quickSearch;
     WorkspaceSearchService search;
-    WorkspaceSidebarQuickActionController quickActions;
+    SidebarController controller;
+    WorkspaceSidebarQuickActionController& quickActions = controller.quickActions();
+    SidebarProjectPickerController projectPicker;
+    ConversationStatusFilterPickerController statusFilterPicker;
+    InMemoryPreferenceStore preferences;
+    test::RecordingTextClipboard clipboard;
+    bool composerHasFocus = false;
+    NewTaskCreationBehaviorResolver newTaskResolver{[this] { return composerHasFocus; },
+                                                    [] {
+                                                    }};
     std::unique_ptr<WorkspaceSidebar> sidebar;
 };
 
@@ -223,6 +245,10 @@ TEST_F(WorkspaceSidebarTest, NewTaskCreatesSelectsAndRevealsATask)
     list().setFocus();
 
     QTest::mouseClick(&sidebar->newTaskButton(), Qt::LeftButton);
+    auto* dialog = sidebar->window()->findChild<NewTaskDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->titleField()->setText(u"Fresh"_s);
+    dialog->confirm();
     settle();
 
     const std::optional<QString> created = editor->selectedConversationId();
@@ -231,6 +257,144 @@ TEST_F(WorkspaceSidebarTest, NewTaskCreatesSelectsAndRevealsATask)
     EXPECT_FALSE(sidebar->pendingReveal());
     EXPECT_NE(sidebar->listView().tileFor(*created), nullptr) << "brought into view";
     EXPECT_TRUE(list().hasFocus()) << "a click leaves the focus where it was";
+}
+
+TEST_F(WorkspaceSidebarTest, TheHeaderShowsThePickerAndTheQuickActionsByTheirKeys)
+{
+    addProject(u"p2"_s, u"Beta & Co"_s);
+    showSidebar();
+    settle();
+
+    for (const QString& key :
+         {WorkspaceSidebar::statusFilterKey, WorkspaceSidebar::statusGroupingKey,
+          WorkspaceSidebar::priorityGroupingKey, WorkspaceSidebar::priorityNumbersKey,
+          project_picker::pickerKey}) {
+        EXPECT_NE(sidebar->findChild<QWidget*>(key), nullptr) << key.toStdString();
+    }
+    EXPECT_EQ(sidebar->findChild<QWidget*>(WorkspaceSidebar::kanbanKey), nullptr)
+        << "no board to open yet";
+    EXPECT_EQ(sidebar->projectPicker().label(), u"All projects"_s);
+
+    // The picker's choice switches the project.
+    emit sidebar->projectPicker().selectProjectRequested(u"p2"_s);
+    settle();
+    EXPECT_EQ(editor->projectFilterId(), u"p2"_s);
+    EXPECT_EQ(sidebar->projectPicker().label(), u"Beta & Co (0/0)"_s);
+    EXPECT_EQ(preferences.string(sidebar_preferences::selectedProjectFilterKey), u"p2"_s);
+}
+
+TEST_F(WorkspaceSidebarTest, TogglesShowTheActiveModeAndWriteTheTaskListsPreferences)
+{
+    showSidebar();
+    settle();
+    QuickActionToggleButton& grouping = sidebar->statusGroupingToggle();
+    const bool before = grouping.value();
+    EXPECT_EQ(grouping.toolTip(),
+              before ? u"Group tasks by status (On)"_s : u"Group tasks by status (Off)"_s);
+
+    QTest::mouseClick(&grouping, Qt::LeftButton);
+    EXPECT_EQ(grouping.value(), !before);
+    EXPECT_EQ(quickActions.isStatusGroupingEnabled(), !before);
+    EXPECT_EQ(preferences.boolean(u"workspace.statusGrouping"_s), !before);
+
+    QTest::mouseClick(&sidebar->priorityNumbersToggle(), Qt::LeftButton);
+    EXPECT_FALSE(sidebar->showsPriorityNumbers());
+    EXPECT_EQ(preferences.boolean(u"workspace.priorityBadgeVisibility"_s), false);
+
+    search.queryController().setText(u"login"_s);
+    settle();
+    EXPECT_FALSE(grouping.value()) << "a search starts without groups";
+    QTest::mouseClick(&sidebar->priorityGroupingToggle(), Qt::LeftButton);
+    EXPECT_TRUE(sidebar->priorityGroupingToggle().value());
+    EXPECT_FALSE(preferences.boolean(u"workspace.priorityGrouping"_s)) << "a search writes none";
+}
+
+TEST_F(WorkspaceSidebarTest, StoredGroupingsWinOverTheViewStateAppliedAtStart)
+{
+    WorkspaceSidebarViewState saved;
+    saved.normalQuickActions.isStatusGroupingEnabled = true;
+    saved.normalQuickActions.isPriorityGroupingEnabled = false;
+    saved.showConversationPriorityBadges = true;
+    controller.restoreViewState(saved);
+    preferences.setBoolean(u"workspace.statusGrouping"_s, false);
+    preferences.setBoolean(u"workspace.priorityGrouping"_s, true);
+    preferences.setBoolean(u"workspace.priorityBadgeVisibility"_s, false);
+
+    showSidebar();
+    settle();
+    EXPECT_FALSE(quickActions.isStatusGroupingEnabled());
+    EXPECT_TRUE(quickActions.isPriorityGroupingEnabled());
+    EXPECT_FALSE(sidebar->showsPriorityNumbers());
+}
+
+TEST_F(WorkspaceSidebarTest, TheCopyButtonFollowsTheMarkedSnippets)
+{
+    showSidebar();
+    settle();
+    EXPECT_TRUE(sidebar->copyInitialSnippetsButton().isHidden());
+
+    const QString id = snippets.saveSnippet(u"Always say please"_s, std::nullopt, true, 1, u"a"_s);
+    settle();
+    ASSERT_FALSE(sidebar->copyInitialSnippetsButton().isHidden());
+    QTest::mouseClick(&sidebar->copyInitialSnippetsButton(), Qt::LeftButton);
+    EXPECT_EQ(clipboard.text, u"Always say please"_s);
+
+    snippets.saveSnippet(u"Always say please"_s, id, false, std::nullopt, u"a"_s);
+    settle();
+    EXPECT_TRUE(sidebar->copyInitialSnippetsButton().isHidden());
+}
+
+TEST_F(WorkspaceSidebarTest, AFilterOnAProjectGoneFromThePickerIsCleared)
+{
+    addProject(u"p2"_s, u"Beta"_s);
+    showSidebar();
+    settle();
+    controller.selectProject(u"p2"_s);
+    settle();
+    ASSERT_EQ(editor->projectFilterId(), u"p2"_s);
+
+    db().execute(u"UPDATE projects SET archived_at = 5 WHERE id = 'p2'"_s,
+                 {sql::updatedIn(ProjectsTable::tableId)});
+    settle();
+    EXPECT_FALSE(editor->projectFilterId());
+    EXPECT_EQ(sidebar->projectPicker().label(), u"All projects"_s);
+}
+
+TEST_F(WorkspaceSidebarTest, UpAndDownStepThroughTheShownTasksWithoutWrapping)
+{
+    addTasks(3, u"OPEN"_s, 50);
+    showSidebar();
+    settle();
+    const ConversationListEntries entries = sidebar->body().entries;
+    QStringList shown;
+    for (const ConversationListEntry& entry : entries) {
+        if (const auto* task = std::get_if<ConversationIdListEntry>(&entry))
+            shown.append(task->conversationId);
+    }
+    ASSERT_GE(shown.size(), 2);
+    editor->selectConversation(shown.first());
+    settle();
+
+    controller.selectAdjacentConversation(-1);
+    EXPECT_EQ(editor->selectedConversationId(), shown.first()) << "no wrap-around";
+    controller.selectAdjacentConversation(1);
+    EXPECT_EQ(editor->selectedConversationId(), shown.at(1));
+}
+
+TEST_F(WorkspaceSidebarTest, TheNextSidebarComesBackWithTheGroupsAndOffsetTheLastOneLeft)
+{
+    addTasks(60, u"OPEN"_s, 50);
+    showSidebar({}, 400);
+    settle();
+    list().jumpTo(300);
+    QTest::mouseClick(&sidebar->priorityNumbersToggle(), Qt::LeftButton);
+    sidebar.reset();
+    EXPECT_EQ(controller.lastCapturedViewState().conversationListOffset, 300);
+
+    controller.revealCreatedConversation(u"c1"_s);
+    showSidebar({}, 400);
+    EXPECT_EQ(sidebar->pendingReveal(), SidebarConversationRevealRequest::creation(u"c1"_s));
+    EXPECT_FALSE(sidebar->showsPriorityNumbers());
 }
 
 // A list taller than its viewport: 40 OPEN tasks, then DONE tasks on two days.

@@ -12,12 +12,12 @@ bool isActiveStatus(const QString& status)
     return status == u"DRAFT" || status == u"OPEN" || status == u"EXECUTING";
 }
 
-QHash<QString, SidebarProjectConversationCounts>
+ProjectConversationCountsById
 countsByProject(const std::vector<ConversationListOrderRecord>& records)
 {
-    QHash<QString, SidebarProjectConversationCounts> counts;
+    ProjectConversationCountsById counts;
     for (const ConversationListOrderRecord& record : records) {
-        SidebarProjectConversationCounts& project = counts[record.projectId];
+        ProjectConversationCounts& project = counts[record.projectId];
         ++project.total;
         if (isActiveStatus(record.status))
             ++project.active;

@@ -3,6 +3,7 @@
 #include "core/conversation_status_filter.h"
 #include "domain/models/conversation_list_order_record.h"
 #include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker_model.h"
 
 #include <QHash>
 #include <QString>
@@ -20,16 +21,6 @@ enum class SidebarBodyMode
     waiting,
     list,
     search,
-};
-
-// A project's tasks as its picker row counts them: all, and those still to be worked on
-// (DRAFT, OPEN, EXECUTING).
-struct SidebarProjectConversationCounts
-{
-    int total = 0;
-    int active = 0;
-
-    bool operator==(const SidebarProjectConversationCounts&) const = default;
 };
 
 // The message of a list without entries.
@@ -64,7 +55,7 @@ struct SidebarBody
 {
     SidebarBodyMode mode = SidebarBodyMode::waiting;
     // Per project id, over every task before any filter.
-    QHash<QString, SidebarProjectConversationCounts> countsByProjectId;
+    ProjectConversationCountsById countsByProjectId;
     // List mode: the listed tasks in display order, by id, and each one's position.
     std::vector<ConversationListOrderRecord> orderedRecords;
     QHash<QString, ConversationListOrderRecord> recordsById;

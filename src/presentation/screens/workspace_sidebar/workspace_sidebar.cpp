@@ -10,8 +10,13 @@
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/conversation_view_model.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile_ticker.h"
+#include "presentation/screens/workspace_sidebar/new_project_dialog.h"
+#include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker.h"
+#include "presentation/screens/workspace_sidebar/sync_now_icon_button.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/theme/app_style_classes.h"
@@ -26,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -49,6 +55,18 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
                                    QWidget* parent)
     : QWidget(parent)
     , m_services(services)
+    , m_quickActions(services.controller.quickActions())
+    , m_commands(
+          SidebarCommandServices{
+              .editor = services.editor,
+              .search = services.search,
+              .projects = services.projects,
+              .preferences = services.preferences,
+              .clipboard = services.clipboard,
+              .controller = services.controller,
+              .showToast = services.showToast,
+          },
+          services.callbacks)
     , m_inputs(inputs)
     , m_theme(theme)
     , m_ticker(std::make_unique<ConversationTileTicker>(services.clock))
@@ -90,7 +108,7 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     newTaskRow->setContentsMargins(12, 8, 12, 12);
     newTaskRow->addWidget(m_newTask);
     layout->addLayout(newTaskRow);
-    connect(m_newTask, &QPushButton::clicked, this, [this] { createTask(); });
+    connect(m_newTask, &QPushButton::clicked, this, [this] { openNewTaskDialog(); });
 
     m_panel = new Panel(column, QMargins(0, 0, 0, 0), this);
     auto* outer = new QVBoxLayout(this);
@@ -108,19 +126,19 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
             });
     connect(m_listView, &SidebarConversationListView::statusGroupToggled, this,
             [this](const QString& status) {
-                if (m_services.quickActions.toggleCurrentCollapsedStatus(status))
+                if (m_quickActions.toggleCurrentCollapsedStatus(status))
                     rebuild();
             });
     connect(m_listView, &SidebarConversationListView::doneDayGroupToggled, this,
             [this](const QString& dayKey) {
-                if (m_services.quickActions.toggleCurrentCollapsedDoneDay(dayKey))
+                if (m_quickActions.toggleCurrentCollapsedDoneDay(dayKey))
                     rebuild();
             });
     connect(&m_listView->list(), &ExactExtentListView::scrollOffsetChanged, this,
             [this](qreal offset) { m_lastKnownOffset = offset; });
 
     // Start: the quick actions follow the search field's query and filter.
-    WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
     if (isQueryEmpty(m_services.search))
         quickActions.exitSearchMode();
     else
@@ -150,14 +168,24 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
                 [this] { rebuild(); });
     if (m_quickSearchVisible)
         startScopeCards();
+    m_hasInitialSnippetsStream = m_services.editor.watchHasInitialSnippets();
+    connect(m_hasInitialSnippetsStream.get(), &sql::WatchedQueryBase::resultChanged, this,
+            [this] { refreshHeader(); });
+
+    m_services.controller.attach(*this);
+    // The stored groupings and priority numbers win over a view state applied at attach.
+    applyStoredPreferences();
 
     applyTheme();
     onListChanged();
+    refreshHeader();
     qApp->installEventFilter(this);
 }
 
 WorkspaceSidebar::~WorkspaceSidebar()
 {
+    // Captured while the list still knows where it is, for the next sidebar.
+    m_services.controller.detach(*this);
     qApp->removeEventFilter(this);
     stopScopeCards(false);
     m_services.quickSearch.clearSidebarScope(false);
@@ -168,8 +196,10 @@ WorkspaceSidebar::~WorkspaceSidebar()
 void WorkspaceSidebar::buildHeader(QWidget& column)
 {
     auto* header = new QWidget(&column);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 10, 12, 10);
+    auto* block = new QVBoxLayout(header);
+    block->setContentsMargins(12, 10, 12, 10);
+    block->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(8);
     m_headerIcon = new VelloraHeaderIcon(28, header);
     m_headerIcon->setObjectName(headerIconKey);
@@ -177,7 +207,83 @@ void WorkspaceSidebar::buildHeader(QWidget& column)
     m_title->setTextFormat(Qt::PlainText);
     row->addWidget(m_headerIcon);
     row->addWidget(m_title, 1);
+    if (m_services.syncActivity) {
+        m_syncNow = new SyncNowIconButton(m_services.clock, *m_services.syncActivity, header);
+        connect(m_syncNow, &QAbstractButton::clicked, this, [this] {
+            if (m_commands.callbacks().syncNow)
+                m_commands.callbacks().syncNow();
+        });
+        row->addWidget(m_syncNow);
+    }
+    block->addLayout(row);
+
+    block->addSpacing(12);
+    m_projectPicker = new SidebarProjectPicker(header);
+    m_projectPicker->setController(&m_services.projectPickerController);
+    connect(m_projectPicker, &SidebarProjectPicker::selectProjectRequested, this,
+            [this](const std::optional<QString>& projectId) { selectProject(projectId); });
+    connect(m_projectPicker, &SidebarProjectPicker::createProjectRequested, this,
+            &WorkspaceSidebar::openNewProjectDialog);
+    block->addWidget(m_projectPicker);
+
+    block->addSpacing(8);
+    block->addWidget(buildQuickActionRow(*header));
     static_cast<QVBoxLayout*>(column.layout())->addWidget(header);
+}
+
+QWidget* WorkspaceSidebar::buildQuickActionRow(QWidget& header)
+{
+    auto* row = new QWidget(&header);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_statusFilter = new ConversationStatusFilterPicker(
+        ConversationStatusFilterPicker::Style::quickAction, m_quickActions.currentStatusFilter(),
+        StatusFilterMenuLook{.theme = m_theme}, row);
+    m_statusFilter->setObjectName(statusFilterKey);
+    m_statusFilter->setController(&m_services.statusFilterPickerController);
+    connect(m_statusFilter, &ConversationStatusFilterPicker::filterChanged, this,
+            &WorkspaceSidebar::setStatusFilter);
+    layout->addWidget(m_statusFilter, 1);
+
+    const auto addToggle = [&](const QString& key, const QString& icon, const QString& label,
+                               auto onRequest) {
+        auto* toggle = new QuickActionToggleButton(key, icon, label + QStringLiteral(" (On)"),
+                                                   label + QStringLiteral(" (Off)"), row);
+        connect(toggle, &QuickActionToggleButton::valueChangeRequested, this, onRequest);
+        layout->addWidget(toggle, 1);
+        return toggle;
+    };
+    m_statusGroupingToggle =
+        addToggle(statusGroupingKey, QStringLiteral("category"),
+                  QStringLiteral("Group tasks by status"), [this](bool enabled) {
+                      if (m_commands.setStatusGroupingEnabled(enabled))
+                          rebuild();
+                  });
+    m_priorityGroupingToggle =
+        addToggle(priorityGroupingKey, QStringLiteral("segment"),
+                  QStringLiteral("Group tasks by priority"), [this](bool enabled) {
+                      if (m_commands.setPriorityGroupingEnabled(enabled))
+                          rebuild();
+                  });
+    m_priorityNumbersToggle =
+        addToggle(priorityNumbersKey, QStringLiteral("stacked_bar_chart"),
+                  QStringLiteral("Show priority numbers"),
+                  [this](bool visible) { setPriorityNumbersVisible(visible); });
+
+    if (const auto& openKanban = m_commands.callbacks().openKanbanBoard) {
+        m_kanban = new QuickActionButton(kanbanKey, QStringLiteral("view_kanban"),
+                                         QStringLiteral("Kanban board"), row);
+        connect(m_kanban, &QAbstractButton::clicked, this, [openKanban] { openKanban(); });
+        layout->addWidget(m_kanban, 1);
+    }
+    m_copySnippets = new QuickActionButton(copyInitialSnippetsKey, QStringLiteral("copy_all"),
+                                           QStringLiteral("Copy initial snippets"), row);
+    connect(m_copySnippets, &QAbstractButton::clicked, this,
+            &WorkspaceSidebar::copyInitialSnippets);
+    m_copySnippets->hide();
+    layout->addWidget(m_copySnippets, 1);
+    return row;
 }
 
 void WorkspaceSidebar::setTheme(const AppThemeData& theme)
@@ -205,6 +311,20 @@ void WorkspaceSidebar::applyTheme()
     m_divider->setPalette(dividerPalette);
     m_emptyMessage->setTheme(m_theme);
     m_newTask->setIcon(app_icon::icon(u"add", QColor::fromRgba(m_theme.colorScheme.onPrimary), 18));
+    if (m_syncNow)
+        m_syncNow->setTheme(m_theme);
+    m_projectPicker->setTheme(m_theme);
+    StatusFilterMenuLook look{.theme = m_theme};
+    if (m_services.statusColors)
+        look.statusColors = m_services.statusColors->palette();
+    m_statusFilter->setLook(look);
+    for (QuickActionButton* button :
+         {static_cast<QuickActionButton*>(m_statusGroupingToggle),
+          static_cast<QuickActionButton*>(m_priorityGroupingToggle),
+          static_cast<QuickActionButton*>(m_priorityNumbersToggle), m_kanban, m_copySnippets}) {
+        if (button)
+            button->setTheme(m_theme);
+    }
 }
 
 QWidget* WorkspaceSidebar::shownBody() const
@@ -241,7 +361,7 @@ void WorkspaceSidebar::onEditorChanged()
 
 void WorkspaceSidebar::onSearchChanged()
 {
-    WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
     const bool modeChanged = isQueryEmpty(m_services.search) ? quickActions.exitSearchMode()
                                                              : quickActions.enterSearchMode();
     if (modeChanged && m_services.search.statusFilter() != quickActions.currentStatusFilter())
@@ -267,7 +387,7 @@ void WorkspaceSidebar::onQuickSearchChanged()
 
 void WorkspaceSidebar::rebuild()
 {
-    const WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    const WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
     SidebarBodyInputs inputs;
     inputs.records = m_records ? &*m_records : nullptr;
     inputs.projectFilterId = m_projectFilter;
@@ -282,6 +402,8 @@ void WorkspaceSidebar::rebuild()
         .collapsedDoneDayKeys = quickActions.collapsedDoneDayKeys().asSet(),
     };
     m_body = computeSidebarBody(inputs);
+    refreshHeader();
+    scheduleMissingProjectCheck();
 
     m_doneDayMenu.reset();
     if (m_body.mode != SidebarBodyMode::list) {
@@ -364,11 +486,16 @@ void WorkspaceSidebar::runReportingFailure(const std::function<void()>& action)
     try {
         action();
     } catch (const std::exception& error) {
-        AppLogger::instance().error(QStringLiteral("sidebar action failed"), LogCategory::storage,
-                                    {}, QString::fromUtf8(error.what()));
-        if (m_services.showError)
-            m_services.showError(QString::fromUtf8(error.what()));
+        AppLogger::instance().error(QStringLiteral("sidebar action failed"), LogCategory::app, {},
+                                    QString::fromUtf8(error.what()));
+        showError(QString::fromUtf8(error.what()));
     }
+}
+
+void WorkspaceSidebar::showError(const QString& message)
+{
+    if (m_services.showToast)
+        m_services.showToast(message, PromptCopyToastTone::error);
 }
 
 bool WorkspaceSidebar::eventFilter(QObject* watched, QEvent* event)
@@ -387,7 +514,7 @@ bool WorkspaceSidebar::eventFilter(QObject* watched, QEvent* event)
 
 void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
 {
-    const WorkspaceSidebarQuickActionController& quickActions = m_services.quickActions;
+    const WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
     if (!m_doneDayMenu || m_doneDayMenu->doneDayKeys().isEmpty() ||
         !quickActions.isStatusGroupingEnabled() || quickActions.isPriorityGroupingEnabled())
         return;
@@ -405,7 +532,7 @@ void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
                                  QStringLiteral("conversation-done-day-bulk-context-menu"),
                                  globalPosition)
         .then(this, [this, days](std::optional<DateGroupBulkMenuSelection> choice) {
-            WorkspaceSidebarQuickActionController& actions = m_services.quickActions;
+            WorkspaceSidebarQuickActionController& actions = m_quickActions;
             if (choice == DateGroupBulkMenuSelection::collapseAll) {
                 actions.collapseCurrentDoneDays(days);
                 // One rebuild; the DONE group, now a short run of day heads, comes into view.
@@ -424,13 +551,203 @@ void WorkspaceSidebar::openConversation(const QString& conversationId)
     runReportingFailure([&] { m_services.editor.selectConversation(conversationId); });
 }
 
-void WorkspaceSidebar::createTask()
+// --- the header -----------------------------------------------------------------------------
+
+void WorkspaceSidebar::refreshHeader()
 {
+    static const std::vector<Project> none;
+    const std::vector<Project>& projects =
+        m_projectsStream->value() ? *m_projectsStream->value() : none;
+    m_projectPicker->setProjects(projects);
+    m_projectPicker->setSelectedMenuValue(
+        m_projectFilter && project_picker::selectedProject(projects, *m_projectFilter)
+            ? *m_projectFilter
+            : project_picker::allProjectsValue);
+    m_projectPicker->setConversationCounts(m_body.countsByProjectId);
+    m_statusFilter->setFilter(m_quickActions.currentStatusFilter());
+    m_statusGroupingToggle->setValue(m_quickActions.isStatusGroupingEnabled());
+    m_priorityGroupingToggle->setValue(m_quickActions.isPriorityGroupingEnabled());
+    m_priorityNumbersToggle->setValue(m_showPriorityNumbers);
+    m_copySnippets->setVisible(m_hasInitialSnippetsStream->value().value_or(false));
+}
+
+void WorkspaceSidebar::scheduleMissingProjectCheck()
+{
+    const std::optional<std::vector<Project>>& projects = m_projectsStream->value();
+    if (!projects || !m_projectFilter || m_missingProjectCheckScheduled ||
+        project_picker::selectedProject(*projects, *m_projectFilter))
+        return;
+    // Once per frame however many builds find it missing; a project made a moment ago may
+    // not be listed yet, so the check asks the library rather than the list.
+    m_missingProjectCheckScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, projectId = *m_projectFilter] {
+            m_missingProjectCheckScheduled = false;
+            runReportingFailure([&] {
+                m_commands.reconcileMissingProjectSelection(projectId, [this, &projectId] {
+                    return m_services.editor.projectFilterId() == projectId;
+                });
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// --- commands -------------------------------------------------------------------------------
+
+WorkspaceSidebarViewState WorkspaceSidebar::captureViewState()
+{
+    WorkspaceSidebarViewState state = m_quickActions.snapshot();
+    m_lastKnownOffset = listOffset();
+    state.conversationListOffset = m_lastKnownOffset;
+    state.showConversationPriorityBadges = m_showPriorityNumbers;
+    return state;
+}
+
+void WorkspaceSidebar::restoreViewState(const WorkspaceSidebarViewState& state)
+{
+    m_quickActions.restoreSnapshot(state);
+    m_showPriorityNumbers = state.showConversationPriorityBadges;
+    restoreListOffset(state.conversationListOffset);
+    copyStatusFilterToSearch();
+    rebuild();
+}
+
+void WorkspaceSidebar::adoptPendingReveal(const SidebarConversationRevealRequest& request)
+{
+    // The first build of the attaching sidebar carries it out.
+    setPendingReveal(request);
+}
+
+void WorkspaceSidebar::applyStoredPreferences()
+{
+    const SidebarStoredPreferences stored = m_commands.readStoredPreferences();
+    bool changed = false;
+    if (stored.statusGrouping)
+        changed |= m_quickActions.restoreNormalStatusGroupingEnabled(*stored.statusGrouping);
+    if (stored.priorityGrouping)
+        changed |= m_quickActions.restoreNormalPriorityGroupingEnabled(*stored.priorityGrouping);
+    if (stored.priorityBadgeVisibility &&
+        *stored.priorityBadgeVisibility != m_showPriorityNumbers) {
+        m_showPriorityNumbers = *stored.priorityBadgeVisibility;
+        changed = true;
+    }
+    if (changed)
+        rebuild();
+}
+
+void WorkspaceSidebar::copyStatusFilterToSearch()
+{
+    if (m_services.search.statusFilter() != m_quickActions.currentStatusFilter())
+        m_services.search.setConversationStatusFilter(m_quickActions.currentStatusFilter());
+}
+
+void WorkspaceSidebar::setStatusFilter(const ConversationStatusFilter& filter)
+{
+    // The search service's notice rebuilds the list.
+    if (m_quickActions.setCurrentStatusFilter(filter))
+        copyStatusFilterToSearch();
+    m_statusFilter->setFilter(m_quickActions.currentStatusFilter());
+}
+
+void WorkspaceSidebar::setPriorityNumbersVisible(bool visible)
+{
+    if (visible == m_showPriorityNumbers)
+        return;
+    m_showPriorityNumbers = visible;
+    rebuild();
+    m_commands.storePriorityBadgeVisibility(visible);
+}
+
+void WorkspaceSidebar::togglePriorityNumbers()
+{
+    setPriorityNumbersVisible(!m_showPriorityNumbers);
+}
+
+void WorkspaceSidebar::togglePriorityGrouping()
+{
+    if (m_commands.setPriorityGroupingEnabled(!m_quickActions.isPriorityGroupingEnabled()))
+        rebuild();
+}
+
+void WorkspaceSidebar::toggleStatusGrouping()
+{
+    if (m_commands.setStatusGroupingEnabled(!m_quickActions.isStatusGroupingEnabled()))
+        rebuild();
+}
+
+void WorkspaceSidebar::toggleStatusFilterMenu()
+{
+    m_services.statusFilterPickerController.toggleMenu();
+}
+
+void WorkspaceSidebar::toggleProjectMenu()
+{
+    m_services.projectPickerController.toggleMenu();
+}
+
+void WorkspaceSidebar::selectProject(const std::optional<QString>& projectId)
+{
+    runReportingFailure([&] { m_commands.selectProject(projectId); });
+}
+
+void WorkspaceSidebar::openNewProjectDialog()
+{
+    showNewProjectDialog(
+        *this,
+        [this](const QString& name) {
+            m_commands.createProject(name);
+            return QtFuture::makeReadyFuture();
+        },
+        [this](const QString& message) { showError(message); });
+}
+
+void WorkspaceSidebar::openNewTaskDialog()
+{
+    const NewTaskCreationBehaviorResolver& resolver = m_services.newTaskCreationBehaviorResolver;
+    const NewTaskCreationBehavior behavior = resolver.capture();
+    showNewTaskDialog(*this).then(
+        this, [this, &resolver, behavior](const std::optional<NewTaskDialogResult>& result) {
+            runReportingFailure([&] { m_commands.finishNewTask(behavior, resolver, result); });
+        });
+}
+
+void WorkspaceSidebar::copyInitialSnippets()
+{
+    const QPointer<WorkspaceSidebar> self(this);
+    runReportingFailure([&] { m_commands.copyInitialSnippets([self] { return !self.isNull(); }); });
+}
+
+void WorkspaceSidebar::selectAdjacentConversation(int step)
+{
+    if (m_body.mode != SidebarBodyMode::list)
+        return;
+    const std::optional<QString> target = adjacentConversationId(m_entries, m_selectedId, step);
+    if (!target)
+        return;
+    requestConversationReveal(SidebarConversationRevealRequest::navigation(*target));
     runReportingFailure([&] {
-        m_services.editor.createConversation(3);
-        if (const std::optional<QString>& created = m_services.editor.selectedConversationId())
-            requestConversationReveal(SidebarConversationRevealRequest::creation(*created));
+        m_services.editor.selectConversation(*target);
+        if (m_commands.callbacks().conversationOpened)
+            m_commands.callbacks().conversationOpened();
     });
+}
+
+void WorkspaceSidebar::openTagSearch()
+{
+    // The tag search sheet comes with the full-text search field.
+}
+
+void WorkspaceSidebar::focusSearchField()
+{
+    // The full-text search field is not part of the header yet.
+}
+
+void WorkspaceSidebar::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        runReportingFailure([&] { m_commands.handleBackgroundTap(); });
 }
 
 void WorkspaceSidebar::showConversationMenu(const QString& conversationId,
@@ -451,11 +768,7 @@ void WorkspaceSidebar::showConversationMenu(const QString& conversationId,
         look.statusColors = m_services.statusColors->palette();
     ConversationContextMenuController::forConversation(
         *this, ConversationViewModel::fromListOrderRecord(*record), m_services.editor,
-        std::move(projects), look,
-        [this](const QString& message) {
-            if (m_services.showError)
-                m_services.showError(message);
-        })
+        std::move(projects), look, [this](const QString& message) { showError(message); })
         .showAt(globalPosition);
 }
 
@@ -536,11 +849,11 @@ void WorkspaceSidebar::resolvePendingRevealVisibility()
                 m_records->end())
             return;
         const SidebarConversationRevealExpansionPlan plan =
-            request.hiddenTargetExpansionPlan(m_body.recordsById, m_services.quickActions);
+            request.hiddenTargetExpansionPlan(m_body.recordsById, m_quickActions);
         if (plan.isEmpty())
             dropPendingReveal(request);
         else
-            plan.apply(m_services.quickActions);
+            plan.apply(m_quickActions);
         rebuild();
     });
 }

@@ -8,6 +8,8 @@
 #include "presentation/screens/workspace_sidebar/done_day_separator_menu_snapshot.h"
 #include "presentation/screens/workspace_sidebar/selected_conversation_reveal_trackers.h"
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
+#include "presentation/screens/workspace_sidebar/sidebar_commands.h"
+#include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_reveal.h"
 #include "presentation/screens/workspace_sidebar/sidebar_quick_search_scope.h"
 #include "presentation/theme/app_theme_data.h"
@@ -27,13 +29,25 @@ namespace vellora {
 
 class Clock;
 class ConversationEditorService;
+class ConversationStatusFilter;
+class ConversationStatusFilterPicker;
+class ConversationStatusFilterPickerController;
 class ConversationTileTicker;
+class NewTaskCreationBehaviorResolver;
 class Panel;
+class PlainTextClipboard;
+class PreferenceStore;
 class ProjectRepository;
+class QuickActionButton;
+class QuickActionToggleButton;
 class SidebarConversationListView;
 class SidebarEmptyMessage;
+class SidebarProjectPicker;
+class SidebarProjectPickerController;
 class SidebarTileExtentCache;
 class StatusColorSettingsController;
+class SyncActivityController;
+class SyncNowIconButton;
 class VelloraHeaderIcon;
 class WorkspaceQuickSearchService;
 struct WorkspaceQuickSearchMatch;
@@ -47,12 +61,19 @@ struct WorkspaceSidebarServices
     ProjectRepository& projects;
     WorkspaceSearchService& search;
     WorkspaceQuickSearchService& quickSearch;
-    // Kept by the screen, so that the settings outlive a sidebar.
-    WorkspaceSidebarQuickActionController& quickActions;
+    // Kept by the screen, so that settings, view state and reveals outlive a sidebar.
+    SidebarController& controller;
+    SidebarProjectPickerController& projectPickerController;
+    ConversationStatusFilterPickerController& statusFilterPickerController;
+    PreferenceStore& preferences;
+    PlainTextClipboard& clipboard;
+    const NewTaskCreationBehaviorResolver& newTaskCreationBehaviorResolver;
     Clock& clock;
+    // Turns the sync button while a sync runs; without it the header has no sync button.
+    SyncActivityController* syncActivity = nullptr;
     const StatusColorSettingsController* statusColors = nullptr;
-    // Shows a failure of an action the user started.
-    std::function<void(const QString& message)> showError{};
+    std::function<void(const QString& message, PromptCopyToastTone tone)> showToast{};
+    SidebarScreenCallbacks callbacks{};
 };
 
 // The display settings the screen keeps.
@@ -69,7 +90,7 @@ struct WorkspaceSidebarInputs
 // selection and project filter and the search service's status filter and query. Reveals,
 // offset restores and the find-in-view hand-over run after the frame in which the list was
 // built, each guarded by a generation that any newer reveal or restore advances.
-class WorkspaceSidebar final : public QWidget
+class WorkspaceSidebar final : public QWidget, private SidebarCommandTarget
 {
     Q_OBJECT
 
@@ -79,6 +100,17 @@ public:
     static inline const QString backgroundKey = QStringLiteral("workspaceSidebarBackground");
     static inline const QString headerIconKey = QStringLiteral("workspaceSidebarHeaderIcon");
     static inline const QString emptyStateKey = QStringLiteral("workspaceSidebarEmptyState");
+    static inline const QString statusFilterKey =
+        QStringLiteral("workspaceQuickActionStatusFilter");
+    static inline const QString statusGroupingKey =
+        QStringLiteral("workspaceQuickActionStatusGrouping");
+    static inline const QString priorityGroupingKey =
+        QStringLiteral("workspaceQuickActionPriorityGrouping");
+    static inline const QString priorityNumbersKey =
+        QStringLiteral("workspaceQuickActionPriorityNumbers");
+    static inline const QString kanbanKey = QStringLiteral("workspaceQuickActionKanban");
+    static inline const QString copyInitialSnippetsKey =
+        QStringLiteral("workspaceQuickActionCopyInitialSnippets");
 
     WorkspaceSidebar(const WorkspaceSidebarServices& services, const WorkspaceSidebarInputs& inputs,
                      const AppThemeData& theme, QWidget* parent = nullptr);
@@ -88,18 +120,20 @@ public:
 
     // Brings a task (or the DONE group) into view after the next build; an equal pending
     // request changes nothing.
-    void requestConversationReveal(const SidebarConversationRevealRequest& request);
+    void requestConversationReveal(const SidebarConversationRevealRequest& request) override;
     // Brings the task of a find-in-view match into view at 8 % of the free space (every tile
     // can be measured, built or not). Result rows of a full-text search bring their own.
-    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override;
     // Puts the list back at a saved offset once it has entries (clamped to its end); cancels a
     // pending reveal.
     void restoreListOffset(qreal offset);
     // Where the list is, or the offset still to restore.
     qreal listOffset() const;
+    bool showsPriorityNumbers() const { return m_showPriorityNumbers; }
 
-    // "New task": creates a task of priority 3, selects it and brings it into view.
-    void createTask();
+    // "New task": the dialog, then the task it asks for.
+    void openNewTaskDialog() override;
+    void openNewProjectDialog();
 
     const SidebarBody& body() const { return m_body; }
     const std::optional<SidebarConversationRevealRequest>& pendingReveal() const
@@ -112,13 +146,47 @@ public:
     // The shown body: the list, the empty-state message, or nothing.
     QWidget* shownBody() const;
     QPushButton& newTaskButton() const { return *m_newTask; }
+    SidebarProjectPicker& projectPicker() const { return *m_projectPicker; }
+    ConversationStatusFilterPicker& statusFilterPicker() const { return *m_statusFilter; }
+    QuickActionToggleButton& statusGroupingToggle() const { return *m_statusGroupingToggle; }
+    QuickActionToggleButton& priorityGroupingToggle() const { return *m_priorityGroupingToggle; }
+    QuickActionToggleButton& priorityNumbersToggle() const { return *m_priorityNumbersToggle; }
+    // Shown exactly while a snippet is marked for new tasks.
+    QuickActionButton& copyInitialSnippetsButton() const { return *m_copySnippets; }
+    // None while no sync activity is given.
+    SyncNowIconButton* syncNowButton() const { return m_syncNow; }
 
 protected:
     // Watches every secondary press (without taking it) for the completion days' bulk menu.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A press that no control took: the background tap.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // The commands of the screen's sidebar controller.
+    WorkspaceSidebarViewState captureViewState() override;
+    bool hasListLaidOutSinceAttach() const override { return m_listLaidOutSinceAttach; }
+    void restoreViewState(const WorkspaceSidebarViewState& state) override;
+    void adoptPendingReveal(const SidebarConversationRevealRequest& request) override;
+    void selectProject(const std::optional<QString>& projectId) override;
+    void copyInitialSnippets() override;
+    void togglePriorityNumbers() override;
+    void togglePriorityGrouping() override;
+    void toggleStatusGrouping() override;
+    void toggleStatusFilterMenu() override;
+    void toggleProjectMenu() override;
+    void selectAdjacentConversation(int step) override;
+    void openTagSearch() override;
+    void focusSearchField() override;
+
     void buildHeader(QWidget& column);
+    QWidget* buildQuickActionRow(QWidget& header);
+    void applyStoredPreferences();
+    void setStatusFilter(const ConversationStatusFilter& filter);
+    void setPriorityNumbersVisible(bool visible);
+    void copyStatusFilterToSearch();
+    void refreshHeader();
+    void scheduleMissingProjectCheck();
     void onListChanged();
     void onEditorChanged();
     void onSearchChanged();
@@ -146,8 +214,11 @@ private:
     void openConversation(const QString& conversationId);
     void showConversationMenu(const QString& conversationId, const QPoint& globalPosition);
     void runReportingFailure(const std::function<void()>& action);
+    void showError(const QString& message);
 
     WorkspaceSidebarServices m_services;
+    WorkspaceSidebarQuickActionController& m_quickActions;
+    SidebarCommands m_commands;
     WorkspaceSidebarInputs m_inputs;
     AppThemeData m_theme;
     std::unique_ptr<ConversationTileTicker> m_ticker;
@@ -156,6 +227,7 @@ private:
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_listStream;
     std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>
         m_cardStream;
+    std::unique_ptr<sql::WatchedQuery<bool>> m_hasInitialSnippetsStream;
     // The list as kept (see sidebarListRecords); none until the stream's first answer.
     std::optional<std::vector<ConversationListOrderRecord>> m_records;
     std::optional<QString> m_selectedId;
@@ -177,6 +249,8 @@ private:
     bool m_offsetRestoreScheduled = false;
     quint64 m_generation = 0;
     qreal m_lastKnownOffset = 0;
+    bool m_listLaidOutSinceAttach = false;
+    bool m_missingProjectCheckScheduled = false;
 
     bool m_quickSearchVisible = false;
     QHash<QString, ConversationSidebarScopeCard> m_cards;
@@ -185,6 +259,14 @@ private:
     Panel* m_panel = nullptr;
     VelloraHeaderIcon* m_headerIcon = nullptr;
     QLabel* m_title = nullptr;
+    SyncNowIconButton* m_syncNow = nullptr;
+    SidebarProjectPicker* m_projectPicker = nullptr;
+    ConversationStatusFilterPicker* m_statusFilter = nullptr;
+    QuickActionToggleButton* m_statusGroupingToggle = nullptr;
+    QuickActionToggleButton* m_priorityGroupingToggle = nullptr;
+    QuickActionToggleButton* m_priorityNumbersToggle = nullptr;
+    QuickActionButton* m_kanban = nullptr;
+    QuickActionButton* m_copySnippets = nullptr;
     QWidget* m_divider = nullptr;
     QStackedWidget* m_bodyStack = nullptr;
     QWidget* m_blankBody = nullptr;
