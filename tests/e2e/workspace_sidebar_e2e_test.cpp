@@ -65,5 +65,40 @@ TEST_F(WorkspaceSidebarE2eTest, AStatusSeparatorCollapsesItsGroup)
     session.screenshot(u"collapsed"_s);
 }
 
+TEST_F(WorkspaceSidebarE2eTest, AProjectAndATaskAreMadeThroughThePickerAndTheDialogs)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> picker =
+        session.waitForAccessible(u"All projects"_s, accessible_role::pushButton);
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(session.click(*picker));
+    const std::optional<AccessibleNode> create =
+        session.waitForAccessible(u"Create new project"_s, accessible_role::pushButton);
+    ASSERT_TRUE(create);
+    session.screenshot(u"project-menu"_s);
+    ASSERT_TRUE(session.click(*create));
+
+    ASSERT_TRUE(session.waitForAccessible(u"Project name"_s, accessible_role::text));
+    session.type(u"Garden"_s);
+    session.keys(u"Return"_s);
+    // The new project is selected: the picker names it, with no tasks yet.
+    ASSERT_TRUE(session.waitForAccessible(u"Garden (0/0)"_s, accessible_role::pushButton));
+    ASSERT_TRUE(session.waitForAccessible(u"No tasks yet"_s));
+
+    const std::optional<AccessibleNode> newTask =
+        session.findAccessible(u"New task"_s, accessible_role::pushButton);
+    ASSERT_TRUE(newTask);
+    ASSERT_TRUE(session.click(*newTask));
+    ASSERT_TRUE(session.waitForAccessible(u"Title"_s, accessible_role::text));
+    session.type(u"Plant the tulips"_s);
+    session.screenshot(u"new-task-dialog"_s);
+    session.keys(u"Return"_s);
+
+    // Listed in the new project, and open in the pane.
+    EXPECT_TRUE(session.waitForAccessible(u"Plant the tulips"_s, accessible_role::listItem));
+    EXPECT_TRUE(session.waitForAccessible(u"Garden (1/1)"_s, accessible_role::pushButton));
+    session.screenshot(u"task-made"_s);
+}
+
 } // namespace
 } // namespace vellora::e2e
