@@ -115,26 +115,29 @@ bool boolean(const Json& object, const char* key)
     throw ReplyFormatException(u"Expected \"%1\" to be a boolean."_s.arg(keyText(key)));
 }
 
-std::optional<qint64> optionalWholeNumber(const Json& object, const char* key)
+std::optional<qint64> wholeNumber(const Json& value)
 {
-    const Json* value = memberOf(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_number_unsigned()) {
-        const auto number = value->get<std::uint64_t>();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
         if (number > std::uint64_t(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return qint64(number);
     }
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    if (value->is_number_float()) {
-        const double number = value->get<double>();
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
         if (!std::isfinite(number) || std::abs(number) >= 9.2e18)
             return std::nullopt;
         return qint64(std::trunc(number));
     }
     return std::nullopt;
+}
+
+std::optional<qint64> optionalWholeNumber(const Json& object, const char* key)
+{
+    const Json* value = memberOf(object, key);
+    return value ? wholeNumber(*value) : std::nullopt;
 }
 
 std::optional<UtcTime> timestamp(const Json& object, const char* key)

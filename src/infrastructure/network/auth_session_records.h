@@ -32,6 +32,7 @@ nlohmann::ordered_json requiredObject(const nlohmann::ordered_json& object, cons
 // A JSON boolean, or the text "true" / "false" in any letter case with blanks around it.
 bool boolean(const nlohmann::ordered_json& object, const char* key);
 // An integer as sent, a finite real truncated toward zero; none for anything else.
+std::optional<qint64> wholeNumber(const nlohmann::ordered_json& value);
 std::optional<qint64> optionalWholeNumber(const nlohmann::ordered_json& object, const char* key);
 // An ISO-8601 text (none when blank or not a date), or an epoch count: seconds below
 // 100,000,000,000, milliseconds from there on. Booleans, objects and lists fail.
