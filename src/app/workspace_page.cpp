@@ -47,36 +47,30 @@ AppToastTone toastToneOf(PromptCopyToastTone tone)
     return AppToastTone::info;
 }
 
-WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
+WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences,
+                                   const WorkspaceDisplaySettings& display)
 {
     WorkspacePaneInputs inputs;
     inputs.promptTarget = normalizedTarget(
         parsePromptTarget(preferences.string(lastPromptTargetKey).value_or(QString()))
             .value_or(defaultPromptTarget));
-    inputs.showFullPromptByDefault =
-        preferences.boolean(QStringLiteral("workspace.showFullPrompt")).value_or(false);
-    inputs.rememberComposerSize =
-        preferences.boolean(QStringLiteral("workspace.rememberComposerSize")).value_or(false);
-    inputs.setExecutingOnCopyWhenOpen =
-        preferences.boolean(QStringLiteral("workspace.setExecutingOnCopyWhenOpen")).value_or(true);
-    inputs.taskNotesPlacement = parseTaskNotesPlacement(
-        preferences.string(QStringLiteral("workspace.taskNotesPlacement")).value_or(QString()));
+    inputs.showFullPromptByDefault = display.value(DisplaySwitch::showFullPromptByDefault);
+    inputs.rememberComposerSize = display.value(DisplaySwitch::rememberComposerSize);
+    inputs.setExecutingOnCopyWhenOpen = display.value(DisplaySwitch::setExecutingOnCopyWhenOpen);
+    inputs.taskNotesPlacement = display.notesPlacement() == DisplayNotesPlacement::first
+                                    ? TaskNotesPlacement::first
+                                    : TaskNotesPlacement::last;
     return inputs;
 }
 
-WorkspaceSidebarInputs sidebarInputsFrom(const PreferenceStore& preferences)
+WorkspaceSidebarInputs sidebarInputsFrom(const WorkspaceDisplaySettings& display)
 {
-    return {
-        .showConversationDescriptions =
-            preferences.boolean(QStringLiteral("workspace.showConversationDescriptions"))
-                .value_or(false),
-        .showStatusSeparators =
-            preferences.boolean(QStringLiteral("workspace.statusSeparatorVisibility"))
-                .value_or(true),
-        .showPrioritySeparators =
-            preferences.boolean(QStringLiteral("workspace.prioritySeparatorVisibility"))
-                .value_or(true),
-    };
+    WorkspaceSidebarInputs inputs;
+    inputs.showConversationDescriptions =
+        display.value(DisplaySwitch::showConversationDescriptions);
+    inputs.showStatusSeparators = display.value(DisplaySwitch::statusSeparatorVisibility);
+    inputs.showPrioritySeparators = display.value(DisplaySwitch::prioritySeparatorVisibility);
+    return inputs;
 }
 
 } // namespace
@@ -86,7 +80,10 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
     : QWidget(parent)
     , m_theme(theme)
     , m_preferences(app.preferences())
-    , m_paneInputs(paneInputsFrom(app.preferences()))
+    , m_display(std::make_unique<WorkspaceDisplaySettings>(
+          app.preferences(),
+          [&editor = workspace.editor()](bool on) { editor.setBumpAutosaveActivity(on); }))
+    , m_paneInputs(paneInputsFrom(app.preferences(), *m_display))
     , m_editor(workspace.editor())
     , m_search(workspace.searchService())
     , m_conversations(workspace.conversations())
@@ -205,7 +202,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                     },
             },
         },
-        sidebarInputsFrom(app.preferences()), theme, this);
+        sidebarInputsFrom(*m_display), theme, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
@@ -218,6 +215,25 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
         QStringLiteral("Main view shortcuts"), app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
     m_shortcuts->startRouting();
+    m_sidebar->setFixedWidth(sidebarWidthFor(m_display->leftPaneWidth()));
+    connect(m_display.get(), &WorkspaceDisplaySettings::changed, this,
+            &WorkspacePage::applyDisplaySettings);
+}
+
+void WorkspacePage::applyDisplaySettings()
+{
+    WorkspacePaneInputs inputs = paneInputsFrom(m_preferences, *m_display);
+    inputs.promptTarget = m_paneInputs.promptTarget;
+    if (inputs.showFullPromptByDefault != m_paneInputs.showFullPromptByDefault ||
+        inputs.rememberComposerSize != m_paneInputs.rememberComposerSize ||
+        inputs.setExecutingOnCopyWhenOpen != m_paneInputs.setExecutingOnCopyWhenOpen ||
+        inputs.taskNotesPlacement != m_paneInputs.taskNotesPlacement) {
+        m_paneInputs = inputs;
+        m_pane->setInputs(inputs);
+    }
+    m_sidebar->setInputs(sidebarInputsFrom(*m_display));
+    m_sidebar->setFixedWidth(sidebarWidthFor(m_display->leftPaneWidth()));
+    m_sidebar->setVisible(!m_display->isLeftPaneCollapsed());
 }
 
 void WorkspacePage::openSavedOrLatestTask()

@@ -2,6 +2,7 @@
 
 #include "core/app_lifecycle_state.h"
 #include "infrastructure/clipboard/qt_clipboard.h"
+#include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/new_task_dialog_creation_behavior.h"
@@ -55,6 +56,7 @@ public:
     WorkspaceQuickSearchService& quickSearch() const { return *m_quickSearch; }
     WorkspaceShortcuts& shortcuts() const { return *m_shortcuts; }
     SidebarController& sidebarController() { return m_sidebarController; }
+    WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
 
 private:
     void openSavedOrLatestTask();
@@ -66,10 +68,14 @@ private:
     void restorePaneSelection(const std::optional<QString>& projectId,
                               const WorkspacePaneViewState& pane);
     void rememberPreviousProjectSelection(const std::optional<QString>& projectId);
+    // The pane, the sidebar and the left pane's width follow the display settings.
+    void applyDisplaySettings();
 
     // The shown theme, for what the page opens over itself.
     AppThemeData m_theme;
     PreferenceStore& m_preferences;
+    // Read before the views exist, so that their first frame shows the stored settings.
+    std::unique_ptr<WorkspaceDisplaySettings> m_display;
     WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;
     WorkspaceSearchService& m_search;

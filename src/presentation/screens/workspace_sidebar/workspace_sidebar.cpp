@@ -295,6 +295,12 @@ void WorkspaceSidebar::setTheme(const AppThemeData& theme)
     rebuild();
 }
 
+void WorkspaceSidebar::setInputs(const WorkspaceSidebarInputs& inputs)
+{
+    m_inputs = inputs;
+    rebuild();
+}
+
 void WorkspaceSidebar::applyTheme()
 {
     m_panel->setTheme(m_theme);

@@ -117,6 +117,8 @@ public:
     ~WorkspaceSidebar() override;
 
     void setTheme(const AppThemeData& theme);
+    // The screen's display settings changed: the list is built again with them.
+    void setInputs(const WorkspaceSidebarInputs& inputs);
 
     // Brings a task (or the DONE group) into view after the next build; an equal pending
     // request changes nothing.
