@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -214,6 +215,20 @@ void WorkspaceSidebar::buildHeader(QWidget& column)
                 m_commands.callbacks().syncNow();
         });
         row->addWidget(m_syncNow);
+    }
+    if (m_commands.callbacks().openNavigationDrawer) {
+        auto* menu = new QToolButton(header);
+        menu->setObjectName(openNavigationKey);
+        menu->setIcon(app_icon::icon(u"menu", QColor::fromRgba(m_theme.colorScheme.onSurface), 18));
+        menu->setIconSize(QSize(18, 18));
+        menu->setAutoRaise(true);
+        menu->setToolTip(QStringLiteral("Open navigation"));
+        menu->setAccessibleName(QStringLiteral("Open navigation"));
+        menu->setFocusPolicy(Qt::TabFocus);
+        menu->setCursor(Qt::PointingHandCursor);
+        connect(menu, &QToolButton::clicked, this,
+                [this] { m_commands.callbacks().openNavigationDrawer(); });
+        row->addWidget(menu);
     }
     block->addLayout(row);
 

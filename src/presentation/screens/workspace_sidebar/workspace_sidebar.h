@@ -99,6 +99,8 @@ public:
     static inline const QString newTaskKey = QStringLiteral("workspaceSidebarNewTaskButton");
     static inline const QString backgroundKey = QStringLiteral("workspaceSidebarBackground");
     static inline const QString headerIconKey = QStringLiteral("workspaceSidebarHeaderIcon");
+    static inline const QString openNavigationKey =
+        QStringLiteral("workspaceSidebarOpenNavigationButton");
     static inline const QString emptyStateKey = QStringLiteral("workspaceSidebarEmptyState");
     static inline const QString statusFilterKey =
         QStringLiteral("workspaceQuickActionStatusFilter");
