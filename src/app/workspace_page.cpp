@@ -21,6 +21,7 @@
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
+#include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
@@ -47,36 +48,30 @@ AppToastTone toastToneOf(PromptCopyToastTone tone)
     return AppToastTone::info;
 }
 
-WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences)
+WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences,
+                                   const WorkspaceDisplaySettings& display)
 {
     WorkspacePaneInputs inputs;
     inputs.promptTarget = normalizedTarget(
         parsePromptTarget(preferences.string(lastPromptTargetKey).value_or(QString()))
             .value_or(defaultPromptTarget));
-    inputs.showFullPromptByDefault =
-        preferences.boolean(QStringLiteral("workspace.showFullPrompt")).value_or(false);
-    inputs.rememberComposerSize =
-        preferences.boolean(QStringLiteral("workspace.rememberComposerSize")).value_or(false);
-    inputs.setExecutingOnCopyWhenOpen =
-        preferences.boolean(QStringLiteral("workspace.setExecutingOnCopyWhenOpen")).value_or(true);
-    inputs.taskNotesPlacement = parseTaskNotesPlacement(
-        preferences.string(QStringLiteral("workspace.taskNotesPlacement")).value_or(QString()));
+    inputs.showFullPromptByDefault = display.value(DisplaySwitch::showFullPromptByDefault);
+    inputs.rememberComposerSize = display.value(DisplaySwitch::rememberComposerSize);
+    inputs.setExecutingOnCopyWhenOpen = display.value(DisplaySwitch::setExecutingOnCopyWhenOpen);
+    inputs.taskNotesPlacement = display.notesPlacement() == DisplayNotesPlacement::first
+                                    ? TaskNotesPlacement::first
+                                    : TaskNotesPlacement::last;
     return inputs;
 }
 
-WorkspaceSidebarInputs sidebarInputsFrom(const PreferenceStore& preferences)
+WorkspaceSidebarInputs sidebarInputsFrom(const WorkspaceDisplaySettings& display)
 {
-    return {
-        .showConversationDescriptions =
-            preferences.boolean(QStringLiteral("workspace.showConversationDescriptions"))
-                .value_or(false),
-        .showStatusSeparators =
-            preferences.boolean(QStringLiteral("workspace.statusSeparatorVisibility"))
-                .value_or(true),
-        .showPrioritySeparators =
-            preferences.boolean(QStringLiteral("workspace.prioritySeparatorVisibility"))
-                .value_or(true),
-    };
+    WorkspaceSidebarInputs inputs;
+    inputs.showConversationDescriptions =
+        display.value(DisplaySwitch::showConversationDescriptions);
+    inputs.showStatusSeparators = display.value(DisplaySwitch::statusSeparatorVisibility);
+    inputs.showPrioritySeparators = display.value(DisplaySwitch::prioritySeparatorVisibility);
+    return inputs;
 }
 
 } // namespace
@@ -85,8 +80,12 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                              QWidget* parent)
     : QWidget(parent)
     , m_theme(theme)
+    , m_toasts(app.toastController())
     , m_preferences(app.preferences())
-    , m_paneInputs(paneInputsFrom(app.preferences()))
+    , m_display(std::make_unique<WorkspaceDisplaySettings>(
+          app.preferences(),
+          [&editor = workspace.editor()](bool on) { editor.setBumpAutosaveActivity(on); }))
+    , m_paneInputs(paneInputsFrom(app.preferences(), *m_display))
     , m_editor(workspace.editor())
     , m_search(workspace.searchService())
     , m_conversations(workspace.conversations())
@@ -100,10 +99,10 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
           workspace.searchService(), *m_quickSearch))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
           *this, m_paneController, m_sidebarController, m_editor, app.clock(),
-          WorkspaceShortcuts::BackgroundMenuServices{
-              .controller = app.backgroundImageController(),
-              .theme = [this]() -> const AppThemeData& { return m_theme; },
-              .clock = app.clock(),
+          WorkspaceShortcuts::DrawerCommands{
+              .openNavigationDrawer = [this] { m_drawer->open(); },
+              .openThemeMenu = [this] { m_drawer->openThemeMenu(); },
+              .openBackgroundImageMenu = [this] { m_drawer->openBackgroundImageMenu(); },
           }))
 {
     setObjectName(QStringLiteral("workspacePage"));
@@ -197,15 +196,11 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                     },
                 .restoreMainShortcutFocus = [this] { setFocus(Qt::OtherFocusReason); },
                 .revealComposer = [this] { m_paneController.revealAndFocusComposer(); },
-                // Until this build can sync, the button says why nothing happens.
-                .syncNow =
-                    [&toasts] {
-                        toasts.show(QStringLiteral("Sync is not configured or authenticated."),
-                                    AppToastController::defaultDurationMs, AppToastTone::info);
-                    },
+                .syncNow = [this] { syncNow(); },
+                .openNavigationDrawer = [this] { m_drawer->open(); },
             },
         },
-        sidebarInputsFrom(app.preferences()), theme, this);
+        sidebarInputsFrom(*m_display), theme, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
@@ -217,7 +212,84 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
         [shortcuts = m_shortcuts.get()] { return shortcuts->mainViewBindings(); },
         QStringLiteral("Main view shortcuts"), app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
+    m_drawer = std::make_unique<WorkspaceDrawerHost>(WorkspaceDrawerHostServices{
+        .screen = *this,
+        .toasts = toasts,
+        .themes = app.themeController(),
+        .backgrounds = app.backgroundImageController(),
+        .statusColors = app.statusColorSettingsController(),
+        .updates = workspace.storage().updateNotificationController(),
+        .projects = workspace.projects(),
+        .editor = m_editor,
+        .display = *m_display,
+        .clock = app.clock(),
+        .theme = [this]() -> const AppThemeData& { return m_theme; },
+        .listDirectories =
+            [&directories = workspace.storage().directoryService()] {
+                return directories.listDirectories();
+            },
+        .syncNow = [this] { syncNow(); },
+        .projectScreen =
+            {
+                .isShown = {},
+                .forgetPreviousProject =
+                    [this](const QString& projectId) {
+                        if (m_previousProjectSelection == projectId)
+                            m_previousProjectSelection.reset();
+                    },
+                .showProject = [this, &projects = workspace.projects()](
+                                   const QString& projectId) { showProject(projects, projectId); },
+            },
+    });
     m_shortcuts->startRouting();
+    m_sidebar->setFixedWidth(sidebarWidthFor(m_display->leftPaneWidth()));
+    connect(m_display.get(), &WorkspaceDisplaySettings::changed, this,
+            &WorkspacePage::applyDisplaySettings);
+}
+
+void WorkspacePage::syncNow()
+{
+    // Until this build can sync, the command says why nothing happens.
+    m_toasts.show(QStringLiteral("Sync is not configured or authenticated."),
+                  AppToastController::defaultDurationMs, AppToastTone::info);
+}
+
+void WorkspacePage::showProject(ProjectRepository& projects, const QString& projectId)
+{
+    // The sidebar's project switch without its reset of the task view.
+    SidebarCommands(
+        SidebarCommandServices{
+            .editor = m_editor,
+            .search = m_search,
+            .projects = projects,
+            .preferences = m_preferences,
+            .clipboard = m_plainClipboard,
+            .controller = m_sidebarController,
+        },
+        SidebarScreenCallbacks{
+            .rememberPreviousProjectSelection =
+                [this](const std::optional<QString>& id) { rememberPreviousProjectSelection(id); },
+            .persistViewState = [this] { saveViewState(); },
+            .restoreProjectViewState =
+                [this](const std::optional<QString>& id) { restoreProjectViewState(id); },
+        })
+        .setProjectFilterSelection(projectId);
+}
+
+void WorkspacePage::applyDisplaySettings()
+{
+    WorkspacePaneInputs inputs = paneInputsFrom(m_preferences, *m_display);
+    inputs.promptTarget = m_paneInputs.promptTarget;
+    if (inputs.showFullPromptByDefault != m_paneInputs.showFullPromptByDefault ||
+        inputs.rememberComposerSize != m_paneInputs.rememberComposerSize ||
+        inputs.setExecutingOnCopyWhenOpen != m_paneInputs.setExecutingOnCopyWhenOpen ||
+        inputs.taskNotesPlacement != m_paneInputs.taskNotesPlacement) {
+        m_paneInputs = inputs;
+        m_pane->setInputs(inputs);
+    }
+    m_sidebar->setInputs(sidebarInputsFrom(*m_display));
+    m_sidebar->setFixedWidth(sidebarWidthFor(m_display->leftPaneWidth()));
+    m_sidebar->setVisible(!m_display->isLeftPaneCollapsed());
 }
 
 void WorkspacePage::openSavedOrLatestTask()

@@ -2,6 +2,7 @@
 
 #include "core/app_lifecycle_state.h"
 #include "infrastructure/clipboard/qt_clipboard.h"
+#include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/new_task_dialog_creation_behavior.h"
@@ -26,9 +27,12 @@ class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
+class WorkspaceDrawerHost;
 class ConversationEditorService;
 class ConversationRepository;
 class PreferenceStore;
+class ProjectRepository;
+class AppToastController;
 class WorkspaceSearchService;
 
 // The workspace while its full screen is being built: the sidebar beside the selected task's pane
@@ -55,6 +59,8 @@ public:
     WorkspaceQuickSearchService& quickSearch() const { return *m_quickSearch; }
     WorkspaceShortcuts& shortcuts() const { return *m_shortcuts; }
     SidebarController& sidebarController() { return m_sidebarController; }
+    WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
+    WorkspaceDrawerHost& drawer() const { return *m_drawer; }
 
 private:
     void openSavedOrLatestTask();
@@ -66,10 +72,18 @@ private:
     void restorePaneSelection(const std::optional<QString>& projectId,
                               const WorkspacePaneViewState& pane);
     void rememberPreviousProjectSelection(const std::optional<QString>& projectId);
+    // The pane, the sidebar and the left pane's width follow the display settings.
+    void applyDisplaySettings();
+    void syncNow();
+    // Moves the workspace to the project, saving and restoring the view states around it.
+    void showProject(ProjectRepository& projects, const QString& projectId);
 
     // The shown theme, for what the page opens over itself.
     AppThemeData m_theme;
+    AppToastController& m_toasts;
     PreferenceStore& m_preferences;
+    // Read before the views exist, so that their first frame shows the stored settings.
+    std::unique_ptr<WorkspaceDisplaySettings> m_display;
     WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;
     WorkspaceSearchService& m_search;
@@ -92,6 +106,7 @@ private:
     WorkspaceSidebar* m_sidebar = nullptr;
     WorkspacePane* m_pane = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
+    std::unique_ptr<WorkspaceDrawerHost> m_drawer;
 };
 
 } // namespace vellora

@@ -1,8 +1,6 @@
 #include "workspace_shortcuts.h"
 
-#include "app/background/app_background_image_controller.h"
 #include "application/services/conversation_editor_service.h"
-#include "presentation/screens/workspace_pane/background_image_menu.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 #include "presentation/shortcuts/workspace_shortcut_router.h"
@@ -39,12 +37,12 @@ GlobalViewShortcutCallbacks globalCallbacks()
 WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
                                        SidebarController& sidebar,
                                        ConversationEditorService& editor, const Clock& clock,
-                                       BackgroundMenuServices background)
+                                       DrawerCommands drawer)
     : m_screen(screen)
     , m_pane(pane)
     , m_sidebar(sidebar)
     , m_editor(editor)
-    , m_background(std::move(background))
+    , m_drawer(std::move(drawer))
     , m_overlay(clock)
     , m_global(buildGlobalViewShortcutBindings(globalCallbacks()))
 {
@@ -71,23 +69,6 @@ void WorkspaceShortcuts::startRouting()
     m_router = std::make_unique<WorkspaceShortcutRouter>(
         m_screen, m_overlay, m_global,
         [this]() -> const WorkspaceShortcutBindings& { return m_mainView; });
-}
-
-void WorkspaceShortcuts::openBackgroundImageMenu()
-{
-    // Until the drawer's tile opens it, the menu hangs from the page's top-right corner.
-    const QPoint corner = m_screen.mapToGlobal(QPoint(m_screen.width(), 0));
-    AppBackgroundImageController& controller = m_background.controller;
-    showBackgroundImageDropdownMenu(m_screen,
-                                    {.anchor = QRect(corner, QSize(0, 0)),
-                                     .focusFirstOption = false,
-                                     .currentImageId = controller.selectedImageId()},
-                                    m_background.theme(), &m_background.clock)
-        .then(&m_screen,
-              [&controller](const std::optional<AppBackgroundImageMenuSelection>& choice) {
-                  if (choice)
-                      controller.selectImage(choice->id);
-              });
 }
 
 MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
@@ -132,7 +113,7 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .focusTaskSearch = onSidebar(&SidebarController::focusSearchField),
         .toggleDesktopLeftPaneCollapsed = notShownYet,
         .returnToMobileConversationList = notShownYet,
-        .openNavigationDrawer = notShownYet,
+        .openNavigationDrawer = m_drawer.openNavigationDrawer,
         .openTagSearch = onSidebar(&SidebarController::openTagSearch),
         .selectConversationAbove = [&sidebar] { sidebar.selectAdjacentConversation(-1); },
         .selectConversationBelow = [&sidebar] { sidebar.selectAdjacentConversation(1); },
@@ -142,8 +123,8 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .togglePriorityNumbers = onSidebar(&SidebarController::togglePriorityNumbers),
         .openKanbanBoard = notShownYet,
         .copyInitialSnippets = onSidebar(&SidebarController::copyInitialSnippets),
-        .openThemeMenu = notShownYet,
-        .openBackgroundImageMenu = [this] { openBackgroundImageMenu(); },
+        .openThemeMenu = m_drawer.openThemeMenu,
+        .openBackgroundImageMenu = m_drawer.openBackgroundImageMenu,
         .toggleComposerExpanded = run(&WorkspacePaneController::toggleComposerExpanded),
         .toggleComposerMinimized = run(&WorkspacePaneController::toggleComposerMinimized),
         .startNewPrompt = run(&WorkspacePaneController::startNewPrompt),

@@ -10,9 +10,7 @@ class QWidget;
 
 namespace vellora {
 
-class AppBackgroundImageController;
 class Clock;
-struct AppThemeData;
 class ConversationEditorService;
 class SidebarController;
 class WorkspacePaneController;
@@ -24,18 +22,17 @@ class WorkspaceShortcutRouter;
 class WorkspaceShortcuts final
 {
 public:
-    // What the background image menu needs: the chosen picture, the shown theme and the clock
-    // its sections open on.
-    struct BackgroundMenuServices
+    // The end drawer's commands: open it, or open its theme or background menu.
+    struct DrawerCommands
     {
-        AppBackgroundImageController& controller;
-        std::function<const AppThemeData&()> theme;
-        Clock& clock;
+        std::function<void()> openNavigationDrawer;
+        std::function<void()> openThemeMenu;
+        std::function<void()> openBackgroundImageMenu;
     };
 
     WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane, SidebarController& sidebar,
                        ConversationEditorService& editor, const Clock& clock,
-                       BackgroundMenuServices background);
+                       DrawerCommands drawer);
     ~WorkspaceShortcuts();
     WorkspaceShortcuts(const WorkspaceShortcuts&) = delete;
     WorkspaceShortcuts& operator=(const WorkspaceShortcuts&) = delete;
@@ -53,14 +50,12 @@ public:
 
 private:
     MainViewShortcutCallbacks mainViewCallbacks();
-    // The background menu at the page's top-right corner; the choice becomes the wallpaper.
-    void openBackgroundImageMenu();
 
     QWidget& m_screen;
     WorkspacePaneController& m_pane;
     SidebarController& m_sidebar;
     ConversationEditorService& m_editor;
-    BackgroundMenuServices m_background;
+    DrawerCommands m_drawer;
     ControlShortcutsOverlayController m_overlay;
     WorkspaceShortcutBindings m_global;
     WorkspaceShortcutBindings m_mainView;

@@ -1,12 +1,13 @@
-// Control+Shift+9 on the workspace: the background menu over the page, its choice shown and kept.
+// Control+Shift+9 on the workspace: the drawer opens with the background menu at its row; the
+// choice is shown and kept.
 
 #include "app/app_scope.h"
 #include "app/background/app_background_image_controller.h"
 #include "app/vellora_app_shell.h"
 
 #include "infrastructure/preferences/in_memory_preference_store.h"
-#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
 #include "infrastructure/storage/app_storage_root.h"
+#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
 #include "support/future_wait.h"
 #include "support/temp_dir.h"
 
@@ -68,10 +69,10 @@ TEST_F(WorkspaceBackgroundMenuTest, TheShortcutOpensTheMenuAndItsChoiceBecomesTh
 
     pressShortcut();
     ASSERT_NE(menu(), nullptr);
-    // At the page's top-right corner, inside the window.
+    // Beside the drawer's background row, inside the window.
+    ASSERT_NE(shell->findChild<QWidget*>(u"drawerBackgroundImageMenuButton"_s), nullptr);
     const QRect placed(menu()->mapTo(shell.get(), QPoint(0, 0)), menu()->size());
     EXPECT_GT(placed.left(), shell->width() / 2);
-    EXPECT_LT(placed.top(), 60);
     EXPECT_LE(placed.right(), shell->width());
     EXPECT_TRUE(item(u"coral-flow"_s)->isChecked());
     QTest::mouseClick(item(u"blue-waves"_s), Qt::LeftButton);
@@ -79,13 +80,14 @@ TEST_F(WorkspaceBackgroundMenuTest, TheShortcutOpensTheMenuAndItsChoiceBecomesTh
     EXPECT_EQ(menu(), nullptr);
     EXPECT_EQ(background.selectedImageId(), AppBackgroundImageId::blueWaves);
 
-    // Dismissed, it changes nothing; "None" takes the picture away.
+    // Dismissed, it changes nothing and the drawer stays; "None" takes the picture away.
     pressShortcut();
     EXPECT_TRUE(item(u"blue-waves"_s)->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     test::drainEvents();
     EXPECT_EQ(menu(), nullptr);
     EXPECT_EQ(background.selectedImageId(), AppBackgroundImageId::blueWaves);
+    EXPECT_NE(shell->findChild<QWidget*>(u"workspaceNavigationDrawer"_s), nullptr);
 
     pressShortcut();
     QTest::mouseClick(shell->findChild<QAbstractButton*>(u"drawerBackgroundImageMenuItem-none"_s),

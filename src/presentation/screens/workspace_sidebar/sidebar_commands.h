@@ -44,6 +44,8 @@ struct SidebarScreenCallbacks
     // Brings the composer into view with the focus.
     std::function<void()> revealComposer{};
     std::function<void()> syncNow{};
+    // The header's "Open navigation" button; none: no button.
+    std::function<void()> openNavigationDrawer{};
     // None until there is a board to open: its button stays hidden.
     std::function<void()> openKanbanBoard{};
 };

@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -215,6 +216,20 @@ void WorkspaceSidebar::buildHeader(QWidget& column)
         });
         row->addWidget(m_syncNow);
     }
+    if (m_commands.callbacks().openNavigationDrawer) {
+        auto* menu = new QToolButton(header);
+        menu->setObjectName(openNavigationKey);
+        menu->setIcon(app_icon::icon(u"menu", QColor::fromRgba(m_theme.colorScheme.onSurface), 18));
+        menu->setIconSize(QSize(18, 18));
+        menu->setAutoRaise(true);
+        menu->setToolTip(QStringLiteral("Open navigation"));
+        menu->setAccessibleName(QStringLiteral("Open navigation"));
+        menu->setFocusPolicy(Qt::TabFocus);
+        menu->setCursor(Qt::PointingHandCursor);
+        connect(menu, &QToolButton::clicked, this,
+                [this] { m_commands.callbacks().openNavigationDrawer(); });
+        row->addWidget(menu);
+    }
     block->addLayout(row);
 
     block->addSpacing(12);
@@ -292,6 +307,12 @@ void WorkspaceSidebar::setTheme(const AppThemeData& theme)
         return;
     m_theme = theme;
     applyTheme();
+    rebuild();
+}
+
+void WorkspaceSidebar::setInputs(const WorkspaceSidebarInputs& inputs)
+{
+    m_inputs = inputs;
     rebuild();
 }
 

@@ -99,6 +99,8 @@ public:
     static inline const QString newTaskKey = QStringLiteral("workspaceSidebarNewTaskButton");
     static inline const QString backgroundKey = QStringLiteral("workspaceSidebarBackground");
     static inline const QString headerIconKey = QStringLiteral("workspaceSidebarHeaderIcon");
+    static inline const QString openNavigationKey =
+        QStringLiteral("workspaceSidebarOpenNavigationButton");
     static inline const QString emptyStateKey = QStringLiteral("workspaceSidebarEmptyState");
     static inline const QString statusFilterKey =
         QStringLiteral("workspaceQuickActionStatusFilter");
@@ -117,6 +119,8 @@ public:
     ~WorkspaceSidebar() override;
 
     void setTheme(const AppThemeData& theme);
+    // The screen's display settings changed: the list is built again with them.
+    void setInputs(const WorkspaceSidebarInputs& inputs);
 
     // Brings a task (or the DONE group) into view after the next build; an equal pending
     // request changes nothing.

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "presentation/screens/workspace_drawer/app_directories_drawer_content.h"
+#include "presentation/theme/app_theme_data.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QVBoxLayout;
+
+namespace vellora {
+
+class AppBackgroundImageController;
+class AppThemeController;
+class Clock;
+class DrawerMenuSelectorController;
+class DrawerSegmentedTile;
+class DrawerSwitchTile;
+class WorkspaceDisplaySettings;
+
+// What the drawer shows and the screen's commands behind its entries. An entry whose command
+// is missing is not shown.
+struct WorkspaceNavigationDrawerInputs
+{
+    DrawerMenuSelectorController& themeSelector;
+    DrawerMenuSelectorController& backgroundSelector;
+    AppThemeController& themes;
+    AppBackgroundImageController& backgrounds;
+    WorkspaceDisplaySettings& display;
+    Clock& clock;
+    AppDirectoriesDrawerContent::Lister listDirectories;
+    // The wide layout offers the left pane's width.
+    std::function<bool()> offersLeftPaneWidth{};
+    // Run with the drawer open.
+    std::function<void()> renameProject{};
+    std::function<void()> deleteProject{};
+    // Run after the drawer closed.
+    std::function<void()> syncNow{};
+    std::function<void()> checkForUpdates{};
+    std::function<void()> openStatusColors{};
+};
+
+// The end drawer's content: the shortcut hint, the project, account and UI settings and the
+// app directories, on a scrolling column over the theme's drawer gradient. It follows the display
+// settings while it lives; the screen makes a new one at every opening.
+class WorkspaceNavigationDrawer final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxWidth = 360;
+
+    WorkspaceNavigationDrawer(WorkspaceNavigationDrawerInputs inputs, const AppThemeData& theme,
+                              QWidget* parent = nullptr);
+
+signals:
+    // An entry that closes the drawer before its command runs.
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build(QVBoxLayout& column);
+    void addSection(QVBoxLayout& column, const QString& title, const QString& key);
+    void refresh();
+
+    WorkspaceNavigationDrawerInputs m_inputs;
+    AppThemeData m_theme;
+    std::vector<std::pair<int, DrawerSwitchTile*>> m_switches;
+    DrawerSegmentedTile* m_leftPane = nullptr;
+    DrawerSegmentedTile* m_notes = nullptr;
+    QWidget* m_content = nullptr;
+};
+
+// The layer that carries the drawer over the screen: the drawer slides in at the right edge (at
+// most 360 px, 85 % of a narrow window); a press beside it or Escape closes it. It deletes
+// itself once closed.
+class NavigationDrawerLayer final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    NavigationDrawerLayer(WorkspaceNavigationDrawerInputs inputs, const AppThemeData& theme,
+                          QWidget& screen);
+
+    WorkspaceNavigationDrawer& drawer() const { return *m_drawer; }
+    void close();
+
+signals:
+    void closed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    WorkspaceNavigationDrawer* m_drawer = nullptr;
+    bool m_closed = false;
+};
+
+} // namespace vellora
