@@ -1,0 +1,63 @@
+#pragma once
+
+#include "infrastructure/network/auth_api_endpoints.h"
+#include "support/local_http_server.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vellora::test {
+
+// The account service on 127.0.0.1, under "/api/v1": every request is recorded, and each path
+// answers with the replies scripted for it in turn, then with its default reply. By default
+// login and refresh hand out numbered tokens and the other calls answer as a working service.
+class FakeAccountService
+{
+public:
+    struct Reply
+    {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        // Held until the service goes, as a server that never answers.
+        bool stall = false;
+    };
+
+    struct Request
+    {
+        std::string method;
+        std::string path;
+        std::map<std::string, std::string> headers; // names in lower case
+        std::string body;
+    };
+
+    FakeAccountService();
+    ~FakeAccountService();
+
+    AuthApiEndpoints endpoints() const;
+    // `path` below the prefix, "auth/login".
+    void script(const std::string& path, Reply reply);
+    std::vector<Request> requests() const;
+    int count(const std::string& path) const;
+    LocalHttpServer& server() { return m_server; }
+
+private:
+    Reply answer(const Request& request);
+    Reply defaultReply(const std::string& path);
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::deque<Reply>> m_scripted;
+    std::vector<Request> m_requests;
+    int m_issuedSessions = 0;
+    std::atomic<bool> m_released = false;
+    LocalHttpServer m_server;
+};
+
+} // namespace vellora::test
