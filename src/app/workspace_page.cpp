@@ -74,6 +74,8 @@ WorkspaceSidebarInputs sidebarInputsFrom(const PreferenceStore& preferences)
         .showPrioritySeparators =
             preferences.boolean(QStringLiteral("workspace.prioritySeparatorVisibility"))
                 .value_or(true),
+        .pinSidebarHeader =
+            preferences.boolean(QStringLiteral("workspace.pinSidebarHeader")).value_or(true),
     };
 }
 

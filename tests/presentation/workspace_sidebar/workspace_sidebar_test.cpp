@@ -11,12 +11,15 @@
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/conversation_pin_button.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -233,8 +236,10 @@ TEST_F(WorkspaceSidebarTest, NewTaskCreatesSelectsAndRevealsATask)
     EXPECT_TRUE(list().hasFocus()) << "a click leaves the focus where it was";
 }
 
-// A list taller than its viewport: 40 OPEN tasks, then DONE tasks on two days.
-class WorkspaceSidebarRevealTest : public WorkspaceSidebarTest
+// A list taller than its viewport: 40 OPEN tasks, then DONE tasks on two days; with the header
+// pinned above the list, or scrolling with it (the parameter: pinned).
+class WorkspaceSidebarRevealTest : public WorkspaceSidebarTest,
+                                   public ::testing::WithParamInterface<bool>
 {
 protected:
     static constexpr qint64 dayMs = 24 * 3600 * 1000;
@@ -250,6 +255,13 @@ protected:
         addTask(u"done-later"_s, u"p1"_s, later);
     }
 
+    WorkspaceSidebar& showLayout(int height)
+    {
+        WorkspaceSidebarInputs inputs;
+        inputs.pinSidebarHeader = GetParam();
+        return showSidebar(inputs, height);
+    }
+
     QString dayKeyOfDone0() const
     {
         return std::get<ConversationDoneDaySeparatorEntry>(
@@ -258,9 +270,9 @@ protected:
     }
 };
 
-TEST_F(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEveryDay)
+TEST_P(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEveryDay)
 {
-    showSidebar({}, 400);
+    showLayout(400);
     settle();
     const QString menuKey = u"conversation-done-day-bulk-context-menu"_s;
     // A closed menu stays around hidden until its deletion runs.
@@ -324,9 +336,9 @@ TEST_F(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEv
     EXPECT_NE(entryIndexOf(u"done-0"_s), -1);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsTheTile)
+TEST_P(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsTheTile)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     const QString day = dayKeyOfDone0();
     quickActions.toggleCurrentCollapsedDoneDay(day);
@@ -343,9 +355,9 @@ TEST_F(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsT
     EXPECT_FALSE(sidebar->pendingReveal());
 }
 
-TEST_F(WorkspaceSidebarRevealTest, ATaskTheFilterHidesIsDroppedWithoutScrolling)
+TEST_P(WorkspaceSidebarRevealTest, ATaskTheFilterHidesIsDroppedWithoutScrolling)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
     settle();
@@ -359,9 +371,9 @@ TEST_F(WorkspaceSidebarRevealTest, ATaskTheFilterHidesIsDroppedWithoutScrolling)
     EXPECT_EQ(entryIndexOf(u"done-3"_s), -1);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStill)
+TEST_P(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStill)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     list().jumpTo(100);
     // The first task wholly in view.
@@ -387,9 +399,9 @@ TEST_F(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStil
     EXPECT_NE(list().scrollOffset(), 100);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
+TEST_P(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     WorkspaceQuickSearchMatch match;
     match.conversationId = u"done-later"_s; // far below, not built
@@ -411,9 +423,9 @@ TEST_F(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
     EXPECT_EQ(list().scrollOffset(), offset);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries)
+TEST_P(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     sidebar->restoreListOffset(1e6);
     EXPECT_EQ(sidebar->pendingListOffset(), 1e6) << "waits while the list has not answered";
 
@@ -423,15 +435,122 @@ TEST_F(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries
     EXPECT_FALSE(sidebar->pendingListOffset());
 }
 
-TEST_F(WorkspaceSidebarRevealTest, ARestoreCancelsAPendingReveal)
+TEST_P(WorkspaceSidebarRevealTest, ARestoreCancelsAPendingReveal)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     sidebar->requestConversationReveal(SidebarConversationRevealRequest::navigation(u"done-3"_s));
     sidebar->restoreListOffset(40);
     settle();
 
     EXPECT_FALSE(sidebar->pendingReveal());
     EXPECT_EQ(list().scrollOffset(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WorkspaceSidebarRevealTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& layout) {
+                             return layout.param ? "PinnedHeader" : "ScrollingHeader";
+                         });
+
+TEST(SidebarPinnedColumnHeights, TheHeaderTakesItsHeightFrom420PxOnAndAtMostHalfBelow)
+{
+    const struct
+    {
+        int height;
+        int headerNatural;
+        SidebarPinnedColumnHeights expected;
+    } cases[] = {
+        {600, 200, {200, 600 - 200 - 1 - 56}},
+        {420, 200, {200, 420 - 200 - 1 - 56}},
+        // Below: two shares of (419 - 1 - 56) / 2 = 181.
+        {419, 200, {181, 181}},
+        {419, 48, {48, 181}},
+        {300, 300, {121, 121}},
+        {40, 300, {0, 0}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.height);
+        EXPECT_EQ(sidebarPinnedColumnHeights(testCase.height, testCase.headerNatural, 56),
+                  testCase.expected);
+    }
+}
+
+TEST_F(WorkspaceSidebarTest, APinnedHeaderScrollsInItsShareOnlyInAShortSidebar)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    showSidebar({}, 600);
+    // A header as tall as the full one will be.
+    auto* filler = new QWidget;
+    filler->setFixedHeight(200);
+    sidebar->headerBlock().layout()->addWidget(filler);
+    auto* headerArea = sidebar->findChild<QScrollArea*>();
+    ASSERT_NE(headerArea, nullptr);
+    ASSERT_EQ(headerArea->widget(), &sidebar->headerBlock());
+    const QWidget* column = sidebar->findChild<QWidget*>(WorkspaceSidebar::backgroundKey);
+    const QRect button = sidebar->newTaskButton().geometry();
+
+    for (const int height : {600, 380}) {
+        SCOPED_TRACE(height);
+        sidebar->resize(WorkspaceSidebar::preferredWidth, height);
+        settle();
+        const int natural = sidebar->headerBlock().sizeHint().height();
+        const int footer = sidebar->newTaskButton().sizeHint().height() + 8 + 12;
+        const int share = (column->height() - 1 - footer) / 2;
+        const bool compact = column->height() < 420;
+        ASSERT_GT(natural, 200);
+
+        EXPECT_EQ(headerArea->height(), compact ? share : natural);
+        EXPECT_EQ(sidebar->shownBody()->height(),
+                  compact ? share : column->height() - natural - 1 - footer);
+        EXPECT_EQ(sidebar->shownBody()->mapTo(column, QPoint(0, 0)).y(), headerArea->height() + 1);
+        EXPECT_EQ(headerArea->verticalScrollBar()->maximum() > 0, compact);
+        EXPECT_EQ(sidebar->newTaskButton().mapTo(column, QPoint(0, button.height())).y(),
+                  column->height() - 12)
+            << "the New task button stays at the bottom";
+    }
+}
+
+TEST_F(WorkspaceSidebarTest, AnUnpinnedHeaderScrollsAwayWithTheList)
+{
+    addTasks(60, u"OPEN"_s, 50);
+    showSidebar({.pinSidebarHeader = false}, 500);
+    settle();
+    ExactExtentListView& scrolling = list();
+    EXPECT_EQ(scrolling.objectName(), WorkspaceSidebar::unpinnedScrollViewKey);
+    EXPECT_EQ(sidebar->findChild<QScrollArea*>(), nullptr);
+    ASSERT_TRUE(scrolling.viewport()->isAncestorOf(&sidebar->headerBlock()));
+    // Header block, 1 px divider, then the list's 8 px padding.
+    const int leading = sidebar->headerBlock().height() + 1;
+    EXPECT_EQ(scrolling.leadingExtent(), leading);
+
+    for (const int offset : {0, 30, leading + 40}) {
+        SCOPED_TRACE(offset);
+        scrolling.jumpTo(offset);
+        settle();
+        EXPECT_EQ(sidebar->headerBlock().mapTo(scrolling.viewport(), QPoint(0, 0)).y(), -offset);
+        EXPECT_NEAR(sidebar->listView().entryTop(0) - scrolling.scrollOffset(),
+                    leading + 8 - offset, 1e-6);
+        const QWidget* firstRow = scrolling.rowWidget(0);
+        if (offset < leading) {
+            ASSERT_NE(firstRow, nullptr);
+            EXPECT_EQ(firstRow->geometry().top(), leading + 8 - offset);
+        }
+    }
+}
+
+TEST_F(WorkspaceSidebarTest, AnUnpinnedEmptyMessageFillsTheHeightUnderTheHeader)
+{
+    addProject(u"p2"_s);
+    editor->setProjectFilter(u"p2"_s);
+    showSidebar({.pinSidebarHeader = false}, 500);
+    settle();
+
+    ASSERT_EQ(sidebar->shownBody(), &sidebar->emptyMessage());
+    const int leading = sidebar->headerBlock().height() + 1;
+    const QWidget* viewport = list().viewport();
+    EXPECT_EQ(sidebar->emptyMessage().geometry(),
+              QRect(0, leading, viewport->width(), viewport->height() - leading));
+    EXPECT_TRUE(sidebar->emptyMessage().isVisible());
+    EXPECT_EQ(list().maxScrollOffset(), 0) << "nothing of its own to scroll";
 }
 
 TEST_F(WorkspaceSidebarTest, FindInViewSeesTheListedCardsWhileItsBarIsOpen)

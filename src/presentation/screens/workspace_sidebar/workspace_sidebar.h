@@ -61,6 +61,9 @@ struct WorkspaceSidebarInputs
     bool showConversationDescriptions = false;
     bool showStatusSeparators = true;
     bool showPrioritySeparators = true;
+    // The header stays above a body that scrolls by itself; otherwise header and body scroll
+    // together.
+    bool pinSidebarHeader = true;
 };
 
 // The left column of the workspace: the header, the task list grouped as the quick actions say
@@ -79,6 +82,8 @@ public:
     static inline const QString backgroundKey = QStringLiteral("workspaceSidebarBackground");
     static inline const QString headerIconKey = QStringLiteral("workspaceSidebarHeaderIcon");
     static inline const QString emptyStateKey = QStringLiteral("workspaceSidebarEmptyState");
+    static inline const QString unpinnedScrollViewKey =
+        QStringLiteral("workspaceSidebarUnpinnedScrollView");
 
     WorkspaceSidebar(const WorkspaceSidebarServices& services, const WorkspaceSidebarInputs& inputs,
                      const AppThemeData& theme, QWidget* parent = nullptr);
@@ -111,6 +116,8 @@ public:
     SidebarEmptyMessage& emptyMessage() const { return *m_emptyMessage; }
     // The shown body: the list, the empty-state message, or nothing.
     QWidget* shownBody() const;
+    // The header's controls, as one block: above the body, or scrolling with the list.
+    QWidget& headerBlock() const { return *m_headerBlock; }
     QPushButton& newTaskButton() const { return *m_newTask; }
 
 protected:
@@ -118,7 +125,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class ShownBody
+    {
+        blank,
+        list,
+        empty,
+    };
+
     void buildHeader(QWidget& column);
+    void layOutPinned(QWidget& column, QLayout& footer);
+    void layOutUnpinned(QWidget& column, QLayout& footer);
+    void showBody(ShownBody shown);
     void onListChanged();
     void onEditorChanged();
     void onSearchChanged();
@@ -183,10 +200,14 @@ private:
     SidebarQuickSearchScopeReporter m_scopeReporter;
 
     Panel* m_panel = nullptr;
+    QWidget* m_headerBlock = nullptr;
     VelloraHeaderIcon* m_headerIcon = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_divider = nullptr;
+    // Holds the body under a pinned header; none when the header scrolls with the list, whose
+    // empty fill then shows the message or the blank body.
     QStackedWidget* m_bodyStack = nullptr;
+    ShownBody m_shownBody = ShownBody::blank;
     QWidget* m_blankBody = nullptr;
     SidebarConversationListView* m_listView = nullptr;
     SidebarEmptyMessage* m_emptyMessage = nullptr;
