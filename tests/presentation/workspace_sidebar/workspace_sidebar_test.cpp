@@ -17,6 +17,7 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/conversation_pin_button.h"
 
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -551,6 +552,74 @@ TEST_F(WorkspaceSidebarTest, AnUnpinnedEmptyMessageFillsTheHeightUnderTheHeader)
               QRect(0, leading, viewport->width(), viewport->height() - leading));
     EXPECT_TRUE(sidebar->emptyMessage().isVisible());
     EXPECT_EQ(list().maxScrollOffset(), 0) << "nothing of its own to scroll";
+}
+
+TEST_F(WorkspaceSidebarTest, PullingTheListDownPastItsTopSyncsOnceWithASpinner)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    int runs = 0;
+    std::optional<QPromise<void>> sync;
+    WorkspaceSidebarInputs inputs;
+    inputs.onPullToSync = [&] {
+        ++runs;
+        sync.emplace();
+        sync->start();
+        return sync->future();
+    };
+    showSidebar(inputs, 500);
+    settle();
+    const std::optional<QString> selected = editor->selectedConversationId();
+    // A drag that starts on the first tile.
+    const auto pull = [&](int distance) {
+        QString first;
+        for (const ConversationListEntry& entry : sidebar->body().entries) {
+            if (const auto* task = std::get_if<ConversationIdListEntry>(&entry)) {
+                first = task->conversationId;
+                break;
+            }
+        }
+        ConversationTile* tile = sidebar->listView().tileFor(first);
+        ASSERT_NE(tile, nullptr);
+        const QPoint start(60, 12);
+        QTest::mousePress(tile, Qt::LeftButton, {}, start);
+        QTest::mouseMove(tile, start + QPoint(0, distance / 2));
+        QTest::mouseMove(tile, start + QPoint(0, distance));
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, start + QPoint(0, distance));
+        settle();
+    };
+    const QWidget& spinner = sidebar->listView().pullToSync().indicator();
+
+    // Let go on the tile it started on: a drag, not a click.
+    pull(30);
+    EXPECT_EQ(editor->selectedConversationId(), selected);
+    pull(79);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(spinner.isVisible());
+
+    pull(80);
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(spinner.isVisible());
+    EXPECT_EQ(spinner.accessibleName(), u"Sync now"_s);
+    EXPECT_EQ(spinner.geometry().top(), PullToSync::restingTop);
+    EXPECT_EQ(editor->selectedConversationId(), selected) << "a pull clicks no tile";
+
+    pull(120);
+    EXPECT_EQ(runs, 1) << "no second sync while one runs";
+
+    sync->finish();
+    settle();
+    EXPECT_FALSE(spinner.isVisible());
+    pull(100);
+    EXPECT_EQ(runs, 2);
+    sync->finish();
+    settle();
+
+    // Without the action, or without the list, a pull is nothing.
+    sidebar.reset();
+    showSidebar({}, 500);
+    settle();
+    pull(100);
+    EXPECT_FALSE(sidebar->listView().pullToSync().indicator().isVisible());
 }
 
 TEST_F(WorkspaceSidebarTest, FindInViewSeesTheListedCardsWhileItsBarIsOpen)

@@ -77,6 +77,7 @@ SidebarConversationListView::SidebarConversationListView(Clock& clock,
     : QWidget(parent)
     , m_ticker(ticker)
     , m_list(new ExactExtentListView(clock, this))
+    , m_pull(new PullToSync(*m_list, clock, *this))
     , m_binding(std::make_shared<SidebarConversationListBinding>())
 {
     m_list->setObjectName(lazyKey);
@@ -147,7 +148,22 @@ void SidebarConversationListView::setContent(
 {
     m_resolver = std::move(resolver);
     m_binding = std::move(binding);
+    if (m_binding) {
+        const MaterialColorScheme& colors = m_binding->theme.colorScheme;
+        m_pull->setColors(QColor::fromRgba(colors.primary),
+                          QColor::fromRgba(colors.surfaceContainerHigh));
+    }
     m_list->childrenChanged();
+}
+
+void SidebarConversationListView::setPullToSync(PullToSync::Action action)
+{
+    m_pull->setAction(std::move(action));
+}
+
+void SidebarConversationListView::setPullToSyncEnabled(bool enabled)
+{
+    m_pull->setEnabled(enabled);
 }
 
 qreal SidebarConversationListView::entryTop(int entryIndex) const

@@ -5,6 +5,7 @@
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/exact_extent_list_view.h"
+#include "presentation/widgets/pull_to_sync.h"
 
 #include <QHash>
 #include <QWidget>
@@ -89,6 +90,11 @@ public:
                     std::shared_ptr<const SidebarConversationListBinding> binding);
     const ConversationListExtentResolver* resolver() const { return m_resolver.get(); }
     ExactExtentListView& list() const { return *m_list; }
+    // Pulling the list down past its top runs `action` (none: no pull) while the list is
+    // enabled for it.
+    void setPullToSync(PullToSync::Action action);
+    void setPullToSyncEnabled(bool enabled);
+    PullToSync& pullToSync() const { return *m_pull; }
 
     // Where entry `entryIndex` starts and how tall it is, in content offsets of the list.
     qreal entryTop(int entryIndex) const;
@@ -126,6 +132,7 @@ private:
 
     ConversationTileTicker& m_ticker;
     ExactExtentListView* m_list;
+    PullToSync* m_pull;
     std::shared_ptr<ConversationListExtentResolver> m_resolver;
     std::shared_ptr<const SidebarConversationListBinding> m_binding;
 };

@@ -93,6 +93,7 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
         layOutPinned(*column, *newTaskRow);
     else
         layOutUnpinned(*column, *newTaskRow);
+    m_listView->setPullToSync(m_inputs.onPullToSync);
     showBody(ShownBody::blank);
     connect(m_newTask, &QPushButton::clicked, this, [this] { createTask(); });
 
@@ -230,6 +231,8 @@ void WorkspaceSidebar::layOutUnpinned(QWidget& column, QLayout& footer)
 void WorkspaceSidebar::showBody(ShownBody shown)
 {
     m_shownBody = shown;
+    // Only the task list syncs on a pull.
+    m_listView->setPullToSyncEnabled(shown == ShownBody::list);
     QWidget* body = shownBody();
     if (m_bodyStack) {
         m_bodyStack->setCurrentWidget(body ? body : m_blankBody);

@@ -12,6 +12,7 @@
 #include "presentation/screens/workspace_sidebar/sidebar_quick_search_scope.h"
 #include "presentation/theme/app_theme_data.h"
 
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +65,8 @@ struct WorkspaceSidebarInputs
     // The header stays above a body that scrolls by itself; otherwise header and body scroll
     // together.
     bool pinSidebarHeader = true;
+    // Pulling the task list down past its top runs it (the narrow layout's sync); none: no pull.
+    std::function<QFuture<void>()> onPullToSync{};
 };
 
 // The left column of the workspace: the header, the task list grouped as the quick actions say
