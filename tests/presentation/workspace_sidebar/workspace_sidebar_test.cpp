@@ -17,6 +17,9 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/conversation_pin_button.h"
 
+#include "generated_task_list.h"
+#include "support/temp_dir.h"
+
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -620,6 +623,156 @@ TEST_F(WorkspaceSidebarTest, PullingTheListDownPastItsTopSyncsOnceWithASpinner)
     settle();
     pull(100);
     EXPECT_FALSE(sidebar->listView().pullToSync().indicator().isVisible());
+}
+
+// The generated list of 10,000 tasks (every status, DONE over 40 days), written once per suite
+// and copied into each test's library.
+class WorkspaceSidebarLongListTest : public WorkspaceSidebarTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        seedDirectory = std::make_unique<test::TempDir>();
+        test::ManualClock seedClock;
+        AppDatabase seed(seedPath(), seedClock);
+        seed.waitForOpen();
+        demo::insertTaskListRecords(seed, demo::generatedTaskListRecords(10'000));
+    }
+    static void TearDownTestSuite() { seedDirectory.reset(); }
+    static QString seedPath() { return seedDirectory->filePath(u"seed.sqlite"_s); }
+
+    WorkspaceSidebarLongListTest()
+    {
+        db().execute(u"ATTACH DATABASE ? AS seed"_s, {}, seedPath());
+        db().execute(
+            u"INSERT INTO projects SELECT * FROM seed.projects WHERE id LIKE 'project-%'"_s,
+            {sql::insertedInto(ProjectsTable::tableId)});
+        db().execute(u"INSERT INTO conversations SELECT * FROM seed.conversations"_s,
+                     {sql::insertedInto(ConversationsTable::tableId)});
+        db().execute(u"DETACH DATABASE seed"_s, {});
+    }
+
+    // The listed tasks of `status` in list order (pins are listed apart).
+    QStringList listedTasks(const QString& status) const
+    {
+        QStringList ids;
+        for (const ConversationListEntry& entry : sidebar->body().entries) {
+            const auto* task = std::get_if<ConversationIdListEntry>(&entry);
+            const auto record = task ? sidebar->body().recordsById.constFind(task->conversationId)
+                                     : sidebar->body().recordsById.constEnd();
+            if (record != sidebar->body().recordsById.constEnd() && record->status == status &&
+                !record->pinned)
+                ids.append(task->conversationId);
+        }
+        return ids;
+    }
+
+    static inline std::unique_ptr<test::TempDir> seedDirectory;
+};
+
+TEST_F(WorkspaceSidebarLongListTest, ATagSearchRevealOpensTheDayAndDoneAndAlignsTheTile)
+{
+    showSidebar({}, 600);
+    settle();
+    const QStringList done = listedTasks(u"DONE"_s);
+    ASSERT_GT(done.size(), 1000);
+    // Far down, yet not so near the end that the end clamps the offset.
+    const QString target = done.at(done.size() / 2);
+    QString day;
+    for (int index = entryIndexOf(target); index >= 0 && day.isEmpty(); --index) {
+        if (const auto* head =
+                std::get_if<ConversationDoneDaySeparatorEntry>(&sidebar->body().entries[index]))
+            day = head->dayKey;
+    }
+    ASSERT_FALSE(day.isEmpty());
+    quickActions.toggleCurrentCollapsedDoneDay(day);
+    quickActions.toggleCurrentCollapsedStatus(u"DONE"_s);
+
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::tagSearch(target));
+    settle();
+
+    EXPECT_FALSE(quickActions.collapsedStatuses().contains(u"DONE"_s));
+    EXPECT_FALSE(quickActions.collapsedDoneDayKeys().contains(day));
+    ASSERT_NE(entryIndexOf(target), -1);
+    const qreal free =
+        list().viewport()->height() - sidebar->listView().entryExtent(entryIndexOf(target));
+    EXPECT_NEAR(viewportTopOf(target), 0.12 * free, 0.5);
+    EXPECT_GT(list().scrollOffset(), 0);
+    EXPECT_LT(list().scrollOffset(), list().maxScrollOffset());
+    EXPECT_NE(sidebar->listView().tileFor(target), nullptr);
+    EXPECT_FALSE(sidebar->pendingReveal());
+}
+
+TEST_F(WorkspaceSidebarLongListTest, AFilteredOutTargetIsDroppedWithoutScrolling)
+{
+    showSidebar({}, 600);
+    search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    settle();
+    list().jumpTo(5'000);
+
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::tagSearch(u"task-3"_s));
+    settle();
+
+    EXPECT_EQ(entryIndexOf(u"task-3"_s), -1) << "a DONE task";
+    EXPECT_FALSE(sidebar->pendingReveal());
+    EXPECT_EQ(list().scrollOffset(), 5'000);
+}
+
+TEST_F(WorkspaceSidebarLongListTest, ABumpOfAVisibleTaskLeavesTheListStill)
+{
+    showSidebar({}, 600);
+    settle();
+    const qreal middle = std::round(list().maxScrollOffset() / 2);
+    list().jumpTo(middle);
+    // The first task wholly in view.
+    const int firstShown = list().childIndexAt(middle);
+    QString visible;
+    const ConversationListEntries& entries = sidebar->body().entries;
+    for (int index = firstShown / 2; index < entries.size() && visible.isEmpty(); ++index) {
+        const auto* task = std::get_if<ConversationIdListEntry>(&entries[index]);
+        const qreal top = sidebar->listView().entryTop(index) - middle;
+        if (task && top >= 0 &&
+            top + sidebar->listView().entryExtent(index) <= list().viewport()->height())
+            visible = task->conversationId;
+    }
+    ASSERT_FALSE(visible.isEmpty());
+
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::activityBump(visible));
+    settle();
+    EXPECT_EQ(list().scrollOffset(), middle);
+    EXPECT_FALSE(sidebar->pendingReveal());
+
+    // One far away, never built, does move the list.
+    const QString far = listedTasks(u"OPEN"_s).front();
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::activityBump(far));
+    settle();
+    EXPECT_NEAR(
+        viewportTopOf(far),
+        0.12 * (list().viewport()->height() - sidebar->listView().entryExtent(entryIndexOf(far))),
+        0.5);
+}
+
+TEST_F(WorkspaceSidebarLongListTest, AnOffsetPastAShorterListIsClampedAndWaitsWhileItIsEmpty)
+{
+    addProject(u"empty"_s);
+    showSidebar({}, 600);
+    settle();
+    list().jumpTo(list().maxScrollOffset());
+    const qreal endOfEverything = list().scrollOffset();
+    editor->setProjectFilter(u"empty"_s);
+    settle();
+    ASSERT_EQ(sidebar->shownBody(), &sidebar->emptyMessage());
+
+    sidebar->restoreListOffset(endOfEverything);
+    settle();
+    EXPECT_EQ(sidebar->pendingListOffset(), endOfEverything) << "waits while there is no list";
+
+    editor->setProjectFilter(u"project-3"_s);
+    settle();
+    EXPECT_GT(list().maxScrollOffset(), 0);
+    EXPECT_LT(list().maxScrollOffset(), endOfEverything);
+    EXPECT_EQ(list().scrollOffset(), list().maxScrollOffset());
+    EXPECT_FALSE(sidebar->pendingListOffset());
 }
 
 TEST_F(WorkspaceSidebarTest, FindInViewSeesTheListedCardsWhileItsBarIsOpen)
