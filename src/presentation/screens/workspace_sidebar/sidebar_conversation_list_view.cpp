@@ -120,14 +120,19 @@ qreal SidebarTileExtentCache::extentFor(const SidebarConversationListBinding& bi
     // A match can unfold the title by the width of the age beside it: measured each time.
     if (!titleHighlights.isEmpty())
         return measure();
-    Key key{record.derivedTitle, !record.previewText.isEmpty(),
-            record.conflictCopyLabel().has_value(), width};
-    if (const auto found = m_extents.constFind(key); found != m_extents.cend())
-        return *found;
-    if (m_extents.size() >= maxEntries)
-        m_extents.clear();
+    const bool hasPreview = !record.previewText.isEmpty();
+    const bool isConflictCopy = record.conflictCopyLabel().has_value();
+    auto found = m_extents.find(record.id);
+    if (found != m_extents.end() && found->width == width && found->hasPreview == hasPreview &&
+        found->isConflictCopy == isConflictCopy && found->title == record.derivedTitle)
+        return found->extent;
     const qreal extent = measure();
-    m_extents.insert(std::move(key), extent);
+    if (found == m_extents.end()) {
+        if (m_extents.size() >= maxEntries)
+            m_extents.clear();
+        found = m_extents.insert(record.id, {});
+    }
+    *found = Measured{record.derivedTitle, hasPreview, isConflictCopy, width, extent};
     return extent;
 }
 

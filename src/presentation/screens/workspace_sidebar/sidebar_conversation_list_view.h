@@ -50,25 +50,23 @@ public:
                     const ConversationListOrderRecord& record, qreal width);
 
 private:
-    struct Key
+    // What a task's extent was measured from, and the extent.
+    struct Measured
     {
         QString title;
         bool hasPreview = false;
         bool isConflictCopy = false;
         qreal width = 0;
-
-        bool operator==(const Key&) const = default;
-        friend size_t qHash(const Key& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.title, key.hasPreview, key.isConflictCopy, key.width);
-        }
+        qreal extent = 0;
     };
     static constexpr qsizetype maxEntries = 50'000;
 
     std::optional<ConversationTileLayoutMetrics> m_metrics;
     bool m_showDescriptions = false;
     bool m_showProjectBadge = false;
-    QHash<Key, qreal> m_extents;
+    // By task id: a rebuild hashes the short ids, and compares the title it kept (the same
+    // shared text while the task is unchanged) instead of hashing every title.
+    QHash<QString, Measured> m_extents;
 };
 
 // The sidebar's task list on the shared exact-extent list: separators with their insets, 6 px
