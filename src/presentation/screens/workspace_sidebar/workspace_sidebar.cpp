@@ -233,15 +233,11 @@ void WorkspaceSidebar::showBody(ShownBody shown)
     m_shownBody = shown;
     // Only the task list syncs on a pull.
     m_listView->setPullToSyncEnabled(shown == ShownBody::list);
-    QWidget* body = shownBody();
-    if (m_bodyStack) {
-        m_bodyStack->setCurrentWidget(body ? body : m_blankBody);
-        return;
-    }
-    if (shown != ShownBody::list)
-        m_listView->list().setEmptyFill(body ? body : m_blankBody);
+    QWidget* body = shownBody() ? shownBody() : m_blankBody;
+    if (m_bodyStack)
+        m_bodyStack->setCurrentWidget(body);
     else
-        m_listView->list().setEmptyFill(nullptr);
+        m_listView->list().setEmptyFill(shown == ShownBody::list ? nullptr : body);
 }
 
 void WorkspaceSidebar::setTheme(const AppThemeData& theme)
