@@ -12,7 +12,7 @@
 //   extents follow the timeline's card rules. Goal: under 16 ms; the ratio to the QListView is
 //   printed.
 // Also reported alone: the running sums of 10,000 known extents taken again after a data change.
-#include "library_generator.h"
+#include "generated_text.h"
 #include "run_benchmarks.h"
 
 #include "core/utils/clock.h"
@@ -55,7 +55,7 @@ constexpr double goalRatio = 2.0;
 struct RowTexts
 {
     RowTexts()
-        : texts(bench::generateTexts(rowCount, 40, 320, 20'240'601))
+        : texts(demo::generateTexts(rowCount, 40, 320, 20'240'601))
     {
         style = AppTextTheme::standard().bodyMedium;
         style.height = 1.45;

@@ -1,5 +1,7 @@
 #include "library_generator.h"
 
+#include "generated_text.h"
+
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
@@ -11,40 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace vellora::bench {
-
-namespace {
-
-const QStringList& words()
-{
-    static const QStringList list = {
-        u"refactor"_s,  u"the"_s,    u"parser"_s,  u"so"_s,      u"that"_s,  u"errors"_s,
-        u"carry"_s,     u"line"_s,   u"numbers"_s, u"and"_s,     u"add"_s,   u"tests"_s,
-        u"for"_s,       u"edge"_s,   u"cases"_s,   u"explain"_s, u"why"_s,   u"login"_s,
-        u"fails"_s,     u"when"_s,   u"token"_s,   u"expires"_s, u"write"_s, u"a"_s,
-        u"migration"_s, u"keeps"_s,  u"old"_s,     u"rows"_s,    u"API"_s,   u"client"_s,
-        u"retry"_s,     u"with"_s,   u"backoff"_s, u"in"_s,      u"Rust"_s,  u"TypeScript"_s,
-        u"component"_s, u"render"_s, u"list"_s,    u"of"_s,      u"items"_s, u"quickly"_s,
-    };
-    return list;
-}
-
-QString text(std::mt19937& random, int minLength, int maxLength)
-{
-    std::uniform_int_distribution<int> length(minLength, maxLength);
-    std::uniform_int_distribution<int> word(0, int(words().size()) - 1);
-    std::uniform_int_distribution<int> breakLine(0, 11);
-    const int target = length(random);
-    QString result;
-    result.reserve(target + 16);
-    while (result.size() < target) {
-        if (!result.isEmpty())
-            result += breakLine(random) == 0 ? u'\n' : u' ';
-        result += words().at(word(random));
-    }
-    return result;
-}
-
-} // namespace
 
 GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape)
 {
@@ -90,11 +58,12 @@ GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shap
                 u" conflict_origin_conversation_id, conflict_created_at)"
                 u" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                 {sql::insertedInto(vellora::ConversationsTable::tableId)}, taskId,
-                u"project-%1"_s.arg(project(random)), text(random, 10, 60),
-                percent(random) < 30 ? std::optional<QString>(text(random, 20, 200)) : std::nullopt,
-                statuses.at(status(random)), text(random, 40, 160), shape.promptsPerTask,
-                shape.promptsPerTask / 2, percent(random) < 2, priority(random), created, activity,
-                activity, group, group, conflictCreated);
+                u"project-%1"_s.arg(project(random)), demo::generatedText(random, 10, 60),
+                percent(random) < 30 ? std::optional<QString>(demo::generatedText(random, 20, 200))
+                                     : std::nullopt,
+                statuses.at(status(random)), demo::generatedText(random, 40, 160),
+                shape.promptsPerTask, shape.promptsPerTask / 2, percent(random) < 2,
+                priority(random), created, activity, activity, group, group, conflictCreated);
             library.taskIds.append(taskId);
             if (hidden) {
                 connection.execute(
@@ -113,22 +82,12 @@ GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shap
                     {sql::insertedInto(vellora::DialogsTable::tableId)},
                     library.promptIds.at(index++), library.taskIds.at(t),
                     statuses.at(status(random)),
-                    text(random, shape.minPromptLength, shape.maxPromptLength), d + 1, created,
-                    created);
+                    demo::generatedText(random, shape.minPromptLength, shape.maxPromptLength),
+                    d + 1, created, created);
             }
         }
     });
     return library;
-}
-
-QStringList generateTexts(int count, int minLength, int maxLength, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    QStringList texts;
-    texts.reserve(count);
-    for (int index = 0; index < count; ++index)
-        texts.append(text(random, minLength, maxLength));
-    return texts;
 }
 
 } // namespace vellora::bench

@@ -32,9 +32,5 @@ struct GeneratedLibrary
 // pending deletes) and prompts of word-like text, all from one seeded generator.
 GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape = {});
 
-// `count` word-like texts of the generated prompts' kind, each of `minLength` to `maxLength`
-// characters, from a generator seeded with `seed`.
-QStringList generateTexts(int count, int minLength, int maxLength, std::uint32_t seed);
-
 } // namespace bench
 } // namespace vellora

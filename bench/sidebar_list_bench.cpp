@@ -6,7 +6,7 @@
 //   same titles at the same width in the same font (goal: at most 1.5x).
 // Prints both ratios and whether each goal holds.
 
-#include "library_generator.h"
+#include "generated_task_list.h"
 #include "run_benchmarks.h"
 
 #include "core/utils/clock.h"
@@ -46,34 +46,9 @@ struct Figures
 Figures warmFigures;
 Figures coldFigures;
 
-const QStringList statuses{u"OPEN"_s, u"EXECUTING"_s, u"DRAFT"_s, u"DONE"_s, u"REJECTED"_s};
-
 std::vector<ConversationListOrderRecord> generatedRecords(const QString& titlePrefix = {})
 {
-    const QStringList titles = bench::generateTexts(taskCount, 12, 70, 20'240'601);
-    std::vector<ConversationListOrderRecord> records;
-    records.reserve(taskCount);
-    const qint64 day = 24 * 3600 * 1000;
-    for (int index = 0; index < taskCount; ++index) {
-        ConversationListOrderRecord record;
-        record.id = u"task-%1"_s.arg(index);
-        record.projectId = u"project-%1"_s.arg(index % 25);
-        record.status = statuses[index % statuses.size()];
-        record.derivedTitle = titlePrefix + titles[index];
-        record.createdAt = 1'700'000'000'000 + qint64(index) * 60'000;
-        record.updatedAt = record.createdAt;
-        record.lastActivityAt = record.createdAt + qint64(index % 97) * 3'600'000;
-        if (record.status == u"DONE")
-            record.completedAt = record.lastActivityAt + qint64(index % 40) * day;
-        record.pinned = index % 500 == 0;
-        record.priority = 1 + index % 5;
-        if (index % 1000 == 1) {
-            record.conflictGroupId = u"group-%1"_s.arg(index);
-            record.conflictSourceDeviceName = u"Laptop"_s;
-        }
-        records.push_back(std::move(record));
-    }
-    return records;
+    return demo::generatedTaskListRecords(taskCount, titlePrefix);
 }
 
 double elapsedMs(const std::function<void()>& work)

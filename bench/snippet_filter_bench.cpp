@@ -8,7 +8,7 @@
 //   renders its viewport the same way.
 // The keystrokes alternate between a word and its first letters, so every step changes the rows.
 // Goal: under 16 ms and at most twice the bare view.
-#include "library_generator.h"
+#include "generated_text.h"
 #include "run_benchmarks.h"
 
 #include "core/utils/clock.h"
@@ -51,7 +51,7 @@ struct Library
     {
         database = std::make_unique<AppDatabase>(dir.filePath(u"data.sqlite"_s), clock);
         database->waitForOpen();
-        const QStringList texts = bench::generateTexts(snippetCount * 2, 20, 400, 20'261'215);
+        const QStringList texts = demo::generateTexts(snippetCount * 2, 20, 400, 20'261'215);
         sql::Connection& connection = database->connection();
         connection.transaction([&] {
             for (int i = 0; i < snippetCount; ++i) {

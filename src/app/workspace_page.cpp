@@ -71,6 +71,7 @@ WorkspaceSidebarInputs sidebarInputsFrom(const WorkspaceDisplaySettings& display
         display.value(DisplaySwitch::showConversationDescriptions);
     inputs.showStatusSeparators = display.value(DisplaySwitch::statusSeparatorVisibility);
     inputs.showPrioritySeparators = display.value(DisplaySwitch::prioritySeparatorVisibility);
+    inputs.pinSidebarHeader = display.value(DisplaySwitch::pinSidebarHeader);
     return inputs;
 }
 

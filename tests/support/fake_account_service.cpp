@@ -29,8 +29,10 @@ FakeAccountService::FakeAccountService()
         for (int spin = 0; reply.stall && spin < 6000 && !m_released; ++spin)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         response.status = reply.status;
-        if (!reply.body.empty())
-            response.set_content(reply.body, reply.contentType);
+        response.set_content(reply.body, reply.contentType);
+        // One request a connection: a kept-alive one would hold the server's stop (and a
+        // body-less reply's reader) until its keep-alive time runs out.
+        response.set_header("Connection", "close");
     };
     m_server.server().Post(R"(/api/v1/.*)", handle);
     m_server.server().Get(R"(/api/v1/.*)", handle);
@@ -116,7 +118,7 @@ FakeAccountService::Reply FakeAccountService::defaultReply(const std::string& pa
         return {200, R"({"status":"accepted","termsVersion":"t","privacyVersion":"p"})"};
     if (route == "account/deletion-requests")
         return {200, R"({"status":"queued","requestId":"r1","requestedAt":null,"dueAt":null})"};
-    return {204, {}};
+    return {200, "{}"};
 }
 
 } // namespace vellora::test

@@ -24,7 +24,7 @@ public:
     struct Reply
     {
         int status = 200;
-        std::string body;
+        std::string body{};
         std::string contentType = "application/json";
         // Held until the service goes, as a server that never answers.
         bool stall = false;

@@ -29,6 +29,14 @@ bool isInside(const QWidget* widget, const QWidget* row)
     return widget && (widget == row || row->isAncestorOf(widget));
 }
 
+// The height `widget` asks for at `width`, never below its minimum.
+int heightAtWidth(const QWidget& widget, int width)
+{
+    const int preferred =
+        widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    return std::max({preferred, widget.minimumSizeHint().height(), widget.minimumHeight(), 0});
+}
+
 } // namespace
 
 ExactExtentListView::ExactExtentListView(Clock& clock, QWidget* parent)
@@ -74,6 +82,52 @@ void ExactExtentListView::setPadding(const QMargins& padding)
     relayout();
 }
 
+void ExactExtentListView::setLeadingWidget(QWidget* widget)
+{
+    if (widget == m_leading)
+        return;
+    adoptDecoration(m_leading, widget);
+    relayout();
+}
+
+qreal ExactExtentListView::leadingExtent() const
+{
+    ensureExtents();
+    return m_leadingExtent;
+}
+
+void ExactExtentListView::setEmptyFill(QWidget* widget)
+{
+    if (widget == m_emptyFill)
+        return;
+    adoptDecoration(m_emptyFill, widget);
+    relayout();
+}
+
+void ExactExtentListView::adoptDecoration(QPointer<QWidget>& slot, QWidget* widget)
+{
+    if (slot) {
+        slot->removeEventFilter(this);
+        slot->hide();
+    }
+    slot = widget;
+    if (!widget)
+        return;
+    // Hidden until the next layout places it.
+    widget->setParent(viewport());
+    widget->hide();
+    widget->installEventFilter(this);
+}
+
+bool ExactExtentListView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A header or message whose contents changed size asks for a new height.
+    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType() &&
+        (watched == m_leading || watched == m_emptyFill))
+        relayout();
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
 void ExactExtentListView::setEager(bool eager)
 {
     if (eager == m_eager)
@@ -102,7 +156,9 @@ qreal ExactExtentListView::totalExtent() const
 
 qreal ExactExtentListView::maxScrollOffset() const
 {
-    const qreal content = m_padding.top() + totalExtent() + m_padding.bottom();
+    ensureExtents();
+    const qreal content = showsEmptyFill() ? m_leadingExtent + emptyFillExtent()
+                                           : childrenTop() + m_extents.total() + m_padding.bottom();
     return std::max<qreal>(0, content - viewport()->height());
 }
 
@@ -111,7 +167,7 @@ qreal ExactExtentListView::offsetOfChild(int index) const
     ensureExtents();
     Q_ASSERT(index >= 0 && index <= m_extents.count());
     const qreal start = index < m_extents.count() ? m_extents.start(index) : m_extents.total();
-    return m_padding.top() + start;
+    return childrenTop() + start;
 }
 
 qreal ExactExtentListView::extentOfChild(int index) const
@@ -124,13 +180,13 @@ qreal ExactExtentListView::extentOfChild(int index) const
 int ExactExtentListView::childIndexAt(qreal contentOffset) const
 {
     ensureExtents();
-    return m_extents.indexAt(contentOffset - m_padding.top() + hitTolerance);
+    return m_extents.indexAt(contentOffset - childrenTop() + hitTolerance);
 }
 
 int ExactExtentListView::childIndexAtViewportPoint(const QPoint& point) const
 {
     ensureExtents();
-    return m_extents.indexAtPixel(point.y() + qRound(m_offset) - m_padding.top());
+    return m_extents.indexAtPixel(point.y() + qRound(m_offset) - childrenTop());
 }
 
 void ExactExtentListView::jumpTo(qreal offset)
@@ -211,6 +267,7 @@ bool ExactExtentListView::viewportEvent(QEvent* event)
 
 void ExactExtentListView::ensureExtents(qreal stopBeyond) const
 {
+    m_leadingExtent = m_leading ? heightAtWidth(*m_leading, viewport()->width()) : 0;
     const qreal width = crossAxisExtent();
     if (width != m_measuredWidth) {
         m_extents.truncate(0);
@@ -222,6 +279,23 @@ void ExactExtentListView::ensureExtents(qreal stopBeyond) const
         count, [&](int index) { return m_source->childExtent(index, width); }, stopBeyond);
 }
 
+int ExactExtentListView::childrenTop() const
+{
+    return m_leadingExtent + m_padding.top();
+}
+
+bool ExactExtentListView::showsEmptyFill() const
+{
+    return m_emptyFill && (!m_source || m_source->childCount() == 0);
+}
+
+int ExactExtentListView::emptyFillExtent() const
+{
+    const QWidget* viewportWidget = viewport();
+    return std::max(heightAtWidth(*m_emptyFill, viewportWidget->width()),
+                    viewportWidget->height() - m_leadingExtent);
+}
+
 bool ExactExtentListView::showScrollBarBeforeMeasuring()
 {
     // Measuring a long list at a width that the scroll bar then takes away would measure it all
@@ -229,9 +303,13 @@ bool ExactExtentListView::showScrollBarBeforeMeasuring()
     QScrollBar* bar = verticalScrollBar();
     if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || bar->maximum() > 0)
         return false;
-    const qreal room = viewport()->height() - m_padding.top() - m_padding.bottom();
-    ensureExtents(room);
-    if (m_extents.total() <= room)
+    const qreal height = viewport()->height();
+    ensureExtents(height);
+    const bool overflows =
+        showsEmptyFill()
+            ? m_leadingExtent + heightAtWidth(*m_emptyFill, viewport()->width()) > height
+            : childrenTop() + m_extents.total() + m_padding.bottom() > height;
+    if (!overflows)
         return false;
     const qreal widthBefore = crossAxisExtent();
     const QScopedValueRollback syncing(m_syncingScrollBar, true);
@@ -290,8 +368,8 @@ void ExactExtentListView::layOutRows()
     const int count = m_extents.count();
     const auto [first, last] =
         m_eager ? std::pair(0, count)
-                : m_extents.overlapping(qRound(m_offset) - m_padding.top(),
-                                        qRound(m_offset) - m_padding.top() + viewport()->height());
+                : m_extents.overlapping(qRound(m_offset) - childrenTop(),
+                                        qRound(m_offset) - childrenTop() + viewport()->height());
     const QWidget* focus = QApplication::focusWidget();
 
     std::map<int, Row> built;
@@ -323,7 +401,7 @@ void ExactExtentListView::layOutRows()
     }
     m_built = std::move(built);
 
-    const int scrolled = qRound(m_offset) - m_padding.top();
+    const int scrolled = qRound(m_offset) - childrenTop();
     const int width = int(crossAxisExtent());
     for (const auto& [index, row] : m_built) {
         const int top = qRound(m_extents.start(index));
@@ -335,6 +413,25 @@ void ExactExtentListView::layOutRows()
         m_source->bindRow(*m_built.at(index).widget, index);
     for (const auto& [index, row] : m_built)
         row.widget->show();
+    placeDecorations();
+}
+
+void ExactExtentListView::placeDecorations()
+{
+    const int scrolled = qRound(m_offset);
+    const int width = viewport()->width();
+    if (m_leading) {
+        m_leading->setGeometry(0, -scrolled, width, m_leadingExtent);
+        m_leading->show();
+    }
+    if (!m_emptyFill)
+        return;
+    if (showsEmptyFill()) {
+        m_emptyFill->setGeometry(0, m_leadingExtent - scrolled, width, emptyFillExtent());
+        m_emptyFill->show();
+    } else {
+        m_emptyFill->hide();
+    }
 }
 
 void ExactExtentListView::setOffset(qreal offset, bool byUser)

@@ -51,7 +51,7 @@ public:
 // any saved offset are exact while only the rows that meet the viewport exist as widgets. Rows
 // are real child widgets of the viewport, recycled per kind; child i fills the pixels from
 // round(start) to round(end) of its extent, so rows never overlap nor leave a seam. Offsets are
-// content offsets: 0 is the top of the top padding.
+// content offsets: 0 is the top of the leading widget, or of the top padding without one.
 class ExactExtentListView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -71,6 +71,20 @@ public:
     // less the left and right padding.
     void setPadding(const QMargins& padding);
     QMargins padding() const { return m_padding; }
+
+    // A widget above the padded children that scrolls with them (a header that scrolls away), as
+    // wide as the viewport and as tall as its height for that width; every child starts below it.
+    // The list parents it to its viewport and follows its size hints. None removes the last one
+    // (hidden; its parent stays).
+    void setLeadingWidget(QWidget* widget);
+    QWidget* leadingWidget() const { return m_leading; }
+    // The height the leading widget takes (0 without one).
+    qreal leadingExtent() const;
+    // What a list without children shows under its leading widget, in place of the padding: it
+    // takes the rest of the viewport's height, and at least its own height, as wide as the
+    // viewport. None removes the last one (hidden; its parent stays).
+    void setEmptyFill(QWidget* widget);
+    QWidget* emptyFill() const { return m_emptyFill; }
 
     // Eager: every child is built and bound (a short list that must show everything, e.g. for
     // find-in-view), placed by the same extents.
@@ -123,6 +137,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row
@@ -132,6 +147,12 @@ private:
     };
 
     void ensureExtents(qreal stopBeyond = std::numeric_limits<qreal>::infinity()) const;
+    // Where the first child starts: below the leading widget and the top padding.
+    int childrenTop() const;
+    bool showsEmptyFill() const;
+    int emptyFillExtent() const;
+    void adoptDecoration(QPointer<QWidget>& slot, QWidget* widget);
+    void placeDecorations();
     bool showScrollBarBeforeMeasuring();
     void relayout();
     void layOutRows();
@@ -149,6 +170,10 @@ private:
     std::unique_ptr<ClockTimer> m_animationTimer;
     ExactExtentListSource* m_source = nullptr;
     QMargins m_padding;
+    QPointer<QWidget> m_leading;
+    QPointer<QWidget> m_emptyFill;
+    // Measured with the extents, at the viewport's width.
+    mutable int m_leadingExtent = 0;
     bool m_eager = false;
     qreal m_offset = 0;
 

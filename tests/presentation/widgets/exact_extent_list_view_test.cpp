@@ -123,8 +123,10 @@ protected:
     std::map<int, FakeRow*> builtRows() const
     {
         std::map<int, FakeRow*> rows;
-        for (auto* row : m_view->viewport()->findChildren<FakeRow*>(Qt::FindDirectChildrenOnly)) {
-            if (row->isVisible())
+        // FakeRow has no meta-object of its own: a header beside the rows is told apart by type.
+        for (auto* child : m_view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            auto* row = dynamic_cast<FakeRow*>(child);
+            if (row && row->isVisible())
                 rows.emplace(row->boundIndex, row);
         }
         return rows;
@@ -441,6 +443,86 @@ TEST_F(ExactExtentListViewTest, ChangedDataIsMeasuredFromTheChangeOnAndShrinking
     EXPECT_EQ(moves.at(0).at(0).toReal(), 0);
     EXPECT_FALSE(moves.at(0).at(1).toBool());
     expectRowsMatchViewport();
+}
+
+// A header of `height` px whose contents can change height later.
+class FakeHeader final : public QWidget
+{
+public:
+    explicit FakeHeader(int height)
+        : content(new QWidget(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        content->setFixedHeight(height);
+    }
+
+    QWidget* content;
+};
+
+TEST_F(ExactExtentListViewTest, ALeadingWidgetScrollsWithTheRowsAndEveryChildStartsBelowIt)
+{
+    FakeSource source(200, variedExtent);
+    show(source);
+    auto* header = new FakeHeader(50);
+    m_view->setLeadingWidget(header);
+    const qreal total = sumOfVariedExtents(200);
+
+    EXPECT_EQ(m_view->leadingExtent(), 50);
+    EXPECT_NEAR(m_view->offsetOfChild(0), 50 + 12, 1e-6);
+    EXPECT_NEAR(m_view->maxScrollOffset(), 50 + 12 + total + 12 - 400, 1e-6);
+    EXPECT_EQ(m_view->childIndexAt(61.9), -1) << "the header and the padding hold no child";
+    EXPECT_EQ(m_view->childIndexAt(62), 0);
+
+    for (const qreal offset : {0.0, 30.4, 200.0}) {
+        m_view->jumpTo(offset);
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(header->geometry(), QRect(0, -qRound(offset), m_view->viewport()->width(), 50));
+        EXPECT_TRUE(header->isVisible());
+        for (const auto& [index, row] : builtRows()) {
+            EXPECT_EQ(row->geometry().top(),
+                      62 + qRound(m_view->offsetOfChild(index) - 62) - qRound(offset))
+                << "child " << index;
+            EXPECT_EQ(m_view->childIndexAtViewportPoint(QPoint(50, row->geometry().top())), index);
+        }
+    }
+
+    // The header grows: every child moves down with it.
+    m_view->jumpTo(0);
+    header->content->setFixedHeight(80);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view->leadingExtent(), 80);
+    EXPECT_EQ(builtRows().begin()->second->geometry().top(), 92);
+    EXPECT_NEAR(m_view->maxScrollOffset(), 80 + 12 + total + 12 - 400, 1e-6);
+}
+
+TEST_F(ExactExtentListViewTest, AnEmptyListFillsTheRestUnderItsLeadingWidgetWithItsFill)
+{
+    FakeSource source(0, variedExtent);
+    show(source);
+    m_view->setLeadingWidget(new FakeHeader(50));
+    auto* fill = new QWidget;
+    fill->setMinimumHeight(100);
+    m_view->setEmptyFill(fill);
+    const int width = m_view->viewport()->width();
+
+    EXPECT_EQ(fill->geometry(), QRect(0, 50, width, 350));
+    EXPECT_TRUE(fill->isVisible());
+    EXPECT_EQ(m_view->maxScrollOffset(), 0) << "no padding, nothing to scroll";
+
+    // Too short for header and fill: they scroll, the fill keeps its own height.
+    m_view->resize(300, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view->maxScrollOffset(), 50 + 100 - 120);
+    m_view->jumpTo(30);
+    EXPECT_EQ(fill->geometry(), QRect(0, 20, m_view->viewport()->width(), 100));
+
+    // Children take its place.
+    source.count = 5;
+    m_view->childrenChanged();
+    EXPECT_FALSE(fill->isVisible());
+    EXPECT_FALSE(builtRows().empty());
 }
 
 } // namespace

@@ -154,6 +154,12 @@ TEST_F(ConversationListGroupingTest, CollapsibleDaysAreThoseOfUnpinnedDoneTasksG
                                             {"late2", "DONE", false, 3, jan6At0001 + 60'000}});
     EXPECT_EQ(sidebarCollapsibleDoneDayKeys(records, byStatus),
               (QStringList{u"2025-01-06"_s, u"2025-01-05"_s}));
+    // In the order the list first shows each day, not in time order.
+    const auto earlyFirst = test::listRecords({{"early", "DONE", false, 3, jan5At2359},
+                                               {"late", "DONE", false, 3, jan6At0001},
+                                               {"early2", "DONE", false, 3, jan5At1759}});
+    EXPECT_EQ(sidebarCollapsibleDoneDayKeys(earlyFirst, byStatus),
+              (QStringList{u"2025-01-05"_s, u"2025-01-06"_s}));
     EXPECT_TRUE(sidebarCollapsibleDoneDayKeys(records, byBoth).isEmpty());
     EXPECT_TRUE(sidebarCollapsibleDoneDayKeys(records, byPriority).isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker_controller.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
@@ -23,8 +24,14 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/conversation_pin_button.h"
 
+#include "generated_task_list.h"
+#include "support/temp_dir.h"
+
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -397,8 +404,10 @@ TEST_F(WorkspaceSidebarTest, TheNextSidebarComesBackWithTheGroupsAndOffsetTheLas
     EXPECT_FALSE(sidebar->showsPriorityNumbers());
 }
 
-// A list taller than its viewport: 40 OPEN tasks, then DONE tasks on two days.
-class WorkspaceSidebarRevealTest : public WorkspaceSidebarTest
+// A list taller than its viewport: 40 OPEN tasks, then DONE tasks on two days; with the header
+// pinned above the list, or scrolling with it (the parameter: pinned).
+class WorkspaceSidebarRevealTest : public WorkspaceSidebarTest,
+                                   public ::testing::WithParamInterface<bool>
 {
 protected:
     static constexpr qint64 dayMs = 24 * 3600 * 1000;
@@ -414,6 +423,13 @@ protected:
         addTask(u"done-later"_s, u"p1"_s, later);
     }
 
+    WorkspaceSidebar& showLayout(int height)
+    {
+        WorkspaceSidebarInputs inputs;
+        inputs.pinSidebarHeader = GetParam();
+        return showSidebar(inputs, height);
+    }
+
     QString dayKeyOfDone0() const
     {
         return std::get<ConversationDoneDaySeparatorEntry>(
@@ -422,9 +438,9 @@ protected:
     }
 };
 
-TEST_F(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEveryDay)
+TEST_P(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEveryDay)
 {
-    showSidebar({}, 400);
+    showLayout(400);
     settle();
     const QString menuKey = u"conversation-done-day-bulk-context-menu"_s;
     // A closed menu stays around hidden until its deletion runs.
@@ -488,9 +504,9 @@ TEST_F(WorkspaceSidebarRevealTest, ASecondaryPressOnADayHeadCollapsesOrExpandsEv
     EXPECT_NE(entryIndexOf(u"done-0"_s), -1);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsTheTile)
+TEST_P(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsTheTile)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     const QString day = dayKeyOfDone0();
     quickActions.toggleCurrentCollapsedDoneDay(day);
@@ -507,9 +523,9 @@ TEST_F(WorkspaceSidebarRevealTest, ATagSearchRevealExpandsHiddenGroupsAndAlignsT
     EXPECT_FALSE(sidebar->pendingReveal());
 }
 
-TEST_F(WorkspaceSidebarRevealTest, ATaskTheFilterHidesIsDroppedWithoutScrolling)
+TEST_P(WorkspaceSidebarRevealTest, ATaskTheFilterHidesIsDroppedWithoutScrolling)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
     settle();
@@ -523,9 +539,9 @@ TEST_F(WorkspaceSidebarRevealTest, ATaskTheFilterHidesIsDroppedWithoutScrolling)
     EXPECT_EQ(entryIndexOf(u"done-3"_s), -1);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStill)
+TEST_P(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStill)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     list().jumpTo(100);
     // The first task wholly in view.
@@ -551,9 +567,9 @@ TEST_F(WorkspaceSidebarRevealTest, AnActivityBumpOfAVisibleTaskLeavesTheListStil
     EXPECT_NE(list().scrollOffset(), 100);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
+TEST_P(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     settle();
     WorkspaceQuickSearchMatch match;
     match.conversationId = u"done-later"_s; // far below, not built
@@ -575,9 +591,9 @@ TEST_F(WorkspaceSidebarRevealTest, AFindInViewMatchBringsItsTileToEightPercent)
     EXPECT_EQ(list().scrollOffset(), offset);
 }
 
-TEST_F(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries)
+TEST_P(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     sidebar->restoreListOffset(1e6);
     EXPECT_EQ(sidebar->pendingListOffset(), 1e6) << "waits while the list has not answered";
 
@@ -587,15 +603,340 @@ TEST_F(WorkspaceSidebarRevealTest, AnOffsetPastTheEndIsClampedAndWaitsForEntries
     EXPECT_FALSE(sidebar->pendingListOffset());
 }
 
-TEST_F(WorkspaceSidebarRevealTest, ARestoreCancelsAPendingReveal)
+TEST_P(WorkspaceSidebarRevealTest, ARestoreCancelsAPendingReveal)
 {
-    showSidebar({}, 500);
+    showLayout(500);
     sidebar->requestConversationReveal(SidebarConversationRevealRequest::navigation(u"done-3"_s));
     sidebar->restoreListOffset(40);
     settle();
 
     EXPECT_FALSE(sidebar->pendingReveal());
     EXPECT_EQ(list().scrollOffset(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WorkspaceSidebarRevealTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& layout) {
+                             return layout.param ? "PinnedHeader" : "ScrollingHeader";
+                         });
+
+TEST(SidebarPinnedColumnHeights, TheHeaderTakesItsHeightFrom420PxOnAndAtMostHalfBelow)
+{
+    const struct
+    {
+        int height;
+        int headerNatural;
+        SidebarPinnedColumnHeights expected;
+    } cases[] = {
+        {600, 200, {200, 600 - 200 - 1 - 56}},
+        {420, 200, {200, 420 - 200 - 1 - 56}},
+        // Below: two shares of (419 - 1 - 56) / 2 = 181.
+        {419, 200, {181, 181}},
+        {419, 48, {48, 181}},
+        {300, 300, {121, 121}},
+        {40, 300, {0, 0}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.height);
+        EXPECT_EQ(sidebarPinnedColumnHeights(testCase.height, testCase.headerNatural, 56),
+                  testCase.expected);
+    }
+}
+
+TEST_F(WorkspaceSidebarTest, APinnedHeaderScrollsInItsShareOnlyInAShortSidebar)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    showSidebar({}, 600);
+    // A header as tall as the full one will be.
+    auto* filler = new QWidget;
+    filler->setFixedHeight(200);
+    sidebar->headerBlock().layout()->addWidget(filler);
+    auto* headerArea = sidebar->findChild<QScrollArea*>();
+    ASSERT_NE(headerArea, nullptr);
+    ASSERT_EQ(headerArea->widget(), &sidebar->headerBlock());
+    const QWidget* column = sidebar->findChild<QWidget*>(WorkspaceSidebar::backgroundKey);
+    const QRect button = sidebar->newTaskButton().geometry();
+
+    for (const int height : {600, 380}) {
+        SCOPED_TRACE(height);
+        sidebar->resize(WorkspaceSidebar::preferredWidth, height);
+        settle();
+        const int natural = sidebar->headerBlock().sizeHint().height();
+        const int footer = sidebar->newTaskButton().sizeHint().height() + 8 + 12;
+        const int share = (column->height() - 1 - footer) / 2;
+        const bool compact = column->height() < 420;
+        ASSERT_GT(natural, 200);
+
+        EXPECT_EQ(headerArea->height(), compact ? share : natural);
+        EXPECT_EQ(sidebar->shownBody()->height(),
+                  compact ? share : column->height() - natural - 1 - footer);
+        EXPECT_EQ(sidebar->shownBody()->mapTo(column, QPoint(0, 0)).y(), headerArea->height() + 1);
+        EXPECT_EQ(headerArea->verticalScrollBar()->maximum() > 0, compact);
+        EXPECT_EQ(sidebar->newTaskButton().mapTo(column, QPoint(0, button.height())).y(),
+                  column->height() - 12)
+            << "the New task button stays at the bottom";
+    }
+}
+
+TEST_F(WorkspaceSidebarTest, AnUnpinnedHeaderScrollsAwayWithTheList)
+{
+    addTasks(60, u"OPEN"_s, 50);
+    showSidebar({.pinSidebarHeader = false}, 500);
+    settle();
+    ExactExtentListView& scrolling = list();
+    EXPECT_EQ(scrolling.objectName(), WorkspaceSidebar::unpinnedScrollViewKey);
+    EXPECT_EQ(sidebar->findChild<QScrollArea*>(), nullptr);
+    ASSERT_TRUE(scrolling.viewport()->isAncestorOf(&sidebar->headerBlock()));
+    // Header block, 1 px divider, then the list's 8 px padding.
+    const int leading = sidebar->headerBlock().height() + 1;
+    EXPECT_EQ(scrolling.leadingExtent(), leading);
+
+    for (const int offset : {0, 30, leading + 40}) {
+        SCOPED_TRACE(offset);
+        scrolling.jumpTo(offset);
+        settle();
+        EXPECT_EQ(sidebar->headerBlock().mapTo(scrolling.viewport(), QPoint(0, 0)).y(), -offset);
+        EXPECT_NEAR(sidebar->listView().entryTop(0) - scrolling.scrollOffset(),
+                    leading + 8 - offset, 1e-6);
+        const QWidget* firstRow = scrolling.rowWidget(0);
+        if (offset < leading) {
+            ASSERT_NE(firstRow, nullptr);
+            EXPECT_EQ(firstRow->geometry().top(), leading + 8 - offset);
+        }
+    }
+}
+
+TEST_F(WorkspaceSidebarTest, AnUnpinnedEmptyMessageFillsTheHeightUnderTheHeader)
+{
+    addProject(u"p2"_s);
+    editor->setProjectFilter(u"p2"_s);
+    showSidebar({.pinSidebarHeader = false}, 500);
+    settle();
+
+    ASSERT_EQ(sidebar->shownBody(), &sidebar->emptyMessage());
+    const int leading = sidebar->headerBlock().height() + 1;
+    const QWidget* viewport = list().viewport();
+    EXPECT_EQ(sidebar->emptyMessage().geometry(),
+              QRect(0, leading, viewport->width(), viewport->height() - leading));
+    EXPECT_TRUE(sidebar->emptyMessage().isVisible());
+    EXPECT_EQ(list().maxScrollOffset(), 0) << "nothing of its own to scroll";
+}
+
+TEST_F(WorkspaceSidebarTest, PullingTheListDownPastItsTopSyncsOnceWithASpinner)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    int runs = 0;
+    std::optional<QPromise<void>> sync;
+    WorkspaceSidebarInputs inputs;
+    inputs.onPullToSync = [&] {
+        ++runs;
+        sync.emplace();
+        sync->start();
+        return sync->future();
+    };
+    showSidebar(inputs, 500);
+    settle();
+    const std::optional<QString> selected = editor->selectedConversationId();
+    // A drag that starts on the first tile.
+    const auto pull = [&](int distance) {
+        QString first;
+        for (const ConversationListEntry& entry : sidebar->body().entries) {
+            if (const auto* task = std::get_if<ConversationIdListEntry>(&entry)) {
+                first = task->conversationId;
+                break;
+            }
+        }
+        ConversationTile* tile = sidebar->listView().tileFor(first);
+        ASSERT_NE(tile, nullptr);
+        const QPoint start(60, 12);
+        QTest::mousePress(tile, Qt::LeftButton, {}, start);
+        QTest::mouseMove(tile, start + QPoint(0, distance / 2));
+        QTest::mouseMove(tile, start + QPoint(0, distance));
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, start + QPoint(0, distance));
+        settle();
+    };
+    const QWidget& spinner = sidebar->listView().pullToSync().indicator();
+
+    // Let go on the tile it started on: a drag, not a click.
+    pull(30);
+    EXPECT_EQ(editor->selectedConversationId(), selected);
+    pull(79);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(spinner.isVisible());
+
+    pull(80);
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(spinner.isVisible());
+    EXPECT_EQ(spinner.accessibleName(), u"Sync now"_s);
+    EXPECT_EQ(spinner.geometry().top(), PullToSync::restingTop);
+    EXPECT_EQ(editor->selectedConversationId(), selected) << "a pull clicks no tile";
+
+    pull(120);
+    EXPECT_EQ(runs, 1) << "no second sync while one runs";
+
+    sync->finish();
+    settle();
+    EXPECT_FALSE(spinner.isVisible());
+    pull(100);
+    EXPECT_EQ(runs, 2);
+    sync->finish();
+    settle();
+
+    // Without the action, or without the list, a pull is nothing.
+    sidebar.reset();
+    showSidebar({}, 500);
+    settle();
+    pull(100);
+    EXPECT_FALSE(sidebar->listView().pullToSync().indicator().isVisible());
+}
+
+// The generated list of 10,000 tasks (every status, DONE over 40 days), written once per suite
+// and copied into each test's library.
+class WorkspaceSidebarLongListTest : public WorkspaceSidebarTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        seedDirectory = std::make_unique<test::TempDir>();
+        test::ManualClock seedClock;
+        AppDatabase seed(seedPath(), seedClock);
+        seed.waitForOpen();
+        demo::insertTaskListRecords(seed, demo::generatedTaskListRecords(10'000));
+    }
+    static void TearDownTestSuite() { seedDirectory.reset(); }
+    static QString seedPath() { return seedDirectory->filePath(u"seed.sqlite"_s); }
+
+    WorkspaceSidebarLongListTest()
+    {
+        db().execute(u"ATTACH DATABASE ? AS seed"_s, {}, seedPath());
+        db().execute(
+            u"INSERT INTO projects SELECT * FROM seed.projects WHERE id LIKE 'project-%'"_s,
+            {sql::insertedInto(ProjectsTable::tableId)});
+        db().execute(u"INSERT INTO conversations SELECT * FROM seed.conversations"_s,
+                     {sql::insertedInto(ConversationsTable::tableId)});
+        db().execute(u"DETACH DATABASE seed"_s, {});
+    }
+
+    // The listed tasks of `status` in list order (pins are listed apart).
+    QStringList listedTasks(const QString& status) const
+    {
+        QStringList ids;
+        for (const ConversationListEntry& entry : sidebar->body().entries) {
+            const auto* task = std::get_if<ConversationIdListEntry>(&entry);
+            const auto record = task ? sidebar->body().recordsById.constFind(task->conversationId)
+                                     : sidebar->body().recordsById.constEnd();
+            if (record != sidebar->body().recordsById.constEnd() && record->status == status &&
+                !record->pinned)
+                ids.append(task->conversationId);
+        }
+        return ids;
+    }
+
+    static inline std::unique_ptr<test::TempDir> seedDirectory;
+};
+
+TEST_F(WorkspaceSidebarLongListTest, ATagSearchRevealOpensTheDayAndDoneAndAlignsTheTile)
+{
+    showSidebar({}, 600);
+    settle();
+    const QStringList done = listedTasks(u"DONE"_s);
+    ASSERT_GT(done.size(), 1000);
+    // Far down, yet not so near the end that the end clamps the offset.
+    const QString target = done.at(done.size() / 2);
+    QString day;
+    for (int index = entryIndexOf(target); index >= 0 && day.isEmpty(); --index) {
+        if (const auto* head =
+                std::get_if<ConversationDoneDaySeparatorEntry>(&sidebar->body().entries[index]))
+            day = head->dayKey;
+    }
+    ASSERT_FALSE(day.isEmpty());
+    quickActions.toggleCurrentCollapsedDoneDay(day);
+    quickActions.toggleCurrentCollapsedStatus(u"DONE"_s);
+
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::tagSearch(target));
+    settle();
+
+    EXPECT_FALSE(quickActions.collapsedStatuses().contains(u"DONE"_s));
+    EXPECT_FALSE(quickActions.collapsedDoneDayKeys().contains(day));
+    ASSERT_NE(entryIndexOf(target), -1);
+    const qreal free =
+        list().viewport()->height() - sidebar->listView().entryExtent(entryIndexOf(target));
+    EXPECT_NEAR(viewportTopOf(target), 0.12 * free, 0.5);
+    EXPECT_GT(list().scrollOffset(), 0);
+    EXPECT_LT(list().scrollOffset(), list().maxScrollOffset());
+    EXPECT_NE(sidebar->listView().tileFor(target), nullptr);
+    EXPECT_FALSE(sidebar->pendingReveal());
+}
+
+TEST_F(WorkspaceSidebarLongListTest, AFilteredOutTargetIsDroppedWithoutScrolling)
+{
+    showSidebar({}, 600);
+    search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    settle();
+    list().jumpTo(5'000);
+
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::tagSearch(u"task-3"_s));
+    settle();
+
+    EXPECT_EQ(entryIndexOf(u"task-3"_s), -1) << "a DONE task";
+    EXPECT_FALSE(sidebar->pendingReveal());
+    EXPECT_EQ(list().scrollOffset(), 5'000);
+}
+
+TEST_F(WorkspaceSidebarLongListTest, ABumpOfAVisibleTaskLeavesTheListStill)
+{
+    showSidebar({}, 600);
+    settle();
+    const qreal middle = std::round(list().maxScrollOffset() / 2);
+    list().jumpTo(middle);
+    // The first task wholly in view.
+    const int firstShown = list().childIndexAt(middle);
+    QString visible;
+    const ConversationListEntries& entries = sidebar->body().entries;
+    for (int index = firstShown / 2; index < entries.size() && visible.isEmpty(); ++index) {
+        const auto* task = std::get_if<ConversationIdListEntry>(&entries[index]);
+        const qreal top = sidebar->listView().entryTop(index) - middle;
+        if (task && top >= 0 &&
+            top + sidebar->listView().entryExtent(index) <= list().viewport()->height())
+            visible = task->conversationId;
+    }
+    ASSERT_FALSE(visible.isEmpty());
+
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::activityBump(visible));
+    settle();
+    EXPECT_EQ(list().scrollOffset(), middle);
+    EXPECT_FALSE(sidebar->pendingReveal());
+
+    // One far away, never built, does move the list.
+    const QString far = listedTasks(u"OPEN"_s).front();
+    sidebar->requestConversationReveal(SidebarConversationRevealRequest::activityBump(far));
+    settle();
+    EXPECT_NEAR(
+        viewportTopOf(far),
+        0.12 * (list().viewport()->height() - sidebar->listView().entryExtent(entryIndexOf(far))),
+        0.5);
+}
+
+TEST_F(WorkspaceSidebarLongListTest, AnOffsetPastAShorterListIsClampedAndWaitsWhileItIsEmpty)
+{
+    addProject(u"empty"_s);
+    showSidebar({}, 600);
+    settle();
+    list().jumpTo(list().maxScrollOffset());
+    const qreal endOfEverything = list().scrollOffset();
+    editor->setProjectFilter(u"empty"_s);
+    settle();
+    ASSERT_EQ(sidebar->shownBody(), &sidebar->emptyMessage());
+
+    sidebar->restoreListOffset(endOfEverything);
+    settle();
+    EXPECT_EQ(sidebar->pendingListOffset(), endOfEverything) << "waits while there is no list";
+
+    editor->setProjectFilter(u"project-3"_s);
+    settle();
+    EXPECT_GT(list().maxScrollOffset(), 0);
+    EXPECT_LT(list().maxScrollOffset(), endOfEverything);
+    EXPECT_EQ(list().scrollOffset(), list().maxScrollOffset());
+    EXPECT_FALSE(sidebar->pendingListOffset());
 }
 
 TEST_F(WorkspaceSidebarTest, FindInViewSeesTheListedCardsWhileItsBarIsOpen)

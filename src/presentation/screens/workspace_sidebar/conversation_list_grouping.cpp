@@ -275,20 +275,34 @@ QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrde
     QStringList dayKeys;
     if (!grouping.isStatusGroupingEnabled || grouping.isPriorityGroupingEnabled)
         return dayKeys;
-    QSet<QString> seen;
+    // A local day takes three time-zone conversions to find: walking the done tasks by time,
+    // each day is found once, not once per task.
+    struct Done
+    {
+        qint64 completedAt = 0;
+        size_t listPosition = 0;
+    };
+    std::vector<Done> done;
+    for (size_t position = 0; position < records.size(); ++position) {
+        const ConversationListOrderRecord& record = records[position];
+        if (!record.pinned && record.status == DialogStatus::done)
+            done.push_back({record.effectiveCompletedAt(), position});
+    }
+    std::ranges::sort(done, {}, &Done::completedAt);
+    // Each day where the list first shows one of its tasks.
+    std::vector<std::pair<size_t, QString>> firstShown;
     LocalCalendarDay day;
-    for (const ConversationListOrderRecord& record : records) {
-        if (record.pinned || record.status != DialogStatus::done)
-            continue;
-        const qint64 completedAt = record.effectiveCompletedAt();
-        if (day.contains(completedAt))
-            continue;
-        day.moveTo(completedAt);
-        if (!seen.contains(day.key())) {
-            seen.insert(day.key());
-            dayKeys.append(day.key());
+    for (const Done& task : done) {
+        if (!day.contains(task.completedAt)) {
+            day.moveTo(task.completedAt);
+            firstShown.emplace_back(task.listPosition, day.key());
+        } else {
+            firstShown.back().first = std::min(firstShown.back().first, task.listPosition);
         }
     }
+    std::ranges::sort(firstShown, {}, &std::pair<size_t, QString>::first);
+    for (auto& [position, key] : firstShown)
+        dayKeys.append(std::move(key));
     return dayKeys;
 }
 

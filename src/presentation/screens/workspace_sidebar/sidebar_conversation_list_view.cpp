@@ -77,6 +77,7 @@ SidebarConversationListView::SidebarConversationListView(Clock& clock,
     : QWidget(parent)
     , m_ticker(ticker)
     , m_list(new ExactExtentListView(clock, this))
+    , m_pull(new PullToSync(*m_list, clock, *this))
     , m_binding(std::make_shared<SidebarConversationListBinding>())
 {
     m_list->setObjectName(lazyKey);
@@ -119,14 +120,19 @@ qreal SidebarTileExtentCache::extentFor(const SidebarConversationListBinding& bi
     // A match can unfold the title by the width of the age beside it: measured each time.
     if (!titleHighlights.isEmpty())
         return measure();
-    Key key{record.derivedTitle, !record.previewText.isEmpty(),
-            record.conflictCopyLabel().has_value(), width};
-    if (const auto found = m_extents.constFind(key); found != m_extents.cend())
-        return *found;
-    if (m_extents.size() >= maxEntries)
-        m_extents.clear();
+    const bool hasPreview = !record.previewText.isEmpty();
+    const bool isConflictCopy = record.conflictCopyLabel().has_value();
+    auto found = m_extents.find(record.id);
+    if (found != m_extents.end() && found->width == width && found->hasPreview == hasPreview &&
+        found->isConflictCopy == isConflictCopy && found->title == record.derivedTitle)
+        return found->extent;
     const qreal extent = measure();
-    m_extents.insert(std::move(key), extent);
+    if (found == m_extents.end()) {
+        if (m_extents.size() >= maxEntries)
+            m_extents.clear();
+        found = m_extents.insert(record.id, {});
+    }
+    *found = Measured{record.derivedTitle, hasPreview, isConflictCopy, width, extent};
     return extent;
 }
 
@@ -147,7 +153,22 @@ void SidebarConversationListView::setContent(
 {
     m_resolver = std::move(resolver);
     m_binding = std::move(binding);
+    if (m_binding) {
+        const MaterialColorScheme& colors = m_binding->theme.colorScheme;
+        m_pull->setColors(QColor::fromRgba(colors.primary),
+                          QColor::fromRgba(colors.surfaceContainerHigh));
+    }
     m_list->childrenChanged();
+}
+
+void SidebarConversationListView::setPullToSync(PullToSync::Action action)
+{
+    m_pull->setAction(std::move(action));
+}
+
+void SidebarConversationListView::setPullToSyncEnabled(bool enabled)
+{
+    m_pull->setEnabled(enabled);
 }
 
 qreal SidebarConversationListView::entryTop(int entryIndex) const

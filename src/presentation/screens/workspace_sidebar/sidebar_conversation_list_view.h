@@ -5,6 +5,7 @@
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/exact_extent_list_view.h"
+#include "presentation/widgets/pull_to_sync.h"
 
 #include <QHash>
 #include <QWidget>
@@ -49,25 +50,23 @@ public:
                     const ConversationListOrderRecord& record, qreal width);
 
 private:
-    struct Key
+    // What a task's extent was measured from, and the extent.
+    struct Measured
     {
         QString title;
         bool hasPreview = false;
         bool isConflictCopy = false;
         qreal width = 0;
-
-        bool operator==(const Key&) const = default;
-        friend size_t qHash(const Key& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.title, key.hasPreview, key.isConflictCopy, key.width);
-        }
+        qreal extent = 0;
     };
     static constexpr qsizetype maxEntries = 50'000;
 
     std::optional<ConversationTileLayoutMetrics> m_metrics;
     bool m_showDescriptions = false;
     bool m_showProjectBadge = false;
-    QHash<Key, qreal> m_extents;
+    // By task id: a rebuild hashes the short ids, and compares the title it kept (the same
+    // shared text while the task is unchanged) instead of hashing every title.
+    QHash<QString, Measured> m_extents;
 };
 
 // The sidebar's task list on the shared exact-extent list: separators with their insets, 6 px
@@ -89,6 +88,11 @@ public:
                     std::shared_ptr<const SidebarConversationListBinding> binding);
     const ConversationListExtentResolver* resolver() const { return m_resolver.get(); }
     ExactExtentListView& list() const { return *m_list; }
+    // Pulling the list down past its top runs `action` (none: no pull) while the list is
+    // enabled for it.
+    void setPullToSync(PullToSync::Action action);
+    void setPullToSyncEnabled(bool enabled);
+    PullToSync& pullToSync() const { return *m_pull; }
 
     // Where entry `entryIndex` starts and how tall it is, in content offsets of the list.
     qreal entryTop(int entryIndex) const;
@@ -126,6 +130,7 @@ private:
 
     ConversationTileTicker& m_ticker;
     ExactExtentListView* m_list;
+    PullToSync* m_pull;
     std::shared_ptr<ConversationListExtentResolver> m_resolver;
     std::shared_ptr<const SidebarConversationListBinding> m_binding;
 };

@@ -14,6 +14,7 @@
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/sync_now_icon_button.h"
@@ -33,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,25 +81,23 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     setObjectName(QStringLiteral("workspaceSidebar"));
     auto* column = new QWidget;
     column->setObjectName(backgroundKey);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    buildHeader(*column);
+    // One block wherever the header sits: above the body, or scrolling away with the list.
+    m_headerBlock = new QWidget(column);
+    auto* headerLayout = new QVBoxLayout(m_headerBlock);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(0);
+    buildHeader(*m_headerBlock);
 
     m_divider = new QWidget(column);
     m_divider->setFixedHeight(1);
     m_divider->setAutoFillBackground(true);
-    layout->addWidget(m_divider);
 
-    m_bodyStack = new QStackedWidget(column);
-    m_blankBody = new QWidget(m_bodyStack);
-    m_listView = new SidebarConversationListView(services.clock, *m_ticker, m_bodyStack);
-    m_emptyMessage = new SidebarEmptyMessage(m_bodyStack);
+    m_blankBody = new QWidget(column);
+    m_blankBody->hide();
+    m_listView = new SidebarConversationListView(services.clock, *m_ticker, column);
+    m_emptyMessage = new SidebarEmptyMessage(column);
     m_emptyMessage->setObjectName(emptyStateKey);
-    m_bodyStack->addWidget(m_blankBody);
-    m_bodyStack->addWidget(m_listView);
-    m_bodyStack->addWidget(m_emptyMessage);
-    layout->addWidget(m_bodyStack, 1);
+    m_emptyMessage->hide();
 
     m_newTask = new QPushButton(QStringLiteral("New task"), column);
     m_newTask->setObjectName(newTaskKey);
@@ -108,7 +108,12 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     auto* newTaskRow = new QHBoxLayout;
     newTaskRow->setContentsMargins(12, 8, 12, 12);
     newTaskRow->addWidget(m_newTask);
-    layout->addLayout(newTaskRow);
+    if (m_inputs.pinSidebarHeader)
+        layOutPinned(*column, *newTaskRow);
+    else
+        layOutUnpinned(*column, *newTaskRow);
+    m_listView->setPullToSync(m_inputs.onPullToSync);
+    showBody(ShownBody::blank);
     connect(m_newTask, &QPushButton::clicked, this, [this] { openNewTaskDialog(); });
 
     m_panel = new Panel(column, QMargins(0, 0, 0, 0), this);
@@ -301,6 +306,64 @@ QWidget* WorkspaceSidebar::buildQuickActionRow(QWidget& header)
     return row;
 }
 
+void WorkspaceSidebar::layOutPinned(QWidget& column, QLayout& footer)
+{
+    m_bodyStack = new QStackedWidget(&column);
+    for (QWidget* body :
+         {m_blankBody, static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_emptyMessage)})
+        m_bodyStack->addWidget(body);
+    // Scrolls only when a short sidebar leaves the header less than it asks for.
+    auto* headerArea = new QScrollArea(&column);
+    headerArea->setFrameShape(QFrame::NoFrame);
+    headerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerArea->setWidgetResizable(true);
+    headerArea->setWidget(m_headerBlock);
+    // The panel shows through.
+    headerArea->viewport()->setAutoFillBackground(false);
+    m_headerBlock->setAutoFillBackground(false);
+    new SidebarPinnedColumnLayout(headerArea, m_headerBlock, m_divider, m_bodyStack, &footer,
+                                  &column);
+}
+
+void WorkspaceSidebar::layOutUnpinned(QWidget& column, QLayout& footer)
+{
+    // The header block and the divider lead the list's rows, driven by its scroll offset.
+    auto* leading = new QWidget(&column);
+    auto* leadingLayout = new QVBoxLayout(leading);
+    leadingLayout->setContentsMargins(0, 0, 0, 0);
+    leadingLayout->setSpacing(0);
+    leadingLayout->addWidget(m_headerBlock);
+    leadingLayout->addWidget(m_divider);
+    ExactExtentListView& list = m_listView->list();
+    list.setObjectName(unpinnedScrollViewKey);
+    list.setLeadingWidget(leading);
+    // Shown as the list's empty fill, under the header, when there is no list.
+    for (QWidget* body : {m_blankBody, static_cast<QWidget*>(m_emptyMessage)}) {
+        body->setParent(list.viewport());
+        body->hide();
+    }
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_listView, 1);
+    layout->addLayout(&footer);
+}
+
+void WorkspaceSidebar::showBody(ShownBody shown)
+{
+    m_shownBody = shown;
+    // An offset captured from here on is the user's.
+    if (shown == ShownBody::list && isVisible())
+        m_listLaidOutSinceAttach = true;
+    // Only the task list syncs on a pull.
+    m_listView->setPullToSyncEnabled(shown == ShownBody::list);
+    QWidget* body = shownBody() ? shownBody() : m_blankBody;
+    if (m_bodyStack)
+        m_bodyStack->setCurrentWidget(body);
+    else
+        m_listView->list().setEmptyFill(shown == ShownBody::list ? nullptr : body);
+}
+
 void WorkspaceSidebar::setTheme(const AppThemeData& theme)
 {
     if (theme == m_theme)
@@ -350,8 +413,15 @@ void WorkspaceSidebar::applyTheme()
 
 QWidget* WorkspaceSidebar::shownBody() const
 {
-    QWidget* shown = m_bodyStack->currentWidget();
-    return shown == m_blankBody ? nullptr : shown;
+    switch (m_shownBody) {
+    case ShownBody::list:
+        return m_listView;
+    case ShownBody::empty:
+        return m_emptyMessage;
+    case ShownBody::blank:
+        break;
+    }
+    return nullptr;
 }
 
 // --- inputs ---------------------------------------------------------------------------------
@@ -432,7 +502,7 @@ void WorkspaceSidebar::rebuild()
         m_autosaveTracker.forget();
         m_entries.clear();
         m_listView->setContent(nullptr, nullptr);
-        m_bodyStack->setCurrentWidget(m_blankBody);
+        showBody(ShownBody::blank);
         // Search results bring their own scope; the list shows none meanwhile.
         if (m_body.mode == SidebarBodyMode::search)
             m_scopeReporter.report({});
@@ -489,9 +559,9 @@ void WorkspaceSidebar::buildList()
 
     if (m_body.emptyState) {
         m_emptyMessage->setState(*m_body.emptyState);
-        m_bodyStack->setCurrentWidget(m_emptyMessage);
+        showBody(ShownBody::empty);
     } else {
-        m_bodyStack->setCurrentWidget(m_listView);
+        showBody(ShownBody::list);
     }
 
     refreshQuickSearchScope();
@@ -541,11 +611,14 @@ void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
         return;
     const ExactExtentListView& list = m_listView->list();
     const QPoint local = list.mapFromGlobal(globalPosition);
-    if (!list.isVisible() || !QRect(QPoint(0, 0), list.size()).contains(local))
+    if (m_shownBody != ShownBody::list || !list.isVisible() ||
+        !QRect(QPoint(0, 0), list.size()).contains(local))
         return;
-    const qreal contentOffset = list.scrollOffset() + local.y() - conversationListPadding;
+    // From the top of the first row: past the list's padding and, when the header scrolls with
+    // the list, past the header block and its divider (a press on them hits nothing).
+    const qreal contentOffset = list.scrollOffset() + local.y() - list.offsetOfChild(0);
     const std::optional<ConversationDoneDayContextMenuHit> hit =
-        m_doneDayMenu->hitTest(contentOffset, list.width() - 2 * conversationListPadding);
+        m_doneDayMenu->hitTest(contentOffset, list.crossAxisExtent());
     if (!hit || !ConversationDoneDayContextMenuSnapshot::supportsBulkMenu(*hit))
         return;
     const QStringList days = m_doneDayMenu->doneDayKeys();
@@ -836,8 +909,7 @@ qreal WorkspaceSidebar::listOffset() const
 {
     if (m_pendingOffset)
         return *m_pendingOffset;
-    return m_bodyStack->currentWidget() == m_listView ? m_listView->list().scrollOffset()
-                                                      : m_lastKnownOffset;
+    return m_shownBody == ShownBody::list ? m_listView->list().scrollOffset() : m_lastKnownOffset;
 }
 
 void WorkspaceSidebar::afterFrame(bool& scheduled, std::function<void()> step)
@@ -888,7 +960,7 @@ void WorkspaceSidebar::schedulePendingReveal()
 
 void WorkspaceSidebar::revealPendingTarget()
 {
-    if (!m_pendingReveal || m_bodyStack->currentWidget() != m_listView)
+    if (!m_pendingReveal || m_shownBody != ShownBody::list)
         return;
     const SidebarConversationRevealRequest request = *m_pendingReveal;
     // Not listed yet: the request waits for the next build.
@@ -925,7 +997,7 @@ void WorkspaceSidebar::restorePendingOffset()
     if (!m_pendingOffset)
         return;
     // An empty (or not yet answered) list waits: the next build with entries restores.
-    if (m_entries.isEmpty() || m_bodyStack->currentWidget() != m_listView)
+    if (m_entries.isEmpty() || m_shownBody != ShownBody::list)
         return;
     ExactExtentListView& list = m_listView->list();
     const qreal target = std::clamp(*m_pendingOffset, qreal(0), list.maxScrollOffset());

@@ -14,6 +14,7 @@
 #include "presentation/screens/workspace_sidebar/sidebar_quick_search_scope.h"
 #include "presentation/theme/app_theme_data.h"
 
+#include <QFuture>
 #include <QWidget>
 
 #include <functional>
@@ -82,6 +83,11 @@ struct WorkspaceSidebarInputs
     bool showConversationDescriptions = false;
     bool showStatusSeparators = true;
     bool showPrioritySeparators = true;
+    // The header stays above a body that scrolls by itself; otherwise header and body scroll
+    // together.
+    bool pinSidebarHeader = true;
+    // Pulling the task list down past its top runs it (the narrow layout's sync); none: no pull.
+    std::function<QFuture<void>()> onPullToSync{};
 };
 
 // The left column of the workspace: the header, the task list grouped as the quick actions say
@@ -113,6 +119,8 @@ public:
     static inline const QString kanbanKey = QStringLiteral("workspaceQuickActionKanban");
     static inline const QString copyInitialSnippetsKey =
         QStringLiteral("workspaceQuickActionCopyInitialSnippets");
+    static inline const QString unpinnedScrollViewKey =
+        QStringLiteral("workspaceSidebarUnpinnedScrollView");
 
     WorkspaceSidebar(const WorkspaceSidebarServices& services, const WorkspaceSidebarInputs& inputs,
                      const AppThemeData& theme, QWidget* parent = nullptr);
@@ -149,6 +157,8 @@ public:
     SidebarEmptyMessage& emptyMessage() const { return *m_emptyMessage; }
     // The shown body: the list, the empty-state message, or nothing.
     QWidget* shownBody() const;
+    // The header's controls, as one block: above the body, or scrolling with the list.
+    QWidget& headerBlock() const { return *m_headerBlock; }
     QPushButton& newTaskButton() const { return *m_newTask; }
     SidebarProjectPicker& projectPicker() const { return *m_projectPicker; }
     ConversationStatusFilterPicker& statusFilterPicker() const { return *m_statusFilter; }
@@ -167,6 +177,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    enum class ShownBody
+    {
+        blank,
+        list,
+        empty,
+    };
+
+    void layOutPinned(QWidget& column, QLayout& footer);
+    void layOutUnpinned(QWidget& column, QLayout& footer);
+    void showBody(ShownBody shown);
+
     // The commands of the screen's sidebar controller.
     WorkspaceSidebarViewState captureViewState() override;
     bool hasListLaidOutSinceAttach() const override { return m_listLaidOutSinceAttach; }
@@ -261,6 +282,7 @@ private:
     SidebarQuickSearchScopeReporter m_scopeReporter;
 
     Panel* m_panel = nullptr;
+    QWidget* m_headerBlock = nullptr;
     VelloraHeaderIcon* m_headerIcon = nullptr;
     QLabel* m_title = nullptr;
     SyncNowIconButton* m_syncNow = nullptr;
@@ -272,7 +294,10 @@ private:
     QuickActionButton* m_kanban = nullptr;
     QuickActionButton* m_copySnippets = nullptr;
     QWidget* m_divider = nullptr;
+    // Holds the body under a pinned header; none when the header scrolls with the list, whose
+    // empty fill then shows the message or the blank body.
     QStackedWidget* m_bodyStack = nullptr;
+    ShownBody m_shownBody = ShownBody::blank;
     QWidget* m_blankBody = nullptr;
     SidebarConversationListView* m_listView = nullptr;
     SidebarEmptyMessage* m_emptyMessage = nullptr;
