@@ -165,43 +165,43 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                     toasts.show(*outcome.message, AppToastController::defaultDurationMs,
                                 AppToastTone::info);
             });
-    m_sidebar = new WorkspaceSidebar(
-        WorkspaceSidebarServices{
-            .editor = m_editor,
-            .conversations = workspace.conversations(),
-            .projects = workspace.projects(),
-            .search = m_search,
-            .quickSearch = *m_quickSearch,
-            .controller = m_sidebarController,
-            .projectPickerController = m_projectPickerController,
-            .statusFilterPickerController = m_statusFilterPickerController,
-            .preferences = app.preferences(),
-            .clipboard = m_plainClipboard,
-            .newTaskCreationBehaviorResolver = m_newTaskResolver,
-            .clock = app.clock(),
-            .syncActivity = &workspace.storage().syncActivity(),
-            .statusColors = &app.statusColorSettingsController(),
-            .showToast =
-                [&toasts](const QString& message, PromptCopyToastTone tone) {
-                    toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
-                },
-            .callbacks = {
-                .rememberPreviousProjectSelection =
-                    [this](const std::optional<QString>& projectId) {
-                        rememberPreviousProjectSelection(projectId);
-                    },
-                .persistViewState = [this] { saveViewState(); },
-                .restoreProjectViewState =
-                    [this](const std::optional<QString>& projectId) {
-                        restoreProjectViewState(projectId);
-                    },
-                .restoreMainShortcutFocus = [this] { setFocus(Qt::OtherFocusReason); },
-                .revealComposer = [this] { m_paneController.revealAndFocusComposer(); },
-                .syncNow = [this] { syncNow(); },
-                .openNavigationDrawer = [this] { m_drawer->open(); },
+    m_sidebarServices = std::make_unique<WorkspaceSidebarServices>(WorkspaceSidebarServices{
+        .editor = m_editor,
+        .conversations = workspace.conversations(),
+        .projects = workspace.projects(),
+        .search = m_search,
+        .quickSearch = *m_quickSearch,
+        .controller = m_sidebarController,
+        .projectPickerController = m_projectPickerController,
+        .statusFilterPickerController = m_statusFilterPickerController,
+        .preferences = app.preferences(),
+        .clipboard = m_plainClipboard,
+        .newTaskCreationBehaviorResolver = m_newTaskResolver,
+        .clock = app.clock(),
+        .syncActivity = &workspace.storage().syncActivity(),
+        .statusColors = &app.statusColorSettingsController(),
+        .showToast =
+            [&toasts](const QString& message, PromptCopyToastTone tone) {
+                toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
             },
+        .callbacks = {
+            .rememberPreviousProjectSelection =
+                [this](const std::optional<QString>& projectId) {
+                    rememberPreviousProjectSelection(projectId);
+                },
+            .persistViewState = [this] { saveViewState(); },
+            .restoreProjectViewState =
+                [this](const std::optional<QString>& projectId) {
+                    restoreProjectViewState(projectId);
+                },
+            .restoreMainShortcutFocus = [this] { setFocus(Qt::OtherFocusReason); },
+            .revealComposer = [this] { m_paneController.revealAndFocusComposer(); },
+            .syncNow = [this] { syncNow(); },
+            .openNavigationDrawer = [this] { m_drawer->open(); },
         },
-        sidebarInputsFrom(*m_display), theme, this);
+    });
+    m_sidebar =
+        new WorkspaceSidebar(*m_sidebarServices, sidebarInputsFrom(*m_display), theme, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
@@ -288,7 +288,17 @@ void WorkspacePage::applyDisplaySettings()
         m_paneInputs = inputs;
         m_pane->setInputs(inputs);
     }
-    m_sidebar->setInputs(sidebarInputsFrom(*m_display));
+    const WorkspaceSidebarInputs sidebarInputs = sidebarInputsFrom(*m_display);
+    if (sidebarInputs.pinSidebarHeader != m_sidebar->inputs().pinSidebarHeader) {
+        // The header's place is the sidebar's structure: a new sidebar takes over, and the
+        // controller carries groups, offset and reveals across.
+        auto* replacement = new WorkspaceSidebar(*m_sidebarServices, sidebarInputs, m_theme, this);
+        delete layout()->replaceWidget(m_sidebar, replacement);
+        delete m_sidebar;
+        m_sidebar = replacement;
+    } else {
+        m_sidebar->setInputs(sidebarInputs);
+    }
     m_sidebar->setFixedWidth(sidebarWidthFor(m_display->leftPaneWidth()));
     m_sidebar->setVisible(!m_display->isLeftPaneCollapsed());
 }

@@ -20,6 +20,7 @@ namespace vellora {
 class AppScope;
 class WorkspacePane;
 class WorkspaceSidebar;
+struct WorkspaceSidebarServices;
 class WorkspaceQuickSearchService;
 class WorkspaceScope;
 class WorkspaceSearchHighlightService;
@@ -103,6 +104,8 @@ private:
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
+    // What every sidebar the page shows is made with; a changed header placement makes a new one.
+    std::unique_ptr<WorkspaceSidebarServices> m_sidebarServices;
     WorkspaceSidebar* m_sidebar = nullptr;
     WorkspacePane* m_pane = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;

@@ -1,5 +1,5 @@
-// Control+Shift+9 on the workspace: the drawer opens with the background menu at its row; the
-// choice is shown and kept.
+// The workspace's drawer in the running shell: Control+Shift+9 opens it with the background
+// menu at its row, whose choice is shown and kept; its switches reach the sidebar.
 
 #include "app/app_scope.h"
 #include "app/background/app_background_image_controller.h"
@@ -8,6 +8,8 @@
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/storage/app_storage_root.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/screens/workspace_sidebar/quick_action_button.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "support/future_wait.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +96,31 @@ TEST_F(WorkspaceBackgroundMenuTest, TheShortcutOpensTheMenuAndItsChoiceBecomesTh
                       Qt::LeftButton);
     test::drainEvents();
     EXPECT_EQ(background.selectedImageId(), std::nullopt);
+}
+
+TEST_F(WorkspaceBackgroundMenuTest, ThePinSwitchMovesTheHeaderAndTheGroupsStay)
+{
+    const auto sidebar = [&] {
+        return shell->findChild<WorkspaceSidebar*>();
+    };
+    ASSERT_TRUE(sidebar()->inputs().pinSidebarHeader);
+    QTest::mouseClick(shell->findChild<QAbstractButton*>(WorkspaceSidebar::statusGroupingKey),
+                      Qt::LeftButton);
+    const bool grouped = sidebar()->statusGroupingToggle().value();
+
+    // Control+U opens the drawer.
+    QTest::keyClick(shell->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    test::drainEvents();
+    auto* pin = shell->findChild<QWidget*>(u"drawerSwitch-workspace.pinSidebarHeader"_s);
+    ASSERT_NE(pin, nullptr);
+    QTest::mouseClick(pin, Qt::LeftButton, {}, QPoint(20, pin->height() / 2));
+    test::drainEvents();
+
+    EXPECT_FALSE(sidebar()->inputs().pinSidebarHeader);
+    EXPECT_EQ(shell->findChildren<WorkspaceSidebar*>().size(), 1);
+    EXPECT_NE(sidebar()->findChild<QWidget*>(WorkspaceSidebar::unpinnedScrollViewKey), nullptr);
+    EXPECT_EQ(sidebar()->statusGroupingToggle().value(), grouped) << "the controller kept it";
+    EXPECT_EQ(preferences.boolean(u"workspace.pinSidebarHeader"_s), false);
 }
 
 } // namespace

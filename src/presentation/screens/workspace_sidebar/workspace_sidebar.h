@@ -129,6 +129,7 @@ public:
     void setTheme(const AppThemeData& theme);
     // The screen's display settings changed: the list is built again with them.
     void setInputs(const WorkspaceSidebarInputs& inputs);
+    const WorkspaceSidebarInputs& inputs() const { return m_inputs; }
 
     // Brings a task (or the DONE group) into view after the next build; an equal pending
     // request changes nothing.
