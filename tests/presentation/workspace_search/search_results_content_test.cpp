@@ -2,6 +2,12 @@
 #include "presentation/screens/workspace_search/search_results_rows.h"
 #include "presentation/screens/workspace_search/sidebar_search_mode.h"
 
+#include "application/services/search_runner.h"
+#include "application/services/workspace_search_service.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
+
+#include "support/manual_clock.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -39,8 +45,8 @@ ConversationSummary summary(const QString& id, const QString& projectId, const Q
 
 DialogSearchResult hit(const std::optional<QString>& dialogId, const QString& taskId)
 {
-    return {dialogId, taskId, u"Hit title"_s, u"DRAFT"_s, u"Hit project"_s,
-            u"the <mark>login</mark> step"_s};
+    return {dialogId,   taskId,           u"Hit title"_s,
+            u"DRAFT"_s, u"Hit project"_s, u"the <mark>login</mark> step"_s};
 }
 
 QStringList titlesOf(const SearchResultsContent& content)
@@ -93,27 +99,29 @@ TEST_F(SearchResultsContentTest, TheFindInViewScopeListsPromptThenSnippetTexts)
     for (const WorkspaceQuickSearchSidebarResultEntryScope& entry : scope.resultEntries)
         described.append(entry.entryId + u" > "_s + entry.sidebarResultRevealId + u" | "_s +
                          entry.text + u" | "_s + entry.conversationId.value_or(u"-"_s));
-    EXPECT_EQ(described.join(u"\n"_s).toStdString(),
-              QStringList({
-                  u"workspace-search-dialog-title:dialog:d1 > workspace-search-dialog:dialog:d1 | "
-                  u"Hit title | c1"_s,
-                  u"workspace-search-dialog-preview:dialog:d1 > workspace-search-dialog:dialog:d1 | "
-                  u"the login step | c1"_s,
-                  u"workspace-search-dialog-title:dialog:d2 > workspace-search-dialog:dialog:d2 | "
-                  u"Hit title | c2"_s,
-                  u"workspace-search-dialog-preview:dialog:d2 > workspace-search-dialog:dialog:d2 | "
-                  u"the login step | c2"_s,
-                  u"workspace-search-dialog-title:conversation:gone > "
-                  u"workspace-search-dialog:conversation:gone | Hit title | gone"_s,
-                  u"workspace-search-dialog-preview:conversation:gone > "
-                  u"workspace-search-dialog:conversation:gone | the login step | gone"_s,
-                  u"workspace-search-snippet-title:snippet:s1 > "
-                  u"workspace-search-snippet:snippet:s1 | Checklist | -"_s,
-                  u"workspace-search-snippet-preview:snippet:s1 > "
-                  u"workspace-search-snippet:snippet:s1 | login | -"_s,
-              })
-                  .join(u"\n"_s)
-                  .toStdString());
+    EXPECT_EQ(
+        described.join(u"\n"_s).toStdString(),
+        QStringList(
+            {
+                u"workspace-search-dialog-title:dialog:d1 > workspace-search-dialog:dialog:d1 | "
+                u"Hit title | c1"_s,
+                u"workspace-search-dialog-preview:dialog:d1 > workspace-search-dialog:dialog:d1 | "
+                u"the login step | c1"_s,
+                u"workspace-search-dialog-title:dialog:d2 > workspace-search-dialog:dialog:d2 | "
+                u"Hit title | c2"_s,
+                u"workspace-search-dialog-preview:dialog:d2 > workspace-search-dialog:dialog:d2 | "
+                u"the login step | c2"_s,
+                u"workspace-search-dialog-title:conversation:gone > "
+                u"workspace-search-dialog:conversation:gone | Hit title | gone"_s,
+                u"workspace-search-dialog-preview:conversation:gone > "
+                u"workspace-search-dialog:conversation:gone | the login step | gone"_s,
+                u"workspace-search-snippet-title:snippet:s1 > "
+                u"workspace-search-snippet:snippet:s1 | Checklist | -"_s,
+                u"workspace-search-snippet-preview:snippet:s1 > "
+                u"workspace-search-snippet:snippet:s1 | login | -"_s,
+            })
+            .join(u"\n"_s)
+            .toStdString());
     EXPECT_EQ(scope.resultEntries[1].target, WorkspaceQuickSearchTarget::conversationCardPreview);
 }
 
@@ -130,9 +138,8 @@ QString describeRows(const SearchResultsRows& rows)
     };
     QStringList described;
     for (const SearchResultsRow& row : rows.rows())
-        described.append(row.kind == SearchResultsRowKind::space
-                             ? QString::number(row.space)
-                             : names.value(row.kind));
+        described.append(row.kind == SearchResultsRowKind::space ? QString::number(row.space)
+                                                                 : names.value(row.kind));
     return described.join(u' ');
 }
 
@@ -140,9 +147,9 @@ TEST_F(SearchResultsContentTest, RowsHoldHeadingsAndTheGapBetweenSectionsOnlyWhe
 {
     const auto rowsFor = [&](const QList<DialogSearchResult>& dialogHits,
                              const QList<SnippetSearchResult>& snippetHits) {
-        return SearchResultsRows(std::make_shared<const SearchResultsContent>(
-            SearchResultsContent::resolve({}, ConversationStatusFilter::all(), dialogHits,
-                                          snippetHits, summaries)));
+        return SearchResultsRows(
+            std::make_shared<const SearchResultsContent>(SearchResultsContent::resolve(
+                {}, ConversationStatusFilter::all(), dialogHits, snippetHits, summaries)));
     };
     EXPECT_EQ(describeRows(rowsFor(hits, snippets)),
               u"Tasks 6 prompt prompt 8 Snippets 6 snippet"_s);
@@ -177,6 +184,40 @@ TEST_F(SearchResultsContentTest, RowExtentsAddTheTileGapAndTheSeparatorInsets)
     EXPECT_EQ(rows.extentOf(2, 300, measures), 22 + 0 + 6) << "the first entry has no top inset";
     EXPECT_EQ(rows.extentOf(3, 300, measures), 30 + 6) << "the tile's own gap below it";
     EXPECT_EQ(rows.extentOf(4, 300, measures), 22 + 10 + 6);
+}
+
+// Searches that never run: switching modes must not need one.
+class IdleSearchRunner final : public SearchRunner
+{
+public:
+    void start(QObject*, Search) override {}
+};
+
+TEST(SidebarSearchModeTest, ASearchStartsCleanAndLeavingItRestoresTheTaskListsFilter)
+{
+    test::ManualClock clock;
+    WorkspaceSearchService search(std::make_unique<IdleSearchRunner>(), clock);
+    WorkspaceSidebarQuickActionController quickActions;
+    const ConversationStatusFilter done =
+        ConversationStatusFilter::selected(QStringList{u"DONE"_s});
+    quickActions.setCurrentStatusFilter(done);
+    quickActions.setCurrentPriorityGroupingEnabled(true);
+    search.setConversationStatusFilter(done);
+
+    EXPECT_TRUE(switchSidebarSearchMode(true, quickActions, search));
+    EXPECT_TRUE(search.statusFilter().areAllSelected());
+    EXPECT_FALSE(quickActions.isStatusGroupingEnabled());
+    EXPECT_FALSE(quickActions.isPriorityGroupingEnabled());
+    quickActions.setCurrentStatusGroupingEnabled(true);
+
+    EXPECT_TRUE(switchSidebarSearchMode(false, quickActions, search));
+    EXPECT_EQ(search.statusFilter(), done);
+    EXPECT_TRUE(quickActions.isStatusGroupingEnabled());
+    EXPECT_TRUE(quickActions.isPriorityGroupingEnabled());
+    EXPECT_FALSE(switchSidebarSearchMode(false, quickActions, search));
+
+    EXPECT_TRUE(switchSidebarSearchMode(true, quickActions, search));
+    EXPECT_FALSE(quickActions.isStatusGroupingEnabled()) << "each search starts clean";
 }
 
 } // namespace

@@ -27,7 +27,7 @@ QString snippetResultRevealId(const SnippetSearchResult& result);
 // active quick-action mode's grouping and collapsed groups, and the display settings.
 struct SearchResultsSettings
 {
-    std::optional<QString> projectFilterId; // none: all projects
+    std::optional<QString> projectFilterId{}; // none: all projects
     bool isStatusGroupingEnabled = false;
     bool isPriorityGroupingEnabled = false;
     bool showStatusSeparators = true;
@@ -57,11 +57,11 @@ struct SearchResultsContent
     // Ties the hits to the visible tasks. `summaries` are every visible task (none: not loaded
     // yet, when hits show their own fields); with a project filter only its tasks count, and a
     // hit of any other task is dropped once the summaries are loaded.
-    static SearchResultsContent resolve(const SearchResultsSettings& settings,
-                                        const ConversationStatusFilter& statusFilter,
-                                        const QList<DialogSearchResult>& dialogResults,
-                                        const QList<SnippetSearchResult>& snippetResults,
-                                        const std::optional<std::vector<ConversationSummary>>& summaries);
+    static SearchResultsContent
+    resolve(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+            const QList<DialogSearchResult>& dialogResults,
+            const QList<SnippetSearchResult>& snippetResults,
+            const std::optional<std::vector<ConversationSummary>>& summaries);
 
     bool operator==(const SearchResultsContent&) const = default;
 };

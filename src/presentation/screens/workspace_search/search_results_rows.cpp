@@ -14,8 +14,7 @@ constexpr qreal searchSeparatorSideInset = 2;
 
 } // namespace
 
-QMarginsF searchResultsSeparatorInsets(const QList<WorkspaceSearchResultsEntry>& entries,
-                                       int index)
+QMarginsF searchResultsSeparatorInsets(const QList<WorkspaceSearchResultsEntry>& entries, int index)
 {
     const WorkspaceSearchResultsEntry& entry = entries.at(index);
     qreal top = index > 0 ? searchSeparatorTopInset : 0;
@@ -71,7 +70,8 @@ QString SearchResultsRows::revealIdOfRow(int row) const
     const SearchResultsRow& shown = m_rows.at(size_t(row));
     if (shown.kind == SearchResultsRowKind::dialogTile)
         return dialogResultRevealId(
-            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile.result);
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                .tile.result);
     if (shown.kind == SearchResultsRowKind::snippetTile)
         return snippetResultRevealId(m_content->snippetResults[shown.index]);
     return {};
@@ -90,7 +90,8 @@ qreal SearchResultsRows::extentOf(int row, qreal width, const SearchResultsMeasu
         return measures.headerExtent;
     case SearchResultsRowKind::dialogTile:
         return measures.dialogTile(
-                   std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile,
+                   std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                       .tile,
                    width) +
                tileGap;
     case SearchResultsRowKind::snippetTile:

@@ -7,8 +7,8 @@
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/match_highlighted_text.h"
-#include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/surface_shadow.h"
+#include "presentation/widgets/text_measurement.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -113,8 +113,9 @@ SearchTileLayout::SearchTileLayout(const SearchTileInputs& inputs, qreal width,
     // The trailing column: its natural width, at most its share of the row, right-aligned.
     const bool hasLabel = !inputs.trailingLabel.isEmpty();
     if (hasLabel || inputs.activity) {
-        const QString ageLabel =
-            inputs.activity ? formatRelativeTime(inputs.activity->lastActivityAt, nowMs()) : QString();
+        const QString ageLabel = inputs.activity
+                                     ? formatRelativeTime(inputs.activity->lastActivityAt, nowMs())
+                                     : QString();
         const auto labelLine = [&](const QString& shown, qreal maxWidth) {
             return searchTileText(metrics.labelFont, metrics.labelLineHeight, shown,
                                   {1, true, maxWidth});
@@ -127,7 +128,8 @@ SearchTileLayout::SearchTileLayout(const SearchTileInputs& inputs, qreal width,
                     QString::number(ConversationPriority::normalize(inputs.activity->priority)),
                     {1, false});
             const qreal priorityWidth = priorityText ? priorityGap + priorityText->width() : 0;
-            columnWidth = std::max(columnWidth, labelLine(ageLabel, qInf())->width() + priorityWidth);
+            columnWidth =
+                std::max(columnWidth, labelLine(ageLabel, qInf())->width() + priorityWidth);
         }
         columnWidth = std::min(std::ceil(columnWidth), contentWidth * searchTileColumnShare);
         qreal lineTop = top;
@@ -141,8 +143,8 @@ SearchTileLayout::SearchTileLayout(const SearchTileInputs& inputs, qreal width,
             const qreal priorityWidth = priorityText ? priorityGap + priorityText->width() : 0;
             ageText = labelLine(ageLabel, std::max<qreal>(0, columnWidth - priorityWidth));
             if (priorityText)
-                priority = QRectF(right - priorityText->width(), lineTop - 1,
-                                  priorityText->width(), priorityText->height());
+                priority = QRectF(right - priorityText->width(), lineTop - 1, priorityText->width(),
+                                  priorityText->height());
             age = QRectF(right - priorityWidth - ageText->width(), lineTop, ageText->width(),
                          ageText->height());
         }
@@ -159,8 +161,8 @@ SearchTileLayout::SearchTileLayout(const SearchTileInputs& inputs, qreal width,
     const qreal titleWidth = std::max<qreal>(0, right - left - pinRoom);
     titleText = searchTileText(metrics.titleFont, metrics.titleLineHeight, inputs.title,
                                {1, true, titleWidth}, inputs.titleHighlights);
-    title = QRectF(left, rowCentre - titleText->height() / 2, titleText->width(),
-                   titleText->height());
+    title =
+        QRectF(left, rowCentre - titleText->height() / 2, titleText->width(), titleText->height());
     if (inputs.isPinned)
         pin = QRectF(title.right() + pieceGap, rowCentre - pinSize / 2, pinSize, pinSize);
 
@@ -338,8 +340,8 @@ void SearchTile::mousePressEvent(QMouseEvent* event)
 
 void SearchTile::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool tap = m_pressed && event->button() == Qt::LeftButton &&
-                     cardRect().contains(event->position());
+    const bool tap =
+        m_pressed && event->button() == Qt::LeftButton && cardRect().contains(event->position());
     m_pressed = false;
     if (tap)
         emit tapped();

@@ -98,8 +98,7 @@ struct SearchTileLayout
     static constexpr qreal columnGap = 2;
     static constexpr qreal priorityGap = 6;
 
-    SearchTileLayout(const SearchTileInputs& inputs, qreal width,
-                     const SearchTileMetrics& metrics);
+    SearchTileLayout(const SearchTileInputs& inputs, qreal width, const SearchTileMetrics& metrics);
 
     qreal height = 0;
     std::optional<QRectF> dot;

@@ -8,7 +8,8 @@ namespace vellora {
 bool switchSidebarSearchMode(bool searchMode, WorkspaceSidebarQuickActionController& quickActions,
                              WorkspaceSearchService& search)
 {
-    const bool changed = searchMode ? quickActions.enterSearchMode() : quickActions.exitSearchMode();
+    const bool changed =
+        searchMode ? quickActions.enterSearchMode() : quickActions.exitSearchMode();
     if (search.statusFilter() != quickActions.currentStatusFilter())
         search.setConversationStatusFilter(quickActions.currentStatusFilter());
     return changed;

@@ -119,10 +119,9 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
     m_stack->addWidget(m_fill);
 
     m_measures.dialogTile = [this](const WorkspaceSearchDialogTileData& tile, qreal width) {
-        const SearchTileShape shape{m_content->showProjectNames && !tile.projectName.isEmpty(),
-                                    tile.summary.has_value(),
-                                    tile.summary && m_content->showPriorityBadges, true,
-                                    tile.pinned()};
+        const SearchTileShape shape{
+            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary.has_value(),
+            tile.summary && m_content->showPriorityBadges, true, tile.pinned()};
         return m_tileMetrics.extent(shape, stripSearchMarks(tile.result.preview), width);
     };
     m_measures.snippetTile = [this](const SnippetSearchResult& snippet, qreal width) {
@@ -169,7 +168,8 @@ void SidebarSearchResultsView::setStatusColors(const StatusColorPalette& palette
     rebindRows();
 }
 
-void SidebarSearchResultsView::setSummaries(std::optional<std::vector<ConversationSummary>> summaries)
+void SidebarSearchResultsView::setSummaries(
+    std::optional<std::vector<ConversationSummary>> summaries)
 {
     m_summaries = std::move(summaries);
     resolve();
@@ -281,10 +281,9 @@ std::unique_ptr<QWidget> SidebarSearchResultsView::createRow(int kind)
         SearchTile* shown = tile.get();
         connect(shown, &SearchTile::tapped, this,
                 [this, shown] { onTileTapped(shown->property(searchRowProperty).toInt()); });
-        connect(shown, &SearchTile::secondaryTapped, this,
-                [this, shown](const QPoint& position) {
-                    onTileSecondaryTapped(shown->property(searchRowProperty).toInt(), position);
-                });
+        connect(shown, &SearchTile::secondaryTapped, this, [this, shown](const QPoint& position) {
+            onTileSecondaryTapped(shown->property(searchRowProperty).toInt(), position);
+        });
         return tile;
     }
     case statusKind: {
@@ -345,8 +344,7 @@ SearchTileInputs SidebarSearchResultsView::tileInputsFor(int row) const
         inputs.trailingLabel = tile.projectName;
     if (tile.summary)
         inputs.activity = SearchTileActivity{tile.summary->effectiveLastActivityAt(),
-                                             tile.summary->priority,
-                                             m_content->showPriorityBadges};
+                                             tile.summary->priority, m_content->showPriorityBadges};
     return inputs;
 }
 
@@ -419,7 +417,8 @@ void SidebarSearchResultsView::onTileSecondaryTapped(int row, const QPoint& glob
     const SearchResultsRow& shown = m_rows->rows().at(size_t(row));
     if (shown.kind != SearchResultsRowKind::dialogTile)
         return;
-    const auto& tile = std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
+    const auto& tile =
+        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
     if (tile.summary)
         emit conversationMenuRequested(*tile.summary, globalPosition);
 }

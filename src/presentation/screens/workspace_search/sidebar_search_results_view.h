@@ -90,7 +90,8 @@ signals:
     void statusGroupToggled(const QString& status);
     void doneDayGroupToggled(const QString& dayKey);
     // A secondary click on a prompt hit whose task is known.
-    void conversationMenuRequested(const ConversationSummary& summary, const QPoint& globalPosition);
+    void conversationMenuRequested(const ConversationSummary& summary,
+                                   const QPoint& globalPosition);
     void quickSearchScopeResolved(const WorkspaceQuickSearchSidebarScope& scope);
 
 private:
