@@ -99,4 +99,14 @@ void SearchToolbarButton::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
+std::unique_ptr<SearchToolbarButton> makeTagDialogSearchButton(bool isDense)
+{
+    auto button = std::make_unique<SearchToolbarButton>(
+        SearchToolbarButton::Content::icon, QStringLiteral("sell"),
+        QStringLiteral("Search by tags"), isDense ? 16 : 18);
+    button->setObjectName(QStringLiteral("workspaceSidebarTagSearchButton"));
+    button->setDense(isDense);
+    return button;
+}
+
 } // namespace vellora

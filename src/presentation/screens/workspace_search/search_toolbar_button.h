@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+#include <memory>
+
 namespace vellora {
 
 // One small painted button of the search field: an icon of the icon font or a short bold label
@@ -56,5 +58,9 @@ private:
     bool m_active = false;
     std::optional<qreal> m_cornerRadius;
 };
+
+// The "Search by tags" button at the end of the empty sidebar search field: a tag icon, 16 px in
+// the dense look, 18 px otherwise. Its press opens the tag search sheet.
+std::unique_ptr<SearchToolbarButton> makeTagDialogSearchButton(bool isDense);
 
 } // namespace vellora
