@@ -266,6 +266,46 @@ TEST_F(SearchResultsViewTest, ATapOpensTheHitOrInsertsTheSnippet)
     EXPECT_EQ(snippets.front().front().value<SnippetSearchResult>().snippetId, u"s2"_s);
 }
 
+TEST(SearchTileTest, ACardIsExactlyAsTallAsMeasured)
+{
+    SearchTileInputs inputs;
+    inputs.theme = AppThemeCatalog::of(AppThemeId::vibing).theme;
+    inputs.title = u"A title long enough to be cut by its ellipsis at a narrow width"_s;
+    const QString longPreview =
+        u"a preview that runs on well past two lines at this width, so that its last shown "
+        u"line ends in an ellipsis while its height stays that of two lines exactly"_s;
+    const SearchTileMetrics metrics = SearchTileMetrics::of(inputs.theme.textTheme);
+    struct Shape
+    {
+        const char* name;
+        QString preview;
+        QString label;
+        std::optional<SearchTileActivity> activity;
+        bool pinned;
+    };
+    const std::vector<Shape> shapes = {
+        {"long preview, label and activity", longPreview, u"Project"_s,
+         SearchTileActivity{1, 5, true}, true},
+        {"one-line preview, label only", u"short"_s, u"Insert"_s, std::nullopt, false},
+        {"empty preview, nothing beside the title", QString(), QString(), std::nullopt, false},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        inputs.preview = shape.preview;
+        inputs.trailingLabel = shape.label;
+        inputs.activity = shape.activity;
+        inputs.isPinned = shape.pinned;
+        inputs.status = u"OPEN"_s;
+        for (const qreal width : {180.0, 260.0, 420.0}) {
+            const SearchTileLayout painted(inputs, width, metrics);
+            EXPECT_EQ(metrics.extent(inputs, width), painted.height) << width;
+            EXPECT_LE(painted.previewText->lineCount(), 2);
+        }
+    }
+    inputs.preview = longPreview;
+    EXPECT_TRUE(SearchTileLayout(inputs, 180, metrics).previewText->didExceedMaxLines());
+}
+
 class ManyResultsViewTest : public SearchResultsViewTest
 {
 protected:

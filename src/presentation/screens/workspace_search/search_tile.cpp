@@ -95,10 +95,25 @@ qreal SearchTileMetrics::extent(const SearchTileShape& shape, const QString& pre
                                 qreal width) const
 {
     const qreal contentWidth = std::max<qreal>(0, width - 2 * SearchTileLayout::horizontalPadding);
+    // The ellipsis changes the last line's text, never the number of lines, so the height is
+    // measured without cutting and fitting it (the costly part of a long preview).
     const qreal previewHeight =
-        LaidOutText(preview, previewFont, previewLineHeight, {2, true, contentWidth}).height();
+        LaidOutText(preview, previewFont, previewLineHeight, {2, false, contentWidth}).height();
     return 2 * SearchTileLayout::verticalPadding + titleRowHeight(shape) +
            SearchTileLayout::previewGap + previewHeight;
+}
+
+qreal SearchTileExtentCache::extent(const SearchTileMetrics& metrics, const SearchTileShape& shape,
+                                    const QString& preview, qreal width)
+{
+    Key key{preview, shape, width};
+    if (const auto found = m_extents.constFind(key); found != m_extents.cend())
+        return *found;
+    if (m_extents.size() >= maxEntries)
+        m_extents.clear();
+    const qreal measured = metrics.extent(shape, preview, width);
+    m_extents.insert(std::move(key), measured);
+    return measured;
 }
 
 SearchTileLayout::SearchTileLayout(const SearchTileInputs& inputs, qreal width,

@@ -7,6 +7,7 @@
 #include "presentation/widgets/text_match_highlight.h"
 #include "presentation/widgets/text_measurement.h"
 
+#include <QHash>
 #include <QRectF>
 #include <QWidget>
 
@@ -57,6 +58,39 @@ struct SearchTileShape
     bool isPinned = false;
 
     static SearchTileShape of(const SearchTileInputs& inputs);
+    bool operator==(const SearchTileShape&) const = default;
+};
+
+struct SearchTileMetrics;
+
+// Card heights already measured, by preview, shape and width: a rebuild of a long list after a
+// task write (its previews unchanged) then lays out nothing again. Forgets everything when the
+// metrics change or it grows past its bound.
+class SearchTileExtentCache
+{
+public:
+    qreal extent(const SearchTileMetrics& metrics, const SearchTileShape& shape,
+                 const QString& preview, qreal width);
+    void clear() { m_extents.clear(); }
+
+private:
+    struct Key
+    {
+        QString preview;
+        SearchTileShape shape;
+        qreal width = 0;
+
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.preview, key.shape.hasLabel, key.shape.hasActivity,
+                              key.shape.showPriority, key.shape.hasStatus, key.shape.isPinned,
+                              key.width);
+        }
+    };
+    static constexpr qsizetype maxEntries = 200'000;
+
+    QHash<Key, qreal> m_extents;
 };
 
 // The fonts and line heights of a card's texts in a type scale; made once per theme.

@@ -122,10 +122,11 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
         const SearchTileShape shape{
             m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary.has_value(),
             tile.summary && m_content->showPriorityBadges, true, tile.pinned()};
-        return m_tileMetrics.extent(shape, stripSearchMarks(tile.result.preview), width);
+        return m_tileExtents.extent(m_tileMetrics, shape, stripSearchMarks(tile.result.preview),
+                                    width);
     };
     m_measures.snippetTile = [this](const SnippetSearchResult& snippet, qreal width) {
-        return m_tileMetrics.extent({true, false, false, false, false},
+        return m_tileExtents.extent(m_tileMetrics, {true, false, false, false, false},
                                     stripSearchMarks(snippet.preview), width);
     };
 
@@ -154,6 +155,7 @@ void SidebarSearchResultsView::setTheme(const AppThemeData& theme)
 {
     m_theme = theme;
     m_tileMetrics = SearchTileMetrics::of(theme.textTheme);
+    m_tileExtents.clear();
     const AppTextStyle& header = theme.textTheme.labelLarge;
     const QFont headerFont = scaledTextFont(QGuiApplication::font(), header, 1);
     m_headerExtent = scaledLineHeight(header, headerFont, 1);

@@ -124,6 +124,7 @@ private:
     AppThemeData m_theme;
     StatusColorPalette m_statusColors = StatusColorPalette::defaults();
     SearchTileMetrics m_tileMetrics;
+    SearchTileExtentCache m_tileExtents;
     qreal m_headerExtent = 0;
     std::optional<std::vector<ConversationSummary>> m_summaries;
     SearchResultsSettings m_settings;
