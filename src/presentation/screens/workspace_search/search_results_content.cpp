@@ -1,0 +1,105 @@
+#include "presentation/screens/workspace_search/search_results_content.h"
+
+#include "application/services/workspace_search_highlight_service.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+QString stripSearchMarks(const QString& text)
+{
+    if (!text.contains(u'<'))
+        return text;
+    QString stripped = text;
+    stripped.remove(u"<mark>"_s, Qt::CaseSensitive);
+    stripped.remove(u"</mark>"_s, Qt::CaseSensitive);
+    return stripped;
+}
+
+QString dialogResultRevealId(const DialogSearchResult& result)
+{
+    return u"workspace-search-dialog:"_s + result.stableKey();
+}
+
+QString snippetResultRevealId(const SnippetSearchResult& result)
+{
+    return u"workspace-search-snippet:"_s + result.stableKey();
+}
+
+WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope() const
+{
+    WorkspaceQuickSearchSidebarScope scope;
+    scope.resultEntries.reserve(2 * (dialogCount + snippetResults.size()));
+    for (const WorkspaceSearchResultsEntry& entry : entries) {
+        const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry);
+        if (!dialog)
+            continue;
+        const DialogSearchResult& result = dialog->tile.result;
+        const QString key = result.stableKey();
+        const QString revealId = dialogResultRevealId(result);
+        scope.resultEntries.append({WorkspaceSearchHighlightService::dialogResultTitleEntryId(key),
+                                    revealId, dialog->tile.title, result.conversationId,
+                                    WorkspaceQuickSearchTarget::conversationCardTitle});
+        scope.resultEntries.append(
+            {WorkspaceSearchHighlightService::dialogResultPreviewEntryId(key), revealId,
+             stripSearchMarks(result.preview), result.conversationId,
+             WorkspaceQuickSearchTarget::conversationCardPreview});
+    }
+    for (const SnippetSearchResult& snippet : snippetResults) {
+        const QString revealId = snippetResultRevealId(snippet);
+        scope.resultEntries.append(
+            {WorkspaceSearchHighlightService::snippetResultTitleEntryId(snippet.snippetId),
+             revealId, snippet.title, std::nullopt,
+             WorkspaceQuickSearchTarget::conversationCardTitle});
+        scope.resultEntries.append(
+            {WorkspaceSearchHighlightService::snippetResultPreviewEntryId(snippet.snippetId),
+             revealId, stripSearchMarks(snippet.preview), std::nullopt,
+             WorkspaceQuickSearchTarget::conversationCardPreview});
+    }
+    return scope;
+}
+
+SearchResultsContent
+SearchResultsContent::resolve(const SearchResultsSettings& settings,
+                              const ConversationStatusFilter& statusFilter,
+                              const QList<DialogSearchResult>& dialogResults,
+                              const QList<SnippetSearchResult>& snippetResults,
+                              const std::optional<std::vector<ConversationSummary>>& summaries)
+{
+    QHash<QString, ConversationSummary> summariesById;
+    QHash<QString, int> repositoryOrder;
+    if (summaries) {
+        summariesById.reserve(qsizetype(summaries->size()));
+        repositoryOrder.reserve(qsizetype(summaries->size()));
+        for (const ConversationSummary& summary : *summaries) {
+            if (settings.projectFilterId && summary.projectId != *settings.projectFilterId)
+                continue;
+            repositoryOrder.insert(summary.id, int(repositoryOrder.size()));
+            summariesById.insert(summary.id, summary);
+        }
+    }
+    WorkspaceSearchResultsOrganizerConfig config;
+    config.orderingMode = settings.isPriorityGroupingEnabled
+                              ? WorkspaceSearchResultsOrderingMode::repository
+                              : WorkspaceSearchResultsOrderingMode::classic;
+    config.statusFilter = statusFilter;
+    config.isStatusGroupingEnabled = settings.isStatusGroupingEnabled;
+    config.isPriorityGroupingEnabled = settings.isPriorityGroupingEnabled;
+    config.showStatusSeparators = settings.showStatusSeparators;
+    config.showPrioritySeparators = settings.showPrioritySeparators;
+    config.collapsedStatuses = settings.collapsedStatuses;
+    config.collapsedDoneDayKeys = settings.collapsedDoneDayKeys;
+    config.includeStaleResults = !summaries.has_value();
+    WorkspaceSearchResultsViewData view = workspace_search_results_organizer::build(
+        config, repositoryOrder, summariesById, dialogResults);
+
+    SearchResultsContent content;
+    content.entries = std::move(view.entries);
+    content.dialogCount = view.dialogCount;
+    content.snippetResults = snippetResults;
+    content.showProjectNames = !settings.projectFilterId.has_value();
+    content.showPriorityBadges = settings.showPriorityBadges;
+    return content;
+}
+
+} // namespace vellora

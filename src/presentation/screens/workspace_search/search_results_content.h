@@ -1,0 +1,69 @@
+#pragma once
+
+#include "application/services/workspace_quick_search_scopes.h"
+#include "presentation/screens/workspace_search/workspace_search_results_organizer.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vellora {
+
+// The text with every "<mark>" and "</mark>" of the search's excerpts removed (exact,
+// case-sensitive); every other character stays, so "<script>" or "&amp;" in a prompt shows as
+// typed.
+QString stripSearchMarks(const QString& text);
+
+// What a result row is revealed by: "workspace-search-dialog:" + the hit's stable key,
+// "workspace-search-snippet:" + the snippet's.
+QString dialogResultRevealId(const DialogSearchResult& result);
+QString snippetResultRevealId(const SnippetSearchResult& result);
+
+// What the sidebar decides about its search results besides the hits: the project shown, the
+// active quick-action mode's grouping and collapsed groups, and the display settings.
+struct SearchResultsSettings
+{
+    std::optional<QString> projectFilterId{}; // none: all projects
+    bool isStatusGroupingEnabled = false;
+    bool isPriorityGroupingEnabled = false;
+    bool showStatusSeparators = true;
+    bool showPrioritySeparators = true;
+    QSet<QString> collapsedStatuses{};
+    QSet<QString> collapsedDoneDayKeys{};
+    bool showPriorityBadges = true;
+
+    bool operator==(const SearchResultsSettings&) const = default;
+};
+
+// The prompt hits organised like the task list and the snippet hits, as the results list shows
+// them.
+struct SearchResultsContent
+{
+    QList<WorkspaceSearchResultsEntry> entries;
+    int dialogCount = 0;
+    QList<SnippetSearchResult> snippetResults;
+    bool showProjectNames = false;
+    bool showPriorityBadges = true;
+
+    bool hasResults() const { return dialogCount > 0 || !snippetResults.isEmpty(); }
+    // Two entries per prompt hit (title, then stripped preview) in display order, then two per
+    // snippet hit; separators are skipped. The entry ids are the highlight service's.
+    WorkspaceQuickSearchSidebarScope quickSearchSidebarScope() const;
+
+    // Ties the hits to the visible tasks. `summaries` are every visible task (none: not loaded
+    // yet, when hits show their own fields); with a project filter only its tasks count, and a
+    // hit of any other task is dropped once the summaries are loaded.
+    static SearchResultsContent
+    resolve(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+            const QList<DialogSearchResult>& dialogResults,
+            const QList<SnippetSearchResult>& snippetResults,
+            const std::optional<std::vector<ConversationSummary>>& summaries);
+
+    bool operator==(const SearchResultsContent&) const = default;
+};
+
+} // namespace vellora

@@ -1,0 +1,111 @@
+#include "presentation/screens/workspace_search/search_results_rows.h"
+
+#include "presentation/screens/workspace_sidebar/conversation_list_extent_resolver.h"
+
+namespace vellora {
+
+namespace {
+
+constexpr qreal searchSeparatorTopInset = 10;
+constexpr qreal searchPriorityUnderStatusTopInset = 4;
+constexpr qreal searchDoneDayTopInset = 6;
+constexpr qreal searchSeparatorBottomInset = 6;
+constexpr qreal searchSeparatorSideInset = 2;
+
+} // namespace
+
+QMarginsF searchResultsSeparatorInsets(const QList<WorkspaceSearchResultsEntry>& entries, int index)
+{
+    const WorkspaceSearchResultsEntry& entry = entries.at(index);
+    qreal top = index > 0 ? searchSeparatorTopInset : 0;
+    if (std::holds_alternative<WorkspaceSearchResultsDoneDaySeparatorEntry>(entry))
+        top = searchDoneDayTopInset;
+    else if (std::holds_alternative<WorkspaceSearchResultsPrioritySeparatorEntry>(entry) &&
+             index > 0 &&
+             std::holds_alternative<WorkspaceSearchResultsStatusSeparatorEntry>(entries[index - 1]))
+        top = searchPriorityUnderStatusTopInset;
+    return {searchSeparatorSideInset, top, searchSeparatorSideInset, searchSeparatorBottomInset};
+}
+
+SearchResultsRows::SearchResultsRows(std::shared_ptr<const SearchResultsContent> shared)
+    : m_content(std::move(shared))
+{
+    const SearchResultsContent& content = *m_content;
+    m_rows.reserve(size_t(content.entries.size() + content.snippetResults.size() + 5));
+    if (content.dialogCount > 0) {
+        m_rows.push_back({SearchResultsRowKind::tasksHeader});
+        m_rows.push_back({SearchResultsRowKind::space, -1, headingGap});
+        for (int index = 0; index < content.entries.size(); ++index) {
+            const WorkspaceSearchResultsEntry& entry = content.entries[index];
+            static constexpr SearchResultsRowKind kinds[] = {
+                SearchResultsRowKind::dialogTile, SearchResultsRowKind::statusSeparator,
+                SearchResultsRowKind::prioritySeparator, SearchResultsRowKind::doneDaySeparator};
+            m_rows.push_back({kinds[entry.index()], index});
+            if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry))
+                m_rowsByRevealId.insert(dialogResultRevealId(dialog->tile.result),
+                                        int(m_rows.size()) - 1);
+        }
+        if (!content.snippetResults.isEmpty())
+            m_rows.push_back({SearchResultsRowKind::space, -1, sectionGap});
+    }
+    if (!content.snippetResults.isEmpty()) {
+        m_rows.push_back({SearchResultsRowKind::snippetsHeader});
+        m_rows.push_back({SearchResultsRowKind::space, -1, headingGap});
+        for (int index = 0; index < content.snippetResults.size(); ++index) {
+            m_rows.push_back({SearchResultsRowKind::snippetTile, index});
+            m_rowsByRevealId.insert(snippetResultRevealId(content.snippetResults[index]),
+                                    int(m_rows.size()) - 1);
+        }
+    }
+}
+
+std::optional<int> SearchResultsRows::rowOfRevealId(const QString& revealId) const
+{
+    const auto found = m_rowsByRevealId.constFind(revealId);
+    return found == m_rowsByRevealId.cend() ? std::nullopt : std::optional<int>(*found);
+}
+
+QString SearchResultsRows::revealIdOfRow(int row) const
+{
+    const SearchResultsRow& shown = m_rows.at(size_t(row));
+    if (shown.kind == SearchResultsRowKind::dialogTile)
+        return dialogResultRevealId(
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                .tile.result);
+    if (shown.kind == SearchResultsRowKind::snippetTile)
+        return snippetResultRevealId(m_content->snippetResults[shown.index]);
+    return {};
+}
+
+qreal SearchResultsRows::extentOf(int row, qreal width, const SearchResultsMeasures& measures) const
+{
+    const SearchResultsRow& shown = m_rows.at(size_t(row));
+    const auto separator = [&](qreal height) {
+        const QMarginsF insets = searchResultsSeparatorInsets(m_content->entries, shown.index);
+        return height + insets.top() + insets.bottom();
+    };
+    switch (shown.kind) {
+    case SearchResultsRowKind::tasksHeader:
+    case SearchResultsRowKind::snippetsHeader:
+        return measures.headerExtent;
+    case SearchResultsRowKind::dialogTile:
+        return measures.dialogTile(
+                   std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                       .tile,
+                   width) +
+               tileGap;
+    case SearchResultsRowKind::snippetTile:
+        return measures.snippetTile(m_content->snippetResults[shown.index], width) + tileGap;
+    case SearchResultsRowKind::statusSeparator:
+        return separator(ConversationListSeparatorHeights::status);
+    case SearchResultsRowKind::prioritySeparator:
+        return separator(ConversationListSeparatorHeights::priority);
+    case SearchResultsRowKind::doneDaySeparator:
+        return separator(ConversationListSeparatorHeights::doneDay);
+    case SearchResultsRowKind::space:
+        return shown.space;
+    }
+    return 0;
+}
+
+} // namespace vellora

@@ -1,0 +1,449 @@
+#include "presentation/screens/workspace_search/sidebar_search_results_view.h"
+
+#include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_highlight_service.h"
+#include "application/services/workspace_search_service.h"
+#include "presentation/screens/workspace_sidebar/conversation_done_day_separator.h"
+#include "presentation/screens/workspace_sidebar/conversation_priority_separator.h"
+#include "presentation/screens/workspace_sidebar/conversation_status_separator.h"
+#include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/widgets/centred_text.h"
+#include "presentation/widgets/circular_progress_indicator.h"
+#include "presentation/widgets/entry_highlights.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace vellora {
+
+namespace {
+
+const char* const searchRowProperty = "searchResultsRow";
+
+// "Tasks" or "Snippets" with its count at the right, in the large label style and hint colour.
+class SearchResultsSectionHeader final : public QWidget
+{
+public:
+    void setTexts(const QString& title, const QString& countLabel, const AppThemeData& theme)
+    {
+        m_title = title;
+        m_countLabel = countLabel;
+        m_theme = theme;
+        setAccessibleName(title + u' ' + countLabel);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const AppTextStyle& style = m_theme.textTheme.labelLarge;
+        painter.setFont(scaledTextFont(QGuiApplication::font(), style, 1));
+        painter.setPen(QColor::fromRgba(m_theme.hintColor));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        painter.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, m_countLabel);
+    }
+
+private:
+    QString m_title;
+    QString m_countLabel;
+    AppThemeData m_theme;
+};
+
+// A separator inside the space its row keeps around it.
+class SearchSeparatorRow final : public QWidget
+{
+public:
+    explicit SearchSeparatorRow(std::unique_ptr<QWidget> child)
+        : m_child(child.release())
+    {
+        m_child->setParent(this);
+    }
+
+    QWidget* child() const { return m_child; }
+    void setInsets(const QMarginsF& insets)
+    {
+        m_insets = insets.toMargins();
+        m_child->setGeometry(rect().marginsRemoved(m_insets));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_child->setGeometry(rect().marginsRemoved(m_insets));
+    }
+
+private:
+    QWidget* m_child;
+    QMargins m_insets;
+};
+
+QString foundLabel(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" found");
+}
+
+} // namespace
+
+SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& search,
+                                                   WorkspaceSearchHighlightService& highlights,
+                                                   WorkspaceQuickSearchService& quickSearch,
+                                                   Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_search(search)
+    , m_highlights(highlights)
+    , m_quickSearch(quickSearch)
+    , m_clock(clock)
+    , m_content(std::make_shared<SearchResultsContent>())
+    , m_rows(std::make_unique<SearchResultsRows>(m_content))
+    , m_stack(new QStackedLayout(this))
+    , m_list(new ExactExtentListView(clock))
+    , m_fill(new QWidget)
+    , m_spinner(new CircularProgressIndicator(clock, 28, 2))
+    , m_message(new CentredText)
+{
+    m_list->setObjectName(listKey);
+    m_list->setFrameShape(QFrame::NoFrame);
+    const int padding = int(listPadding);
+    m_list->setPadding(QMargins(padding, padding, padding, padding));
+    m_list->viewport()->setAutoFillBackground(false);
+    auto* fillLayout = new QVBoxLayout(m_fill);
+    fillLayout->addStretch();
+    fillLayout->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    fillLayout->addWidget(m_message);
+    fillLayout->addStretch();
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_fill);
+
+    m_measures.dialogTile = [this](const WorkspaceSearchDialogTileData& tile, qreal width) {
+        const SearchTileShape shape{
+            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary.has_value(),
+            tile.summary && m_content->showPriorityBadges, true, tile.pinned()};
+        return m_tileExtents.extent(m_tileMetrics, shape, stripSearchMarks(tile.result.preview),
+                                    width);
+    };
+    m_measures.snippetTile = [this](const SnippetSearchResult& snippet, qreal width) {
+        return m_tileExtents.extent(m_tileMetrics, {true, false, false, false, false},
+                                    stripSearchMarks(snippet.preview), width);
+    };
+
+    connect(&search, &WorkspaceSearchService::changed, this, &SidebarSearchResultsView::resolve);
+    connect(&highlights, &WorkspaceSearchHighlightService::changed, this,
+            &SidebarSearchResultsView::rebindRows);
+    // The find bar's visibility decides the scope and the tiles' keys; its matches only paint.
+    connect(&quickSearch, &WorkspaceQuickSearchService::changed, this,
+            [this, wasVisible = quickSearch.isVisible()]() mutable {
+                if (std::exchange(wasVisible, m_quickSearch.isVisible()) !=
+                    m_quickSearch.isVisible())
+                    resolve();
+                else
+                    rebindRows();
+            });
+    setTheme(AppThemeData{});
+    m_list->setSource(this);
+}
+
+SidebarSearchResultsView::~SidebarSearchResultsView()
+{
+    m_list->setSource(nullptr);
+}
+
+void SidebarSearchResultsView::setTheme(const AppThemeData& theme)
+{
+    m_theme = theme;
+    m_tileMetrics = SearchTileMetrics::of(theme.textTheme);
+    m_tileExtents.clear();
+    const AppTextStyle& header = theme.textTheme.labelLarge;
+    const QFont headerFont = scaledTextFont(QGuiApplication::font(), header, 1);
+    m_headerExtent = scaledLineHeight(header, headerFont, 1);
+    m_measures.headerExtent = m_headerExtent;
+    m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    resolve();
+}
+
+void SidebarSearchResultsView::setStatusColors(const StatusColorPalette& palette)
+{
+    m_statusColors = palette;
+    rebindRows();
+}
+
+void SidebarSearchResultsView::setSummaries(
+    std::optional<std::vector<ConversationSummary>> summaries)
+{
+    m_summaries = std::move(summaries);
+    resolve();
+}
+
+void SidebarSearchResultsView::setSettings(const SearchResultsSettings& settings)
+{
+    if (m_settings == settings)
+        return;
+    m_settings = settings;
+    resolve();
+}
+
+QString SidebarSearchResultsView::shownMessage() const
+{
+    return m_state == State::error || m_state == State::noMatches ? m_message->text() : QString();
+}
+
+void SidebarSearchResultsView::showFill(State state, const QString& text)
+{
+    m_state = state;
+    m_spinner->setVisible(state == State::spinner);
+    m_message->setVisible(state != State::spinner);
+    AppTextStyle style = m_theme.textTheme.bodyMedium;
+    if (state == State::error) {
+        style.color = m_theme.colorScheme.error;
+        style.weight = 600;
+    } else {
+        style.color = m_theme.hintColor;
+    }
+    m_message->setTextStyle(style);
+    m_message->setText(text);
+    m_stack->setCurrentWidget(m_fill);
+}
+
+void SidebarSearchResultsView::resolve()
+{
+    if (m_search.isSearchInProgress()) {
+        showFill(State::spinner, {});
+        emit quickSearchScopeResolved({});
+        return;
+    }
+    if (const auto& error = m_search.errorMessage()) {
+        showFill(State::error, *error);
+        emit quickSearchScopeResolved({});
+        return;
+    }
+    m_content = std::make_shared<const SearchResultsContent>(
+        SearchResultsContent::resolve(m_settings, m_search.statusFilter(), m_search.dialogResults(),
+                                      m_search.snippetResults(), m_summaries));
+    m_rows = std::make_unique<SearchResultsRows>(m_content);
+    emit quickSearchScopeResolved(m_quickSearch.isVisible() ? m_content->quickSearchSidebarScope()
+                                                            : WorkspaceQuickSearchSidebarScope{});
+    if (!m_content->hasResults()) {
+        showFill(State::noMatches, noMatchesText);
+        m_list->childrenChanged();
+        return;
+    }
+    m_state = State::results;
+    m_stack->setCurrentWidget(m_list);
+    m_list->childrenChanged();
+}
+
+void SidebarSearchResultsView::rebindRows()
+{
+    if (m_state == State::results)
+        m_list->childrenChanged(m_rows->count());
+}
+
+int SidebarSearchResultsView::childCount() const
+{
+    return m_rows->count();
+}
+
+qreal SidebarSearchResultsView::childExtent(int index, qreal width) const
+{
+    return m_rows->extentOf(index, width, m_measures);
+}
+
+int SidebarSearchResultsView::childKind(int index) const
+{
+    switch (m_rows->rows()[size_t(index)].kind) {
+    case SearchResultsRowKind::tasksHeader:
+    case SearchResultsRowKind::snippetsHeader:
+        return headerKind;
+    case SearchResultsRowKind::dialogTile:
+    case SearchResultsRowKind::snippetTile:
+        return tileKind;
+    case SearchResultsRowKind::statusSeparator:
+        return statusKind;
+    case SearchResultsRowKind::prioritySeparator:
+        return priorityKind;
+    case SearchResultsRowKind::doneDaySeparator:
+        return doneDayKind;
+    case SearchResultsRowKind::space:
+        break;
+    }
+    return blankKind;
+}
+
+std::unique_ptr<QWidget> SidebarSearchResultsView::createRow(int kind)
+{
+    switch (kind) {
+    case headerKind:
+        return std::make_unique<SearchResultsSectionHeader>();
+    case tileKind: {
+        auto tile = std::make_unique<SearchTile>(m_clock);
+        tile->setBottomGap(SearchResultsRows::tileGap);
+        SearchTile* shown = tile.get();
+        connect(shown, &SearchTile::tapped, this,
+                [this, shown] { onTileTapped(shown->property(searchRowProperty).toInt()); });
+        connect(shown, &SearchTile::secondaryTapped, this, [this, shown](const QPoint& position) {
+            onTileSecondaryTapped(shown->property(searchRowProperty).toInt(), position);
+        });
+        return tile;
+    }
+    case statusKind: {
+        auto separator = std::make_unique<ConversationStatusSeparator>();
+        connect(separator.get(), &ConversationStatusSeparator::toggleRequested, this,
+                &SidebarSearchResultsView::statusGroupToggled);
+        return std::make_unique<SearchSeparatorRow>(std::move(separator));
+    }
+    case priorityKind:
+        return std::make_unique<SearchSeparatorRow>(
+            std::make_unique<ConversationPrioritySeparator>());
+    default: {
+        auto separator = std::make_unique<ConversationDoneDaySeparator>();
+        connect(separator.get(), &ConversationDoneDaySeparator::toggleRequested, this,
+                &SidebarSearchResultsView::doneDayGroupToggled);
+        return std::make_unique<SearchSeparatorRow>(std::move(separator));
+    }
+    }
+}
+
+QList<TextMatchHighlight> SidebarSearchResultsView::highlightsOf(const QString& entryId,
+                                                                 const QString& text) const
+{
+    return resolvedEntryHighlights(entryId, m_quickSearch, m_highlights, text);
+}
+
+SearchTileInputs SidebarSearchResultsView::tileInputsFor(int row) const
+{
+    const SearchResultsRow& shown = m_rows->rows().at(size_t(row));
+    SearchTileInputs inputs;
+    inputs.theme = m_theme;
+    inputs.statusColors = m_statusColors;
+    if (shown.kind == SearchResultsRowKind::snippetTile) {
+        const SnippetSearchResult& snippet = m_content->snippetResults[shown.index];
+        inputs.title = snippet.title;
+        inputs.preview = stripSearchMarks(snippet.preview);
+        inputs.titleHighlights = highlightsOf(
+            WorkspaceSearchHighlightService::snippetResultTitleEntryId(snippet.snippetId),
+            inputs.title);
+        inputs.previewHighlights = highlightsOf(
+            WorkspaceSearchHighlightService::snippetResultPreviewEntryId(snippet.snippetId),
+            inputs.preview);
+        inputs.trailingLabel = QStringLiteral("Insert");
+        return inputs;
+    }
+    const WorkspaceSearchDialogTileData& tile =
+        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
+    const QString key = tile.result.stableKey();
+    inputs.title = tile.title;
+    inputs.preview = stripSearchMarks(tile.result.preview);
+    inputs.titleHighlights =
+        highlightsOf(WorkspaceSearchHighlightService::dialogResultTitleEntryId(key), inputs.title);
+    inputs.previewHighlights = highlightsOf(
+        WorkspaceSearchHighlightService::dialogResultPreviewEntryId(key), inputs.preview);
+    inputs.status = tile.status;
+    inputs.isPinned = tile.pinned();
+    if (m_content->showProjectNames)
+        inputs.trailingLabel = tile.projectName;
+    if (tile.summary)
+        inputs.activity = SearchTileActivity{tile.summary->effectiveLastActivityAt(),
+                                             tile.summary->priority, m_content->showPriorityBadges};
+    return inputs;
+}
+
+void SidebarSearchResultsView::bindRow(QWidget& row, int index)
+{
+    const SearchResultsRow& shown = m_rows->rows().at(size_t(index));
+    switch (shown.kind) {
+    case SearchResultsRowKind::tasksHeader:
+        static_cast<SearchResultsSectionHeader&>(row).setTexts(
+            QStringLiteral("Tasks"), foundLabel(m_content->dialogCount), m_theme);
+        return;
+    case SearchResultsRowKind::snippetsHeader:
+        static_cast<SearchResultsSectionHeader&>(row).setTexts(
+            QStringLiteral("Snippets"), foundLabel(m_content->snippetResults.size()), m_theme);
+        return;
+    case SearchResultsRowKind::dialogTile:
+    case SearchResultsRowKind::snippetTile: {
+        auto& tile = static_cast<SearchTile&>(row);
+        tile.setProperty(searchRowProperty, index);
+        tile.setInputs(tileInputsFor(index));
+        tile.setSecondaryClickEnabled(
+            shown.kind == SearchResultsRowKind::dialogTile &&
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                .tile.summary.has_value());
+        // Keyed only while find-in-view may scroll to it.
+        tile.setObjectName(m_quickSearch.isVisible() ? m_rows->revealIdOfRow(index) : QString());
+        return;
+    }
+    default:
+        break;
+    }
+    auto& inset = static_cast<SearchSeparatorRow&>(row);
+    inset.setInsets(searchResultsSeparatorInsets(m_content->entries, shown.index));
+    const WorkspaceSearchResultsEntry& entry = m_content->entries[shown.index];
+    if (const auto* status = std::get_if<WorkspaceSearchResultsStatusSeparatorEntry>(&entry)) {
+        auto* separator = static_cast<ConversationStatusSeparator*>(inset.child());
+        separator->setTheme(m_theme);
+        separator->setSeparator(*status, StatusColorResolver(m_statusColors));
+    } else if (const auto* priority =
+                   std::get_if<WorkspaceSearchResultsPrioritySeparatorEntry>(&entry)) {
+        auto* separator = static_cast<ConversationPrioritySeparator*>(inset.child());
+        separator->setTheme(m_theme);
+        separator->setPriority(priority->priority);
+    } else {
+        auto* separator = static_cast<ConversationDoneDaySeparator*>(inset.child());
+        separator->setTheme(m_theme);
+        separator->setSeparator(std::get<WorkspaceSearchResultsDoneDaySeparatorEntry>(entry));
+    }
+}
+
+SearchTile* SidebarSearchResultsView::tileFor(const QString& revealId) const
+{
+    const std::optional<int> row = m_rows->rowOfRevealId(revealId);
+    return row ? qobject_cast<SearchTile*>(m_list->rowWidget(*row)) : nullptr;
+}
+
+void SidebarSearchResultsView::onTileTapped(int row)
+{
+    const SearchResultsRow& shown = m_rows->rows().at(size_t(row));
+    if (shown.kind == SearchResultsRowKind::snippetTile)
+        emit snippetResultSelected(m_content->snippetResults[shown.index]);
+    else
+        emit dialogResultSelected(
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                .tile.result);
+}
+
+void SidebarSearchResultsView::onTileSecondaryTapped(int row, const QPoint& globalPosition)
+{
+    const SearchResultsRow& shown = m_rows->rows().at(size_t(row));
+    if (shown.kind != SearchResultsRowKind::dialogTile)
+        return;
+    const auto& tile =
+        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
+    if (tile.summary)
+        emit conversationMenuRequested(*tile.summary, globalPosition);
+}
+
+bool SidebarSearchResultsView::revealResult(const QString& revealId)
+{
+    if (m_state != State::results)
+        return false;
+    const std::optional<int> row = m_rows->rowOfRevealId(revealId);
+    if (!row)
+        return false;
+    // Measured, not looked up among the built rows: a row far below is revealed all the same.
+    const qreal top = m_list->offsetOfChild(*row);
+    const qreal extent = m_list->extentOfChild(*row);
+    const qreal free = m_list->viewport()->height() - extent;
+    m_list->animateTo(top - revealAlignment * free, revealDurationMs,
+                      QEasingCurve(QEasingCurve::OutCubic));
+    return true;
+}
+
+bool SidebarSearchResultsView::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    return match.sidebarResultRevealId && revealResult(*match.sidebarResultRevealId);
+}
+
+} // namespace vellora

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/conversation_status_filter.h"
+#include "domain/models/conversation_summary.h"
+#include "domain/models/search_results.h"
+#include "presentation/screens/workspace_sidebar/conversation_list_grouping_entries.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace vellora {
+
+enum class WorkspaceSearchResultsOrderingMode
+{
+    // The task list's order of the hits' tasks.
+    repository,
+    // Pinned first, latest activity first, then title and task id.
+    classic,
+};
+
+struct WorkspaceSearchResultsOrganizerConfig
+{
+    WorkspaceSearchResultsOrderingMode orderingMode = WorkspaceSearchResultsOrderingMode::classic;
+    ConversationStatusFilter statusFilter = ConversationStatusFilter::all();
+    bool isStatusGroupingEnabled = false;
+    bool isPriorityGroupingEnabled = false;
+    bool showStatusSeparators = true;
+    bool showPrioritySeparators = true;
+    QSet<QString> collapsedStatuses{};
+    QSet<QString> collapsedDoneDayKeys{};
+    // Keep hits whose task is not among the known summaries (shown from their own fields).
+    bool includeStaleResults = false;
+};
+
+// One hit tied to its task: the task's summary when it is known, else the hit's own fields.
+struct WorkspaceSearchDialogTileData
+{
+    DialogSearchResult result;
+    int resultIndex = 0;
+    std::optional<int> repositoryOrder;
+    QString title;
+    QString status;
+    QString projectName;
+    QString preview;
+    // None for a stale hit.
+    std::optional<ConversationSummary> summary;
+
+    // Throws std::logic_error "Cannot resolve a stale search result when excluded." for a hit
+    // without a summary while stale hits are excluded.
+    static WorkspaceSearchDialogTileData resolve(const std::optional<ConversationSummary>& summary,
+                                                 std::optional<int> repositoryOrder,
+                                                 bool includeStaleResults, int resultIndex,
+                                                 const DialogSearchResult& result);
+
+    // 1..5; 3 without a summary.
+    int priority() const;
+    bool pinned() const { return summary && summary->pinned; }
+    qint64 effectiveLastActivityAt() const;
+    qint64 effectiveCompletedAt() const;
+    QString titleSortKey() const;
+
+    bool operator==(const WorkspaceSearchDialogTileData&) const = default;
+};
+
+struct WorkspaceSearchResultsDialogEntry
+{
+    WorkspaceSearchDialogTileData tile;
+
+    bool operator==(const WorkspaceSearchResultsDialogEntry&) const = default;
+};
+
+// The separators are the task list's own, so the results reuse its rows and insets.
+using WorkspaceSearchResultsStatusSeparatorEntry = ConversationStatusSeparatorEntry;
+using WorkspaceSearchResultsPrioritySeparatorEntry = ConversationPrioritySeparatorEntry;
+using WorkspaceSearchResultsDoneDaySeparatorEntry = ConversationDoneDaySeparatorEntry;
+
+using WorkspaceSearchResultsEntry =
+    std::variant<WorkspaceSearchResultsDialogEntry, WorkspaceSearchResultsStatusSeparatorEntry,
+                 WorkspaceSearchResultsPrioritySeparatorEntry,
+                 WorkspaceSearchResultsDoneDaySeparatorEntry>;
+
+struct WorkspaceSearchResultsViewData
+{
+    QList<WorkspaceSearchResultsEntry> entries;
+    // Hits left after the status filter, those in collapsed groups included.
+    int dialogCount = 0;
+
+    bool operator==(const WorkspaceSearchResultsViewData&) const = default;
+};
+
+// Ties the prompt hits of the full-text search to their tasks, drops the ones the status filter
+// hides, sorts them and adds the separators of the task list's groups. Pure: the same inputs
+// give the same entries, and the order is total (ties end at the hit's position).
+namespace workspace_search_results_organizer {
+
+WorkspaceSearchResultsViewData build(const WorkspaceSearchResultsOrganizerConfig& config,
+                                     const QHash<QString, int>& repositoryOrderById,
+                                     const QHash<QString, ConversationSummary>& summariesById,
+                                     const QList<DialogSearchResult>& results);
+
+} // namespace workspace_search_results_organizer
+
+} // namespace vellora
