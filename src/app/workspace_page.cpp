@@ -8,6 +8,7 @@
 #include "workspace_shortcuts.h"
 
 #include "application/services/conversation_editor_service.h"
+#include "application/services/search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
@@ -171,6 +172,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
         .projects = workspace.projects(),
         .search = m_search,
         .quickSearch = *m_quickSearch,
+        .searchHighlights = *m_searchHighlights,
         .controller = m_sidebarController,
         .projectPickerController = m_projectPickerController,
         .statusFilterPickerController = m_statusFilterPickerController,
@@ -178,27 +180,33 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
         .clipboard = m_plainClipboard,
         .newTaskCreationBehaviorResolver = m_newTaskResolver,
         .clock = app.clock(),
+        .tags = &workspace.tags(),
+        .makeSearchRunner =
+            [&database = workspace.storage().database()]() -> std::unique_ptr<SearchRunner> {
+            return std::make_unique<WorkerSearchRunner>(database);
+        },
         .syncActivity = &workspace.storage().syncActivity(),
         .statusColors = &app.statusColorSettingsController(),
         .showToast =
             [&toasts](const QString& message, PromptCopyToastTone tone) {
                 toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
             },
-        .callbacks = {
-            .rememberPreviousProjectSelection =
-                [this](const std::optional<QString>& projectId) {
-                    rememberPreviousProjectSelection(projectId);
-                },
-            .persistViewState = [this] { saveViewState(); },
-            .restoreProjectViewState =
-                [this](const std::optional<QString>& projectId) {
-                    restoreProjectViewState(projectId);
-                },
-            .restoreMainShortcutFocus = [this] { setFocus(Qt::OtherFocusReason); },
-            .revealComposer = [this] { m_paneController.revealAndFocusComposer(); },
-            .syncNow = [this] { syncNow(); },
-            .openNavigationDrawer = [this] { m_drawer->open(); },
-        },
+        .callbacks =
+            {
+                .rememberPreviousProjectSelection =
+                    [this](const std::optional<QString>& projectId) {
+                        rememberPreviousProjectSelection(projectId);
+                    },
+                .persistViewState = [this] { saveViewState(); },
+                .restoreProjectViewState =
+                    [this](const std::optional<QString>& projectId) {
+                        restoreProjectViewState(projectId);
+                    },
+                .restoreMainShortcutFocus = [this] { setFocus(Qt::OtherFocusReason); },
+                .revealComposer = [this] { m_paneController.revealAndFocusComposer(); },
+                .syncNow = [this] { syncNow(); },
+                .openNavigationDrawer = [this] { m_drawer->open(); },
+            },
     });
     m_sidebar =
         new WorkspaceSidebar(*m_sidebarServices, sidebarInputsFrom(*m_display), theme, this);

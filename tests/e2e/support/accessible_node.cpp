@@ -17,6 +17,7 @@ const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
 
 // AtspiStateType values.
 constexpr int stateEditable = 7;
+constexpr int stateExpanded = 10;
 constexpr int stateFocused = 12;
 constexpr int stateShowing = 25;
 
@@ -101,6 +102,11 @@ bool AccessibleNode::isFocused() const
 bool AccessibleNode::isEditable() const
 {
     return hasState(stateEditable);
+}
+
+bool AccessibleNode::isExpanded() const
+{
+    return hasState(stateExpanded);
 }
 
 std::optional<QRect> AccessibleNode::extents() const

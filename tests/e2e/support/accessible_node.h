@@ -40,6 +40,8 @@ public:
     bool isShowing() const;
     bool isFocused() const;
     bool isEditable() const;
+    // A group head whose group shows.
+    bool isExpanded() const;
 
     // In screen coordinates, the ones xdotool moves the pointer in.
     std::optional<QRect> extents() const;

@@ -4,6 +4,7 @@
 #include "application/services/editor_test_support.h"
 #include "application/services/manual_search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/text_editing_controller.h"
@@ -61,6 +62,7 @@ protected:
                 .projects = projects,
                 .search = search,
                 .quickSearch = quickSearch,
+                .searchHighlights = searchHighlights,
                 .controller = controller,
                 .projectPickerController = projectPicker,
                 .statusFilterPickerController = statusFilterPicker,
@@ -117,6 +119,7 @@ protected:
 
     WorkspaceQuickSearchService quickSearch;
     WorkspaceSearchService search;
+    WorkspaceSearchHighlightService searchHighlights{search, quickSearch};
     SidebarController controller;
     WorkspaceSidebarQuickActionController& quickActions = controller.quickActions();
     SidebarProjectPickerController projectPicker;

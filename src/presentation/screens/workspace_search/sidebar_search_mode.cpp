@@ -10,7 +10,8 @@ bool switchSidebarSearchMode(bool searchMode, WorkspaceSidebarQuickActionControl
 {
     const bool changed =
         searchMode ? quickActions.enterSearchMode() : quickActions.exitSearchMode();
-    if (search.statusFilter() != quickActions.currentStatusFilter())
+    // Only a real move hands the filter over: a filter set on the search itself stays.
+    if (changed && search.statusFilter() != quickActions.currentStatusFilter())
         search.setConversationStatusFilter(quickActions.currentStatusFilter());
     return changed;
 }

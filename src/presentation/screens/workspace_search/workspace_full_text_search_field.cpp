@@ -99,7 +99,12 @@ WorkspaceFullTextSearchField::WorkspaceFullTextSearchField(
     refresh();
 }
 
-WorkspaceFullTextSearchField::~WorkspaceFullTextSearchField() = default;
+WorkspaceFullTextSearchField::~WorkspaceFullTextSearchField()
+{
+    // The input goes with the widgets below, and the focus it leaves would reach a half-destroyed
+    // field.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 bool WorkspaceFullTextSearchField::isDense() const
 {

@@ -1,14 +1,21 @@
 #include "workspace_sidebar.h"
 
 #include "application/services/conversation_editor_service.h"
+#include "application/services/search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_service.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/text_editing_controller.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/repositories/project_repository.h"
+#include "infrastructure/repositories/tag_repository.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/conversation_view_model.h"
+#include "presentation/screens/workspace_search/search_toolbar_button.h"
+#include "presentation/screens/workspace_search/sidebar_search_mode.h"
+#include "presentation/screens/workspace_search/sidebar_search_results_view.h"
+#include "presentation/screens/workspace_search/tag_search_sheet.h"
+#include "presentation/screens/workspace_search/workspace_full_text_search_field.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile_ticker.h"
 #include "presentation/screens/workspace_sidebar/new_project_dialog.h"
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
@@ -31,6 +38,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +106,10 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     m_emptyMessage = new SidebarEmptyMessage(column);
     m_emptyMessage->setObjectName(emptyStateKey);
     m_emptyMessage->hide();
+    m_searchResults = new SidebarSearchResultsView(services.search, services.searchHighlights,
+                                                   services.quickSearch, services.clock, column);
+    m_searchResults->hide();
+    connectSearchResults();
 
     m_newTask = new QPushButton(QStringLiteral("New task"), column);
     m_newTask->setObjectName(newTaskKey);
@@ -125,7 +137,7 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     connect(m_listView, &SidebarConversationListView::openRequested, this,
             &WorkspaceSidebar::openConversation);
     connect(m_listView, &SidebarConversationListView::menuRequested, this,
-            &WorkspaceSidebar::showConversationMenu);
+            qOverload<const QString&, const QPoint&>(&WorkspaceSidebar::showConversationMenu));
     connect(m_listView, &SidebarConversationListView::unpinRequested, this,
             [this](const QString& id) {
                 runReportingFailure([&] { m_services.editor.togglePinnedForConversation(id); });
@@ -166,6 +178,9 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     m_projectsStream = m_services.projects.watchProjects();
     connect(m_projectsStream.get(), &sql::WatchedQueryBase::resultChanged, this,
             [this] { rebuild(); });
+    m_summariesStream = m_services.conversations.watchConversationSummaries();
+    connect(m_summariesStream.get(), &sql::WorkerWatchedQueryBase::resultChanged, this,
+            &WorkspaceSidebar::onSummariesChanged);
     m_listStream = m_services.conversations.watchConversationListOrder();
     connect(m_listStream.get(), &sql::WorkerWatchedQueryBase::resultChanged, this,
             &WorkspaceSidebar::onListChanged);
@@ -236,6 +251,15 @@ void WorkspaceSidebar::buildHeader(QWidget& column)
         row->addWidget(menu);
     }
     block->addLayout(row);
+
+    block->addSpacing(10);
+    m_searchField =
+        new WorkspaceFullTextSearchField(m_services.search, m_services.clock,
+                                         WorkspaceFullTextSearchFieldOptions::sidebar(), header);
+    QAbstractButton* tagButton = makeTagDialogSearchButton(false).release();
+    connect(tagButton, &QAbstractButton::clicked, this, &WorkspaceSidebar::openTagSearch);
+    m_searchField->setEmptyQueryTrailing(tagButton);
+    block->addWidget(m_searchField);
 
     block->addSpacing(12);
     m_projectPicker = new SidebarProjectPicker(header);
@@ -310,7 +334,8 @@ void WorkspaceSidebar::layOutPinned(QWidget& column, QLayout& footer)
 {
     m_bodyStack = new QStackedWidget(&column);
     for (QWidget* body :
-         {m_blankBody, static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_emptyMessage)})
+         {m_blankBody, static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_emptyMessage),
+          static_cast<QWidget*>(m_searchResults)})
         m_bodyStack->addWidget(body);
     // Scrolls only when a short sidebar leaves the header less than it asks for.
     auto* headerArea = new QScrollArea(&column);
@@ -334,6 +359,7 @@ void WorkspaceSidebar::layOutUnpinned(QWidget& column, QLayout& footer)
     leadingLayout->setSpacing(0);
     leadingLayout->addWidget(m_headerBlock);
     leadingLayout->addWidget(m_divider);
+    m_unpinnedLeading = leading;
     ExactExtentListView& list = m_listView->list();
     list.setObjectName(unpinnedScrollViewKey);
     list.setLeadingWidget(leading);
@@ -346,7 +372,18 @@ void WorkspaceSidebar::layOutUnpinned(QWidget& column, QLayout& footer)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_listView, 1);
+    layout->addWidget(m_searchResults, 1);
     layout->addLayout(&footer);
+}
+
+void WorkspaceSidebar::moveUnpinnedHeaderTo(ExactExtentListView& list)
+{
+    ExactExtentListView& other =
+        &list == &m_listView->list() ? m_searchResults->list() : m_listView->list();
+    if (m_unpinnedLeading->parentWidget() == list.viewport())
+        return;
+    other.setLeadingWidget(nullptr);
+    list.setLeadingWidget(m_unpinnedLeading);
 }
 
 void WorkspaceSidebar::showBody(ShownBody shown)
@@ -358,9 +395,16 @@ void WorkspaceSidebar::showBody(ShownBody shown)
     // Only the task list syncs on a pull.
     m_listView->setPullToSyncEnabled(shown == ShownBody::list);
     QWidget* body = shownBody() ? shownBody() : m_blankBody;
-    if (m_bodyStack)
+    if (m_bodyStack) {
         m_bodyStack->setCurrentWidget(body);
-    else
+        return;
+    }
+    // Unpinned: the header scrolls with whichever list is shown.
+    const bool results = shown == ShownBody::results;
+    moveUnpinnedHeaderTo(results ? m_searchResults->list() : m_listView->list());
+    m_searchResults->setVisible(results);
+    m_listView->setVisible(!results);
+    if (!results)
         m_listView->list().setEmptyFill(shown == ShownBody::list ? nullptr : body);
 }
 
@@ -398,6 +442,10 @@ void WorkspaceSidebar::applyTheme()
     if (m_syncNow)
         m_syncNow->setTheme(m_theme);
     m_projectPicker->setTheme(m_theme);
+    m_searchField->setTheme(m_theme);
+    m_searchResults->setTheme(m_theme);
+    if (m_services.statusColors)
+        m_searchResults->setStatusColors(m_services.statusColors->palette());
     StatusFilterMenuLook look{.theme = m_theme};
     if (m_services.statusColors)
         look.statusColors = m_services.statusColors->palette();
@@ -418,6 +466,8 @@ QWidget* WorkspaceSidebar::shownBody() const
         return m_listView;
     case ShownBody::empty:
         return m_emptyMessage;
+    case ShownBody::results:
+        return m_searchResults;
     case ShownBody::blank:
         break;
     }
@@ -452,12 +502,14 @@ void WorkspaceSidebar::onEditorChanged()
 
 void WorkspaceSidebar::onSearchChanged()
 {
-    WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
-    const bool modeChanged = isQueryEmpty(m_services.search) ? quickActions.exitSearchMode()
-                                                             : quickActions.enterSearchMode();
-    if (modeChanged && m_services.search.statusFilter() != quickActions.currentStatusFilter())
-        m_services.search.setConversationStatusFilter(quickActions.currentStatusFilter());
+    switchSidebarSearchMode(!isQueryEmpty(m_services.search), m_quickActions, m_services.search);
     rebuild();
+}
+
+void WorkspaceSidebar::onSummariesChanged()
+{
+    if (m_shownBody == ShownBody::results)
+        m_searchResults->setSummaries(m_summariesStream->value());
 }
 
 void WorkspaceSidebar::onQuickSearchChanged()
@@ -497,15 +549,15 @@ void WorkspaceSidebar::rebuild()
     scheduleMissingProjectCheck();
 
     m_doneDayMenu.reset();
-    if (m_body.mode != SidebarBodyMode::list) {
+    if (m_body.mode != SidebarBodyMode::list || !isQueryEmpty(m_services.search)) {
         m_statusTracker.forget();
         m_autosaveTracker.forget();
         m_entries.clear();
         m_listView->setContent(nullptr, nullptr);
-        showBody(ShownBody::blank);
-        // Search results bring their own scope; the list shows none meanwhile.
-        if (m_body.mode == SidebarBodyMode::search)
-            m_scopeReporter.report({});
+        if (isQueryEmpty(m_services.search))
+            showBody(ShownBody::blank);
+        else
+            showSearchResults();
         return;
     }
     buildList();
@@ -643,6 +695,75 @@ void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
 void WorkspaceSidebar::openConversation(const QString& conversationId)
 {
     runReportingFailure([&] { m_services.editor.selectConversation(conversationId); });
+}
+
+// --- full-text search ------------------------------------------------------------------------
+
+void WorkspaceSidebar::showSearchResults()
+{
+    const bool entering = m_shownBody != ShownBody::results;
+    m_searchResults->setSettings({
+        .projectFilterId = m_projectFilter,
+        .isStatusGroupingEnabled = m_quickActions.isStatusGroupingEnabled(),
+        .isPriorityGroupingEnabled = m_quickActions.isPriorityGroupingEnabled(),
+        .showStatusSeparators = m_inputs.showStatusSeparators,
+        .showPrioritySeparators = m_inputs.showPrioritySeparators,
+        .collapsedStatuses = m_quickActions.collapsedStatuses().asSet(),
+        .collapsedDoneDayKeys = m_quickActions.collapsedDoneDayKeys().asSet(),
+        .showPriorityBadges = m_showPriorityNumbers,
+    });
+    if (entering) {
+        // The list's scope goes; the results report their own.
+        m_scopeReporter.report({});
+        showBody(ShownBody::results);
+        m_searchResults->setSummaries(m_summariesStream->value());
+    }
+}
+
+void WorkspaceSidebar::connectSearchResults()
+{
+    SidebarSearchResultsView& results = *m_searchResults;
+    connect(&results, &SidebarSearchResultsView::dialogResultSelected, this,
+            &WorkspaceSidebar::openSearchResult);
+    connect(&results, &SidebarSearchResultsView::snippetResultSelected, this,
+            [this](const SnippetSearchResult& snippet) {
+                runReportingFailure([&] {
+                    m_services.editor.insertSnippet(snippet.snippetId);
+                    if (m_commands.callbacks().conversationOpened)
+                        m_commands.callbacks().conversationOpened();
+                });
+            });
+    connect(&results, &SidebarSearchResultsView::statusGroupToggled, this,
+            [this](const QString& status) {
+                if (m_quickActions.toggleCurrentCollapsedStatus(status))
+                    rebuild();
+            });
+    connect(&results, &SidebarSearchResultsView::doneDayGroupToggled, this,
+            [this](const QString& dayKey) {
+                if (m_quickActions.toggleCurrentCollapsedDoneDay(dayKey))
+                    rebuild();
+            });
+    connect(&results, &SidebarSearchResultsView::conversationMenuRequested, this,
+            [this](const ConversationSummary& summary, const QPoint& globalPosition) {
+                showConversationMenu(ConversationViewModel::fromSummary(summary), globalPosition);
+            });
+    connect(&results, &SidebarSearchResultsView::quickSearchScopeResolved, this,
+            [this](const WorkspaceQuickSearchSidebarScope& scope) {
+                if (m_shownBody == ShownBody::results)
+                    m_scopeReporter.report(scope);
+            });
+}
+
+void WorkspaceSidebar::openSearchResult(const DialogSearchResult& result)
+{
+    runReportingFailure([&] {
+        m_services.editor.selectConversation(result.conversationId, result.dialogId);
+        const SidebarScreenCallbacks& callbacks = m_commands.callbacks();
+        if (callbacks.revealComposer)
+            callbacks.revealComposer();
+        if (callbacks.conversationOpened)
+            callbacks.conversationOpened();
+    });
 }
 
 // --- the header -----------------------------------------------------------------------------
@@ -829,12 +950,39 @@ void WorkspaceSidebar::selectAdjacentConversation(int step)
 
 void WorkspaceSidebar::openTagSearch()
 {
-    // The tag search sheet comes with the full-text search field.
+    if (!m_services.tags || !m_services.makeSearchRunner)
+        return;
+    const std::optional<QString> projectId = m_services.search.projectFilter();
+    TagSearchSheet::Services services{
+        .watchTags =
+            [&tags = *m_services.tags, projectId](const QString& filterText) {
+                return tags.watchActiveTags(projectId, filterText);
+            },
+        .runner = m_services.makeSearchRunner(),
+        .clock = m_services.clock,
+    };
+    const QPointer<WorkspaceSidebar> self(this);
+    showTagSearchSheet(*this, std::move(services), projectId, m_services.search.statusFilter(),
+                       m_theme, [self](const std::optional<DialogSearchResult>& chosen) {
+                           if (!self || !chosen)
+                               return;
+                           self->m_services.controller.revealTagSearchConversation(
+                               chosen->conversationId);
+                           self->openSearchResult(*chosen);
+                       });
 }
 
 void WorkspaceSidebar::focusSearchField()
 {
-    // The full-text search field is not part of the header yet.
+    m_searchField->focusInput();
+    // Again once laid out, with the whole query selected for typing over.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_searchField->focusInput();
+            m_searchField->input()->selectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkspaceSidebar::mousePressEvent(QMouseEvent* event)
@@ -854,6 +1002,12 @@ void WorkspaceSidebar::showConversationMenu(const QString& conversationId,
     const auto record = std::ranges::find(*full, conversationId, &ConversationListOrderRecord::id);
     if (record == full->end())
         return;
+    showConversationMenu(ConversationViewModel::fromListOrderRecord(*record), globalPosition);
+}
+
+void WorkspaceSidebar::showConversationMenu(const ConversationViewModel& conversation,
+                                            const QPoint& globalPosition)
+{
     std::vector<Project> projects;
     if (const auto& loaded = m_projectsStream->value())
         projects = *loaded;
@@ -861,8 +1015,8 @@ void WorkspaceSidebar::showConversationMenu(const QString& conversationId,
     if (m_services.statusColors)
         look.statusColors = m_services.statusColors->palette();
     ConversationContextMenuController::forConversation(
-        *this, ConversationViewModel::fromListOrderRecord(*record), m_services.editor,
-        std::move(projects), look, [this](const QString& message) { showError(message); })
+        *this, conversation, m_services.editor, std::move(projects), look,
+        [this](const QString& message) { showError(message); })
         .showAt(globalPosition);
 }
 
@@ -878,7 +1032,11 @@ void WorkspaceSidebar::requestConversationReveal(const SidebarConversationReveal
 
 void WorkspaceSidebar::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
 {
-    if (match.sidebarResultRevealId || !match.conversationId)
+    if (match.sidebarResultRevealId) {
+        m_searchResults->revealQuickSearchMatch(match);
+        return;
+    }
+    if (!match.conversationId)
         return;
     requestConversationReveal(SidebarConversationRevealRequest::quickSearch(*match.conversationId));
 }

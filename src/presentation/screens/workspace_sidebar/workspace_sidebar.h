@@ -2,6 +2,7 @@
 
 #include "domain/models/conversation_list_order_record.h"
 #include "domain/models/conversation_sidebar_scope_card.h"
+#include "domain/models/search_results.h"
 #include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/conversation_repository.h"
@@ -29,11 +30,13 @@ class QStackedWidget;
 namespace vellora {
 
 class Clock;
+class ExactExtentListView;
 class ConversationEditorService;
 class ConversationStatusFilter;
 class ConversationStatusFilterPicker;
 class ConversationStatusFilterPickerController;
 class ConversationTileTicker;
+struct ConversationViewModel;
 class NewTaskCreationBehaviorResolver;
 class Panel;
 class PlainTextClipboard;
@@ -47,7 +50,12 @@ class SidebarProjectPicker;
 class SidebarProjectPickerController;
 class SidebarTileExtentCache;
 class StatusColorSettingsController;
+class SearchRunner;
+class SidebarSearchResultsView;
 class SyncActivityController;
+class TagRepository;
+class WorkspaceFullTextSearchField;
+class WorkspaceSearchHighlightService;
 class SyncNowIconButton;
 class VelloraHeaderIcon;
 class WorkspaceQuickSearchService;
@@ -62,6 +70,7 @@ struct WorkspaceSidebarServices
     ProjectRepository& projects;
     WorkspaceSearchService& search;
     WorkspaceQuickSearchService& quickSearch;
+    WorkspaceSearchHighlightService& searchHighlights;
     // Kept by the screen, so that settings, view state and reveals outlive a sidebar.
     SidebarController& controller;
     SidebarProjectPickerController& projectPickerController;
@@ -70,6 +79,10 @@ struct WorkspaceSidebarServices
     PlainTextClipboard& clipboard;
     const NewTaskCreationBehaviorResolver& newTaskCreationBehaviorResolver;
     Clock& clock;
+    // The tag search: the tags in use, and where its searches run. Without them the tag button
+    // opens nothing.
+    TagRepository* tags = nullptr;
+    std::function<std::unique_ptr<SearchRunner>()> makeSearchRunner{};
     // Turns the sync button while a sync runs; without it the header has no sync button.
     SyncActivityController* syncActivity = nullptr;
     const StatusColorSettingsController* statusColors = nullptr;
@@ -170,6 +183,8 @@ public:
     QuickActionButton& copyInitialSnippetsButton() const { return *m_copySnippets; }
     // None while no sync activity is given.
     SyncNowIconButton* syncNowButton() const { return m_syncNow; }
+    WorkspaceFullTextSearchField& searchField() const { return *m_searchField; }
+    SidebarSearchResultsView& searchResults() const { return *m_searchResults; }
 
 protected:
     // Watches every secondary press (without taking it) for the completion days' bulk menu.
@@ -183,6 +198,7 @@ private:
         blank,
         list,
         empty,
+        results,
     };
 
     void layOutPinned(QWidget& column, QLayout& footer);
@@ -217,6 +233,12 @@ private:
     void onEditorChanged();
     void onSearchChanged();
     void onQuickSearchChanged();
+    void onSummariesChanged();
+    void showSearchResults();
+    void connectSearchResults();
+    void openSearchResult(const DialogSearchResult& result);
+    // Moves the unpinned header onto the list that is shown.
+    void moveUnpinnedHeaderTo(ExactExtentListView& list);
     void rebuild();
     void buildList();
     void applyTheme();
@@ -239,6 +261,8 @@ private:
     void showDoneDayBulkMenu(const QPoint& globalPosition);
     void openConversation(const QString& conversationId);
     void showConversationMenu(const QString& conversationId, const QPoint& globalPosition);
+    void showConversationMenu(const ConversationViewModel& conversation,
+                              const QPoint& globalPosition);
     void runReportingFailure(const std::function<void()>& action);
     void showError(const QString& message);
 
@@ -254,6 +278,7 @@ private:
     std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>
         m_cardStream;
     std::unique_ptr<sql::WatchedQuery<bool>> m_hasInitialSnippetsStream;
+    std::unique_ptr<TaskListStream<ConversationSummary>> m_summariesStream;
     // The list as kept (see sidebarListRecords); none until the stream's first answer.
     std::optional<std::vector<ConversationListOrderRecord>> m_records;
     std::optional<QString> m_selectedId;
@@ -287,6 +312,10 @@ private:
     VelloraHeaderIcon* m_headerIcon = nullptr;
     QLabel* m_title = nullptr;
     SyncNowIconButton* m_syncNow = nullptr;
+    WorkspaceFullTextSearchField* m_searchField = nullptr;
+    SidebarSearchResultsView* m_searchResults = nullptr;
+    // The unpinned form's header and divider, on whichever list is shown.
+    QWidget* m_unpinnedLeading = nullptr;
     SidebarProjectPicker* m_projectPicker = nullptr;
     ConversationStatusFilterPicker* m_statusFilter = nullptr;
     QuickActionToggleButton* m_statusGroupingToggle = nullptr;
