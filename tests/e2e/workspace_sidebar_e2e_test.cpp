@@ -100,5 +100,25 @@ TEST_F(WorkspaceSidebarE2eTest, AProjectAndATaskAreMadeThroughThePickerAndTheDia
     session.screenshot(u"task-made"_s);
 }
 
+TEST_F(WorkspaceSidebarE2eTest, TheDrawerWidensTheSidebar)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> newTask =
+        session.waitForAccessible(u"New task"_s, accessible_role::pushButton);
+    ASSERT_TRUE(newTask);
+    const int before = newTask->extents().value_or(QRect()).width();
+
+    session.keys(u"ctrl+u"_s);
+    const std::optional<AccessibleNode> wide = session.waitForAccessible(u"Wide"_s, u"check box"_s);
+    ASSERT_TRUE(wide);
+    session.screenshot(u"drawer"_s);
+    ASSERT_TRUE(session.click(*wide));
+
+    // 286 px become 336: the full-width button grows by 50.
+    EXPECT_TRUE(session.waitUntil(
+        [&] { return newTask->extents().value_or(QRect()).width() == before + 50; }));
+    session.screenshot(u"wide"_s);
+}
+
 } // namespace
 } // namespace vellora::e2e

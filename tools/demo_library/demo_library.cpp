@@ -1,5 +1,7 @@
 #include "demo_library.h"
 
+#include "application/services/conversation_summary_sync_service.h"
+
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/attachments_table.h"
@@ -351,6 +353,12 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
         connection.execute(u"UPDATE conversations SET last_activity_at = ? WHERE id = 'task-01'"_s,
                            {sql::updatedIn(ConversationsTable::tableId)}, clock + 60 * 1000);
     });
+    // The previews and counts the program derives from the prompts, as its own saves leave them.
+    const ConversationSummarySyncService summaries(database);
+    for (const QString& id :
+         connection.select(u"SELECT id FROM conversations"_s,
+                           [](const sql::Statement& row) { return row.text(0); }))
+        summaries.syncForConversation(id);
 }
 
 QString writeDemoLibraryIntoHome(const QString& homePath)

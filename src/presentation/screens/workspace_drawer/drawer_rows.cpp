@@ -253,6 +253,9 @@ DrawerSegmentedTile::DrawerSegmentedTile(const DrawerMenuTile::Look& look,
     head->addWidget(new GradientIconBadge(look.iconName, look.badgeStart, look.badgeEnd, this), 0,
                     Qt::AlignVCenter);
     head->addWidget(makeTextColumn(look, theme, *this, m_subtitle), 1);
+    // The subtitle follows the choice, and the longer ones take two lines: room for them from
+    // the start, so that a choice never squeezes the title.
+    m_subtitle->setMinimumHeight(m_subtitle->fontMetrics().lineSpacing() * 2);
     column->addLayout(head);
 
     auto* buttons = new QHBoxLayout;
@@ -265,8 +268,8 @@ DrawerSegmentedTile::DrawerSegmentedTile(const DrawerMenuTile::Look& look,
                        "QPushButton:checked { background: %3; color: %4; }")
             .arg(drawerColor(scheme.outline).name(QColor::HexArgb),
                  drawerColor(scheme.onSurface).name(QColor::HexArgb),
-                 drawerColor(scheme.secondaryContainer).name(QColor::HexArgb),
-                 drawerColor(scheme.onSecondaryContainer).name(QColor::HexArgb));
+                 drawerColor(scheme.primary).name(QColor::HexArgb),
+                 drawerColor(scheme.onPrimary).name(QColor::HexArgb));
     for (int index = 0; index < segments.size(); ++index) {
         auto* segment = new QPushButton(segments[index], this);
         segment->setCheckable(true);
