@@ -237,9 +237,9 @@ void WorkspaceSidebar::buildHeader(QWidget& column)
         row->addWidget(m_syncNow);
     }
     if (m_commands.callbacks().openNavigationDrawer) {
-        auto* menu = new QToolButton(header);
+        m_navigationButton = new QToolButton(header);
+        QToolButton* menu = m_navigationButton;
         menu->setObjectName(openNavigationKey);
-        menu->setIcon(app_icon::icon(u"menu", QColor::fromRgba(m_theme.colorScheme.onSurface), 18));
         menu->setIconSize(QSize(18, 18));
         menu->setAutoRaise(true);
         menu->setToolTip(QStringLiteral("Open navigation"));
@@ -441,6 +441,10 @@ void WorkspaceSidebar::applyTheme()
     m_newTask->setIcon(app_icon::icon(u"add", QColor::fromRgba(m_theme.colorScheme.onPrimary), 18));
     if (m_syncNow)
         m_syncNow->setTheme(m_theme);
+    if (m_navigationButton) {
+        m_navigationButton->setIcon(
+            app_icon::icon(u"menu", QColor::fromRgba(m_theme.colorScheme.onSurface), 18));
+    }
     m_projectPicker->setTheme(m_theme);
     m_searchField->setTheme(m_theme);
     m_searchResults->setTheme(m_theme);

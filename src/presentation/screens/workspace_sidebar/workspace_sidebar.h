@@ -26,6 +26,7 @@
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 
 namespace vellora {
 
@@ -312,6 +313,7 @@ private:
     VelloraHeaderIcon* m_headerIcon = nullptr;
     QLabel* m_title = nullptr;
     SyncNowIconButton* m_syncNow = nullptr;
+    QToolButton* m_navigationButton = nullptr;
     WorkspaceFullTextSearchField* m_searchField = nullptr;
     SidebarSearchResultsView* m_searchResults = nullptr;
     // The unpinned form's header and divider, on whichever list is shown.
