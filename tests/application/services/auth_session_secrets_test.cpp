@@ -42,7 +42,7 @@ QByteArray filesUnder(const QStringList& paths)
     return all;
 }
 
-std::string sessionReply(const std::string& n)
+std::string secretSessionReply(const std::string& n)
 {
     return R"({"accessToken":"AT-secret-)" + n + R"(","refreshToken":"RT-secret-)" + n +
            R"(","accessTokenExpiresAt":null,"user":{"id":"user-1","email":"a@b.c"},)"
@@ -84,17 +84,17 @@ TEST(AuthSessionSecretsTest, NoTokenOrPasswordReachesTheLogOrThePreferencesFile)
         return written;
     };
 
-    service.script("auth/login", {200, sessionReply("1")});
+    service.script("auth/login", {200, secretSessionReply("1")});
     test::waitForFinished(manager.login(u" a@b.c "_s, QString::fromUtf8(password)));
     EXPECT_TRUE(expectNoSecretWritten("signed in").contains("acc-1"))
         << "the session's metadata is in the preferences file";
 
-    service.script("auth/refresh", {200, sessionReply("2")});
+    service.script("auth/refresh", {200, secretSessionReply("2")});
     EXPECT_EQ(test::awaitResult(manager.getAccessToken()), u"AT-secret-2"_s);
     expectNoSecretWritten("refreshed");
 
     secure.failure = PlatformSecureStorageError(u"OtherError"_s, u"write refused"_s, QVariant());
-    service.script("auth/login", {200, sessionReply("3")});
+    service.script("auth/login", {200, secretSessionReply("3")});
     test::waitForFinished(manager.login(u"a@b.c"_s, QString::fromUtf8(password)));
     EXPECT_TRUE(expectNoSecretWritten("a save failed").contains("auth session persistence failed"))
         << "the failure is in the log";
