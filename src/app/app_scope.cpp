@@ -2,10 +2,12 @@
 
 #include "app_error_routing.h"
 #include "app_toast_controller.h"
+#include "application/services/local_legal_acceptance_controller.h"
 #include "background/app_background_image_controller.h"
 #include "background/app_background_image_preferences_store.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/id_generator.h"
+#include "infrastructure/preferences/platform_secure_value_store.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
@@ -17,11 +19,17 @@
 namespace vellora {
 
 AppScope::AppScope(PreferenceStore& preferences,
-                   std::unique_ptr<WindowModeGeometryCoordinator> coordinator, Clock* clock)
+                   std::unique_ptr<WindowModeGeometryCoordinator> coordinator, Clock* clock,
+                   SecureValueStore* secureValues)
     : m_clock(clock ? *clock : m_systemClock)
     , m_preferences(preferences)
     , m_coordinator(std::move(coordinator))
     , m_idGenerator([] { return std::make_unique<IdGenerator>(); })
+    , m_injectedSecureValues(secureValues)
+    , m_platformSecureValues([] { return std::make_unique<PlatformSecureValueStore>(); })
+    , m_legalAcceptanceController([this] {
+        return std::make_unique<LocalLegalAcceptanceController>(m_preferences, m_clock);
+    })
     , m_statusColorPreferencesStore([this] {
         return std::make_unique<SharedPreferencesStatusColorPreferencesStore>(m_preferences);
     })
@@ -66,6 +74,16 @@ AppScope::~AppScope() = default;
 IdGenerator& AppScope::idGenerator()
 {
     return m_idGenerator.get();
+}
+
+SecureValueStore& AppScope::secureValueStore()
+{
+    return m_injectedSecureValues ? *m_injectedSecureValues : m_platformSecureValues.get();
+}
+
+LocalLegalAcceptanceController& AppScope::legalAcceptanceController()
+{
+    return m_legalAcceptanceController.get();
 }
 
 StatusColorPreferencesStore& AppScope::statusColorPreferencesStore()

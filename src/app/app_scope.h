@@ -17,9 +17,11 @@ class AppToastController;
 class AppThemeController;
 class AppThemePreferencesStore;
 class IdGenerator;
+class LocalLegalAcceptanceController;
 class StatusColorPreferencesStore;
 class StatusColorSettingsController;
 class PreferenceStore;
+class SecureValueStore;
 class WindowModeGeometryCoordinator;
 
 // The services that live as long as the process and do not depend on the library.
@@ -27,9 +29,11 @@ class AppScope
 {
 public:
     // `coordinator` is the one that restored the start-up placement; the presentation mode
-    // controller takes it over and disposes it. Without a clock the scope runs on the wall clock.
+    // controller takes it over and disposes it. Without a clock the scope runs on the wall clock;
+    // without a secure value store it keeps secrets in the user's keyring.
     AppScope(PreferenceStore& preferences,
-             std::unique_ptr<WindowModeGeometryCoordinator> coordinator, Clock* clock = nullptr);
+             std::unique_ptr<WindowModeGeometryCoordinator> coordinator, Clock* clock = nullptr,
+             SecureValueStore* secureValues = nullptr);
     ~AppScope();
     AppScope(const AppScope&) = delete;
     AppScope& operator=(const AppScope&) = delete;
@@ -38,6 +42,10 @@ public:
     // The time and timers of every service below this scope.
     Clock& clock() { return m_clock; }
     IdGenerator& idGenerator();
+    // Where secrets (the account's refresh token) are kept.
+    SecureValueStore& secureValueStore();
+    // Whether this device's user accepted the current legal documents, and for which account.
+    LocalLegalAcceptanceController& legalAcceptanceController();
     StatusColorPreferencesStore& statusColorPreferencesStore();
     AppThemePreferencesStore& themePreferencesStore();
     AppBackgroundImagePreferencesStore& backgroundImagePreferencesStore();
@@ -58,6 +66,9 @@ private:
     PreferenceStore& m_preferences;
     std::unique_ptr<WindowModeGeometryCoordinator> m_coordinator;
     ScopedService<IdGenerator> m_idGenerator;
+    SecureValueStore* m_injectedSecureValues;
+    ScopedService<SecureValueStore> m_platformSecureValues;
+    ScopedService<LocalLegalAcceptanceController> m_legalAcceptanceController;
     ScopedService<StatusColorPreferencesStore> m_statusColorPreferencesStore;
     ScopedService<AppThemePreferencesStore> m_themePreferencesStore;
     ScopedService<AppBackgroundImagePreferencesStore> m_backgroundImagePreferencesStore;

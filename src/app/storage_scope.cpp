@@ -3,6 +3,7 @@
 #include "app_error_routing.h"
 #include "app_scope.h"
 
+#include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
@@ -14,7 +15,10 @@
 #include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/media/attachment_storage_service.h"
+#include "infrastructure/network/auth_api_client.h"
 #include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/preferences/persistent_auth_session_store.h"
+#include "infrastructure/preferences/sync_device_id_provider.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/repositories/store_context.h"
@@ -91,7 +95,19 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_updateNotificationController = std::make_unique<UpdateNotificationController>(
         checkInterval, *m_websiteUpdateService, *m_updateNotificationStore, app.clock());
 
-    // The one entry created with the scope rather than at its first lookup.
+    // The account session is read at once, so that whatever asks for it finds it restored or
+    // on its way.
+    m_authSessionStore = std::make_unique<PersistentAuthSessionStore>(
+        app.secureValueStore(), app.preferences(), m_sync.authSessionKeyNamespace());
+    m_deviceIdProvider = std::make_unique<SharedPreferencesSyncDeviceIdProvider>(app.idGenerator(),
+                                                                                 app.preferences());
+    if (const std::optional<AuthApiEndpoints> endpoints = m_sync.authApiEndpoints())
+        m_authApiClient = std::make_unique<HttpAuthApiClient>(*m_httpClient, *endpoints);
+    m_authSessionManager = std::make_unique<AuthSessionManager>(
+        *m_authSessionStore, *m_deviceIdProvider, m_authApiClient.get(), app.clock(), logger);
+    m_authSessionManager->restore();
+
+    // The one library entry created with the scope rather than at its first lookup.
     deletePurge();
     resumePendingAttachmentCleanup(logger);
 }
@@ -196,6 +212,12 @@ void StorageScope::dispose()
     m_attachmentStorage.reset();
     m_claimBootstrapService.reset();
     m_contentDetector.reset();
+    // The session's work still running ends with the manager, before the client it calls.
+    m_authSessionManager->dispose();
+    m_authSessionManager.reset();
+    m_authApiClient.reset();
+    m_deviceIdProvider.reset();
+    m_authSessionStore.reset();
     m_updateNotificationController->dispose();
     m_updateNotificationController.reset();
     m_updateNotificationStore.reset();

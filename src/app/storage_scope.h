@@ -17,6 +17,9 @@ class AppDirectoryService;
 class AppLogger;
 class AppScope;
 class AttachmentStorageService;
+class AuthApiClient;
+class AuthSessionManager;
+class AuthSessionStore;
 class ConversationSummarySyncService;
 class EntitySyncMetaRepository;
 class HttpClient;
@@ -26,6 +29,7 @@ class LocalDeletePurgeService;
 class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
 class LocalSyncMutationRecorder;
+class ResettableSyncDeviceIdProvider;
 class SharedPreferencesUpdateNotificationStore;
 class SyncActivityController;
 class UpdateNotificationController;
@@ -35,7 +39,8 @@ class WebsiteUpdateService;
 // scope over the same layout. Building it checks the build's sync settings (the account and
 // sync services need them before the library can be let in), starts opening the database and
 // creates the delete purge, whose clean-up of pending attachment files is queued on the library
-// operation queue at once. Every other entry is created at its first lookup.
+// operation queue at once, and the account session manager, which starts restoring the saved
+// session at once. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
@@ -80,6 +85,12 @@ public:
     LocalSyncMutationRecorder& mutationRecorder();
     // The sync operations in progress, which the sync button shows; sync runs are tracked in it.
     SyncActivityController& syncActivity() { return *m_syncActivity; }
+    // The id by which the account and sync services know this installation.
+    ResettableSyncDeviceIdProvider& deviceIdProvider() { return *m_deviceIdProvider; }
+    // The account client; none when the build names no sync service.
+    AuthApiClient* authApiClient() { return m_authApiClient.get(); }
+    // The account session of this device.
+    AuthSessionManager& authSessionManager() { return *m_authSessionManager; }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -113,6 +124,10 @@ private:
     ScopedService<EntitySyncMetaRepository> m_syncMetadata;
     ScopedService<LocalSyncMutationRecorder> m_mutationRecorder;
     std::unique_ptr<SyncActivityController> m_syncActivity;
+    std::unique_ptr<AuthSessionStore> m_authSessionStore;
+    std::unique_ptr<ResettableSyncDeviceIdProvider> m_deviceIdProvider;
+    std::unique_ptr<AuthApiClient> m_authApiClient;
+    std::unique_ptr<AuthSessionManager> m_authSessionManager;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

@@ -13,6 +13,7 @@
 #include "presentation/theme/app_theme_style.h"
 
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ class AppShellThemeTest : public testing::Test
 {
 protected:
     AppShellThemeTest()
-        : app(preferences, nullptr, &clock)
+        : app(preferences, nullptr, &clock, &secureValues)
     {}
 
     ~AppShellThemeTest() override
@@ -63,6 +64,8 @@ protected:
 
     test::ManualClock clock;
     InMemoryPreferenceStore preferences;
+    // No test reaches the user's keyring.
+    test::InMemorySecureValueStore secureValues;
     AppScope app;
     QPromise<AppStorageLayout> pendingLayout;
 };

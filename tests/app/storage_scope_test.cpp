@@ -3,12 +3,16 @@
 
 #include "recording_log_sink.h"
 
+#include "application/services/auth_session_manager.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/sync_activity_controller.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/network/auth_api_client.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "support/future_wait.h"
+#include "support/in_memory_secure_value_store.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -27,7 +31,7 @@ class StorageScopeTest : public testing::Test
 {
 protected:
     StorageScopeTest()
-        : app(preferences, nullptr)
+        : app(preferences, nullptr, nullptr, &secureValues)
     {
         QDir().mkpath(layout.attachmentsDirectoryPath() + u"/aa"_s);
     }
@@ -46,16 +50,18 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    std::unique_ptr<StorageScope> makeScope()
+    std::unique_ptr<StorageScope> makeScope(SyncBuildSettings sync = {})
     {
-        return std::make_unique<StorageScope>(
-            app, layout, 0, SyncEndpointsConfiguration(SyncBuildSettings{}), log.logger());
+        return std::make_unique<StorageScope>(app, layout, 0, SyncEndpointsConfiguration(sync),
+                                              log.logger());
     }
 
     test::TempDir temp;
     AppStorageLayout layout{temp.filePath(u"library"_s)};
     QString storedFile = layout.attachmentsDirectoryPath() + u"/aa/aa_gone.png"_s;
     InMemoryPreferenceStore preferences;
+    // No test reaches the user's keyring.
+    test::InMemorySecureValueStore secureValues;
     AppScope app;
     test::RecordingLogger log;
 };
@@ -137,6 +143,49 @@ TEST_F(StorageScopeTest, ACleanupThatCannotRunIsLoggedAndTheScopeStands)
     bool ran = false;
     test::waitForFinished(scope->libraryOperations().enqueue([&] { ran = true; }));
     EXPECT_TRUE(ran);
+}
+
+TEST_F(StorageScopeTest, WithoutASyncServiceTheAccountSessionWorksLocallyOnly)
+{
+    auto scope = makeScope();
+    AuthSessionManager& manager = scope->authSessionManager();
+    EXPECT_EQ(scope->authApiClient(), nullptr);
+    EXPECT_FALSE(manager.hasAuthApiClient()) << "account features show as not configured";
+
+    ASSERT_TRUE(test::waitUntil([&] { return manager.status() != AuthSessionStatus::restoring; }))
+        << "the scope restores the session without being asked";
+    EXPECT_EQ(manager.status(), AuthSessionStatus::signedOut);
+    const QFuture<AuthRuntimeSession> login = manager.login(u"a@b.c"_s, u"pw"_s);
+    test::waitForFinished(login);
+    try {
+        QFuture<AuthRuntimeSession>(login).waitForFinished();
+        ADD_FAILURE() << "a login without a service must fail";
+    } catch (const AuthPreconditionError& error) {
+        EXPECT_STREQ(error.what(), "Sync auth is not configured.");
+    }
+}
+
+TEST_F(StorageScopeTest, WithASyncServiceTheSavedSessionIsRestoredFromItsNamespacedKeys)
+{
+    {
+        PersistentAuthSessionStore saved(secureValues, preferences, u"team.a"_s);
+        AuthStoredSession stored;
+        stored.refreshToken = u"refresh-0"_s;
+        stored.account = {{"id", "acc-0"}};
+        test::waitForFinished(saved.write(stored));
+    }
+    ASSERT_TRUE(secureValues.values.contains(u"auth.refresh_token.team.a"_s));
+
+    auto scope = makeScope({.pushUrl = u"https://sync.example.test/api/v1/sync/push"_s,
+                            .pullUrl = {},
+                            .sessionKeyNamespace = u" team.a "_s});
+    AuthSessionManager& manager = scope->authSessionManager();
+    EXPECT_NE(scope->authApiClient(), nullptr);
+    EXPECT_TRUE(manager.hasAuthApiClient());
+    ASSERT_TRUE(test::waitUntil([&] { return manager.status() != AuthSessionStatus::restoring; }));
+    EXPECT_EQ(manager.status(), AuthSessionStatus::authenticated);
+    EXPECT_EQ(manager.accountId(), u"acc-0"_s);
+    EXPECT_EQ(manager.persistenceStatus(), AuthSessionPersistenceStatus::available);
 }
 
 } // namespace

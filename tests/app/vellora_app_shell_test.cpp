@@ -21,6 +21,7 @@
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/app_storage_root.h"
+#include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 #include "support/test_files.h"
@@ -46,7 +47,7 @@ class VelloraAppShellTest : public testing::Test
 {
 protected:
     VelloraAppShellTest()
-        : app(preferences, nullptr)
+        : app(preferences, nullptr, nullptr, &secureValues)
     {}
 
     // A shell over a library root in the temporary folder.
@@ -84,6 +85,8 @@ protected:
     test::TempDir temp;
     const QString root = temp.filePath(QStringLiteral("library"));
     InMemoryPreferenceStore preferences;
+    // No test reaches the user's keyring.
+    test::InMemorySecureValueStore secureValues;
     AppScope app;
     int layoutLoads = 0;
 };
@@ -247,7 +250,7 @@ TEST_F(VelloraAppShellTest, AnOpenedImageCoversTheWindowUntilTheLibraryIsReloade
 TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingNothingPending)
 {
     test::ManualClock clock;
-    AppScope clocked(preferences, nullptr, &clock);
+    AppScope clocked(preferences, nullptr, &clock, &secureValues);
     VelloraAppShell shell(
         clocked,
         [this](WorkerThread& thread) {

@@ -11,6 +11,7 @@
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "support/future_wait.h"
+#include "support/in_memory_secure_value_store.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@ class WorkspaceBackgroundMenuTest : public testing::Test
 {
 protected:
     WorkspaceBackgroundMenuTest()
-        : app(preferences, nullptr)
+        : app(preferences, nullptr, nullptr, &secureValues)
     {
         const AppStorageRootSource source{temp.filePath(u"library"_s), QString()};
         shell = std::make_unique<VelloraAppShell>(
@@ -60,6 +61,8 @@ protected:
 
     test::TempDir temp;
     InMemoryPreferenceStore preferences;
+    // No test reaches the user's keyring.
+    test::InMemorySecureValueStore secureValues;
     AppScope app;
     std::unique_ptr<VelloraAppShell> shell;
 };

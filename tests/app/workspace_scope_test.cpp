@@ -9,6 +9,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
@@ -27,7 +28,7 @@ class WorkspaceScopeTest : public testing::Test
 {
 protected:
     WorkspaceScopeTest()
-        : app(preferences, nullptr, &clock)
+        : app(preferences, nullptr, &clock, &secureValues)
         , storage(std::make_unique<StorageScope>(app, AppStorageLayout(temp.filePath(u"lib"_s)), 0,
                                                  SyncEndpointsConfiguration(SyncBuildSettings{})))
     {
@@ -67,6 +68,8 @@ protected:
     test::TempDir temp;
     test::ManualClock clock;
     InMemoryPreferenceStore preferences;
+    // No test reaches the user's keyring.
+    test::InMemorySecureValueStore secureValues;
     AppScope app;
     std::unique_ptr<StorageScope> storage;
     std::unique_ptr<WorkspaceScope> workspace;

@@ -25,8 +25,12 @@ FakeAccountService::FakeAccountService()
         Request recorded{request.method, request.path, {}, request.body};
         for (const auto& [name, value] : request.headers)
             recorded.headers[lowerCase(name)] = value;
+        const int releases = m_releases;
         const Reply reply = answer(recorded);
-        for (int spin = 0; reply.stall && spin < 6000 && !m_released; ++spin)
+        const auto held = [&] {
+            return !m_released && (reply.stall || (reply.hold && m_releases == releases));
+        };
+        for (int spin = 0; held() && spin < 6000; ++spin)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType);
@@ -80,6 +84,11 @@ int FakeAccountService::count(const std::string& path) const
 {
     const std::lock_guard lock(m_mutex);
     return int(std::ranges::count(m_requests, prefix + path, &Request::path));
+}
+
+void FakeAccountService::release()
+{
+    ++m_releases;
 }
 
 FakeAccountService::Reply FakeAccountService::answer(const Request& request)

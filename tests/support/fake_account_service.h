@@ -28,6 +28,8 @@ public:
         std::string contentType = "application/json";
         // Held until the service goes, as a server that never answers.
         bool stall = false;
+        // Held until release(), as a slow server.
+        bool hold = false;
     };
 
     struct Request
@@ -46,6 +48,8 @@ public:
     void script(const std::string& path, Reply reply);
     std::vector<Request> requests() const;
     int count(const std::string& path) const;
+    // Lets every reply held so far go out.
+    void release();
     LocalHttpServer& server() { return m_server; }
 
 private:
@@ -57,6 +61,7 @@ private:
     std::vector<Request> m_requests;
     int m_issuedSessions = 0;
     std::atomic<bool> m_released = false;
+    std::atomic<int> m_releases = 0;
     LocalHttpServer m_server;
 };
 

@@ -6,6 +6,8 @@
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #endif
 
 #include <qt6keychain/keychain.h>
@@ -41,12 +43,28 @@ QString errorName(QKeychain::Error error)
     return u"OtherError"_s;
 }
 
-// QtKeychain reports a keyring it cannot reach at all as an unspecific error; that is no
-// keyring, not one failed operation.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// Whether the session bus has a Secret Service, running or startable. Asked only after a
+// failure, so a working keyring costs no extra call.
+bool hasSecretService()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QString name = u"org.freedesktop.secrets"_s;
+    if (bus.interface()->isServiceRegistered(name).value())
+        return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return !activatable.isValid() || activatable.value().contains(name);
+}
+#endif
+
+// QtKeychain reports a keyring it cannot reach at all (no session bus, or no Secret Service on
+// it) as an unspecific error; that is no keyring, not one failed operation.
 QString errorCode(QKeychain::Error error)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (error == QKeychain::OtherError && !QDBusConnection::sessionBus().isConnected())
+    if (error == QKeychain::OtherError && !hasSecretService())
         return u"NoBackendAvailable"_s;
 #endif
     return errorName(error);
