@@ -4,6 +4,19 @@
 
 namespace vellora {
 
+AppToastTone appToastToneOf(PromptCopyToastTone tone)
+{
+    switch (tone) {
+    case PromptCopyToastTone::success:
+        return AppToastTone::success;
+    case PromptCopyToastTone::error:
+        return AppToastTone::error;
+    case PromptCopyToastTone::info:
+        break;
+    }
+    return AppToastTone::info;
+}
+
 AppToastController::AppToastController(Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clearTimer(clock.createTimer(this, [this] { clear(); }))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "application/services/prompt_copy_toast.h"
+
 #include <QObject>
 #include <QString>
 
@@ -17,6 +19,9 @@ enum class AppToastTone
     success,
     error,
 };
+
+// The tone of a toast asked for by the views, which name tones without the shell.
+AppToastTone appToastToneOf(PromptCopyToastTone tone);
 
 // One toast. Ids rise with every toast shown, so two toasts with the same text differ.
 struct AppToastEntry

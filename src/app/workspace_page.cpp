@@ -36,19 +36,6 @@ namespace {
 
 const QString lastPromptTargetKey = QStringLiteral("workspace.lastPromptTarget");
 
-AppToastTone toastToneOf(PromptCopyToastTone tone)
-{
-    switch (tone) {
-    case PromptCopyToastTone::success:
-        return AppToastTone::success;
-    case PromptCopyToastTone::error:
-        return AppToastTone::error;
-    case PromptCopyToastTone::info:
-        break;
-    }
-    return AppToastTone::info;
-}
-
 WorkspacePaneInputs paneInputsFrom(const PreferenceStore& preferences,
                                    const WorkspaceDisplaySettings& display)
 {
@@ -126,7 +113,8 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
             .attachments = workspace.attachments(),
             .showToast =
                 [&toasts](const QString& message, PromptCopyToastTone tone) {
-                    toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
+                    toasts.show(message, AppToastController::defaultDurationMs,
+                                appToastToneOf(tone));
                 },
             .onPromptTargetChanged = [this](PromptTarget target) { rememberPromptTarget(target); },
             .controller = &m_paneController,
@@ -146,7 +134,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
                 },
             .showTimedToast =
                 [&toasts](const QString& message, PromptCopyToastTone tone, int durationMs) {
-                    toasts.show(message, durationMs, toastToneOf(tone));
+                    toasts.show(message, durationMs, appToastToneOf(tone));
                 },
             .globalShortcutBindings = m_shortcuts->globalBindings(),
             .composerOverrideShortcutBindings = m_shortcuts->composerOverrideBindings(),
@@ -189,7 +177,7 @@ WorkspacePage::WorkspacePage(AppScope& app, WorkspaceScope& workspace, const App
         .statusColors = &app.statusColorSettingsController(),
         .showToast =
             [&toasts](const QString& message, PromptCopyToastTone tone) {
-                toasts.show(message, AppToastController::defaultDurationMs, toastToneOf(tone));
+                toasts.show(message, AppToastController::defaultDurationMs, appToastToneOf(tone));
             },
         .callbacks =
             {

@@ -26,7 +26,8 @@ TEST_F(WorkspaceSearchE2eTest, ATypedQueryShowsGroupedResultsAndAHitOpensItsTask
     session.screenshot(u"results"_s);
     // A task of the project "Parser", found by its project's name.
     const QString task = u"Profile cache eviction"_s;
-    const std::optional<AccessibleNode> hit = session.waitForAccessible(task, u"filler"_s);
+    const std::optional<AccessibleNode> hit =
+        session.waitForAccessible(task, accessible_role::listItem);
     ASSERT_TRUE(hit);
     ASSERT_TRUE(session.click(*hit));
     EXPECT_TRUE(session.waitForAccessible(task, accessible_role::label));

@@ -8,19 +8,6 @@ namespace vellora {
 
 namespace {
 
-AppToastTone appToneOf(PromptCopyToastTone tone)
-{
-    switch (tone) {
-    case PromptCopyToastTone::success:
-        return AppToastTone::success;
-    case PromptCopyToastTone::error:
-        return AppToastTone::error;
-    case PromptCopyToastTone::info:
-        break;
-    }
-    return AppToastTone::info;
-}
-
 void clearWhenCurrent(AppToastController& controller, int id)
 {
     if (controller.current() && controller.current()->id == id)
@@ -35,7 +22,7 @@ AppCommandToasts::AppCommandToasts(AppToastController& controller)
 
 void AppCommandToasts::show(const QString& message, PromptCopyToastTone tone, qint64 durationMs)
 {
-    m_controller.show(message, durationMs, appToneOf(tone));
+    m_controller.show(message, durationMs, appToastToneOf(tone));
 }
 
 std::optional<int> AppCommandToasts::currentId() const

@@ -5,11 +5,13 @@
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
+#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/match_highlighted_text.h"
 #include "presentation/widgets/surface_shadow.h"
 #include "presentation/widgets/text_measurement.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -187,12 +189,36 @@ SearchTileLayout::SearchTileLayout(const SearchTileInputs& inputs, qreal width,
     height = previewTop + previewText->height() + verticalPadding;
 }
 
+// What a screen reader says of a hit: a list item named by its title; pressing it opens the hit,
+// and its menu action opens the task menu.
+class SearchTileAccessible final : public QAccessibleWidget
+{
+public:
+    explicit SearchTileAccessible(SearchTile* tile)
+        : QAccessibleWidget(tile, QAccessible::ListItem)
+    {}
+
+    QStringList actionNames() const override
+    {
+        return {pressAction(), QAccessibleActionInterface::showMenuAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        auto* tile = static_cast<SearchTile*>(widget());
+        if (name == pressAction())
+            emit tile->tapped();
+        else if (name == QAccessibleActionInterface::showMenuAction())
+            emit tile->secondaryTapped(tile->mapToGlobal(tile->rect().center()));
+    }
+};
+
 SearchTile::SearchTile(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
     , m_look(*m_lookAnimation)
     , m_shadow(std::make_unique<SurfaceShadow>(this))
 {
+    installAccessibleFactory<SearchTile, SearchTileAccessible>();
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
