@@ -1,7 +1,6 @@
 #include "presentation/widgets/docked_modal_sheet.h"
 
 #include "presentation/theme/app_theme_data.h"
-#include "presentation/widgets/covering_layer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,14 +12,10 @@ namespace vellora {
 
 DockedModalSheet::DockedModalSheet(QWidget& window, const QString& panelKey,
                                    const QString& accessibleName, const AppThemeData& theme)
-    : QWidget(&window)
+    : DismissibleWindowLayer(window)
     , m_panel(new QWidget(this))
 {
     setAccessibleName(accessibleName);
-    markAsCoveringLayer(*this);
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(window.rect());
-    window.installEventFilter(this);
 
     m_panel->setObjectName(panelKey);
     m_panel->setAttribute(Qt::WA_StyledBackground);
@@ -50,41 +45,11 @@ void DockedModalSheet::placePanel()
                          width, height);
 }
 
-void DockedModalSheet::close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    emit closed();
-    deleteLater();
-}
-
-void DockedModalSheet::mousePressEvent(QMouseEvent* event)
-{
-    // What reaches the layer is outside the panel.
-    event->accept();
-    close();
-}
-
-void DockedModalSheet::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool DockedModalSheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        placePanel();
-    }
     if (watched == m_panel)
         return handlePanelMouse(event);
-    return QWidget::eventFilter(watched, event);
+    return DismissibleWindowLayer::eventFilter(watched, event);
 }
 
 bool DockedModalSheet::handlePanelMouse(QEvent* event)

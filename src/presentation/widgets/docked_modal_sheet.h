@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "presentation/widgets/dismissible_window_layer.h"
 
 #include <optional>
 
@@ -11,7 +11,7 @@ struct AppThemeData;
 // A modal panel docked to the bottom of a window, over a layer that dims the rest of it. A press
 // outside the panel, Escape, or a downward drag of the panel's own surface (its top edge, above
 // the content) closes it; a shorter drag puts it back. It deletes itself once closed.
-class DockedModalSheet : public QWidget
+class DockedModalSheet : public DismissibleWindowLayer
 {
     Q_OBJECT
 
@@ -24,12 +24,6 @@ public:
     ~DockedModalSheet() override;
 
     QWidget* panel() const { return m_panel; }
-    bool isClosed() const { return m_closed; }
-    // Hides and closes the sheet; later calls do nothing.
-    void close();
-
-signals:
-    void closed();
 
 protected:
     // `window` is the top-level widget the layer covers; the panel gets `panelKey` as its
@@ -41,11 +35,10 @@ protected:
     virtual int panelHeight(int layerHeight) const = 0;
     // Places the panel again (after its height rule changed).
     void placePanel();
+    void placeContent() override { placePanel(); }
     // Raises and shows the layer; the subclass calls it once its content is built.
     void present();
 
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -55,7 +48,6 @@ private:
     QWidget* m_panel;
     std::optional<qreal> m_dragStartY;
     int m_dragDistance = 0;
-    bool m_closed = false;
 };
 
 } // namespace vellora

@@ -259,60 +259,23 @@ void WorkspaceNavigationDrawer::paintEvent(QPaintEvent*)
 
 NavigationDrawerLayer::NavigationDrawerLayer(WorkspaceNavigationDrawerInputs inputs,
                                              const AppThemeData& theme, QWidget& screen)
-    : QWidget(&screen)
+    : DismissibleWindowLayer(screen)
 {
     setObjectName(QStringLiteral("workspaceNavigationDrawerLayer"));
-    markAsCoveringLayer(*this);
-    setFocusPolicy(Qt::StrongFocus);
     m_drawer = new WorkspaceNavigationDrawer(std::move(inputs), theme, this);
     connect(m_drawer, &WorkspaceNavigationDrawer::closeRequested, this,
             &NavigationDrawerLayer::close);
-    screen.installEventFilter(this);
-    place();
+    placeContent();
     show();
     raise();
     setFocus(Qt::PopupFocusReason);
 }
 
-void NavigationDrawerLayer::place()
+void NavigationDrawerLayer::placeContent()
 {
-    QWidget* screen = parentWidget();
-    setGeometry(screen->rect());
+    const QWidget* screen = parentWidget();
     const int width = std::min(WorkspaceNavigationDrawer::maxWidth, int(screen->width() * 0.85));
     m_drawer->setGeometry(screen->width() - width, 0, width, screen->height());
-}
-
-void NavigationDrawerLayer::close()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
-    hide();
-    emit closed();
-    deleteLater();
-}
-
-void NavigationDrawerLayer::mousePressEvent(QMouseEvent* event)
-{
-    // Beside the drawer.
-    event->accept();
-    close();
-}
-
-void NavigationDrawerLayer::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return close();
-    }
-    QWidget::keyPressEvent(event);
-}
-
-bool NavigationDrawerLayer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
 }
 
 void NavigationDrawerLayer::paintEvent(QPaintEvent*)

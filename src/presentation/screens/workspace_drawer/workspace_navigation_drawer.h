@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/dismissible_window_layer.h"
+
 #include "presentation/screens/workspace_drawer/app_directories_drawer_content.h"
 #include "presentation/theme/app_theme_data.h"
 
@@ -79,7 +81,7 @@ private:
 // The layer that carries the drawer over the screen: the drawer slides in at the right edge (at
 // most 360 px, 85 % of a narrow window); a press beside it or Escape closes it. It deletes
 // itself once closed.
-class NavigationDrawerLayer final : public QWidget
+class NavigationDrawerLayer final : public DismissibleWindowLayer
 {
     Q_OBJECT
 
@@ -88,22 +90,13 @@ public:
                           QWidget& screen);
 
     WorkspaceNavigationDrawer& drawer() const { return *m_drawer; }
-    void close();
-
-signals:
-    void closed();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void placeContent() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void place();
-
     WorkspaceNavigationDrawer* m_drawer = nullptr;
-    bool m_closed = false;
 };
 
 } // namespace vellora
