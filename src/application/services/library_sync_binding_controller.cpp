@@ -10,9 +10,7 @@
 
 namespace vellora {
 
-namespace {
-
-std::optional<QString> normalized(const std::optional<QString>& text)
+std::optional<QString> normalizedAccountText(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
@@ -21,8 +19,6 @@ std::optional<QString> normalized(const std::optional<QString>& text)
         return std::nullopt;
     return trimmed;
 }
-
-} // namespace
 
 LibrarySyncBindingController::LibrarySyncBindingController(
     const LibrarySyncBindingRepository& repository, AuthSessionManager& session, const Clock& clock,
@@ -104,7 +100,7 @@ void LibrarySyncBindingController::loadState()
     // details are known only when it is the one signed in.
     const QString& owner = historical.constFirst();
     const std::optional<AuthRuntimeSession>& session = m_session.session();
-    const bool ownerSignedIn = session && normalized(session->accountId()) == owner;
+    const bool ownerSignedIn = session && normalizedAccountText(session->accountId()) == owner;
     m_repository.upsertBinding(owner, ownerSignedIn ? session->accountName() : std::nullopt,
                                m_clock.nowMs(), ownerSignedIn ? session->userEmail() : std::nullopt,
                                ownerSignedIn ? session->userId() : std::nullopt);
@@ -127,11 +123,12 @@ void LibrarySyncBindingController::bindToCurrentSession()
 {
     const std::optional<AuthRuntimeSession>& session = m_session.session();
     const std::optional<QString> accountId =
-        session ? normalized(session->accountId()) : std::nullopt;
+        session ? normalizedAccountText(session->accountId()) : std::nullopt;
     if (!accountId)
         return;
-    m_repository.upsertBinding(*accountId, normalized(session->accountName()), m_clock.nowMs(),
-                               normalized(session->userEmail()), normalized(session->userId()));
+    m_repository.upsertBinding(*accountId, normalizedAccountText(session->accountName()),
+                               m_clock.nowMs(), normalizedAccountText(session->userEmail()),
+                               normalizedAccountText(session->userId()));
     publish(LibrarySyncBindingStatus::bound, m_repository.readBinding(), m_historicalAccountIds);
 }
 
@@ -161,7 +158,7 @@ LibrarySyncCompatibility LibrarySyncBindingController::compatibilityForCurrentSe
     case LibrarySyncBindingStatus::bound:
         break;
     }
-    const std::optional<QString> accountId = normalized(m_session.accountId());
+    const std::optional<QString> accountId = normalizedAccountText(m_session.accountId());
     if (!m_binding)
         return accountId ? LibrarySyncCompatibility::unboundWillBind
                          : LibrarySyncCompatibility::signedOut;

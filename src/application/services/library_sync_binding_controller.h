@@ -23,6 +23,10 @@ enum class LibrarySyncBindingStatus
     legacyConflict, // the sync bookkeeping names more than one account
 };
 
+// An account text as the binding and access decisions compare it: trimmed, and absent when
+// nothing is left.
+std::optional<QString> normalizedAccountText(const std::optional<QString>& text);
+
 // How the library's binding compares with the signed-in account.
 enum class LibrarySyncCompatibility
 {

@@ -68,9 +68,9 @@ protected:
         EntitySyncMetaRepository(context()).upsertMetadata(
             {.accountId = accountId, .entityId = QStringLiteral("e-") + accountId});
     }
-    void bindTo(const QString& accountId)
+    void bindTo(const QString& accountId, const std::optional<QString>& userEmail = std::nullopt)
     {
-        repository.upsertBinding(accountId, std::nullopt, 1, std::nullopt, std::nullopt);
+        repository.upsertBinding(accountId, std::nullopt, 1, userEmail, std::nullopt);
     }
 
     // Makes every read of the binding fail until `restoreBindingTable()`.
