@@ -5,7 +5,9 @@
 
 #include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
+#include "application/services/library_access_controller.h"
 #include "application/services/library_operation_coordinator.h"
+#include "application/services/library_sync_binding_controller.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_sync_content_detector.h"
 #include "application/services/sync_activity_controller.h"
@@ -20,6 +22,7 @@
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/preferences/sync_device_id_provider.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/storage/app_directory_service.h"
@@ -106,6 +109,17 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_authSessionManager = std::make_unique<AuthSessionManager>(
         *m_authSessionStore, *m_deviceIdProvider, m_authApiClient.get(), app.clock(), logger);
     m_authSessionManager->restore();
+
+    // Who may open the library is known before the workspace asks: the binding loads and the
+    // access decision starts at once (the access gate shows `loading` meanwhile).
+    m_librarySyncBindingRepository =
+        std::make_unique<LibrarySyncBindingRepository>(StoreContext(*m_database, app.clock()));
+    m_librarySyncBinding = std::make_unique<LibrarySyncBindingController>(
+        *m_librarySyncBindingRepository, *m_authSessionManager, app.clock());
+    m_librarySyncBinding->restore();
+    m_libraryAccess =
+        std::make_unique<LibraryAccessController>(*m_librarySyncBinding, *m_authSessionManager);
+    m_libraryAccess->refresh();
 
     // The one library entry created with the scope rather than at its first lookup.
     deletePurge();
@@ -212,6 +226,12 @@ void StorageScope::dispose()
     m_attachmentStorage.reset();
     m_claimBootstrapService.reset();
     m_contentDetector.reset();
+    // The access decision and the binding listen to the session: they go before it.
+    m_libraryAccess->dispose();
+    m_libraryAccess.reset();
+    m_librarySyncBinding->dispose();
+    m_librarySyncBinding.reset();
+    m_librarySyncBindingRepository.reset();
     // The session's work still running ends with the manager, before the client it calls.
     m_authSessionManager->dispose();
     m_authSessionManager.reset();

@@ -24,7 +24,10 @@ class ConversationSummarySyncService;
 class EntitySyncMetaRepository;
 class HttpClient;
 class LegacyAppDirectoryImportService;
+class LibraryAccessController;
 class LibraryOperationCoordinator;
+class LibrarySyncBindingController;
+class LibrarySyncBindingRepository;
 class LocalDeletePurgeService;
 class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
@@ -39,8 +42,9 @@ class WebsiteUpdateService;
 // scope over the same layout. Building it checks the build's sync settings (the account and
 // sync services need them before the library can be let in), starts opening the database and
 // creates the delete purge, whose clean-up of pending attachment files is queued on the library
-// operation queue at once, and the account session manager, which starts restoring the saved
-// session at once. Every other entry is created at its first lookup.
+// operation queue at once, the account session manager, which starts restoring the saved
+// session at once, and the library binding and access controllers, which start deciding who
+// may open the library at once. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
@@ -91,6 +95,10 @@ public:
     AuthApiClient* authApiClient() { return m_authApiClient.get(); }
     // The account session of this device.
     AuthSessionManager& authSessionManager() { return *m_authSessionManager; }
+    // The account this library syncs with; loading at once with the scope.
+    LibrarySyncBindingController& librarySyncBinding() { return *m_librarySyncBinding; }
+    // Whether this device may open the library; computed at once with the scope.
+    LibraryAccessController& libraryAccess() { return *m_libraryAccess; }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -128,6 +136,9 @@ private:
     std::unique_ptr<ResettableSyncDeviceIdProvider> m_deviceIdProvider;
     std::unique_ptr<AuthApiClient> m_authApiClient;
     std::unique_ptr<AuthSessionManager> m_authSessionManager;
+    std::unique_ptr<LibrarySyncBindingRepository> m_librarySyncBindingRepository;
+    std::unique_ptr<LibrarySyncBindingController> m_librarySyncBinding;
+    std::unique_ptr<LibraryAccessController> m_libraryAccess;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

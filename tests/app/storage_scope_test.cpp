@@ -4,13 +4,17 @@
 #include "recording_log_sink.h"
 
 #include "application/services/auth_session_manager.h"
+#include "application/services/library_access_controller.h"
 #include "application/services/library_operation_coordinator.h"
+#include "application/services/library_sync_binding_controller.h"
 #include "application/services/sync_activity_controller.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/network/auth_api_client.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/store_context.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/temp_dir.h"
@@ -186,6 +190,44 @@ TEST_F(StorageScopeTest, WithASyncServiceTheSavedSessionIsRestoredFromItsNamespa
     EXPECT_EQ(manager.status(), AuthSessionStatus::authenticated);
     EXPECT_EQ(manager.accountId(), u"acc-0"_s);
     EXPECT_EQ(manager.persistenceStatus(), AuthSessionPersistenceStatus::available);
+}
+
+TEST_F(StorageScopeTest, TheLibraryIsBoundAndOpenedForTheAccountItSyncedWithWithoutBeingAsked)
+{
+    {
+        SystemClock clock;
+        AppDatabase database(layout.databaseFilePath(), clock);
+        EntitySyncMetaRepository(StoreContext(database, clock))
+            .upsertMetadata({.accountId = u"acc-0"_s, .entityId = u"d1"_s});
+        PersistentAuthSessionStore saved(secureValues, preferences, u"team.a"_s);
+        AuthStoredSession stored;
+        stored.refreshToken = u"refresh-0"_s;
+        stored.user = {{"email", "me@example.org"}};
+        stored.account = {{"id", "acc-0"}};
+        test::waitForFinished(saved.write(stored));
+    }
+
+    auto scope = makeScope({.pushUrl = u"https://sync.example.test/api/v1/sync/push"_s,
+                            .pullUrl = {},
+                            .sessionKeyNamespace = u"team.a"_s});
+    const LibraryAccessController& access = scope->libraryAccess();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return access.state().status == LibraryAccessStatus::boundAvailable; }));
+    EXPECT_EQ(access.state().currentUserEmail, u"me@example.org"_s);
+    EXPECT_EQ(scope->librarySyncBinding().binding()->userEmail, u"me@example.org"_s);
+    EXPECT_TRUE(scope->librarySyncBinding().isSyncAllowedForCurrentSession());
+}
+
+TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)
+{
+    auto scope = makeScope();
+    int changes = 0;
+    QObject::connect(&scope->libraryAccess(), &LibraryAccessController::changed,
+                     &scope->libraryAccess(), [&changes] { ++changes; });
+    scope->dispose();
+    scope.reset();
+    test::drainEvents();
+    EXPECT_EQ(changes, 0);
 }
 
 } // namespace
