@@ -60,6 +60,23 @@ protected:
         waitForFinished(session.login(QString::fromStdString(account.email), QStringLiteral("pw")));
         ASSERT_EQ(session.status(), AuthSessionStatus::authenticated);
     }
+    // A session reply for `account` whose device object is `device` (JSON) and whose access
+    // token expires at `expiry` (JSON).
+    static std::string sessionReply(const TestAccount& account, const std::string& device,
+                                    const std::string& expiry = R"("2030-01-01T00:00:00Z")")
+    {
+        return R"({"accessToken":"access","refreshToken":"refresh","accessTokenExpiresAt":)" +
+               expiry + R"(,"user":{"id":")" + account.userId + R"(","email":")" + account.email +
+               R"("},"account":{"id":")" + account.id + R"("},"device":)" + device + "}";
+    }
+    // Signs in with a token that stays usable, so that no refresh request follows.
+    void signInWithDevice(const TestAccount& account, const std::string& device,
+                          const std::string& expiry = R"("2030-01-01T00:00:00Z")")
+    {
+        service.script("auth/login", {.body = sessionReply(account, device, expiry)});
+        waitForFinished(session.login(QString::fromStdString(account.email), QStringLiteral("pw")));
+        ASSERT_EQ(session.status(), AuthSessionStatus::authenticated);
+    }
     void signOut() { waitForFinished(session.clearLocalSession()); }
 
     // Leaves a trace of `accountId` in the sync bookkeeping, as a pull for it would.

@@ -24,27 +24,9 @@ namespace {
 
 using namespace test;
 
-constexpr const char* laterExpiry = R"("2030-01-01T00:00:00Z")";
-
 class SyncProvidersTest : public LibraryBindingTest
 {
 protected:
-    // A session reply for `account` whose device object is `device` (JSON).
-    static std::string sessionReply(const TestAccount& account, const std::string& device,
-                                    const std::string& expiry = laterExpiry)
-    {
-        return R"({"accessToken":"access","refreshToken":"refresh","accessTokenExpiresAt":)" +
-               expiry + R"(,"user":{"id":")" + account.userId + R"(","email":")" + account.email +
-               R"("},"account":{"id":")" + account.id + R"("},"device":)" + device + "}";
-    }
-    void signInWithDevice(const TestAccount& account, const std::string& device,
-                          const std::string& expiry = laterExpiry)
-    {
-        service.script("auth/login", {.body = sessionReply(account, device, expiry)});
-        waitForFinished(session.login(QString::fromStdString(account.email), u"pw"_s));
-        ASSERT_EQ(session.status(), AuthSessionStatus::authenticated);
-    }
-
     std::optional<SyncPushContext> currentContext()
     {
         return awaitResult(contexts.getCurrentContext());
