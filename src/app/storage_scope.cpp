@@ -5,12 +5,15 @@
 
 #include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
+#include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
+#include "application/services/library_guarded_sync_access_token_provider.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_sync_content_detector.h"
 #include "application/services/sync_activity_controller.h"
+#include "application/services/sync_push_context_provider.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
 #include "core/logging/app_logger.h"
@@ -117,9 +120,17 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_librarySyncBinding = std::make_unique<LibrarySyncBindingController>(
         *m_librarySyncBindingRepository, *m_authSessionManager, app.clock());
     m_librarySyncBinding->restore();
+    m_syncPushContext = std::make_unique<SessionBackedSyncPushContextProvider>(
+        *m_authSessionManager, *m_librarySyncBinding, *m_deviceIdProvider);
     m_libraryAccess =
         std::make_unique<LibraryAccessController>(*m_librarySyncBinding, *m_authSessionManager);
     m_libraryAccess->refresh();
+    // Sync requests leave only for the account the library belongs to, and only while it has
+    // accepted the legal terms.
+    m_syncAccessTokens = std::make_unique<LibraryGuardedSyncAccessTokenProvider>(
+        *m_authSessionManager, *m_librarySyncBinding);
+    m_legalCloudAccess = std::make_unique<LegalCloudAccessController>(
+        *m_authSessionManager, app.legalAcceptanceController(), app.clock());
 
     // The one library entry created with the scope rather than at its first lookup.
     deletePurge();
@@ -206,6 +217,11 @@ void StorageScope::resumePendingAttachmentCleanup(AppLogger& logger)
     });
 }
 
+SyncAccessTokenProvider& StorageScope::syncAccessTokens()
+{
+    return *m_syncAccessTokens;
+}
+
 void StorageScope::dispose()
 {
     if (m_disposed)
@@ -226,9 +242,14 @@ void StorageScope::dispose()
     m_attachmentStorage.reset();
     m_claimBootstrapService.reset();
     m_contentDetector.reset();
-    // The access decision and the binding listen to the session: they go before it.
+    // The gate, the access decision, the providers and the binding use the session: they go
+    // before it.
+    m_legalCloudAccess->dispose();
+    m_legalCloudAccess.reset();
+    m_syncAccessTokens.reset();
     m_libraryAccess->dispose();
     m_libraryAccess.reset();
+    m_syncPushContext.reset();
     m_librarySyncBinding->dispose();
     m_librarySyncBinding.reset();
     m_librarySyncBindingRepository.reset();

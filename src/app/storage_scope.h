@@ -24,7 +24,9 @@ class ConversationSummarySyncService;
 class EntitySyncMetaRepository;
 class HttpClient;
 class LegacyAppDirectoryImportService;
+class LegalCloudAccessController;
 class LibraryAccessController;
+class LibraryGuardedSyncAccessTokenProvider;
 class LibraryOperationCoordinator;
 class LibrarySyncBindingController;
 class LibrarySyncBindingRepository;
@@ -35,6 +37,8 @@ class LocalSyncMutationRecorder;
 class ResettableSyncDeviceIdProvider;
 class SharedPreferencesUpdateNotificationStore;
 class SyncActivityController;
+class SyncPushContextProvider;
+class SyncAccessTokenProvider;
 class UpdateNotificationController;
 class WebsiteUpdateService;
 
@@ -43,8 +47,9 @@ class WebsiteUpdateService;
 // sync services need them before the library can be let in), starts opening the database and
 // creates the delete purge, whose clean-up of pending attachment files is queued on the library
 // operation queue at once, the account session manager, which starts restoring the saved
-// session at once, and the library binding and access controllers, which start deciding who
-// may open the library at once. Every other entry is created at its first lookup.
+// session at once, the library binding and access controllers, which start deciding who may
+// open the library at once, the sync context and token providers and the legal gate of cloud
+// sync. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
@@ -97,8 +102,14 @@ public:
     AuthSessionManager& authSessionManager() { return *m_authSessionManager; }
     // The account this library syncs with; loading at once with the scope.
     LibrarySyncBindingController& librarySyncBinding() { return *m_librarySyncBinding; }
+    // Who the sync engine pushes for: only the account the library is bound to.
+    SyncPushContextProvider& syncPushContext() { return *m_syncPushContext; }
     // Whether this device may open the library; computed at once with the scope.
     LibraryAccessController& libraryAccess() { return *m_libraryAccess; }
+    // The tokens of the sync transports: only for the account the library is bound to.
+    SyncAccessTokenProvider& syncAccessTokens();
+    // Whether the legal terms let cloud sync run for the signed-in account.
+    LegalCloudAccessController& legalCloudAccess() { return *m_legalCloudAccess; }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -138,7 +149,10 @@ private:
     std::unique_ptr<AuthSessionManager> m_authSessionManager;
     std::unique_ptr<LibrarySyncBindingRepository> m_librarySyncBindingRepository;
     std::unique_ptr<LibrarySyncBindingController> m_librarySyncBinding;
+    std::unique_ptr<SyncPushContextProvider> m_syncPushContext;
     std::unique_ptr<LibraryAccessController> m_libraryAccess;
+    std::unique_ptr<LibraryGuardedSyncAccessTokenProvider> m_syncAccessTokens;
+    std::unique_ptr<LegalCloudAccessController> m_legalCloudAccess;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

@@ -4,10 +4,12 @@
 #include "recording_log_sink.h"
 
 #include "application/services/auth_session_manager.h"
+#include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/sync_activity_controller.h"
+#include "application/services/sync_push_context_provider.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/network/auth_api_client.h"
@@ -204,6 +206,7 @@ TEST_F(StorageScopeTest, TheLibraryIsBoundAndOpenedForTheAccountItSyncedWithWith
         stored.refreshToken = u"refresh-0"_s;
         stored.user = {{"email", "me@example.org"}};
         stored.account = {{"id", "acc-0"}};
+        stored.device = {{"clientDeviceId", "dev-0"}};
         test::waitForFinished(saved.write(stored));
     }
 
@@ -216,6 +219,18 @@ TEST_F(StorageScopeTest, TheLibraryIsBoundAndOpenedForTheAccountItSyncedWithWith
     EXPECT_EQ(access.state().currentUserEmail, u"me@example.org"_s);
     EXPECT_EQ(scope->librarySyncBinding().binding()->userEmail, u"me@example.org"_s);
     EXPECT_TRUE(scope->librarySyncBinding().isSyncAllowedForCurrentSession());
+    EXPECT_EQ(test::awaitResult(scope->syncPushContext().getCurrentContext()),
+              (SyncPushContext{u"acc-0"_s, u"dev-0"_s, u"dev-0"_s}));
+}
+
+TEST_F(StorageScopeTest, WithoutASyncServiceNoSyncRequestCanLeaveAndNothingIsGated)
+{
+    auto scope = makeScope();
+
+    EXPECT_EQ(test::awaitResult(scope->syncPushContext().getCurrentContext()), std::nullopt);
+    EXPECT_EQ(test::awaitResult(scope->syncAccessTokens().getAccessToken()), std::nullopt);
+    EXPECT_EQ(test::awaitResult(scope->legalCloudAccess().checkCloudAccess(true)).disposition,
+              LegalCloudAccessDisposition::allowed);
 }
 
 TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)
