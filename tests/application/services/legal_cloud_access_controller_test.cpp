@@ -236,5 +236,21 @@ TEST_F(LegalCloudAccessControllerTest, AnAcceptanceGivenNowIsSentAndAllowsSync)
               Disposition::statusUnavailable);
 }
 
+TEST_F(LegalCloudAccessControllerTest, DisposedDuringACheckItStaysQuietAndUnchanged)
+{
+    signInAs(accountA);
+    service.script("legal/status", {.body = statusRequiringAcceptance, .hold = true});
+    const QFuture<LegalCloudAccessResult> running = gate.checkCloudAccess();
+    ASSERT_TRUE(waitUntil([this] { return statusRequests() == 1; }));
+
+    gate.dispose();
+    service.release();
+    waitForFinished(running);
+    drainEvents();
+
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(gate.result().disposition, Disposition::allowed);
+}
+
 } // namespace
 } // namespace vellora
