@@ -12,11 +12,7 @@ namespace {
 // The keys of the operation contexts in force on this thread, innermost last.
 thread_local std::vector<quint64> activeOperationKeys;
 
-quint64 newCoordinatorKey()
-{
-    static std::atomic<quint64> next{0};
-    return ++next;
-}
+std::atomic<quint64> lastOperationKey{0};
 
 } // namespace
 
@@ -34,9 +30,13 @@ LibraryOperationContext::Scope::~Scope()
 
 LibraryOperationCoordinator::LibraryOperationCoordinator(QObject* parent)
     : QObject(parent)
-    , m_key(newCoordinatorKey())
     , m_runningGuard(new QObject(this))
 {}
+
+quint64 LibraryOperationCoordinator::newOperationKey()
+{
+    return ++lastOperationKey;
+}
 
 LibraryOperationCoordinator::~LibraryOperationCoordinator()
 {
@@ -47,8 +47,8 @@ LibraryOperationCoordinator::~LibraryOperationCoordinator()
 
 bool LibraryOperationCoordinator::isInsideOperation() const
 {
-    return std::find(activeOperationKeys.cbegin(), activeOperationKeys.cend(), m_key) !=
-           activeOperationKeys.cend();
+    return m_runningKey != 0 && std::find(activeOperationKeys.cbegin(), activeOperationKeys.cend(),
+                                          m_runningKey) != activeOperationKeys.cend();
 }
 
 void LibraryOperationCoordinator::close()
@@ -62,6 +62,7 @@ void LibraryOperationCoordinator::close()
     m_runningGuard->deleteLater();
     m_runningGuard = new QObject(this);
     m_running = false;
+    m_runningKey = 0;
 }
 
 void LibraryOperationCoordinator::append(Start start)
@@ -99,6 +100,7 @@ void LibraryOperationCoordinator::startNext()
 void LibraryOperationCoordinator::operationFinished()
 {
     m_running = false;
+    m_runningKey = 0;
     startNext();
 }
 

@@ -33,6 +33,7 @@ struct FutureValue<QFuture<T>>
 // Marks code that runs on behalf of one queued library operation. An operation receives it and
 // hands it to the continuations, timers and callbacks it starts, which re-enter it with
 // `Scope`; inside, a queue call runs at once instead of waiting behind the operation itself.
+// Only while that operation runs: late work of an operation that has finished waits in line.
 class LibraryOperationContext
 {
 public:
@@ -88,7 +89,7 @@ public:
     template<typename Operation>
     auto enqueue(Operation operation);
 
-    // True while code of one of this queue's operations runs on this thread.
+    // True while code of this queue's running operation runs on this thread.
     bool isInsideOperation() const;
 
     // The library is going away: the operations that have not started are cancelled (their
@@ -106,6 +107,8 @@ private:
     static auto invoke(Operation& operation, const LibraryOperationContext& context);
     template<typename T>
     static void forward(const QFuture<T>& finished, QPromise<T>& promise);
+    // A key no other operation of any queue has had.
+    static quint64 newOperationKey();
 
     // Starts one queued operation; operationFinished() follows once it has completed.
     using Start = std::function<void()>;
@@ -114,9 +117,10 @@ private:
     void startNext();
     void operationFinished();
 
-    const quint64 m_key;
     std::deque<Start> m_waiting;
     bool m_running = false;
+    // The context key of the operation that runs; 0 while none does.
+    quint64 m_runningKey = 0;
     bool m_startScheduled = false;
     bool m_closed = false;
     // Parent of the watcher of the running operation; replaced by close().
@@ -182,9 +186,10 @@ auto LibraryOperationCoordinator::enqueue(Operation operation)
     using Answer = decltype(invoke(operation, std::declval<const LibraryOperationContext&>()));
     using T = typename library_operation_detail::FutureValue<Answer>::type;
 
-    const LibraryOperationContext context(m_key);
+    // Nested in the running operation: part of it, at once.
     if (isInsideOperation())
-        return invoke(operation, context);
+        return invoke(operation, LibraryOperationContext(m_runningKey));
+    const LibraryOperationContext context(newOperationKey());
 
     auto promise = std::make_shared<QPromise<T>>();
     Answer answer = promise->future();
@@ -192,6 +197,7 @@ auto LibraryOperationCoordinator::enqueue(Operation operation)
         return answer; // the promise, dropped unfinished, cancels it
     promise->start();
     append([this, context, promise, operation = std::move(operation)]() mutable {
+        m_runningKey = context.m_key;
         const Answer outcome = invoke(operation, context);
         // Watched from the running guard: close() drops the watch, and with it the answer.
         whenFinished(m_runningGuard, outcome, [this, promise](const QFuture<T>& finished) mutable {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 #include <stdexcept>
 
@@ -172,6 +174,34 @@ TEST(LibraryOperationCoordinatorTest, TheContextCarriesIntoLaterStepsOfAnOperati
     test::waitForFinished(user);
     EXPECT_TRUE(nested.isFinished());
     EXPECT_EQ(order, (QStringList{u"outer"_s, u"nested"_s, u"user"_s}));
+}
+
+TEST(LibraryOperationCoordinatorTest, AContextKeptPastItsOperationWaitsInLine)
+{
+    LibraryOperationCoordinator queue;
+    GatedOperations gated;
+    std::optional<LibraryOperationContext> kept;
+    // The first operation hands its context to work that outlives it (a timer, a callback).
+    QFuture<void> first =
+        queue.enqueue([&](const LibraryOperationContext& operation) { kept = operation; });
+    QFuture<int> wipe = queue.enqueue(gated.operation(u"wipe"_s));
+    test::waitForFinished(first);
+    test::drainEvents();
+    ASSERT_EQ(gated.started, QStringList{u"wipe"_s});
+
+    QStringList order;
+    QFuture<void> late;
+    kept->run([&] {
+        EXPECT_FALSE(queue.isInsideOperation()) << "its operation has finished";
+        late = queue.enqueue([&] { order << u"late"_s; });
+    });
+    test::drainEvents();
+    EXPECT_TRUE(order.isEmpty()) << "it must not overlap the wipe queued meanwhile";
+
+    gated.finish(u"wipe"_s, 1);
+    test::waitForFinished(late);
+    EXPECT_EQ(order, QStringList{u"late"_s});
+    EXPECT_EQ(wipe.result(), 1);
 }
 
 TEST(LibraryOperationCoordinatorTest, ContextsOfOtherQueuesDoNotCount)
