@@ -17,20 +17,6 @@ namespace vellora {
 
 namespace {
 
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    // Inside a button a child would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    return label;
-}
-
 // A rounded card painted from the theme.
 class DrawerCard final : public QWidget
 {
@@ -139,16 +125,16 @@ void AppDirectoriesDrawerContent::showListing()
         column->setSpacing(2);
         AppTextStyle titleStyle = m_theme.textTheme.titleSmall;
         titleStyle.weight = 700;
-        column->addWidget(textLabel(directory.label, appTextFont(font(), titleStyle),
-                                    drawerColor(scheme.onSurface), card));
-        column->addWidget(textLabel(directory.description,
-                                    appTextFont(font(), m_theme.textTheme.bodySmall),
-                                    drawerMutedText(m_theme), card));
+        column->addWidget(drawerTextLabel(directory.label, appTextFont(font(), titleStyle),
+                                          drawerColor(scheme.onSurface), card));
+        column->addWidget(drawerTextLabel(directory.description,
+                                          appTextFont(font(), m_theme.textTheme.bodySmall),
+                                          drawerMutedText(m_theme), card));
         column->addSpacing(10);
         QFont mono = appTextFont(font(), m_theme.textTheme.bodySmall);
         mono.setFamilies({QStringLiteral("monospace")});
         mono.setStyleHint(QFont::Monospace);
-        QLabel* path = textLabel(directory.path, mono, drawerColor(scheme.onSurface), card);
+        QLabel* path = drawerTextLabel(directory.path, mono, drawerColor(scheme.onSurface), card);
         path->setObjectName(QStringLiteral("drawerAppDirectoryPath"));
         // Selectable and copyable; the path is shown, never opened.
         path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -190,10 +176,10 @@ void AppDirectoriesDrawerContent::addStatusCard(const QString& key, const QStrin
     column->setSpacing(2);
     AppTextStyle titleStyle = m_theme.textTheme.titleSmall;
     titleStyle.weight = 700;
-    column->addWidget(
-        textLabel(title, appTextFont(font(), titleStyle), drawerColor(scheme.onSurface), card));
-    column->addWidget(textLabel(message, appTextFont(font(), m_theme.textTheme.bodySmall),
-                                drawerMutedText(m_theme), card));
+    column->addWidget(drawerTextLabel(title, appTextFont(font(), titleStyle),
+                                      drawerColor(scheme.onSurface), card));
+    column->addWidget(drawerTextLabel(message, appTextFont(font(), m_theme.textTheme.bodySmall),
+                                      drawerMutedText(m_theme), card));
     row->addLayout(column, 1);
     m_column->addWidget(card);
 }

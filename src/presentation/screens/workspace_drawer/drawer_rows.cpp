@@ -23,20 +23,6 @@ constexpr qreal drawerTileRadius = 14;
 constexpr qreal drawerBadgeRadius = 10.88;
 constexpr int drawerBadgeIconSize = 15;
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    // Inside a button a child would take the button's text role.
-    label->setForegroundRole(QPalette::WindowText);
-    return label;
-}
-
 QFont styledFont(const QWidget& widget, AppTextStyle style, std::optional<int> weight = {})
 {
     if (weight)
@@ -66,10 +52,11 @@ QWidget* makeTextColumn(const DrawerMenuTile::Look& look, const AppThemeData& th
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(makeLabel(look.title, styledFont(owner, theme.textTheme.titleSmall, 700),
-                                drawerColor(theme.colorScheme.onSurface), column));
-    subtitle = makeLabel(look.subtitle, styledFont(owner, theme.textTheme.bodySmall),
-                         drawerMutedText(theme), column);
+    layout->addWidget(drawerTextLabel(look.title,
+                                      styledFont(owner, theme.textTheme.titleSmall, 700),
+                                      drawerColor(theme.colorScheme.onSurface), column));
+    subtitle = drawerTextLabel(look.subtitle, styledFont(owner, theme.textTheme.bodySmall),
+                               drawerMutedText(theme), column);
     subtitle->setVisible(!look.subtitle.trimmed().isEmpty());
     layout->addWidget(subtitle);
     column->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -83,6 +70,21 @@ QColor drawerColor(quint32 argb, double opacity)
     QColor color = QColor::fromRgba(argb);
     color.setAlphaF(color.alphaF() * opacity);
     return color;
+}
+
+QLabel* drawerTextLabel(const QString& text, const QFont& font, const QColor& color,
+                        QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    // Inside a button a child would take the button's text role.
+    label->setForegroundRole(QPalette::WindowText);
+    return label;
 }
 
 QColor drawerMutedText(const AppThemeData& theme)
@@ -468,10 +470,10 @@ DrawerShortcutHintCard::DrawerShortcutHintCard(const AppThemeData& theme, QWidge
     const QString text = QStringLiteral("Double-tap and hold ") +
                          primaryShortcutModifierLabel(currentTargetPlatform()) +
                          QStringLiteral(" to reveal the shortcuts for the current view");
-    column->addWidget(makeLabel(title, styledFont(*this, theme.textTheme.titleSmall, 700),
-                                drawerColor(theme.colorScheme.onSurface), this));
-    column->addWidget(makeLabel(text, styledFont(*this, theme.textTheme.bodySmall),
-                                drawerMutedText(theme), this));
+    column->addWidget(drawerTextLabel(title, styledFont(*this, theme.textTheme.titleSmall, 700),
+                                      drawerColor(theme.colorScheme.onSurface), this));
+    column->addWidget(drawerTextLabel(text, styledFont(*this, theme.textTheme.bodySmall),
+                                      drawerMutedText(theme), this));
     row->addLayout(column, 1);
     setAccessibleName(title);
     setAccessibleDescription(text);

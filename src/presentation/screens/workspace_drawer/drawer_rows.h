@@ -198,6 +198,9 @@ private:
 
 // Colours of the drawer read from the theme.
 QColor drawerColor(quint32 argb, double opacity = 1.0);
+// Plain, wrapping library or program text in the drawer's fonts and colours.
+QLabel* drawerTextLabel(const QString& text, const QFont& font, const QColor& color,
+                        QWidget* parent);
 QColor drawerMutedText(const AppThemeData& theme);
 
 } // namespace vellora
