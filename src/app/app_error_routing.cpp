@@ -36,19 +36,6 @@ void logUncaughtErrorAndAbort()
 
 } // namespace
 
-LogValue errorLogValue(std::exception_ptr error)
-{
-    if (!error)
-        return LogValue::fromTextForm(QStringLiteral("unknown error"));
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& exception) {
-        return LogValue(exception);
-    } catch (...) {
-        return LogValue::fromTextForm(QStringLiteral("unknown error"));
-    }
-}
-
 void logToolkitMessage(AppLogger& logger, QtMsgType type, const QMessageLogContext& context,
                        const QString& message)
 {

@@ -3,16 +3,14 @@
 #include <QApplication>
 #include <QString>
 
+#include "core/logging/log_value.h"
+
 #include <exception>
 #include <functional>
 
 namespace vellora {
 
 class AppLogger;
-class LogValue;
-
-// The logged form of an error caught as an exception_ptr.
-LogValue errorLogValue(std::exception_ptr error);
 
 // One toolkit message as the log has it: warnings and worse become an error entry
 // "qt framework error" (category qt) with the reporting category as "library" and, when the

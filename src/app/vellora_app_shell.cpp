@@ -12,8 +12,8 @@
 #include "theme/app_theme_controller.h"
 #include "theme/app_theme_cross_fade.h"
 #include "theme/app_theme_transition.h"
-#include "workspace_page.h"
 #include "workspace_scope.h"
+#include "workspace_screen.h"
 
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"
@@ -112,7 +112,7 @@ void VelloraAppShell::showCurrentTheme()
     m_backdrop->setTheme(theme);
     m_pageNavigator->setTheme(theme);
     m_toastHost->setTheme(theme);
-    if (auto* workspace = qobject_cast<WorkspacePage*>(m_currentPageWidget.data()))
+    if (auto* workspace = qobject_cast<WorkspaceScreen*>(m_currentPageWidget.data()))
         workspace->setTheme(theme);
     emit themeChanged();
     // After the views took the theme: the look the fade ends on.
@@ -123,7 +123,7 @@ void VelloraAppShell::didChangeAppLifecycleState(AppLifecycleState state)
 {
     if (m_workspaceScope)
         m_workspaceScope->didChangeAppLifecycleState(state);
-    if (auto* workspace = qobject_cast<WorkspacePage*>(m_currentPageWidget.data()))
+    if (auto* workspace = qobject_cast<WorkspaceScreen*>(m_currentPageWidget.data()))
         workspace->didChangeAppLifecycleState(state);
 }
 
@@ -203,7 +203,7 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
         return;
     }
     m_workspaceScope = std::make_unique<WorkspaceScope>(*m_storageScope);
-    showPage(new WorkspacePage(m_app, *m_workspaceScope, m_themeTransition->target(), m_pages),
+    showPage(new WorkspaceScreen(m_app, *m_workspaceScope, m_themeTransition->target(), m_pages),
              AppShellPage::workspace);
 }
 

@@ -1,7 +1,7 @@
 #include "workspace_shortcuts.h"
 
-#include "application/services/conversation_editor_service.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_screen/workspace_screen_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 #include "presentation/shortcuts/workspace_shortcut_router.h"
 
@@ -13,9 +13,6 @@ namespace vellora {
 
 namespace {
 
-// The narrowest window that shows the sidebar beside the pane.
-constexpr int wideLayoutMinWidth = 980;
-
 // A command of a view the screen does not have yet.
 void notShownYet() {}
 
@@ -23,7 +20,8 @@ GlobalViewShortcutCallbacks globalCallbacks()
 {
     return {
         .isNotepadModeGuideVisible = [] { return true; },
-        .canToggleNotepadMode = [] { return true; },
+        // Notepad mode comes with its own screen; until then its key does nothing.
+        .canToggleNotepadMode = [] { return false; },
         .toggleNotepadMode = notShownYet,
         // Placing notepad mode's task bar only means something while notepad mode is shown.
         .isTaskBarPlacementGuideVisible = [] { return false; },
@@ -34,14 +32,13 @@ GlobalViewShortcutCallbacks globalCallbacks()
 
 } // namespace
 
-WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane,
-                                       SidebarController& sidebar,
-                                       ConversationEditorService& editor, const Clock& clock,
-                                       DrawerCommands drawer)
+WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspaceScreenController& screenController,
+                                       WorkspacePaneController& pane, SidebarController& sidebar,
+                                       const Clock& clock, DrawerCommands drawer)
     : m_screen(screen)
+    , m_screenController(screenController)
     , m_pane(pane)
     , m_sidebar(sidebar)
-    , m_editor(editor)
     , m_drawer(std::move(drawer))
     , m_overlay(clock)
     , m_global(buildGlobalViewShortcutBindings(globalCallbacks()))
@@ -50,16 +47,47 @@ WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspacePaneController&
     m_mainView = m_global;
     for (WorkspaceShortcutBinding& binding : buildMainViewShortcutBindings(main))
         m_mainView.push_back(std::move(binding));
+    // Notepad mode's status filter stands in its task bar, which does not exist yet.
+    m_notepad = buildNotepadShortcutBindings(m_mainView, [] { return false; });
     m_composerOverride = buildComposerOverrideShortcutBindings(main);
 }
 
 WorkspaceShortcuts::~WorkspaceShortcuts() = default;
 
-bool WorkspaceShortcuts::isMainViewShortcut(const ShortcutKeyEvent& key) const
+const WorkspaceShortcutBindings& WorkspaceShortcuts::activeBindings() const
 {
-    return std::ranges::any_of(m_mainView, [&key](const WorkspaceShortcutBinding& binding) {
+    static const WorkspaceShortcutBindings none;
+    if (m_screenController.isSwitchingPresentationMode())
+        return none;
+    switch (m_screenController.presentation()) {
+    case WorkspacePresentation::notepad:
+        return m_notepad;
+    case WorkspacePresentation::kanban:
+    case WorkspacePresentation::workspace:
+        break;
+    }
+    return m_mainView;
+}
+
+QString WorkspaceShortcuts::guideTitle() const
+{
+    switch (m_screenController.presentation()) {
+    case WorkspacePresentation::notepad:
+        return QStringLiteral("Notepad shortcuts");
+    case WorkspacePresentation::kanban:
+        return QStringLiteral("Kanban shortcuts");
+    case WorkspacePresentation::workspace:
+        break;
+    }
+    return QStringLiteral("Main view shortcuts");
+}
+
+bool WorkspaceShortcuts::isScreenShortcut(const ShortcutKeyEvent& key) const
+{
+    const auto matches = [&key](const WorkspaceShortcutBinding& binding) {
         return binding.matches(key);
-    });
+    };
+    return std::ranges::any_of(m_global, matches) || std::ranges::any_of(activeBindings(), matches);
 }
 
 void WorkspaceShortcuts::startRouting()
@@ -68,23 +96,21 @@ void WorkspaceShortcuts::startRouting()
         return;
     m_router = std::make_unique<WorkspaceShortcutRouter>(
         m_screen, m_overlay, m_global,
-        [this]() -> const WorkspaceShortcutBindings& { return m_mainView; });
+        [this]() -> const WorkspaceShortcutBindings& { return activeBindings(); },
+        [&screen = m_screenController](const ShortcutKeyEvent& key) {
+            return screen.handleUnmatchedKeyPress(key.phase == ShortcutKeyPhase::down,
+                                                  key.key == Qt::Key_Escape);
+        });
 }
 
 MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
 {
     WorkspacePaneController& pane = m_pane;
-    ConversationEditorService& editor = m_editor;
-    // While the composer has the focus the task and prompt commands work on what it shows,
-    // even before anything is selected.
-    const auto canUseTask = [&pane, &editor] {
-        return pane.hasComposerFocus() || editor.selectedConversationId().has_value();
-    };
-    const auto canUsePrompt = [&pane, &editor] {
-        if (pane.hasComposerFocus())
-            return true;
-        const auto& context = editor.editorContext();
-        return context && !context->dialogId.isEmpty();
+    WorkspaceScreenController& screen = m_screenController;
+    const auto onScreen = [&screen](void (WorkspaceScreenController::*command)()) {
+        return [&screen, command] {
+            (screen.*command)();
+        };
     };
     const auto run = [&pane](void (WorkspacePaneController::*command)()) {
         return [&pane, command] {
@@ -98,21 +124,23 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         };
     };
     return {
-        .canToggleDesktopLeftPane =
-            [screen = &m_screen] { return screen->window()->width() >= wideLayoutMinWidth; },
-        // The narrow layout's back step exists once the narrow layout does.
-        .canUseMobileBackShortcut = [] { return false; },
-        .canUseConversationShortcuts = canUseTask,
-        .canUsePromptShortcuts = canUsePrompt,
-        .openQuickSearch = notShownYet,
-        .navigateToPreviousConversation = notShownYet,
-        .navigateToNextConversation = notShownYet,
+        .canToggleDesktopLeftPane = [&screen] { return screen.canToggleDesktopLeftPane(); },
+        .canUseMobileBackShortcut = [&screen] { return screen.canUseMobileBackShortcut(); },
+        .canUseConversationShortcuts = [&screen] { return screen.canUseConversationShortcuts(); },
+        .canUsePromptShortcuts = [&screen] { return screen.canUsePromptShortcuts(); },
+        .openQuickSearch = onScreen(&WorkspaceScreenController::openQuickSearch),
+        .navigateToPreviousConversation =
+            onScreen(&WorkspaceScreenController::navigateToPreviousConversation),
+        .navigateToNextConversation =
+            onScreen(&WorkspaceScreenController::navigateToNextConversation),
         .openNewTask = onSidebar(&SidebarController::openNewTaskDialog),
         .toggleProjectMenu = onSidebar(&SidebarController::toggleProjectMenu),
-        .selectPreviousProject = notShownYet,
+        .selectPreviousProject = onScreen(&WorkspaceScreenController::selectPreviousProject),
         .focusTaskSearch = onSidebar(&SidebarController::focusSearchField),
-        .toggleDesktopLeftPaneCollapsed = notShownYet,
-        .returnToMobileConversationList = notShownYet,
+        .toggleDesktopLeftPaneCollapsed =
+            onScreen(&WorkspaceScreenController::toggleDesktopLeftPaneCollapsed),
+        .returnToMobileConversationList =
+            onScreen(&WorkspaceScreenController::returnToMobileConversationList),
         .openNavigationDrawer = m_drawer.openNavigationDrawer,
         .openTagSearch = onSidebar(&SidebarController::openTagSearch),
         .selectConversationAbove = [&sidebar] { sidebar.selectAdjacentConversation(-1); },
@@ -121,7 +149,7 @@ MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()
         .toggleStatusGrouping = onSidebar(&SidebarController::toggleStatusGrouping),
         .togglePriorityGrouping = onSidebar(&SidebarController::togglePriorityGrouping),
         .togglePriorityNumbers = onSidebar(&SidebarController::togglePriorityNumbers),
-        .openKanbanBoard = notShownYet,
+        .openKanbanBoard = onScreen(&WorkspaceScreenController::openKanbanBoard),
         .copyInitialSnippets = onSidebar(&SidebarController::copyInitialSnippets),
         .openThemeMenu = m_drawer.openThemeMenu,
         .openBackgroundImageMenu = m_drawer.openBackgroundImageMenu,

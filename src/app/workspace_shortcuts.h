@@ -11,14 +11,14 @@ class QWidget;
 namespace vellora {
 
 class Clock;
-class ConversationEditorService;
 class SidebarController;
 class WorkspacePaneController;
+class WorkspaceScreenController;
 class WorkspaceShortcutRouter;
 
-// The workspace's keyboard shortcuts: the tables, filled with the commands the screen has, the
-// Control double-tap guide's controller and the routing of key events to both. Commands of views
-// the screen does not show yet (drawer, kanban board, notepad mode) do nothing.
+// The workspace's keyboard shortcuts: the lists, filled with the screen's commands, the Control
+// double-tap guide's controller and the routing of key events to both. Commands of views the
+// screen does not show yet (kanban board, notepad mode) do nothing.
 class WorkspaceShortcuts final
 {
 public:
@@ -30,9 +30,9 @@ public:
         std::function<void()> openBackgroundImageMenu;
     };
 
-    WorkspaceShortcuts(QWidget& screen, WorkspacePaneController& pane, SidebarController& sidebar,
-                       ConversationEditorService& editor, const Clock& clock,
-                       DrawerCommands drawer);
+    WorkspaceShortcuts(QWidget& screen, WorkspaceScreenController& screenController,
+                       WorkspacePaneController& pane, SidebarController& sidebar,
+                       const Clock& clock, DrawerCommands drawer);
     ~WorkspaceShortcuts();
     WorkspaceShortcuts(const WorkspaceShortcuts&) = delete;
     WorkspaceShortcuts& operator=(const WorkspaceShortcuts&) = delete;
@@ -40,10 +40,15 @@ public:
     const WorkspaceShortcutBindings& globalBindings() const { return m_global; }
     // The global bindings followed by the main view's.
     const WorkspaceShortcutBindings& mainViewBindings() const { return m_mainView; }
+    const WorkspaceShortcutBindings& notepadBindings() const { return m_notepad; }
     const WorkspaceShortcutBindings& composerOverrideBindings() const { return m_composerOverride; }
+    // The list of the presentation on screen; empty while notepad mode is being entered or left.
+    const WorkspaceShortcutBindings& activeBindings() const;
+    // The guide's title for the presentation on screen.
+    QString guideTitle() const;
     ControlShortcutsOverlayController& overlayController() { return m_overlay; }
-    // Whether an enabled binding of the main view takes the key.
-    bool isMainViewShortcut(const ShortcutKeyEvent& key) const;
+    // Whether an enabled binding of the active list takes the key.
+    bool isScreenShortcut(const ShortcutKeyEvent& key) const;
 
     // Key events start reaching the shortcuts; called once the screen's views exist.
     void startRouting();
@@ -52,13 +57,14 @@ private:
     MainViewShortcutCallbacks mainViewCallbacks();
 
     QWidget& m_screen;
+    WorkspaceScreenController& m_screenController;
     WorkspacePaneController& m_pane;
     SidebarController& m_sidebar;
-    ConversationEditorService& m_editor;
     DrawerCommands m_drawer;
     ControlShortcutsOverlayController m_overlay;
     WorkspaceShortcutBindings m_global;
     WorkspaceShortcutBindings m_mainView;
+    WorkspaceShortcutBindings m_notepad;
     WorkspaceShortcutBindings m_composerOverride;
     std::unique_ptr<WorkspaceShortcutRouter> m_router;
 };

@@ -4,8 +4,8 @@
 #include "app/storage_scope.h"
 #include "app/theme/app_theme_controller.h"
 #include "app/vellora_app_shell.h"
-#include "app/workspace_page.h"
 #include "app/workspace_scope.h"
+#include "app/workspace_screen.h"
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
@@ -374,11 +374,13 @@ TEST_F(VelloraAppShellTest, ARestartReturnsToTheSavedTaskPromptOffsetAndComposer
                        {}, QStringLiteral("d%1").arg(i),
                        QStringLiteral("A prompt long enough to take some room. ").repeated(6), i);
         }
-        auto* page = qobject_cast<WorkspacePage*>(shell->currentPageWidget());
+        auto* page = qobject_cast<WorkspaceScreen*>(shell->currentPageWidget());
         ASSERT_NE(page, nullptr);
         ConversationEditorService& editor = shell->workspaceScope()->editor();
+        // The tasks' project is not the one a first start shows.
+        editor.setProjectFilter(std::nullopt);
         editor.selectConversation(QStringLiteral("c1"), QStringLiteral("d7"));
-        shell->resize(800, 600);
+        shell->resize(1100, 700);
         shell->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->pane().timeline()->resolver(); }));
         ExactExtentListView& list = page->pane().timeline()->list();
@@ -390,9 +392,9 @@ TEST_F(VelloraAppShellTest, ARestartReturnsToTheSavedTaskPromptOffsetAndComposer
     }
     auto shell = makeShell();
     ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
-    auto* page = qobject_cast<WorkspacePage*>(shell->currentPageWidget());
+    auto* page = qobject_cast<WorkspaceScreen*>(shell->currentPageWidget());
     ASSERT_NE(page, nullptr);
-    shell->resize(800, 600);
+    shell->resize(1100, 700);
     shell->show();
     const ConversationEditorService& editor = shell->workspaceScope()->editor();
     EXPECT_EQ(editor.selectedConversationId(), QStringLiteral("c1"));

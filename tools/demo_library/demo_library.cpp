@@ -12,6 +12,8 @@
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/database/tables/tags_table.h"
+#include "infrastructure/preferences/settings_preference_store.h"
+#include "infrastructure/preferences/workspace_view_preferences_store.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
 #include <QBuffer>
@@ -373,6 +375,10 @@ QString writeDemoLibraryIntoHome(const QString& homePath)
     database.waitForOpen();
     generateDemoLibrary(database, layout.attachmentsDirectoryPath());
     database.checkpoint();
+    // Left last with all projects shown, as someone who has used the library would.
+    SettingsPreferenceStore preferences(QDir(layout.appRootPath()).filePath(u"preferences.ini"_s));
+    SharedPreferencesWorkspaceViewPreferencesStore(preferences).write(WorkspaceViewStateBundle{});
+    preferences.sync();
     return layout.databaseFilePath();
 }
 

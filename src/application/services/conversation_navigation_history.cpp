@@ -24,6 +24,25 @@ void ConversationNavigationHistory::registerSelection(const QString& conversatio
     m_index = static_cast<int>(m_entries.size()) - 1;
 }
 
+std::optional<QString>
+ConversationNavigationHistory::neighbour(int step,
+                                         const std::function<bool(const QString&)>& exists)
+{
+    if (m_index < 0)
+        return std::nullopt;
+    int position = m_index + (step < 0 ? -1 : 1);
+    while (position >= 0 && position < m_entries.size()) {
+        if (exists(m_entries.at(position)))
+            return m_entries.at(position);
+        m_entries.removeAt(position);
+        if (position < m_index) {
+            --m_index;
+            --position;
+        }
+    }
+    return std::nullopt;
+}
+
 void ConversationNavigationHistory::clear()
 {
     m_entries.clear();

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace vellora {
 
 // The back-and-forward list of task selections, as a browser keeps pages: a selection that is
@@ -16,6 +19,11 @@ public:
 
     void registerSelection(const QString& conversationId);
     void clear();
+    // The nearest entry before (step -1) or after (step +1) the current one that still exists;
+    // entries passed over on the way are dropped, so the list never leads to a deleted task
+    // again. None when no entry on that side exists. The position moves only when the
+    // selection is registered.
+    std::optional<QString> neighbour(int step, const std::function<bool(const QString&)>& exists);
 
 private:
     QStringList m_entries;

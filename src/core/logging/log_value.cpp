@@ -149,4 +149,17 @@ QString detailsToJson(const LogDetails& details)
     return QString::fromStdString(jsonText(mapToJson(details)));
 }
 
+LogValue errorLogValue(std::exception_ptr error)
+{
+    if (!error)
+        return LogValue::fromTextForm(QStringLiteral("unknown error"));
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& exception) {
+        return LogValue(exception);
+    } catch (...) {
+        return LogValue::fromTextForm(QStringLiteral("unknown error"));
+    }
+}
+
 } // namespace vellora

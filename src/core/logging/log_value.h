@@ -176,4 +176,7 @@ LogValue::LogValue(const R& map)
     }
 }
 
+// The logged form of an error caught as an exception_ptr.
+LogValue errorLogValue(std::exception_ptr error);
+
 } // namespace vellora

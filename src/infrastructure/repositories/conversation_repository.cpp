@@ -236,6 +236,14 @@ std::optional<Conversation> ConversationRepository::getById(const QString& id) c
     return ConversationsTable::selectFirst(m_database.connection(), u"id = ?"_s, id);
 }
 
+std::optional<Conversation> ConversationRepository::getVisibleById(const QString& id) const
+{
+    return m_database.connection().selectFirst(
+        u"SELECT c.* FROM conversations c WHERE c.id = ? AND "_s +
+            visibility::visibleConversation(),
+        [](const sql::Statement& row) { return ConversationsTable::map(row); }, id);
+}
+
 std::unique_ptr<sql::WatchedQuery<std::optional<Conversation>>>
 ConversationRepository::watchById(const QString& id) const
 {

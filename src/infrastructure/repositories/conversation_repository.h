@@ -57,6 +57,8 @@ public:
 
     // --- single rows -------------------------------------------------------------------------
     std::optional<Conversation> getById(const QString& id) const;
+    // The task only while the lists show it.
+    std::optional<Conversation> getVisibleById(const QString& id) const;
     std::unique_ptr<sql::WatchedQuery<std::optional<Conversation>>>
     watchById(const QString& id) const;
     // The visible task with the latest activity, in one project when `projectId` is given.

@@ -148,6 +148,18 @@ DialogRepository::listVisibleDialogsForConversation(const QString& conversationI
                       conversationId);
 }
 
+bool DialogRepository::isVisibleDialogOf(const QString& dialogId,
+                                         const QString& conversationId) const
+{
+    return m_database.connection()
+        .selectValue<qint64>(u"SELECT 1 FROM dialogs d JOIN conversations c"
+                             u" ON c.id = d.conversation_id"
+                             u" WHERE d.id = ? AND d.conversation_id = ? AND "_s +
+                                 visibility::visibleDialog() + u" LIMIT 1"_s,
+                             dialogId, conversationId)
+        .has_value();
+}
+
 std::unique_ptr<sql::WatchedQuery<std::vector<DialogListItem>>>
 DialogRepository::watchDialogsForConversation(const QString& conversationId) const
 {

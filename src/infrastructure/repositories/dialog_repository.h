@@ -33,6 +33,8 @@ public:
     explicit DialogRepository(AppDatabase& database);
 
     std::optional<Dialog> getById(const QString& id) const;
+    // Whether the prompt belongs to the task and the task's timeline shows it.
+    bool isVisibleDialogOf(const QString& dialogId, const QString& conversationId) const;
     std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>> watchById(const QString& id) const;
     // Returns the number of rows written (0 or 1).
     int updateById(const QString& id, const DialogsCompanion& changes) const;

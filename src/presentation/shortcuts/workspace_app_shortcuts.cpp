@@ -360,4 +360,62 @@ WorkspaceShortcutBindings buildComposerOverrideShortcutBindings(const MainViewSh
 
 #undef REQUIRE_CALLBACK
 
+const QStringList& notepadShortcutIds()
+{
+    static const QStringList ids = {
+        u"global.toggleNotepadMode"_s,
+        u"global.toggleNotepadTaskBarPlacement"_s,
+        u"main.quickSearch"_s,
+        u"main.navigatePreviousConversation"_s,
+        u"main.navigateNextConversation"_s,
+        u"main.newTask"_s,
+        u"main.pinConversation"_s,
+        u"main.focusSidebarSearch"_s,
+        u"main.selectConversationBelow"_s,
+        u"main.selectConversationAbove"_s,
+        u"main.openStatusFilterMenu"_s,
+        u"main.copyInitialSnippets"_s,
+        u"main.startNewPrompt"_s,
+        u"main.openConversationContextMenu"_s,
+        u"main.renameConversation"_s,
+        u"main.openMarkAllPromptsOrChangeStatusMenu"_s,
+        u"main.openChangeStatusMenu"_s,
+        u"main.openPriorityMenu"_s,
+        u"main.openConversationTaskNotes"_s,
+        u"main.copyPrimary"_s,
+        u"main.openCopyTargetMenu"_s,
+        u"main.openVersionHistory"_s,
+        u"main.openTagEditor"_s,
+        u"main.saveVersion"_s,
+        u"main.openDialogReorderMenu"_s,
+    };
+    return ids;
+}
+
+WorkspaceShortcutBindings
+buildNotepadShortcutBindings(const WorkspaceShortcutBindings& mainViewBindings,
+                             std::function<bool()> canOpenNotepadStatusFilter)
+{
+    // Both the binding's own predicate and notepad mode's must allow it.
+    const auto alsoNeedsStatusFilter = [&canOpenNotepadStatusFilter](std::function<bool()> own) {
+        return [own = std::move(own), canOpen = canOpenNotepadStatusFilter] {
+            return canOpen() && (!own || own());
+        };
+    };
+    WorkspaceShortcutBindings bindings;
+    for (const WorkspaceShortcutBinding& binding : mainViewBindings) {
+        if (!notepadShortcutIds().contains(binding.id))
+            continue;
+        WorkspaceShortcutBinding notepad = binding;
+        if (binding.id == u"main.openStatusFilterMenu"_s) {
+            notepad.isEnabled = alsoNeedsStatusFilter(binding.isEnabled);
+            notepad.isGuideVisible = alsoNeedsStatusFilter(binding.isGuideVisible);
+        } else if (binding.id == u"main.focusSidebarSearch"_s && notepad.guideMetadata) {
+            notepad.guideMetadata->label = u"Task search"_s;
+        }
+        bindings.push_back(std::move(notepad));
+    }
+    return bindings;
+}
+
 } // namespace vellora

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -189,5 +190,15 @@ WorkspaceShortcutBindings buildGlobalViewShortcutBindings(const GlobalViewShortc
 WorkspaceShortcutBindings buildMainViewShortcutBindings(const MainViewShortcutCallbacks& c);
 WorkspaceShortcutBindings buildKanbanViewShortcutBindings(const KanbanViewShortcutCallbacks& c);
 WorkspaceShortcutBindings buildComposerOverrideShortcutBindings(const MainViewShortcutCallbacks& c);
+
+// The ids of the main view's bindings that notepad mode offers too.
+const QStringList& notepadShortcutIds();
+// Notepad mode's list: the main view's bindings (globals first) that it offers, in their order,
+// each as notepad mode shows it. The status filter binding works only while
+// `canOpenNotepadStatusFilter` says so (the task bar stands on the left), and the search binding
+// is "Task search" in the guide.
+WorkspaceShortcutBindings
+buildNotepadShortcutBindings(const WorkspaceShortcutBindings& mainViewBindings,
+                             std::function<bool()> canOpenNotepadStatusFilter);
 
 } // namespace vellora

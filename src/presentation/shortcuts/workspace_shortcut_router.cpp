@@ -7,8 +7,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace vellora {
 
@@ -27,16 +31,36 @@ bool handled(ShortcutKeyEventResult result, QKeyEvent& event)
     return true;
 }
 
+bool isEditingChord(const QKeyEvent& event)
+{
+    static constexpr QKeySequence::StandardKey chords[] = {
+        QKeySequence::Copy,      QKeySequence::Cut,  QKeySequence::Paste,
+        QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo,
+    };
+    return std::ranges::any_of(
+        chords, [&event](QKeySequence::StandardKey chord) { return event.matches(chord); });
+}
+
+// A Control (or Meta) chord that a line edit would take for itself, though it is no editing
+// chord the user expects in a text field.
+bool isLineEditChordToShare(const QWidget& receiver, const QKeyEvent& event)
+{
+    return qobject_cast<const QLineEdit*>(&receiver) && event.type() == QEvent::KeyPress &&
+           (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !isEditingChord(event);
+}
+
 } // namespace
 
 WorkspaceShortcutRouter::WorkspaceShortcutRouter(
     QWidget& screen, ControlShortcutsOverlayController& overlay,
     WorkspaceShortcutBindings globalBindings,
-    std::function<const WorkspaceShortcutBindings&()> activeBindings)
+    std::function<const WorkspaceShortcutBindings&()> activeBindings,
+    std::function<bool(const ShortcutKeyEvent&)> fallback)
     : m_screen(&screen)
     , m_overlay(overlay)
     , m_globalBindings(std::move(globalBindings))
     , m_activeBindings(std::move(activeBindings))
+    , m_fallback(std::move(fallback))
 {
     qApp->installEventFilter(this);
     // The window hears no key release once it has lost the focus: a Control held while
@@ -88,8 +112,13 @@ bool WorkspaceShortcutRouter::eventFilter(QObject* watched, QEvent* event)
         return false;
     // The focused view has the first say. Once it leaves the key, the screen's shortcuts come
     // before the views around it: a scroll area would take Ctrl+Alt+Up as a plain scroll.
-    if (receiver != m_screen && receiver == QApplication::focusWidget())
+    if (receiver != m_screen && receiver == QApplication::focusWidget()) {
+        if (isLineEditChordToShare(*receiver, key) && isRouteCurrent())
+            return handled(
+                handleWorkspaceShortcutBindings(shortcutKeyEventFrom(key), m_activeBindings()),
+                key);
         return false;
+    }
     return routeScreenKey(key);
 }
 
@@ -109,15 +138,25 @@ bool WorkspaceShortcutRouter::routeWindowKey(QWindow& window, QKeyEvent& event)
         return false;
     if (focus && !focus->isAncestorOf(m_screen))
         return false;
-    return handled(handleWorkspaceShortcutBindings(key, m_activeBindings()), event);
+    return handleWorkspaceKey(event);
 }
 
 bool WorkspaceShortcutRouter::routeScreenKey(QKeyEvent& event)
 {
     if (!isRouteCurrent())
         return false;
-    return handled(handleWorkspaceShortcutBindings(shortcutKeyEventFrom(event), m_activeBindings()),
-                   event);
+    return handleWorkspaceKey(event);
+}
+
+bool WorkspaceShortcutRouter::handleWorkspaceKey(QKeyEvent& event)
+{
+    const ShortcutKeyEvent key = shortcutKeyEventFrom(event);
+    if (handled(handleWorkspaceShortcutBindings(key, m_activeBindings()), event))
+        return true;
+    if (!m_fallback || !m_fallback(key))
+        return false;
+    event.accept();
+    return true;
 }
 
 } // namespace vellora

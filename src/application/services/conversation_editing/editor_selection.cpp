@@ -36,7 +36,7 @@ void EditorSelection::initialize()
     m_session.notifyChanged();
     m_deps.tags.pruneOrphanedTags();
     std::optional<QString>& filter = m_session.projectFilterId;
-    if (filter && !m_deps.projects.getById(*filter))
+    if (filter && !m_deps.projects.isListedProject(*filter))
         filter.reset();
     selectLatestConversation(filter);
     m_initialized = true;

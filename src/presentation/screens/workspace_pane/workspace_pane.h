@@ -132,6 +132,8 @@ struct WorkspacePaneInputs
     bool rememberComposerSize = false;
     bool setExecutingOnCopyWhenOpen = false;
     TaskNotesPlacement taskNotesPlacement = TaskNotesPlacement::last;
+
+    bool operator==(const WorkspacePaneInputs&) const = default;
 };
 
 // The selected task: its header, its prompts and notes on the timeline, and room for the
@@ -150,6 +152,7 @@ public:
     ~WorkspacePane() override;
 
     void setInputs(const WorkspacePaneInputs& inputs);
+    const WorkspacePaneInputs& inputs() const { return m_inputs; }
     void setTheme(const AppThemeData& theme);
 
     // A new prompt was started: bring its card into view at the end once it exists.

@@ -23,6 +23,29 @@ void call(const std::function<void(Args...)>& callback, Args... args)
         callback(args...);
 }
 
+void switchProjectFilter(const SidebarCommandServices& services,
+                         const SidebarScreenCallbacks& callbacks,
+                         const std::optional<QString>& projectId, bool resetConversationView)
+{
+    using namespace sidebar_preferences;
+    if (projectId != services.editor.projectFilterId())
+        call(callbacks.persistViewState);
+    call<const std::optional<QString>&>(callbacks.rememberPreviousProjectSelection, projectId);
+    if (resetConversationView)
+        services.editor.resetSelectedConversationView();
+    services.editor.setProjectFilter(projectId);
+    services.search.setProjectFilter(projectId);
+    const bool stored = projectId
+                            ? services.preferences.setString(selectedProjectFilterKey, *projectId)
+                            : services.preferences.remove(selectedProjectFilterKey);
+    if (!stored) {
+        AppLogger::instance().warning(QStringLiteral("selected project could not be remembered"),
+                                      LogCategory::storage);
+    }
+    call<const std::optional<QString>&>(callbacks.restoreProjectViewState, projectId);
+    call(callbacks.persistViewState);
+}
+
 } // namespace
 
 SidebarCommands::SidebarCommands(SidebarCommandServices services, SidebarScreenCallbacks callbacks)
@@ -38,23 +61,14 @@ void SidebarCommands::selectProject(const std::optional<QString>& projectId)
 void SidebarCommands::setProjectFilterSelection(const std::optional<QString>& projectId,
                                                 bool resetConversationView)
 {
-    using namespace sidebar_preferences;
-    if (projectId != m_services.editor.projectFilterId())
-        call(m_callbacks.persistViewState);
-    call<const std::optional<QString>&>(m_callbacks.rememberPreviousProjectSelection, projectId);
-    if (resetConversationView)
-        m_services.editor.resetSelectedConversationView();
-    m_services.editor.setProjectFilter(projectId);
-    m_services.search.setProjectFilter(projectId);
-    const bool stored = projectId
-                            ? m_services.preferences.setString(selectedProjectFilterKey, *projectId)
-                            : m_services.preferences.remove(selectedProjectFilterKey);
-    if (!stored) {
-        AppLogger::instance().warning(QStringLiteral("selected project could not be remembered"),
-                                      LogCategory::storage);
-    }
-    call<const std::optional<QString>&>(m_callbacks.restoreProjectViewState, projectId);
-    call(m_callbacks.persistViewState);
+    auto change = [services = m_services, callbacks = m_callbacks, projectId,
+                   resetConversationView] {
+        switchProjectFilter(services, callbacks, projectId, resetConversationView);
+    };
+    if (m_callbacks.runProjectSwitch)
+        m_callbacks.runProjectSwitch(std::move(change));
+    else
+        change();
 }
 
 void SidebarCommands::createProject(const QString& name)

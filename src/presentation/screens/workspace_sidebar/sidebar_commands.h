@@ -48,6 +48,8 @@ struct SidebarScreenCallbacks
     std::function<void()> openNavigationDrawer{};
     // None until there is a board to open: its button stays hidden.
     std::function<void()> openKanbanBoard{};
+    // Runs a project switch after the one running has ended; none: at once.
+    std::function<void(std::function<void()> change)> runProjectSwitch{};
 };
 
 struct SidebarCommandServices

@@ -5,12 +5,14 @@
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_screen/workspace_screen_controller.h"
 #include "presentation/screens/workspace_sidebar/new_task_dialog_creation_behavior.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker_controller.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -18,42 +20,43 @@
 namespace vellora {
 
 class AppScope;
+class AppToastController;
+class CircularProgressIndicator;
+class DesktopLeftPaneToggleHandle;
+class PreferenceStore;
+class ProjectRepository;
+class SnapshotFade;
+class WorkspaceDrawerHost;
 class WorkspacePane;
-class WorkspaceSidebar;
-struct WorkspaceSidebarServices;
 class WorkspaceQuickSearchService;
 class WorkspaceScope;
 class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
+class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
-class WorkspaceDrawerHost;
-class ConversationEditorService;
-class ConversationRepository;
-class PreferenceStore;
-class ProjectRepository;
-class AppToastController;
-class WorkspaceSearchService;
+struct WorkspaceSidebarInputs;
+struct WorkspaceSidebarServices;
 
-// The workspace while its full screen is being built: the sidebar beside the selected task's pane
-// on the open library. It owns find-in-view and full-text highlighting for its views, the pane's
-// and the sidebar's controllers and the saved view state of every project: it opens the project
-// selected last with the task, prompt, offsets, composer size and groups saved for it (else the
-// latest task), saves them whenever the program leaves the foreground or the user switches
-// projects, and shows the saved state of the project switched to.
-class WorkspacePage final : public QWidget
+// The program's main screen on the open library: the sidebar beside the selected task's pane
+// (or, below 980 wide, one of them at a time), the end drawer, the quick search bar and the
+// shortcut guide over them. It owns find-in-view and full-text highlighting for its views, the
+// pane's and the sidebar's controllers and the screen's controller, which remembers every
+// project as the user left it.
+class WorkspaceScreen final : public QWidget, private WorkspaceScreenHost
 {
     Q_OBJECT
 
 public:
-    WorkspacePage(AppScope& app, WorkspaceScope& workspace, const AppThemeData& theme,
-                  QWidget* parent = nullptr);
-    ~WorkspacePage() override;
+    WorkspaceScreen(AppScope& app, WorkspaceScope& workspace, const AppThemeData& theme,
+                    QWidget* parent = nullptr);
+    ~WorkspaceScreen() override;
 
     void setTheme(const AppThemeData& theme);
-    // Leaving the foreground or quitting: the pane's state is saved at once.
+    // Leaving the foreground or quitting: the view state is written at once.
     void didChangeAppLifecycleState(AppLifecycleState state);
+    WorkspaceScreenController& controller() { return *m_controller; }
     WorkspacePaneController& paneController() { return m_paneController; }
     WorkspacePane& pane() const { return *m_pane; }
     WorkspaceSidebar& sidebar() const { return *m_sidebar; }
@@ -62,54 +65,70 @@ public:
     SidebarController& sidebarController() { return m_sidebarController; }
     WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
+    DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void openSavedOrLatestTask();
-    void rememberPromptTarget(PromptTarget target);
-    void saveViewState();
-    // The saved state of a project's scope, when there is one: the sidebar's groups and offset,
-    // its status filter in the search, the task and prompt it showed and the pane's look.
-    void restoreProjectViewState(const std::optional<QString>& projectId);
-    void restorePaneSelection(const std::optional<QString>& projectId,
-                              const WorkspacePaneViewState& pane);
-    void rememberPreviousProjectSelection(const std::optional<QString>& projectId);
-    // The pane, the sidebar and the left pane's width follow the display settings.
+    // WorkspaceScreenHost
+    bool isScreenShown() const override;
+    bool isWideLayout() const override;
+    void afterNextFrame(std::function<void()> step) override;
+    void focusMainScope() override;
+    void focusQuickSearchField() override;
+
+    void buildPane(AppScope& app, WorkspaceScope& workspace);
+    void buildSidebarServices(AppScope& app, WorkspaceScope& workspace);
+    void buildDrawer(AppScope& app, WorkspaceScope& workspace);
+    WorkspaceSidebarInputs sidebarInputs() const;
+    WorkspacePaneInputs paneInputs() const;
+    // Places the views for the current width, left pane and narrow-layout choice.
+    void placeViews();
+    void placeSidebar(const QRect& area);
+    // The pane, the sidebar and the left pane follow the display settings.
     void applyDisplaySettings();
-    void syncNow();
+    void syncNow() const;
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
+    void rememberFocus(QWidget* now);
 
-    // The shown theme, for what the page opens over itself.
+    // The shown theme, for what the screen opens over itself.
     AppThemeData m_theme;
     AppToastController& m_toasts;
     PreferenceStore& m_preferences;
     // Read before the views exist, so that their first frame shows the stored settings.
     std::unique_ptr<WorkspaceDisplaySettings> m_display;
-    WorkspacePaneInputs m_paneInputs;
     ConversationEditorService& m_editor;
     WorkspaceSearchService& m_search;
-    ConversationRepository& m_conversations;
     WorkspacePaneController m_paneController;
     // Kept here so that the sidebar's groups, view state and reveals outlive the sidebar.
     SidebarController m_sidebarController;
     SidebarProjectPickerController m_projectPickerController;
     ConversationStatusFilterPickerController m_statusFilterPickerController;
     NewTaskCreationBehaviorResolver m_newTaskResolver;
-    // The project the previous-project shortcut returns to; none: all projects.
-    std::optional<QString> m_previousProjectSelection;
     // Where the version history and the sidebar copy plain text.
     QtPlainTextClipboard m_plainClipboard;
     std::unique_ptr<WorkspaceViewPreferencesStore> m_viewStore;
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
+    std::unique_ptr<WorkspaceScreenController> m_controller;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
-    // What every sidebar the page shows is made with; a changed header placement makes a new one.
+    // What every sidebar the screen shows is made with; a changed header placement makes a new
+    // one.
     std::unique_ptr<WorkspaceSidebarServices> m_sidebarServices;
     WorkspaceSidebar* m_sidebar = nullptr;
     WorkspacePane* m_pane = nullptr;
+    DesktopLeftPaneToggleHandle* m_leftPaneHandle = nullptr;
+    CircularProgressIndicator* m_loading = nullptr;
+    SnapshotFade* m_narrowFade = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
+    // The view of the screen that had the keyboard focus last, which gets it back.
+    QPointer<QWidget> m_lastFocus;
+    // What the narrow layout showed last: the pane, or the task list.
+    std::optional<bool> m_narrowShowsPane;
 };
 
 } // namespace vellora

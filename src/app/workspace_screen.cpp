@@ -1,0 +1,494 @@
+#include "workspace_screen.h"
+
+#include "app_error_routing.h"
+#include "app_scope.h"
+#include "app_toast_controller.h"
+#include "storage_scope.h"
+#include "workspace_scope.h"
+#include "workspace_shortcuts.h"
+
+#include "application/services/conversation_editor_service.h"
+#include "application/services/search_runner.h"
+#include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_highlight_service.h"
+#include "application/services/workspace_search_service.h"
+#include "application/services/workspace_view_state_controller.h"
+#include "core/logging/app_logger.h"
+#include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "infrastructure/media/attachment_download.h"
+#include "infrastructure/media/attachment_open_service.h"
+#include "infrastructure/media/attachment_path_gateway.h"
+#include "infrastructure/preferences/preference_store.h"
+#include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/attachment_repository.h"
+#include "infrastructure/repositories/conversation_repository.h"
+#include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/project_repository.h"
+#include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
+#include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
+#include "presentation/screens/workspace_screen/snapshot_fade.h"
+#include "presentation/screens/workspace_screen/workspace_screen_layout.h"
+#include "presentation/screens/workspace_sidebar/sidebar_commands.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
+#include "presentation/shortcuts/workspace_shortcuts_overlay.h"
+#include "presentation/widgets/circular_progress_indicator.h"
+
+#include <QApplication>
+#include <QFuture>
+#include <QTimer>
+
+namespace vellora {
+
+namespace {
+
+constexpr int loadingDiameter = 32;
+constexpr double loadingStrokeWidth = 2.4;
+
+TaskNotesPlacement taskNotesPlacementOf(const WorkspaceDisplaySettings& display)
+{
+    return display.notesPlacement() == DisplayNotesPlacement::first ? TaskNotesPlacement::first
+                                                                    : TaskNotesPlacement::last;
+}
+
+} // namespace
+
+WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
+                                 const AppThemeData& theme, QWidget* parent)
+    : QWidget(parent)
+    , m_theme(theme)
+    , m_toasts(app.toastController())
+    , m_preferences(app.preferences())
+    , m_display(std::make_unique<WorkspaceDisplaySettings>(
+          app.preferences(),
+          [&editor = workspace.editor()](bool on) { editor.setBumpAutosaveActivity(on); }))
+    , m_editor(workspace.editor())
+    , m_search(workspace.searchService())
+    , m_newTaskResolver([this] { return m_paneController.hasComposerFocus(); },
+                        [this] { m_paneController.revealAndFocusComposer(); })
+    , m_viewStore(
+          std::make_unique<SharedPreferencesWorkspaceViewPreferencesStore>(app.preferences()))
+    , m_viewState(std::make_unique<WorkspaceViewStateController>(*m_viewStore, app.clock()))
+    , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
+    , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
+          workspace.searchService(), *m_quickSearch))
+    , m_controller(std::make_unique<WorkspaceScreenController>(
+          WorkspaceScreenServices{
+              .editor = m_editor,
+              .search = m_search,
+              .quickSearch = *m_quickSearch,
+              .conversations = workspace.conversations(),
+              .dialogs = workspace.dialogs(),
+              .projects = workspace.projects(),
+              .preferences = app.preferences(),
+              .viewState = *m_viewState,
+              .display = *m_display,
+              .sidebar = m_sidebarController,
+              .pane = m_paneController,
+              .viewStateStorageKey =
+                  static_cast<SharedPreferencesWorkspaceViewPreferencesStore&>(*m_viewStore)
+                      .storageKey(),
+          },
+          static_cast<WorkspaceScreenHost&>(*this)))
+    , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
+          *this, *m_controller, m_paneController, m_sidebarController, app.clock(),
+          WorkspaceShortcuts::DrawerCommands{
+              .openNavigationDrawer = [this] { m_drawer->open(); },
+              .openThemeMenu = [this] { m_drawer->openThemeMenu(); },
+              .openBackgroundImageMenu = [this] { m_drawer->openBackgroundImageMenu(); },
+          }))
+{
+    setObjectName(QStringLiteral("workspaceScreen"));
+    // Before the pane and the sidebar exist, so that they start on the saved project and task
+    // with their saved look. A failure leaves the pane on its "Select a task" state.
+    try {
+        m_controller->restoreProjectFilterAndInitialize();
+    } catch (...) {
+        AppLogger::instance().error(QStringLiteral("workspace could not open the saved task"),
+                                    LogCategory::storage, {},
+                                    errorLogValue(std::current_exception()));
+    }
+    buildPane(app, workspace);
+    buildSidebarServices(app, workspace);
+    m_sidebar = new WorkspaceSidebar(*m_sidebarServices, sidebarInputs(), theme, this);
+    m_narrowFade = new SnapshotFade(app.clock(), this);
+    m_leftPaneHandle = new DesktopLeftPaneToggleHandle(app.clock(), this);
+    m_leftPaneHandle->setTheme(theme);
+    connect(m_leftPaneHandle, &QAbstractButton::clicked, m_controller.get(),
+            &WorkspaceScreenController::toggleDesktopLeftPaneCollapsed);
+    m_loading =
+        new CircularProgressIndicator(app.clock(), loadingDiameter, loadingStrokeWidth, this);
+    m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    // Over everything the screen shows.
+    m_shortcutsOverlay = new WorkspaceShortcutsOverlay(
+        m_shortcuts->overlayController(),
+        [shortcuts = m_shortcuts.get()] { return shortcuts->activeBindings(); },
+        m_shortcuts->guideTitle(), app.clock(), this);
+    m_shortcutsOverlay->setTheme(theme);
+    buildDrawer(app, workspace);
+    m_shortcuts->startRouting();
+    connect(m_display.get(), &WorkspaceDisplaySettings::changed, this,
+            &WorkspaceScreen::applyDisplaySettings);
+    connect(m_controller.get(), &WorkspaceScreenController::layoutChanged, this,
+            &WorkspaceScreen::placeViews);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { rememberFocus(now); });
+    placeViews();
+}
+
+void WorkspaceScreen::buildPane(AppScope& app, WorkspaceScope& workspace)
+{
+    AppToastController& toasts = app.toastController();
+    m_pane = new WorkspacePane(
+        WorkspacePaneServices{
+            .editor = m_editor,
+            .conversations = workspace.conversations(),
+            .dialogs = workspace.dialogs(),
+            .quickSearch = *m_quickSearch,
+            .searchHighlights = *m_searchHighlights,
+            .urlOpener = workspace.externalUrlOpenService(),
+            .statusColors = &app.statusColorSettingsController(),
+            .clock = app.clock(),
+            .clipboard = workspace.promptClipboardService(),
+            .attachments = workspace.attachments(),
+            .showToast =
+                [&toasts](const QString& message, PromptCopyToastTone tone) {
+                    toasts.show(message, AppToastController::defaultDurationMs,
+                                appToastToneOf(tone));
+                },
+            .onPromptTargetChanged =
+                [this](PromptTarget target) { m_controller->setPromptTarget(target); },
+            .controller = &m_paneController,
+            .attachmentImportActivity = &workspace.attachmentImportActivity(),
+            .versions = &workspace.dialogVersions(),
+            .versionClipboard = &m_plainClipboard,
+            .snippets = &workspace.snippets(),
+            .resolveAttachmentFile =
+                [layout = workspace.storage().layout()](const QString& storedPath) {
+                    return resolveReadableAttachmentPath(layout, storedPath);
+                },
+            .downloadAttachment =
+                [layout = workspace.storage().layout()](
+                    const QString& fileName, const QString& storedPath, AttachmentCopyGate& gate) {
+                    return downloadStoredAttachment(fileName, layout, storedPath,
+                                                    currentPlatformDirectories(), &gate);
+                },
+            .showTimedToast =
+                [&toasts](const QString& message, PromptCopyToastTone tone, int durationMs) {
+                    toasts.show(message, durationMs, appToastToneOf(tone));
+                },
+            .globalShortcutBindings = m_shortcuts->globalBindings(),
+            .composerOverrideShortcutBindings = m_shortcuts->composerOverrideBindings(),
+            .isScreenShortcut =
+                [shortcuts = m_shortcuts.get()](const ShortcutKeyEvent& key) {
+                    return shortcuts->isScreenShortcut(key);
+                },
+            .projects = &workspace.projects(),
+        },
+        paneInputs(), m_theme, this);
+    connect(m_pane, &WorkspacePane::backRequested, m_controller.get(),
+            &WorkspaceScreenController::returnToMobileConversationList);
+    connect(m_pane, &WorkspacePane::openAttachmentRequested, this,
+            [this, &service = workspace.attachmentOpenService(), &toasts](const Attachment& row) {
+                const AttachmentOpenOutcome outcome = service.openAttachment(
+                    this,
+                    AttachmentDescriptor{row.originalFilename, row.storagePath, row.mimeType});
+                if (outcome.message)
+                    toasts.show(*outcome.message, AppToastController::defaultDurationMs,
+                                AppToastTone::info);
+            });
+}
+
+void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& workspace)
+{
+    AppToastController& toasts = app.toastController();
+    WorkspaceScreenController& screen = *m_controller;
+    m_sidebarServices = std::make_unique<WorkspaceSidebarServices>(WorkspaceSidebarServices{
+        .editor = m_editor,
+        .conversations = workspace.conversations(),
+        .projects = workspace.projects(),
+        .search = m_search,
+        .quickSearch = *m_quickSearch,
+        .searchHighlights = *m_searchHighlights,
+        .controller = m_sidebarController,
+        .projectPickerController = m_projectPickerController,
+        .statusFilterPickerController = m_statusFilterPickerController,
+        .preferences = app.preferences(),
+        .clipboard = m_plainClipboard,
+        .newTaskCreationBehaviorResolver = m_newTaskResolver,
+        .clock = app.clock(),
+        .tags = &workspace.tags(),
+        .makeSearchRunner =
+            [&database = workspace.storage().database()]() -> std::unique_ptr<SearchRunner> {
+            return std::make_unique<WorkerSearchRunner>(database);
+        },
+        .syncActivity = &workspace.storage().syncActivity(),
+        .statusColors = &app.statusColorSettingsController(),
+        .showToast =
+            [&toasts](const QString& message, PromptCopyToastTone tone) {
+                toasts.show(message, AppToastController::defaultDurationMs, appToastToneOf(tone));
+            },
+        .callbacks =
+            {
+                .rememberPreviousProjectSelection =
+                    [&screen](const std::optional<QString>& projectId) {
+                        screen.rememberPreviousProjectSelection(projectId);
+                    },
+                // A failed write must not leave a switch half done; it is logged.
+                .persistViewState = [&screen] { screen.persistWorkspaceViewStateBestEffort(); },
+                .restoreProjectViewState =
+                    [&screen](const std::optional<QString>& projectId) {
+                        screen.restoreProjectViewState(projectId);
+                    },
+                .restoreMainShortcutFocus =
+                    [this] { afterNextFrame([this] { focusMainScope(); }); },
+                .preserveNavigationHistory =
+                    [&screen] { screen.preserveConversationNavigationHistory(); },
+                // Only the narrow layout brings the pane in.
+                .conversationOpened =
+                    [this, &screen] {
+                        if (!isWideLayout())
+                            screen.showWorkspaceInNarrowLayout();
+                    },
+                .revealComposer =
+                    [this, &screen] {
+                        m_paneController.revealAndFocusComposer();
+                        if (!isWideLayout())
+                            screen.showWorkspaceInNarrowLayout();
+                    },
+                .syncNow = [this] { syncNow(); },
+                .openNavigationDrawer = [this] { m_drawer->open(); },
+                .runProjectSwitch =
+                    [&screen](std::function<void()> change) {
+                        screen.runProjectSwitch(std::move(change));
+                    },
+            },
+    });
+}
+
+void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
+{
+    m_drawer = std::make_unique<WorkspaceDrawerHost>(WorkspaceDrawerHostServices{
+        .screen = *this,
+        .toasts = app.toastController(),
+        .themes = app.themeController(),
+        .backgrounds = app.backgroundImageController(),
+        .statusColors = app.statusColorSettingsController(),
+        .updates = workspace.storage().updateNotificationController(),
+        .projects = workspace.projects(),
+        .editor = m_editor,
+        .display = *m_display,
+        .clock = app.clock(),
+        .theme = [this]() -> const AppThemeData& { return m_theme; },
+        .listDirectories =
+            [&directories = workspace.storage().directoryService()] {
+                return directories.listDirectories();
+            },
+        .syncNow = [this] { syncNow(); },
+        .projectScreen =
+            {
+                .isShown = {},
+                .forgetPreviousProject =
+                    [this](const QString& projectId) {
+                        m_controller->forgetPreviousProject(projectId);
+                    },
+                .showProject = [this, &projects = workspace.projects()](
+                                   const QString& projectId) { showProject(projects, projectId); },
+            },
+    });
+}
+
+WorkspaceSidebarInputs WorkspaceScreen::sidebarInputs() const
+{
+    WorkspaceSidebarInputs inputs;
+    inputs.showConversationDescriptions =
+        m_display->value(DisplaySwitch::showConversationDescriptions);
+    inputs.showStatusSeparators = m_display->value(DisplaySwitch::statusSeparatorVisibility);
+    inputs.showPrioritySeparators = m_display->value(DisplaySwitch::prioritySeparatorVisibility);
+    inputs.pinSidebarHeader = m_display->value(DisplaySwitch::pinSidebarHeader);
+    if (!isWideLayout()) {
+        inputs.onPullToSync = [this] {
+            syncNow();
+            return QtFuture::makeReadyFuture();
+        };
+    }
+    return inputs;
+}
+
+WorkspacePaneInputs WorkspaceScreen::paneInputs() const
+{
+    WorkspacePaneInputs inputs;
+    inputs.showsBackButton = !isWideLayout();
+    inputs.promptTarget = m_controller->promptTarget();
+    inputs.showFullPromptByDefault = m_display->value(DisplaySwitch::showFullPromptByDefault);
+    inputs.rememberComposerSize = m_display->value(DisplaySwitch::rememberComposerSize);
+    inputs.setExecutingOnCopyWhenOpen = m_display->value(DisplaySwitch::setExecutingOnCopyWhenOpen);
+    inputs.taskNotesPlacement = taskNotesPlacementOf(*m_display);
+    return inputs;
+}
+
+// --- WorkspaceScreenHost ---------------------------------------------------------------------
+
+bool WorkspaceScreen::isScreenShown() const
+{
+    return isVisible();
+}
+
+bool WorkspaceScreen::isWideLayout() const
+{
+    return isWideWorkspaceWidth(width());
+}
+
+void WorkspaceScreen::afterNextFrame(std::function<void()> step)
+{
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+void WorkspaceScreen::focusMainScope()
+{
+    if (m_lastFocus && m_lastFocus->isVisible() && m_lastFocus->isEnabled())
+        m_lastFocus->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void WorkspaceScreen::focusQuickSearchField() {}
+
+void WorkspaceScreen::rememberFocus(QWidget* now)
+{
+    if (now && (now == this || isAncestorOf(now)))
+        m_lastFocus = now;
+}
+
+// --- layout ----------------------------------------------------------------------------------
+
+void WorkspaceScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeViews();
+}
+
+void WorkspaceScreen::placeViews()
+{
+    if (!m_sidebar)
+        return;
+    const bool ready = m_controller->isReady();
+    m_loading->setVisible(!ready);
+    if (!ready) {
+        m_loading->setGeometry(
+            QRect(QPoint(0, 0), m_loading->sizeHint())
+                .translated(rect().center() - QPoint(loadingDiameter / 2, loadingDiameter / 2)));
+        m_sidebar->hide();
+        m_pane->hide();
+        m_leftPaneHandle->hide();
+        return;
+    }
+    const bool collapsed = m_display->isLeftPaneCollapsed();
+    const WorkspaceScreenGeometry geometry =
+        workspaceScreenGeometry(size(), m_display->leftPaneWidth(), collapsed);
+    if (geometry.wide) {
+        m_narrowShowsPane.reset();
+        m_sidebar->setVisible(!collapsed);
+        placeSidebar(geometry.sidebar.toRect());
+        m_pane->setGeometry(geometry.pane.toRect());
+        m_pane->show();
+        m_leftPaneHandle->setCollapsed(collapsed);
+        m_leftPaneHandle->setPillGeometry(geometry.handle);
+        m_leftPaneHandle->show();
+        m_leftPaneHandle->raise();
+    } else {
+        const bool showsPane = m_controller->showsPaneInNarrowLayout();
+        if (m_narrowShowsPane && *m_narrowShowsPane != showsPane) {
+            m_narrowFade->fadeOut(showsPane ? static_cast<QWidget&>(*m_sidebar)
+                                            : static_cast<QWidget&>(*m_pane));
+        }
+        m_narrowShowsPane = showsPane;
+        placeSidebar(geometry.sidebar.toRect());
+        m_pane->setGeometry(geometry.pane.toRect());
+        m_sidebar->setVisible(!showsPane);
+        m_pane->setVisible(showsPane);
+        m_leftPaneHandle->hide();
+    }
+    const WorkspacePaneInputs pane = paneInputs();
+    if (pane != m_pane->inputs())
+        m_pane->setInputs(pane);
+    const bool pullsToSync = static_cast<bool>(m_sidebar->inputs().onPullToSync);
+    if (pullsToSync == geometry.wide)
+        m_sidebar->setInputs(sidebarInputs());
+}
+
+void WorkspaceScreen::placeSidebar(const QRect& area)
+{
+    // The sidebar keeps one width of its own; the screen gives it the layout's.
+    m_sidebar->setFixedWidth(area.width());
+    m_sidebar->setGeometry(area);
+}
+
+void WorkspaceScreen::applyDisplaySettings()
+{
+    const WorkspaceSidebarInputs inputs = sidebarInputs();
+    if (inputs.pinSidebarHeader != m_sidebar->inputs().pinSidebarHeader) {
+        // The header's place is the sidebar's structure: a new sidebar takes over, and the
+        // controller carries groups, offset and reveals across.
+        auto* replacement = new WorkspaceSidebar(*m_sidebarServices, inputs, m_theme, this);
+        replacement->stackUnder(m_leftPaneHandle);
+        delete m_sidebar;
+        m_sidebar = replacement;
+        m_narrowShowsPane.reset();
+    } else {
+        m_sidebar->setInputs(inputs);
+    }
+    placeViews();
+}
+
+void WorkspaceScreen::syncNow() const
+{
+    // Until this build can sync, the command says why nothing happens.
+    m_toasts.show(QStringLiteral("Sync is not configured or authenticated."),
+                  AppToastController::defaultDurationMs, AppToastTone::info);
+}
+
+void WorkspaceScreen::showProject(ProjectRepository& projects, const QString& projectId)
+{
+    // The sidebar's project switch without its reset of the task view.
+    SidebarCommands(
+        SidebarCommandServices{
+            .editor = m_editor,
+            .search = m_search,
+            .projects = projects,
+            .preferences = m_preferences,
+            .clipboard = m_plainClipboard,
+            .controller = m_sidebarController,
+        },
+        m_sidebarServices->callbacks)
+        .setProjectFilterSelection(projectId);
+}
+
+void WorkspaceScreen::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    m_controller->didChangeAppLifecycleState(state);
+}
+
+WorkspaceScreen::~WorkspaceScreen()
+{
+    // Nothing is written here: what the lifecycle and the switches did not write is left.
+    // Keys stop reaching the shortcuts before the views they drive go; the pane hands its
+    // scopes back to the services it is given, which go after it.
+    delete m_shortcutsOverlay;
+    m_shortcuts.reset();
+    delete m_pane;
+    delete m_sidebar;
+    m_viewState->dispose();
+}
+
+void WorkspaceScreen::setTheme(const AppThemeData& theme)
+{
+    m_theme = theme;
+    m_pane->setTheme(theme);
+    m_sidebar->setTheme(theme);
+    m_shortcutsOverlay->setTheme(theme);
+    m_leftPaneHandle->setTheme(theme);
+    m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
+}
+
+} // namespace vellora
