@@ -6,6 +6,7 @@
 #include "app_startup.h"
 #include "first_frame_report.h"
 #include "main_window.h"
+#include "termination_signals.h"
 #include "vellora_app_shell.h"
 #include "workspace_scope.h"
 
@@ -91,6 +92,7 @@ void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> 
                          if (state != AppLifecycleState::resumed)
                              flushForLifecycle(state == AppLifecycleState::detached);
                      });
+    m_terminationSignals = std::make_unique<TerminationSignals>();
     m_window->show();
 }
 

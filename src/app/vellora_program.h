@@ -15,6 +15,7 @@ class AppLifecycle;
 class AppScope;
 class MainWindow;
 class PreferenceStore;
+class TerminationSignals;
 class VelloraAppShell;
 class WindowModeGeometryCoordinator;
 
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<AppScope> m_appScope;
     VelloraAppShell* m_shell = nullptr;
     std::unique_ptr<AppLifecycle> m_lifecycle;
+    // A logout's SIGTERM quits as closing the window does.
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
 };
 
 // The whole process: the application object, start-up and the event loop.

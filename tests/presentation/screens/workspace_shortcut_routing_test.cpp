@@ -308,5 +308,69 @@ TEST(ShortcutKeyEventFromTest, ShiftedDigitsAndTheKeypadMatchTheirDigit)
     EXPECT_EQ(shortcutKeyEventFrom(physicalZero).key, Qt::Key_0);
 }
 
+TEST_F(WorkspaceShortcutRoutingTest, AFieldOfTheScreenKeepsEditingChordsAndSharesTheRest)
+{
+    auto* field = new QLineEdit(&screen);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    field->setText(u"query"_s);
+    field->setCursorPosition(1);
+
+    // Control+K would delete to the end of the line; the task's menu takes it instead.
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(recorded.ran, QStringList{u"openMarkAllPromptsOrChangeStatusMenu"_s});
+    EXPECT_EQ(field->text(), u"query"_s);
+    // A chord the field has no use for reaches the screen anyway.
+    recorded.ran.clear();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(recorded.ran, QStringList{u"openNewTask"_s});
+
+    // Select all, copy, undo and plain typing stay the field's.
+    recorded.ran.clear();
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), u"query"_s);
+    press(Qt::Key_X);
+    EXPECT_EQ(field->text(), u"x"_s);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), u"query"_s);
+    EXPECT_TRUE(recorded.ran.isEmpty());
+}
+
+TEST_F(WorkspaceShortcutRoutingTest, MetaWorksAsControlAndAHeldChordRunsOnce)
+{
+    window.setFocus();
+    press(Qt::Key_S, Qt::MetaModifier);
+    EXPECT_EQ(recorded.ran, QStringList{u"saveVersion"_s});
+
+    recorded.ran.clear();
+    QTest::keyPress(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, u"s"_s, true);
+        QCoreApplication::sendEvent(window.windowHandle(), &held);
+    }
+    QTest::keyRelease(window.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(recorded.ran, QStringList{u"saveVersion"_s});
+}
+
+TEST_F(WorkspaceShortcutRoutingTest, AKeyNoListTakesGoesToTheScreensFallback)
+{
+    QStringList fallback;
+    router = std::make_unique<WorkspaceShortcutRouter>(
+        screen, *overlay, global, [this]() -> const WorkspaceShortcutBindings& { return mainView; },
+        [&fallback](const ShortcutKeyEvent& key) {
+            if (key.key != Qt::Key_Escape || key.phase != ShortcutKeyPhase::down)
+                return false;
+            fallback.append(u"escape"_s);
+            return true;
+        });
+    window.setFocus();
+    press(Qt::Key_Escape);
+    EXPECT_EQ(fallback, QStringList{u"escape"_s});
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(recorded.ran, QStringList{u"saveVersion"_s});
+    EXPECT_EQ(fallback.size(), 1) << "a key a list took goes no further";
+}
+
 } // namespace
 } // namespace vellora
