@@ -13,6 +13,9 @@
 #include "theme/app_theme_cross_fade.h"
 #include "theme/app_theme_transition.h"
 #include "workspace_scope.h"
+
+#include "presentation/widgets/update_notification_host.h"
+#include "update_notification_binding.h"
 #include "workspace_screen.h"
 
 #include "core/logging/app_logger.h"
@@ -112,8 +115,10 @@ void VelloraAppShell::showCurrentTheme()
     m_backdrop->setTheme(theme);
     m_pageNavigator->setTheme(theme);
     m_toastHost->setTheme(theme);
-    if (auto* workspace = qobject_cast<WorkspaceScreen*>(m_currentPageWidget.data()))
-        workspace->setTheme(theme);
+    if (m_workspaceScreen) {
+        m_workspaceScreen->setTheme(theme);
+        m_updateHost->setTheme(&theme);
+    }
     emit themeChanged();
     // After the views took the theme: the look the fade ends on.
     m_themeFade->takeNewLook();
@@ -123,8 +128,15 @@ void VelloraAppShell::didChangeAppLifecycleState(AppLifecycleState state)
 {
     if (m_workspaceScope)
         m_workspaceScope->didChangeAppLifecycleState(state);
-    if (auto* workspace = qobject_cast<WorkspaceScreen*>(m_currentPageWidget.data()))
-        workspace->didChangeAppLifecycleState(state);
+    if (m_workspaceScreen) {
+        m_workspaceScreen->didChangeAppLifecycleState(state);
+        m_updateBinding->setLifecycleState(state);
+    }
+}
+
+WorkspaceScreen* VelloraAppShell::workspaceScreen() const
+{
+    return m_workspaceScreen;
 }
 
 QWidget* VelloraAppShell::currentPageWidget() const
@@ -203,8 +215,16 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
         return;
     }
     m_workspaceScope = std::make_unique<WorkspaceScope>(*m_storageScope);
-    showPage(new WorkspaceScreen(m_app, *m_workspaceScope, m_themeTransition->target(), m_pages),
-             AppShellPage::workspace);
+    const AppThemeData& theme = m_themeTransition->target();
+    m_workspaceScreen =
+        new WorkspaceScreen(m_app, *m_workspaceScope, theme, [this] { reloadLocalData(); });
+    // The update banner stands above the workspace; its binding runs the release checks.
+    m_updateHost = new UpdateNotificationHost(m_workspaceScreen, m_pages);
+    m_updateHost->setTheme(&theme);
+    m_updateBinding = new UpdateNotificationBinding(
+        *m_updateHost, m_storageScope->updateNotificationController(),
+        m_workspaceScope->externalUrlOpenService(), m_app.toastController());
+    showPage(m_updateHost, AppShellPage::workspace);
 }
 
 void VelloraAppShell::tearDownStorageScope()

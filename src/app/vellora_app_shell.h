@@ -27,7 +27,10 @@ class AppThemeTransition;
 class AppToastHost;
 struct AppThemeData;
 class StorageScope;
+class UpdateNotificationBinding;
+class UpdateNotificationHost;
 class WorkspaceScope;
+class WorkspaceScreen;
 
 enum class AppShellPage
 {
@@ -62,6 +65,8 @@ public:
 
     AppShellPage currentPage() const { return m_currentPage; }
     QWidget* currentPageWidget() const;
+    // The open library's screen; none on the other pages.
+    WorkspaceScreen* workspaceScreen() const;
     int storageGeneration() const { return m_storageGeneration; }
     int restoreResetGeneration() const { return m_restoreResetGeneration; }
     StorageScope* storageScope() const { return m_storageScope.get(); }
@@ -119,6 +124,9 @@ private:
     AppToastHost* m_toastHost = nullptr;
     AppThemeCrossFade* m_themeFade = nullptr;
     QPointer<QWidget> m_currentPageWidget;
+    QPointer<WorkspaceScreen> m_workspaceScreen;
+    QPointer<UpdateNotificationHost> m_updateHost;
+    QPointer<UpdateNotificationBinding> m_updateBinding;
     AppShellPage m_currentPage = AppShellPage::loading;
     quint64 m_scopeToken = 0;
 };

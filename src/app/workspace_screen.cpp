@@ -54,8 +54,10 @@ TaskNotesPlacement taskNotesPlacementOf(const WorkspaceDisplaySettings& display)
 } // namespace
 
 WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
-                                 const AppThemeData& theme, QWidget* parent)
+                                 const AppThemeData& theme, std::function<void()> reloadLocalData,
+                                 QWidget* parent)
     : QWidget(parent)
+    , m_reloadLocalData(std::move(reloadLocalData))
     , m_theme(theme)
     , m_toasts(app.toastController())
     , m_preferences(app.preferences())

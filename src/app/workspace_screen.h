@@ -49,8 +49,9 @@ class WorkspaceScreen final : public QWidget, private WorkspaceScreenHost
     Q_OBJECT
 
 public:
+    // `reloadLocalData` builds the library's scopes anew, this screen with them.
     WorkspaceScreen(AppScope& app, WorkspaceScope& workspace, const AppThemeData& theme,
-                    QWidget* parent = nullptr);
+                    std::function<void()> reloadLocalData, QWidget* parent = nullptr);
     ~WorkspaceScreen() override;
 
     void setTheme(const AppThemeData& theme);
@@ -93,6 +94,8 @@ private:
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
 
+    // For the commands that replace the local library (a backup import, the cloud copy).
+    std::function<void()> m_reloadLocalData;
     // The shown theme, for what the screen opens over itself.
     AppThemeData m_theme;
     AppToastController& m_toasts;

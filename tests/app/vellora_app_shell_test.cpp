@@ -374,7 +374,7 @@ TEST_F(VelloraAppShellTest, ARestartReturnsToTheSavedTaskPromptOffsetAndComposer
                        {}, QStringLiteral("d%1").arg(i),
                        QStringLiteral("A prompt long enough to take some room. ").repeated(6), i);
         }
-        auto* page = qobject_cast<WorkspaceScreen*>(shell->currentPageWidget());
+        auto* page = shell->workspaceScreen();
         ASSERT_NE(page, nullptr);
         ConversationEditorService& editor = shell->workspaceScope()->editor();
         // The tasks' project is not the one a first start shows.
@@ -392,7 +392,7 @@ TEST_F(VelloraAppShellTest, ARestartReturnsToTheSavedTaskPromptOffsetAndComposer
     }
     auto shell = makeShell();
     ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
-    auto* page = qobject_cast<WorkspaceScreen*>(shell->currentPageWidget());
+    auto* page = shell->workspaceScreen();
     ASSERT_NE(page, nullptr);
     shell->resize(1100, 700);
     shell->show();
