@@ -52,23 +52,33 @@ TEST_P(QuickSearchPaletteTest, AnErrorCounterTakesTheThemesErrorColours)
         4.5);
 }
 
-// A dark theme's text colour is light, and so is the warm accent under the badge's text.
-TEST_P(QuickSearchPaletteTest, TheBadgeTextStaysReadableOnItsGradient)
-{
-    const AppThemeData& theme = AppThemeCatalog::of(GetParam().theme).theme;
-    const QuickSearchOverlayPalette palette = QuickSearchOverlayPalette::resolve(theme);
-    if (!theme.isDark()) {
-        EXPECT_EQ(palette.badgeForeground, theme.colorScheme.onSurface);
-    }
-    const quint32 middle = argb::lerp(palette.badgeGradient.start, palette.badgeGradient.end, 0.5);
-    EXPECT_GE(argb::contrastRatio(palette.badgeForeground, argb::withAlpha(middle, 0xFF)), 3.0);
-}
-
 INSTANTIATE_TEST_SUITE_P(Themes, QuickSearchPaletteTest,
                          ::testing::Values(PaletteCase{"darkNeon", AppThemeId::neon, 0.18, 0.88},
                                            PaletteCase{"lightVibing", AppThemeId::vibing, 0.10,
                                                        0.68}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A dark theme's text colour is light, and so is the warm accent under the badge's text: every
+// theme's badge and error counter stay readable.
+TEST(QuickSearchPaletteContrastTest, BadgeAndErrorTextsAreReadableInEveryTheme)
+{
+    for (const VelloraThemeDefinition* definition : AppThemeCatalog::all()) {
+        SCOPED_TRACE(definition->name.toStdString());
+        const AppThemeData& theme = definition->theme;
+        const QuickSearchOverlayPalette palette = QuickSearchOverlayPalette::resolve(theme);
+        for (const double t : {0.0, 0.5, 1.0}) {
+            const quint32 under = argb::withAlpha(
+                argb::lerp(palette.badgeGradient.start, palette.badgeGradient.end, t), 0xFF);
+            EXPECT_GE(argb::contrastRatio(palette.badgeForeground, under), 3.0) << t;
+        }
+        if (!theme.isDark()) {
+            EXPECT_EQ(palette.badgeForeground, theme.colorScheme.onSurface);
+        }
+        EXPECT_GE(
+            argb::contrastRatio(palette.errorCounterChip.foreground, palette.errorCounterChip.fill),
+            4.5);
+    }
+}
 
 TEST(QuickSearchPaletteErrorFallbackTest, ASchemeWithoutErrorContainersUsesTheErrorColours)
 {

@@ -336,11 +336,13 @@ TEST_F(QuickSearchOverlayTest, EveryButtonIsNamedByItsTooltip)
         EXPECT_TRUE(app_icon::codePoint(QString::fromLatin1(icon)).has_value()) << icon;
 }
 
-// Drawn over its own theme's surface, the bar keeps every text whole. With
+// Drawn over its own theme's surface, the bar keeps every text whole in every theme. With
 // VELLORA_QUICK_SEARCH_GRAB_DIR set the grabs are written there as PNG files to look at.
 TEST(QuickSearchOverlayLookTest, DarkAndLightBarsShowTheirTextsWhole)
 {
-    for (const AppThemeId id : {AppThemeId::neon, AppThemeId::vibing}) {
+    for (const VelloraThemeDefinition* definition : AppThemeCatalog::all()) {
+        const AppThemeId id = definition->id;
+        SCOPED_TRACE(definition->name.toStdString());
         WorkspaceQuickSearchService service;
         test::ManualClock clock;
         service.updateSidebarScope({{{u"c1"_s, u"(pattern) text"_s, QString()}}, {}});
@@ -366,6 +368,10 @@ TEST(QuickSearchOverlayLookTest, DarkAndLightBarsShowTheirTextsWhole)
         service.toggleRegexMode();
         service.queryController().setText(u"pat"_s);
         area.resize(300, 200);
+        area.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+        overlay.focusField();
+        clock.advance(DesktopSidebarControlShell::animationMs);
         test::drainEvents();
         if (const QString dir = qEnvironmentVariable("VELLORA_QUICK_SEARCH_GRAB_DIR");
             !dir.isEmpty())
