@@ -33,8 +33,21 @@ constexpr int fieldIconSize = 16;
 constexpr int modeButtonsEndMargin = 4;
 constexpr int navigationIconSize = 20;
 
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+AppTextStyle weighted(AppTextStyle style, int weight)
+{
+    style.weight = weight;
+    return style;
+}
+
+} // namespace
+
 // The field's own fill inside the control frame's outline.
-class FieldFill final : public QWidget
+class QuickSearchFieldFill final : public QWidget
 {
 public:
     using QWidget::QWidget;
@@ -60,19 +73,6 @@ protected:
 private:
     quint32 m_fill = 0;
 };
-
-bool isEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-AppTextStyle weighted(AppTextStyle style, int weight)
-{
-    style.weight = weight;
-    return style;
-}
-
-} // namespace
 
 QuickSearchOverlay::QuickSearchOverlay(WorkspaceQuickSearchService& service, Clock& clock,
                                        std::function<void()> closeAction, const AppThemeData& theme,
@@ -131,7 +131,7 @@ QWidget* QuickSearchOverlay::buildSecondRow(Clock& clock)
     auto* flow = new FlowLayout(itemGap, itemGap, row);
     flow->setContentsMargins(0, 0, 0, 0);
 
-    auto* fill = new FieldFill;
+    auto* fill = new QuickSearchFieldFill;
     fill->setCursor(Qt::IBeamCursor);
     auto* fieldLayout = new QHBoxLayout(fill);
     fieldLayout->setContentsMargins(0, 0, 0, 0);
@@ -156,18 +156,15 @@ QWidget* QuickSearchOverlay::buildSecondRow(Clock& clock)
             &WorkspaceQuickSearchService::toggleWholeWordMode);
     connect(m_modeButtons, &SearchModeButtons::regexToggleRequested, &m_service,
             &WorkspaceQuickSearchService::toggleRegexMode);
-    m_fieldRow = fill;
+    m_fieldFill = fill;
 
     m_shell = new DesktopSidebarControlShell(clock);
     m_shell->setChild(fill);
     flow->addWidget(m_shell);
 
-    m_previousButton = addNavigationButton(QStringLiteral("arrow_upward"), previousToolTip,
-                                           navigationIconSize, row);
-    m_nextButton =
-        addNavigationButton(QStringLiteral("arrow_downward"), nextToolTip, navigationIconSize, row);
-    m_closeButton =
-        addNavigationButton(QStringLiteral("close"), closeToolTip, navigationIconSize, row);
+    m_previousButton = addNavigationButton(QStringLiteral("arrow_upward"), previousToolTip, row);
+    m_nextButton = addNavigationButton(QStringLiteral("arrow_downward"), nextToolTip, row);
+    m_closeButton = addNavigationButton(QStringLiteral("close"), closeToolTip, row);
     connect(m_previousButton, &QAbstractButton::clicked, &m_service,
             &WorkspaceQuickSearchService::previousMatch);
     connect(m_nextButton, &QAbstractButton::clicked, &m_service,
@@ -180,11 +177,10 @@ QWidget* QuickSearchOverlay::buildSecondRow(Clock& clock)
 }
 
 SearchToolbarButton* QuickSearchOverlay::addNavigationButton(const QString& icon,
-                                                             const QString& toolTip, int iconSize,
-                                                             QWidget* row)
+                                                             const QString& toolTip, QWidget* row)
 {
-    auto* button =
-        new SearchToolbarButton(SearchToolbarButton::Content::icon, icon, toolTip, iconSize);
+    auto* button = new SearchToolbarButton(SearchToolbarButton::Content::icon, icon, toolTip,
+                                           navigationIconSize);
     row->layout()->addWidget(button);
     return button;
 }
@@ -205,7 +201,7 @@ void QuickSearchOverlay::setTheme(const AppThemeData& theme)
                            weighted(text.labelMedium, 600), std::nullopt});
 
     m_searchIcon->setColor(QColor::fromRgba(m_palette.fieldIcon));
-    static_cast<FieldFill*>(m_fieldRow)->setFill(m_palette.fieldFill);
+    m_fieldFill->setFill(m_palette.fieldFill);
     m_field->setFont(scaledTextFont(QGuiApplication::font(), weighted(text.bodyMedium, 700), 1));
     m_field->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace vellora {
@@ -15,6 +16,7 @@ namespace vellora {
 class Clock;
 class DesktopSidebarControlShell;
 class QuickSearchChip;
+class QuickSearchFieldFill;
 class SearchFieldIconSlot;
 class SearchModeButtons;
 class SearchToolbarButton;
@@ -82,7 +84,7 @@ private:
     QWidget* buildFirstRow();
     QWidget* buildSecondRow(Clock& clock);
     SearchToolbarButton* addNavigationButton(const QString& icon, const QString& toolTip,
-                                             int iconSize, QWidget* row);
+                                             QWidget* row);
     void refresh();
     void refreshCounter();
     void place();
@@ -98,7 +100,7 @@ private:
     QuickSearchChip* m_escapeChip = nullptr;
     QuickSearchChip* m_counter = nullptr;
     DesktopSidebarControlShell* m_shell = nullptr;
-    QWidget* m_fieldRow = nullptr;
+    QuickSearchFieldFill* m_fieldFill = nullptr;
     SearchFieldIconSlot* m_searchIcon = nullptr;
     QLineEdit* m_field = nullptr;
     SearchModeButtons* m_modeButtons = nullptr;
