@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_search/search_toolbar_button.h"
 
+#include "presentation/theme/app_shapes.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/text_measurement.h"
@@ -57,6 +58,12 @@ void SearchToolbarButton::setCornerRadius(std::optional<qreal> radius)
     update();
 }
 
+void SearchToolbarButton::setColors(const SearchToolbarButtonColors& colors)
+{
+    m_colors = colors;
+    update();
+}
+
 QSize SearchToolbarButton::sizeHint() const
 {
     const int side = m_dense ? denseSide : regularSide;
@@ -72,16 +79,28 @@ void SearchToolbarButton::paintEvent(QPaintEvent*)
     const MaterialColorScheme& scheme = m_theme.colorScheme;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = m_cornerRadius.value_or(box.height() / 2);
-    QColor foreground = QColor::fromRgba(appOnSurfaceVariantColor(m_theme));
-    if (m_selected) {
-        painter.setPen(QPen(QColor::fromRgba(scheme.primary), 1));
-        painter.setBrush(QColor::fromRgba(appStrongSelectionSurface(m_theme)));
+    const std::optional<quint32> fill =
+        m_colors.fill
+            ? m_colors.fill
+            : (m_selected ? std::optional(appStrongSelectionSurface(m_theme)) : std::nullopt);
+    const std::optional<quint32> border =
+        m_colors.border ? m_colors.border
+                        : (m_selected ? std::optional(scheme.primary) : std::nullopt);
+    const QColor foreground = QColor::fromRgba(m_colors.foreground.value_or(
+        m_selected ? scheme.primary : appOnSurfaceVariantColor(m_theme)));
+    if (fill || border) {
+        painter.setPen(border ? QPen(QColor::fromRgba(*border), appOutlineWidth) : QPen(Qt::NoPen));
+        painter.setBrush(fill ? QBrush(QColor::fromRgba(*fill)) : QBrush(Qt::NoBrush));
         painter.drawRoundedRect(box, radius, radius);
-        foreground = QColor::fromRgba(scheme.primary);
-    } else if (underMouse() && isEnabled()) {
+    }
+    if (underMouse() && isEnabled() && !m_selected) {
+        // The hover layer goes over a given fill too, so that a filled button still answers.
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(appSubtleSelectionSurface(m_theme)));
+        if (fill)
+            painter.setOpacity(0.5);
         painter.drawRoundedRect(box, radius, radius);
+        painter.setOpacity(1);
     }
     if (m_content == Content::icon) {
         const QRectF glyph(0, 0, m_iconSize, m_iconSize);
@@ -91,9 +110,10 @@ void SearchToolbarButton::paintEvent(QPaintEvent*)
     }
     AppTextStyle style = m_theme.textTheme.labelMedium;
     style.weight = 700;
-    const QColor labelColor = m_active || m_selected ? QColor::fromRgba(scheme.primary)
-                              : style.color          ? QColor::fromRgba(style.color)
-                                                     : QColor::fromRgba(scheme.onSurface);
+    const QColor labelColor = m_colors.foreground      ? foreground
+                              : m_active || m_selected ? QColor::fromRgba(scheme.primary)
+                              : style.color            ? QColor::fromRgba(style.color)
+                                                       : QColor::fromRgba(scheme.onSurface);
     painter.setFont(scaledTextFont(QGuiApplication::font(), style, 1));
     painter.setPen(labelColor);
     painter.drawText(rect(), Qt::AlignCenter, m_text);

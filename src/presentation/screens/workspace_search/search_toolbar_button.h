@@ -5,12 +5,24 @@
 #include <QAbstractButton>
 
 #include <memory>
+#include <optional>
 
 namespace vellora {
 
+// Colours a search toolbar button is given; each replaces the default of its part.
+struct SearchToolbarButtonColors
+{
+    std::optional<quint32> fill;
+    std::optional<quint32> foreground;
+    std::optional<quint32> border;
+
+    bool operator==(const SearchToolbarButtonColors&) const = default;
+};
+
 // One small painted button of the search field: an icon of the icon font or a short bold label
 // ("Cc"), its tooltip also its accessible name. Selected: the strong selection surface, the
-// primary colour and a primary outline. Disabled: drawn at 45 % opacity and not pressable.
+// primary colour and a primary outline, unless other colours are given. Unselected without given
+// colours: a plain icon button. Disabled: drawn at 45 % opacity and not pressable.
 class SearchToolbarButton : public QAbstractButton
 {
     Q_OBJECT
@@ -41,6 +53,8 @@ public:
     void setToolTipText(const QString& toolTip);
     // The frame's corner radius; none: round.
     void setCornerRadius(std::optional<qreal> radius);
+    void setColors(const SearchToolbarButtonColors& colors);
+    const SearchToolbarButtonColors& colors() const { return m_colors; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -57,6 +71,7 @@ private:
     bool m_selected = false;
     bool m_active = false;
     std::optional<qreal> m_cornerRadius;
+    SearchToolbarButtonColors m_colors;
 };
 
 // The "Search by tags" button at the end of the empty sidebar search field: a tag icon, 16 px in

@@ -8,6 +8,8 @@
 #include "presentation/screens/workspace_search/line_edit_text_binding.h"
 #include "presentation/screens/workspace_search/search_attention_glow.h"
 #include "presentation/screens/workspace_search/search_attention_palette.h"
+#include "presentation/screens/workspace_search/search_field_icon_slot.h"
+#include "presentation/screens/workspace_search/search_mode_buttons.h"
 #include "presentation/screens/workspace_search/search_toolbar_button.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/text_measurement.h"
@@ -23,38 +25,6 @@
 namespace vellora {
 
 namespace {
-
-// The search icon at the start of a dense field, centred in its slot.
-class SearchFieldIconSlot final : public QWidget
-{
-public:
-    SearchFieldIconSlot(int slotSide, int iconSize, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_iconSize(iconSize)
-    {
-        setFixedSize(slotSide, slotSide);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setColor(const QColor& color)
-    {
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRectF glyph(0, 0, m_iconSize, m_iconSize);
-        app_icon::paint(painter, glyph.translated(QRectF(rect()).center() - glyph.center()),
-                        QStringLiteral("search"), m_color);
-    }
-
-private:
-    int m_iconSize;
-    QColor m_color;
-};
 
 constexpr int standardTrailingMinHeight = 34;
 
@@ -119,35 +89,25 @@ void WorkspaceFullTextSearchField::buildTrailing()
     m_trailingLayout->setContentsMargins(0, 0, dense ? 2 : 4, 0);
     m_trailingLayout->setSpacing(0);
 
-    const auto makeButton = [&](SearchToolbarButton::Content content, const QString& text,
-                                const QString& toolTip, int iconSize) {
-        auto* button = new SearchToolbarButton(content, text, toolTip, iconSize);
-        button->setDense(dense);
-        m_trailingLayout->addWidget(button);
-        return button;
-    };
     const bool compact = m_options.layout == WorkspaceFullTextSearchFieldLayout::compact;
-    m_clearButton = makeButton(SearchToolbarButton::Content::icon, QStringLiteral("close"),
-                               clearToolTip, dense ? 15 : 18);
-    connect(m_clearButton, &QAbstractButton::clicked, this,
+    m_modeButtons = new SearchModeButtons(dense, dense ? 15 : 18,
+                                          compact ? SearchModeButtons::Toggles::omitted
+                                                  : SearchModeButtons::Toggles::shown);
+    m_trailingLayout->addWidget(m_modeButtons);
+    connect(m_modeButtons, &SearchModeButtons::clearRequested, this,
             [this] { m_searchService.queryController().clear(); });
     if (compact) {
-        m_clearButton->setFixedSize(SearchToolbarButton::fixedSide, SearchToolbarButton::fixedSide);
+        m_modeButtons->clearButton()->setFixedSize(SearchToolbarButton::fixedSide,
+                                                   SearchToolbarButton::fixedSide);
         m_compactMenuButton = new CompactSearchModeMenuButton(m_searchService);
         m_trailingLayout->addWidget(m_compactMenuButton);
         return;
     }
-    m_caseButton = makeButton(SearchToolbarButton::Content::label, QStringLiteral("Cc"),
-                              caseSensitiveToolTip, 0);
-    m_wholeWordButton =
-        makeButton(SearchToolbarButton::Content::label, QStringLiteral("W"), wholeWordToolTip, 0);
-    m_regexButton =
-        makeButton(SearchToolbarButton::Content::label, QStringLiteral(".*"), regexToolTip, 0);
-    connect(m_caseButton, &QAbstractButton::clicked, &m_searchService,
+    connect(m_modeButtons, &SearchModeButtons::caseSensitiveToggleRequested, &m_searchService,
             &WorkspaceSearchService::toggleCaseSensitiveMode);
-    connect(m_wholeWordButton, &QAbstractButton::clicked, &m_searchService,
+    connect(m_modeButtons, &SearchModeButtons::wholeWordToggleRequested, &m_searchService,
             &WorkspaceSearchService::toggleWholeWordMode);
-    connect(m_regexButton, &QAbstractButton::clicked, &m_searchService,
+    connect(m_modeButtons, &SearchModeButtons::regexToggleRequested, &m_searchService,
             &WorkspaceSearchService::toggleRegexMode);
 }
 
@@ -194,15 +154,15 @@ void WorkspaceFullTextSearchField::setTheme(const AppThemeData& theme)
     const SearchAttentionFocusPalette palette = searchAttentionFocusPalette(theme);
     m_glow->setGlowShadows(palette.glowShadows);
     const QColor hint = QColor::fromRgba(theme.hintColor);
+    // The mode buttons and a painted empty-query control alike.
     for (auto* button : m_trailing->findChildren<SearchToolbarButton*>())
         button->setTheme(theme);
     if (m_shell) {
         m_shell->setTheme(theme);
         m_shell->setAccentColor(palette.accentColor);
         m_shell->setFocusShadows(palette.focusShadows);
-        for (auto* slot : m_row->findChildren<QWidget*>())
-            if (auto* icon = dynamic_cast<SearchFieldIconSlot*>(slot))
-                icon->setColor(hint);
+        for (auto* icon : m_row->findChildren<SearchFieldIconSlot*>())
+            icon->setColor(hint);
         const bool compact = m_options.layout == WorkspaceFullTextSearchFieldLayout::compact;
         AppTextStyle style = compact ? theme.textTheme.labelSmall : theme.textTheme.bodySmall;
         style.weight = 600;
@@ -214,6 +174,26 @@ void WorkspaceFullTextSearchField::setTheme(const AppThemeData& theme)
         if (!actions.isEmpty())
             actions.front()->setIcon(app_icon::icon(QStringLiteral("search"), hint, 18));
     }
+}
+
+SearchToolbarButton* WorkspaceFullTextSearchField::clearButton() const
+{
+    return m_modeButtons->clearButton();
+}
+
+SearchToolbarButton* WorkspaceFullTextSearchField::caseSensitiveButton() const
+{
+    return m_modeButtons->caseSensitiveButton();
+}
+
+SearchToolbarButton* WorkspaceFullTextSearchField::wholeWordButton() const
+{
+    return m_modeButtons->wholeWordButton();
+}
+
+SearchToolbarButton* WorkspaceFullTextSearchField::regexButton() const
+{
+    return m_modeButtons->regexButton();
 }
 
 void WorkspaceFullTextSearchField::setEmptyQueryTrailing(QWidget* control)
@@ -254,18 +234,9 @@ void WorkspaceFullTextSearchField::refresh()
     const bool empty = isQueryEmpty();
     if (m_emptyQueryTrailing)
         m_emptyQueryTrailing->setVisible(empty);
-    const auto showMode = [&](SearchToolbarButton* button, bool active, bool enabled) {
-        if (!button)
-            return;
-        button->setVisible(!empty);
-        button->setEnabled(enabled);
-        button->setSelected(active);
-        button->setActive(active);
-    };
-    showMode(m_clearButton, false, !empty);
-    showMode(m_caseButton, m_searchService.isCaseSensitive(), true);
-    showMode(m_wholeWordButton, m_searchService.isWholeWord(), !m_searchService.isRegexMode());
-    showMode(m_regexButton, m_searchService.isRegexMode(), true);
+    m_modeButtons->setVisible(!empty);
+    m_modeButtons->showState({!empty, m_searchService.isCaseSensitive(),
+                              m_searchService.isWholeWord(), m_searchService.isRegexMode()});
     if (m_compactMenuButton) {
         m_compactMenuButton->setVisible(!empty);
         m_compactMenuButton->refresh();

@@ -18,6 +18,7 @@ class Clock;
 class CompactSearchModeMenuButton;
 class DesktopSidebarControlShell;
 class SearchAttentionGlow;
+class SearchModeButtons;
 class SearchToolbarButton;
 class WorkspaceSearchService;
 
@@ -54,11 +55,6 @@ class WorkspaceFullTextSearchField final : public QWidget
     Q_OBJECT
 
 public:
-    static inline const QString clearToolTip = QStringLiteral("Clear search query");
-    static inline const QString caseSensitiveToolTip = QStringLiteral("Case sensitive search");
-    static inline const QString wholeWordToolTip = QStringLiteral("Whole word search");
-    static inline const QString regexToolTip = QStringLiteral("Regular expression search");
-
     WorkspaceFullTextSearchField(WorkspaceSearchService& searchService, Clock& clock,
                                  const WorkspaceFullTextSearchFieldOptions& options,
                                  QWidget* parent = nullptr);
@@ -80,10 +76,11 @@ public:
     // The parts, for the owner's tests and placement.
     SearchAttentionGlow& glow() const { return *m_glow; }
     DesktopSidebarControlShell* shell() const { return m_shell; }
-    SearchToolbarButton* clearButton() const { return m_clearButton; }
-    SearchToolbarButton* caseSensitiveButton() const { return m_caseButton; }
-    SearchToolbarButton* wholeWordButton() const { return m_wholeWordButton; }
-    SearchToolbarButton* regexButton() const { return m_regexButton; }
+    SearchModeButtons& modeButtons() const { return *m_modeButtons; }
+    SearchToolbarButton* clearButton() const;
+    SearchToolbarButton* caseSensitiveButton() const;
+    SearchToolbarButton* wholeWordButton() const;
+    SearchToolbarButton* regexButton() const;
     CompactSearchModeMenuButton* compactMenuButton() const { return m_compactMenuButton; }
     QWidget* emptyQueryTrailing() const { return m_emptyQueryTrailing; }
 
@@ -114,10 +111,7 @@ private:
     QWidget* m_trailing = nullptr;
     QHBoxLayout* m_trailingLayout = nullptr;
     QPointer<QWidget> m_emptyQueryTrailing;
-    SearchToolbarButton* m_clearButton = nullptr;
-    SearchToolbarButton* m_caseButton = nullptr;
-    SearchToolbarButton* m_wholeWordButton = nullptr;
-    SearchToolbarButton* m_regexButton = nullptr;
+    SearchModeButtons* m_modeButtons = nullptr;
     CompactSearchModeMenuButton* m_compactMenuButton = nullptr;
     SearchAttentionGlow* m_glow = nullptr;
     bool m_hovered = false;
