@@ -26,6 +26,7 @@
 #include "infrastructure/repositories/project_repository.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
@@ -121,6 +122,9 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     m_loading =
         new CircularProgressIndicator(app.clock(), loadingDiameter, loadingStrokeWidth, this);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    // Over the views, below the guide.
+    m_quickSearchBar = new QuickSearchOverlay(
+        *m_quickSearch, app.clock(), [this] { m_quickSearch->close(); }, theme, this);
     // Over everything the screen shows.
     m_shortcutsOverlay = new WorkspaceShortcutsOverlay(
         m_shortcuts->overlayController(),
@@ -354,7 +358,10 @@ void WorkspaceScreen::focusMainScope()
         setFocus(Qt::OtherFocusReason);
 }
 
-void WorkspaceScreen::focusQuickSearchField() {}
+void WorkspaceScreen::focusQuickSearchField()
+{
+    m_quickSearchBar->focusField();
+}
 
 void WorkspaceScreen::rememberFocus(QWidget* now)
 {
@@ -397,7 +404,6 @@ void WorkspaceScreen::placeViews()
         m_leftPaneHandle->setCollapsed(collapsed);
         m_leftPaneHandle->setPillGeometry(geometry.handle);
         m_leftPaneHandle->show();
-        m_leftPaneHandle->raise();
     } else {
         const bool showsPane = m_controller->showsPaneInNarrowLayout();
         if (m_narrowShowsPane && *m_narrowShowsPane != showsPane) {
@@ -490,6 +496,7 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     m_sidebar->setTheme(theme);
     m_shortcutsOverlay->setTheme(theme);
     m_leftPaneHandle->setTheme(theme);
+    m_quickSearchBar->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
 }
 

@@ -24,6 +24,7 @@ class AppToastController;
 class CircularProgressIndicator;
 class DesktopLeftPaneToggleHandle;
 class PreferenceStore;
+class QuickSearchOverlay;
 class ProjectRepository;
 class SnapshotFade;
 class WorkspaceDrawerHost;
@@ -67,6 +68,7 @@ public:
     WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
     DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
+    QuickSearchOverlay& quickSearchBar() const { return *m_quickSearchBar; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -126,6 +128,7 @@ private:
     DesktopLeftPaneToggleHandle* m_leftPaneHandle = nullptr;
     CircularProgressIndicator* m_loading = nullptr;
     SnapshotFade* m_narrowFade = nullptr;
+    QuickSearchOverlay* m_quickSearchBar = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     // The view of the screen that had the keyboard focus last, which gets it back.

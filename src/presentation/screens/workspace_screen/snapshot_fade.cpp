@@ -40,7 +40,6 @@ void SnapshotFade::fadeOut(QWidget& outgoing)
     m_picture = outgoing.grab();
     setGeometry(outgoing.geometry());
     show();
-    raise();
     m_animation->start();
 }
 

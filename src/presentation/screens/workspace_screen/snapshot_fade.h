@@ -23,7 +23,8 @@ public:
     SnapshotFade(Clock& clock, QWidget* parent);
     ~SnapshotFade() override;
 
-    // Takes the picture of `outgoing` (nothing when it is not shown) and starts fading it.
+    // Takes the picture of `outgoing` (nothing when it is not shown) and starts fading it. The
+    // fade stays where it stands among its siblings: above the views, below what covers them.
     void fadeOut(QWidget& outgoing);
     bool isFading() const;
 

@@ -698,7 +698,11 @@ void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
 
 void WorkspaceSidebar::openConversation(const QString& conversationId)
 {
-    runReportingFailure([&] { m_services.editor.selectConversation(conversationId); });
+    runReportingFailure([&] {
+        m_services.editor.selectConversation(conversationId);
+        if (m_commands.callbacks().conversationOpened)
+            m_commands.callbacks().conversationOpened();
+    });
 }
 
 // --- full-text search ------------------------------------------------------------------------
