@@ -13,6 +13,8 @@
 #include "presentation/screens/attachment_preview/zoomable_image_view.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
+#include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/exact_extent_list_view.h"
@@ -402,6 +404,44 @@ TEST_F(VelloraAppShellTest, ARestartReturnsToTheSavedTaskPromptOffsetAndComposer
     EXPECT_TRUE(page->pane().composerSize().isInputMinimized);
     ExactExtentListView& list = page->pane().timeline()->list();
     EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(list.scrollOffset() - 900) < 0.5; }));
+}
+
+TEST_F(VelloraAppShellTest, TheScreenSwitchesLayoutAt980AndTheHandleHidesTheSidebar)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    WorkspaceScreen* screen = shell->workspaceScreen();
+    ASSERT_NE(screen, nullptr);
+    shell->show();
+    screen->resize(1200, 800);
+    DesktopLeftPaneToggleHandle& handle = screen->leftPaneHandle();
+    ASSERT_TRUE(handle.isVisible());
+    EXPECT_EQ(handle.accessibleName(), u"Hide left pane"_s);
+    EXPECT_EQ(screen->sidebar().geometry(), QRect(10, 10, 286, 780));
+    EXPECT_EQ(screen->pane().geometry().left(), 306);
+
+    handle.click();
+    EXPECT_FALSE(screen->sidebar().isVisible());
+    EXPECT_EQ(screen->pane().geometry().left(), 10);
+    EXPECT_EQ(handle.accessibleName(), u"Show left pane"_s);
+    handle.click();
+    EXPECT_TRUE(screen->sidebar().isVisible());
+
+    // Narrow: the task list alone until a task is opened from it.
+    screen->resize(979, 800);
+    EXPECT_FALSE(handle.isVisible());
+    EXPECT_TRUE(screen->sidebar().isVisible());
+    EXPECT_FALSE(screen->pane().isVisible());
+    EXPECT_EQ(screen->sidebar().width(), 979);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.setProjectFilter(std::nullopt);
+    editor.createConversation();
+    screen->controller().showWorkspaceInNarrowLayout();
+    EXPECT_TRUE(screen->pane().isVisible());
+    EXPECT_FALSE(screen->sidebar().isVisible());
+    emit screen->pane().backRequested();
+    EXPECT_TRUE(screen->sidebar().isVisible());
+    EXPECT_FALSE(screen->pane().isVisible());
 }
 
 } // namespace
