@@ -2,6 +2,7 @@
 
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/network/sync_reply_decoding.h"
+#include "infrastructure/repositories/json_payload.h"
 
 #include <initializer_list>
 
