@@ -27,10 +27,12 @@ std::string allSucceeded(const std::string& body)
     Json results = Json::array();
     const Json request = Json::parse(body, nullptr, false);
     if (request.is_object() && request.contains("mutations") && request["mutations"].is_array()) {
-        for (const Json& mutation : request["mutations"])
+        for (const Json& mutation : request["mutations"]) {
+            const Json base = mutation.value("baseRowVersion", Json(nullptr));
             results.push_back({{"status", "success"},
                                {"clientMutationId", mutation.value("clientMutationId", "")},
-                               {"resolvedRowVersion", mutation.value("baseRowVersion", 0) + 1}});
+                               {"resolvedRowVersion", base.is_number() ? base.get<int>() + 1 : 1}});
+        }
     }
     return Json{{"results", results}}.dump();
 }
@@ -70,6 +72,8 @@ FakeSyncService::FakeSyncService()
         for (int spin = 0; held() && spin < 6000; ++spin)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         response.status = reply.status;
+        if (!reply.location.empty())
+            response.set_header("Location", reply.location);
         if (reply.closeMidway) {
             const std::string sent = reply.body;
             response.set_content_provider(

@@ -31,6 +31,8 @@ public:
         bool hold = false;
         // Announces more bytes than the body and closes the connection after the body.
         bool closeMidway = false;
+        // Sent as the "Location" header when not empty.
+        std::string location{};
     };
 
     struct Request

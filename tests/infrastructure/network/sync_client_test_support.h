@@ -10,9 +10,12 @@
 
 #include <QFuture>
 
+#include <deque>
 #include <exception>
+#include <optional>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace vellora::test {
 
@@ -59,5 +62,53 @@ struct SyncClientFixture
         ASSERT_TRUE(waitUntil([&] { return service.requests().size() >= count; }));
     }
 };
+
+// One row of a status table: what the provider gives, the replies in turn, and what follows.
+struct StatusCase
+{
+    const char* name;
+    std::optional<QString> token;
+    std::deque<std::optional<QString>> refreshed;
+    std::vector<FakeSyncService::Reply> replies;
+    // The failure's text with "<uri>" for the request URI; nothing for success.
+    std::optional<std::string> failure;
+    const std::type_info* failureType;
+    std::vector<std::string> authorizations; // per request; "" for none
+    int refreshCalls;
+};
+
+inline std::string withUri(std::string text, const std::string& uri)
+{
+    if (const size_t at = text.find("<uri>"); at != std::string::npos)
+        text.replace(at, 5, uri);
+    return text;
+}
+
+template<typename Call>
+void runStatusCase(const StatusCase& row, const std::string& route, const std::string& uri,
+                   Call call)
+{
+    SCOPED_TRACE(row.name);
+    SyncClientFixture world;
+    world.tokens.token = row.token;
+    world.tokens.refreshed = row.refreshed;
+    for (const FakeSyncService::Reply& reply : row.replies)
+        world.service.script(route, reply);
+    const CallOutcome outcome = call(world);
+    const std::string uriText = withUri(uri, world.service.url("").toString().toStdString());
+    if (row.failure) {
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.failureText, withUri(*row.failure, uriText));
+        ASSERT_NE(outcome.failureType, nullptr);
+        EXPECT_EQ(outcome.failureType->name(), row.failureType->name());
+    } else {
+        EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
+    }
+    std::vector<std::string> authorizations;
+    for (const auto& request : world.service.requestsTo(route))
+        authorizations.push_back(request.header("authorization"));
+    EXPECT_EQ(authorizations, row.authorizations);
+    EXPECT_EQ(world.tokens.refreshCalls, row.refreshCalls);
+}
 
 } // namespace vellora::test

@@ -16,6 +16,8 @@ namespace {
 using test::CallOutcome;
 using test::FakeSyncService;
 using test::outcomeOf;
+using test::runStatusCase;
+using test::StatusCase;
 using Reply = FakeSyncService::Reply;
 
 class SyncTransportsTest : public ::testing::Test, protected test::SyncClientFixture
@@ -49,148 +51,36 @@ constexpr const char* oneResult =
     R"({"results":[{"status":"success","clientMutationId":"m1","resolvedRowVersion":5}]})";
 constexpr const char* emptyPage = R"({"changes":[],"nextCommitId":0,"hasMore":false})";
 
-// One row of a status table: what the provider gives, the replies in turn, and what follows.
-struct StatusCase
-{
-    const char* name;
-    std::optional<QString> token;
-    std::deque<std::optional<QString>> refreshed;
-    std::vector<Reply> replies;
-    // The failure's text with "<uri>" for the request URI; nothing for success.
-    std::optional<std::string> failure;
-    const std::type_info* failureType;
-    std::vector<std::string> authorizations; // per request; "" for none
-    int refreshCalls;
-};
-
-std::string withUri(std::string text, const std::string& uri)
-{
-    if (const size_t at = text.find("<uri>"); at != std::string::npos)
-        text.replace(at, 5, uri);
-    return text;
-}
-
-template<typename Call>
-void runStatusCase(const StatusCase& row, const std::string& route, const std::string& uri,
-                   Call call)
-{
-    SCOPED_TRACE(row.name);
-    test::SyncClientFixture world;
-    world.tokens.token = row.token;
-    world.tokens.refreshed = row.refreshed;
-    for (const Reply& reply : row.replies)
-        world.service.script(route, reply);
-    const CallOutcome outcome = call(world);
-    const std::string uriText = withUri(uri, world.service.url("").toString().toStdString());
-    if (row.failure) {
-        EXPECT_FALSE(outcome.succeeded);
-        EXPECT_EQ(outcome.failureText, withUri(*row.failure, uriText));
-        ASSERT_NE(outcome.failureType, nullptr);
-        EXPECT_EQ(outcome.failureType->name(), row.failureType->name());
-    } else {
-        EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
-    }
-    std::vector<std::string> authorizations;
-    for (const auto& request : world.service.requestsTo(route))
-        authorizations.push_back(request.header("authorization"));
-    EXPECT_EQ(authorizations, row.authorizations);
-    EXPECT_EQ(world.tokens.refreshCalls, row.refreshCalls);
-}
-
 TEST_F(SyncTransportsTest, PushSucceedsOnlyOn200AndRefreshesARefusedTokenOnce)
 {
     const auto& failed = typeid(SyncRequestFailedError);
+    // clang-format off
     const std::vector<StatusCase> cases = {
         {"200", u"t1"_s, {}, {{200, oneResult}}, {}, nullptr, {"Bearer t1"}, 0},
-        {"201 naming an error",
-         u"t1"_s,
-         {},
-         {{201, R"({"errorCode":"restore_in_progress"})"}},
-         "sync restore is in progress at <uri>.",
-         &typeid(SyncRestoreInProgressException),
-         {"Bearer t1"},
-         0},
-        {"201 naming none",
-         u"t1"_s,
-         {},
-         {{201, oneResult}},
-         "sync push failed with HTTP 201 at <uri>",
-         &failed,
-         {"Bearer t1"},
-         0},
-        {"401 then 200",
-         u"t1"_s,
-         {u"t2"_s},
-         {{401, "{}"}, {200, oneResult}},
-         {},
-         nullptr,
-         {"Bearer t1", "Bearer t2"},
-         1},
-        {"403 then 200",
-         u"t1"_s,
-         {u"t2"_s},
-         {{403, "{}"}, {200, oneResult}},
-         {},
-         nullptr,
-         {"Bearer t1", "Bearer t2"},
-         1},
-        {"the second reply decides, never a third",
-         u"t1"_s,
-         {u"t2"_s, u"t3"_s},
-         {{401, "{}"}, {403, R"({"errorCode":"auth_context_mismatch"})"}, {200, oneResult}},
-         "sync auth context mismatch at <uri>.",
-         &typeid(SyncAuthContextMismatchException),
-         {"Bearer t1", "Bearer t2"},
-         1},
-        {"401 without a token",
-         std::nullopt,
-         {u"t2"_s},
-         {{401, "{}"}},
-         "sync push failed with HTTP 401 at <uri>",
-         &failed,
-         {""},
-         0},
-        {"401 with a blank token",
-         u"  "_s,
-         {u"t2"_s},
-         {{401, "{}"}},
-         "sync push failed with HTTP 401 at <uri>",
-         &failed,
-         {""},
-         0},
-        {"a refresh giving none maps the first reply",
-         u"t1"_s,
-         {std::nullopt},
-         {{401, R"({"errorCode":"auth_context_mismatch"})"}},
-         "sync push failed with HTTP 401 at <uri>",
-         &failed,
-         {"Bearer t1"},
-         1},
-        {"a refresh giving a blank token maps the first reply",
-         u"t1"_s,
-         {u" "_s},
-         {{403, R"({"errorCode":"auth_context_mismatch"})"}},
-         "sync auth context mismatch at <uri>.",
-         &typeid(SyncAuthContextMismatchException),
-         {"Bearer t1"},
-         1},
-        {"a redirect is a failure, not followed",
-         u"t1"_s,
-         {},
-         {{302, "", "text/plain"}},
-         "sync push failed with HTTP 302 at <uri>",
-         &failed,
-         {"Bearer t1"},
-         0},
-        {"a generation refusal",
-         u"t1"_s,
-         {},
-         {{409, R"({"requiredAction":"reset_local_library","currentGenerationId":"g-9"})"}},
-         "sync generation mismatch at <uri>; current generation is g-9.",
-         &typeid(SyncGenerationMismatchException),
-         {"Bearer t1"},
-         0},
+        {"201 naming an error", u"t1"_s, {}, {{201, R"({"errorCode":"restore_in_progress"})"}},
+         "sync restore is in progress at <uri>.", &typeid(SyncRestoreInProgressException), {"Bearer t1"}, 0},
+        {"201 naming none", u"t1"_s, {}, {{201, oneResult}},
+         "sync push failed with HTTP 201 at <uri>", &failed, {"Bearer t1"}, 0},
+        {"401 then 200", u"t1"_s, {u"t2"_s}, {{401, "{}"}, {200, oneResult}},
+         {}, nullptr, {"Bearer t1", "Bearer t2"}, 1},
+        {"403 then 200", u"t1"_s, {u"t2"_s}, {{403, "{}"}, {200, oneResult}},
+         {}, nullptr, {"Bearer t1", "Bearer t2"}, 1},
+        {"the second reply decides, never a third", u"t1"_s, {u"t2"_s, u"t3"_s}, {{401, "{}"}, {403, R"({"errorCode":"auth_context_mismatch"})"}, {200, oneResult}},
+         "sync auth context mismatch at <uri>.", &typeid(SyncAuthContextMismatchException), {"Bearer t1", "Bearer t2"}, 1},
+        {"401 without a token", std::nullopt, {u"t2"_s}, {{401, "{}"}},
+         "sync push failed with HTTP 401 at <uri>", &failed, {""}, 0},
+        {"401 with a blank token", u"  "_s, {u"t2"_s}, {{401, "{}"}},
+         "sync push failed with HTTP 401 at <uri>", &failed, {""}, 0},
+        {"a refresh giving none maps the first reply", u"t1"_s, {std::nullopt}, {{401, R"({"errorCode":"auth_context_mismatch"})"}},
+         "sync push failed with HTTP 401 at <uri>", &failed, {"Bearer t1"}, 1},
+        {"a refresh giving a blank token maps the first reply", u"t1"_s, {u" "_s}, {{403, R"({"errorCode":"auth_context_mismatch"})"}},
+         "sync auth context mismatch at <uri>.", &typeid(SyncAuthContextMismatchException), {"Bearer t1"}, 1},
+        {"a redirect is a failure, not followed", u"t1"_s, {}, {{.status = 307, .location = "/api/v1/sync/push"}},
+         "sync push failed with HTTP 307 at <uri>", &failed, {"Bearer t1"}, 0},
+        {"a generation refusal", u"t1"_s, {}, {{409, R"({"requiredAction":"reset_local_library","currentGenerationId":"g-9"})"}},
+         "sync generation mismatch at <uri>; current generation is g-9.", &typeid(SyncGenerationMismatchException), {"Bearer t1"}, 0},
     };
+    // clang-format on
     for (const StatusCase& row : cases) {
         runStatusCase(row, "push", "<uri>/api/v1/sync/push", [](test::SyncClientFixture& world) {
             HttpSyncPushTransport transport(world.http, world.service.pushUri(), world.tokens);
@@ -202,41 +92,19 @@ TEST_F(SyncTransportsTest, PushSucceedsOnlyOn200AndRefreshesARefusedTokenOnce)
 TEST_F(SyncTransportsTest, PullFollowsTheSameRulesWithItsOwnTexts)
 {
     const auto& failed = typeid(SyncRequestFailedError);
+    // clang-format off
     const std::vector<StatusCase> cases = {
         {"200", u"t1"_s, {}, {{200, emptyPage}}, {}, nullptr, {"Bearer t1"}, 0},
-        {"403 and no new token",
-         u"t1"_s,
-         {std::nullopt},
-         {{403, R"({"errorCode":"legal_acceptance_required"})"}},
-         "sync pull failed with HTTP 403 at <uri>",
-         &failed,
-         {"Bearer t1"},
-         1},
-        {"403 twice",
-         u"t1"_s,
-         {u"t2"_s},
-         {{403, "{}"}, {403, "{}"}},
-         "sync pull failed with HTTP 403 at <uri>",
-         &failed,
-         {"Bearer t1", "Bearer t2"},
-         1},
-        {"428 legal acceptance",
-         u"t1"_s,
-         {},
-         {{428, R"({"errorCode":"legal_acceptance_required"})"}},
-         "sync legal acceptance required at <uri>.",
-         &typeid(SyncLegalAcceptanceRequiredException),
-         {"Bearer t1"},
-         0},
-        {"204",
-         u"t1"_s,
-         {},
-         {{204, ""}},
-         "sync pull failed with HTTP 204 at <uri>",
-         &failed,
-         {"Bearer t1"},
-         0},
+        {"403 and no new token", u"t1"_s, {std::nullopt}, {{403, R"({"errorCode":"legal_acceptance_required"})"}},
+         "sync pull failed with HTTP 403 at <uri>", &failed, {"Bearer t1"}, 1},
+        {"403 twice", u"t1"_s, {u"t2"_s}, {{403, "{}"}, {403, "{}"}},
+         "sync pull failed with HTTP 403 at <uri>", &failed, {"Bearer t1", "Bearer t2"}, 1},
+        {"428 legal acceptance", u"t1"_s, {}, {{428, R"({"errorCode":"legal_acceptance_required"})"}},
+         "sync legal acceptance required at <uri>.", &typeid(SyncLegalAcceptanceRequiredException), {"Bearer t1"}, 0},
+        {"204", u"t1"_s, {}, {{204, ""}},
+         "sync pull failed with HTTP 204 at <uri>", &failed, {"Bearer t1"}, 0},
     };
+    // clang-format on
     for (const StatusCase& row : cases) {
         runStatusCase(row, "pull", "<uri>/api/v1/sync/pull", [](test::SyncClientFixture& world) {
             HttpSyncPullTransport transport(world.http, world.service.pullUri(), world.tokens);
