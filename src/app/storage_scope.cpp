@@ -22,6 +22,8 @@
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/network/auth_api_client.h"
 #include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/network/sync_restore_reset_client.h"
+#include "infrastructure/network/sync_state_bootstrap_client.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/preferences/sync_device_id_provider.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
@@ -112,6 +114,14 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_authSessionManager = std::make_unique<AuthSessionManager>(
         *m_authSessionStore, *m_deviceIdProvider, m_authApiClient.get(), app.clock(), logger);
     m_authSessionManager->restore();
+    if (const std::optional<QUrl> stateUri = m_sync.syncStateUri()) {
+        m_syncStateClient = std::make_unique<HttpSyncStateBootstrapClient>(*m_httpClient, *stateUri,
+                                                                           *m_authSessionManager);
+    }
+    if (const std::optional<QUrl> startUri = m_sync.restoreResetStartUri()) {
+        m_restoreResetClient = std::make_unique<HttpSyncRestoreResetClient>(
+            *m_httpClient, *startUri, *m_authSessionManager);
+    }
 
     // Who may open the library is known before the workspace asks: the binding loads and the
     // access decision starts at once (the access gate shows `loading` meanwhile).
@@ -253,6 +263,9 @@ void StorageScope::dispose()
     m_librarySyncBinding->dispose();
     m_librarySyncBinding.reset();
     m_librarySyncBindingRepository.reset();
+    // Their calls still running end cancelled, before the session they take tokens from.
+    m_restoreResetClient.reset();
+    m_syncStateClient.reset();
     // The session's work still running ends with the manager, before the client it calls.
     m_authSessionManager->dispose();
     m_authSessionManager.reset();

@@ -39,6 +39,8 @@ class SharedPreferencesUpdateNotificationStore;
 class SyncActivityController;
 class SyncPushContextProvider;
 class SyncAccessTokenProvider;
+class SyncRestoreResetClient;
+class SyncStateBootstrapClient;
 class UpdateNotificationController;
 class WebsiteUpdateService;
 
@@ -47,9 +49,9 @@ class WebsiteUpdateService;
 // sync services need them before the library can be let in), starts opening the database and
 // creates the delete purge, whose clean-up of pending attachment files is queued on the library
 // operation queue at once, the account session manager, which starts restoring the saved
-// session at once, the library binding and access controllers, which start deciding who may
-// open the library at once, the sync context and token providers and the legal gate of cloud
-// sync. Every other entry is created at its first lookup.
+// session at once, the sync state and restore-reset clients, the library binding and access
+// controllers, which start deciding who may open the library at once, the sync context and token
+// providers and the legal gate of cloud sync. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
@@ -100,6 +102,10 @@ public:
     AuthApiClient* authApiClient() { return m_authApiClient.get(); }
     // The account session of this device.
     AuthSessionManager& authSessionManager() { return *m_authSessionManager; }
+    // The account's sync state and the replacement of the cloud copy, asked with the session's
+    // token; none when the build names no sync service.
+    SyncStateBootstrapClient* syncStateClient() { return m_syncStateClient.get(); }
+    SyncRestoreResetClient* restoreResetClient() { return m_restoreResetClient.get(); }
     // The account this library syncs with; loading at once with the scope.
     LibrarySyncBindingController& librarySyncBinding() { return *m_librarySyncBinding; }
     // Who the sync engine pushes for: only the account the library is bound to.
@@ -147,6 +153,8 @@ private:
     std::unique_ptr<ResettableSyncDeviceIdProvider> m_deviceIdProvider;
     std::unique_ptr<AuthApiClient> m_authApiClient;
     std::unique_ptr<AuthSessionManager> m_authSessionManager;
+    std::unique_ptr<SyncStateBootstrapClient> m_syncStateClient;
+    std::unique_ptr<SyncRestoreResetClient> m_restoreResetClient;
     std::unique_ptr<LibrarySyncBindingRepository> m_librarySyncBindingRepository;
     std::unique_ptr<LibrarySyncBindingController> m_librarySyncBinding;
     std::unique_ptr<SyncPushContextProvider> m_syncPushContext;

@@ -2,7 +2,7 @@
 
 #include "build_config.h"
 
-#include <QHostAddress>
+#include "infrastructure/network/sync_client_uri.h"
 
 namespace vellora {
 
@@ -20,14 +20,6 @@ QUrl withEncodedPathSegments(const QUrl& base, const QStringList& segments)
     QUrl result = base;
     result.setPath(u'/' + segments.join(u'/'), QUrl::TolerantMode);
     return result;
-}
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 std::optional<QUrl> checkedSyncUrl(const QString& value, const char* settingName)

@@ -13,10 +13,13 @@
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/network/auth_api_client.h"
+#include "infrastructure/network/sync_restore_reset_client.h"
+#include "infrastructure/network/sync_state_bootstrap_client.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
 #include "infrastructure/repositories/store_context.h"
+#include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/temp_dir.h"
@@ -231,6 +234,27 @@ TEST_F(StorageScopeTest, WithoutASyncServiceNoSyncRequestCanLeaveAndNothingIsGat
     EXPECT_EQ(test::awaitResult(scope->syncAccessTokens().getAccessToken()), std::nullopt);
     EXPECT_EQ(test::awaitResult(scope->legalCloudAccess().checkCloudAccess(true)).disposition,
               LegalCloudAccessDisposition::allowed);
+}
+
+TEST_F(StorageScopeTest, StateAndRestoreClientsCallTheAddressesDerivedFromTheSyncUrl)
+{
+    EXPECT_EQ(makeScope()->syncStateClient(), nullptr);
+    EXPECT_EQ(makeScope()->restoreResetClient(), nullptr);
+
+    test::FakeSyncService service;
+    auto scope = makeScope(
+        {.pushUrl = {}, .pullUrl = service.pullUri().toString(), .sessionKeyNamespace = {}});
+    ASSERT_NE(scope->syncStateClient(), nullptr);
+    ASSERT_NE(scope->restoreResetClient(), nullptr);
+    EXPECT_EQ(test::awaitResult(scope->syncStateClient()->fetchState()).activeGenerationId,
+              u"gen-1"_s);
+    EXPECT_EQ(test::awaitResult(scope->restoreResetClient()->startRestore({})).restoreId, u"r-1"_s);
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].rawPath, "/api/v1/sync/state");
+    EXPECT_EQ(requests[1].rawPath, "/api/v1/sync/restore-reset/start");
+    // Signed out: the session gives no token, and none is sent.
+    EXPECT_FALSE(requests[0].hasHeader("authorization"));
 }
 
 TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)

@@ -44,7 +44,7 @@ Json singleField(const char* key, const QString& value)
     return json;
 }
 
-HttpResponse mapTransportFailure(const HttpException& failure)
+[[noreturn]] void mapTransportFailure(const HttpException& failure)
 {
     if (failure.kind() == HttpException::Kind::Timeout) {
         throw AuthApiException(
@@ -75,19 +75,26 @@ QFuture<Json> HttpAuthApiClient::call(AuthRequestOperation operation, const QUrl
         request.body = encodeJson(*body).toUtf8();
     request.timeout = timeout;
     request.maxRedirects = 0;
-    return m_http.send(request)
-        .onFailed([](const HttpException& failure) { return mapTransportFailure(failure); })
-        .then([operation](const HttpResponse& response) {
-            const bool success = response.statusCode >= 200 && response.statusCode <= 299;
-            const std::optional<Json> object = tryDecodeObject(response.body, success);
-            if (success)
-                return object.value_or(Json::object());
-            const ParsedAuthError parsed = parseAuthErrorResponse(object.value_or(Json::object()));
-            throw AuthApiException(resolvedAuthErrorMessage(parsed.message, parsed.code, operation,
-                                                            parsed.retryAfterSeconds,
-                                                            response.statusCode),
-                                   response.statusCode, parsed.code, parsed.retryAfterSeconds);
-        });
+    // A continuation taking the future: a cancelled exchange (the HTTP client destroyed mid-call)
+    // then ends this call cancelled without running it. QFuture::onFailed would read a result
+    // from the cancelled exchange in Qt 6.4 and crash.
+    return m_http.send(request).then([operation](QFuture<HttpResponse> sent) {
+        try {
+            sent.waitForFinished();
+        } catch (const HttpException& failure) {
+            mapTransportFailure(failure);
+        }
+        const HttpResponse response = sent.result();
+        const bool success = response.statusCode >= 200 && response.statusCode <= 299;
+        const std::optional<Json> object = tryDecodeObject(response.body, success);
+        if (success)
+            return object.value_or(Json::object());
+        const ParsedAuthError parsed = parseAuthErrorResponse(object.value_or(Json::object()));
+        throw AuthApiException(resolvedAuthErrorMessage(parsed.message, parsed.code, operation,
+                                                        parsed.retryAfterSeconds,
+                                                        response.statusCode),
+                               response.statusCode, parsed.code, parsed.retryAfterSeconds);
+    });
 }
 
 template<typename Record>

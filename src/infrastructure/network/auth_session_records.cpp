@@ -75,6 +75,25 @@ Json decodeReplyObject(const QString& text)
 
 namespace reply_field {
 
+const Json* member(const Json& object, const char* key)
+{
+    return memberOf(object, key);
+}
+
+std::optional<qint64> exactInteger(const Json& value)
+{
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        // 2^63 is exact as a double; every whole double below it in magnitude fits 64 bits.
+        constexpr double limit = 9223372036854775808.0;
+        if (!std::isfinite(number) || number != std::trunc(number) || number >= limit ||
+            number < -limit)
+            return std::nullopt;
+        return qint64(number);
+    }
+    return wholeNumber(value);
+}
+
 std::optional<QString> normalizedText(const Json& object, const char* key)
 {
     const Json* value = memberOf(object, key);

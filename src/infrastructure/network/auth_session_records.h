@@ -25,6 +25,12 @@ nlohmann::ordered_json decodeReplyObject(const QString& text);
 // The reading rules of the service's JSON objects, shared by every reply record.
 namespace reply_field {
 
+// The value under `key`, or nullptr when the object has none.
+const nlohmann::ordered_json* member(const nlohmann::ordered_json& object, const char* key);
+// An integer exactly: a JSON integer within 64 bits, or a real number with a whole value that
+// fits them (7.0 reads as 7); none for 7.5, a boolean or anything else.
+std::optional<qint64> exactInteger(const nlohmann::ordered_json& value);
+
 // A string that is not blank, trimmed; none for anything else.
 std::optional<QString> normalizedText(const nlohmann::ordered_json& object, const char* key);
 QString requiredText(const nlohmann::ordered_json& object, const char* key);

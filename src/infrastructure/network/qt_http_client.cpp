@@ -85,6 +85,14 @@ bool isRefusedRedirect(QNetworkReply::NetworkError error)
            error == QNetworkReply::TooManyRedirectsError;
 }
 
+// A failure of the connection itself (codes below 200: network and proxy errors), as when the
+// server closes it before the announced body arrived. Codes from 200 on describe an HTTP
+// status, which is a response.
+bool isBrokenConnection(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
 } // namespace
 
 QtHttpClient::QtHttpClient(Clock& clock)
@@ -139,8 +147,9 @@ QFuture<HttpResponse> QtHttpClient::send(const HttpRequest& request)
         const auto error = current->error();
         const QVariant status = current->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A refused redirect still carries the redirect's status; it must not pass for a
-        // response, or a 3xx would read as success to callers that accept 200 to 399.
-        if (!status.isValid() || isRefusedRedirect(error)) {
+        // response, or a 3xx would read as success to callers that accept 200 to 399. Nor may
+        // a body cut off by a closed connection, which could still parse.
+        if (!status.isValid() || isRefusedRedirect(error) || isBrokenConnection(error)) {
             exchange->fail(HttpException::Kind::Network, current->errorString());
             return;
         }

@@ -343,6 +343,11 @@ void validateJsonPayload(const QString& json, const QString& label)
     parseJsonPayload(json, label);
 }
 
+Json decodeJsonValue(const QString& json, const QString& label)
+{
+    return parseJsonPayload(json, label);
+}
+
 Json decodeJsonObject(const QString& json, const QString& label)
 {
     Json value = parseJsonPayload(json, label);

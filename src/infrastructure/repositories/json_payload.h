@@ -40,6 +40,9 @@ QString textOfJsonString(const nlohmann::ordered_json& value);
 // e.g. "pending_mutations.changed_fields_json".
 void validateJsonPayload(const QString& json, const QString& label);
 
+// Decodes `json`, any JSON value; text that does not decode fails as in validateJsonPayload.
+nlohmann::ordered_json decodeJsonValue(const QString& json, const QString& label);
+
 // Decodes `json`, which must hold one JSON object. Text that does not decode fails as in
 // validateJsonPayload; any other value fails with "<label> must decode to a JSON object.".
 nlohmann::ordered_json decodeJsonObject(const QString& json, const QString& label);

@@ -86,46 +86,91 @@ TEST_F(AuthApiClientTest, FailuresCarryTheMessageCodeStatusAndWait)
         std::optional<QString> code;
         std::optional<qint64> retryAfter;
     } cases[] = {
-        {"technical text under a known code", "auth/login",
+        {"technical text under a known code",
+         "auth/login",
          {401, R"({"error":{"code":"INVALID-CREDENTIALS","message":"Unauthorized."}})"},
-         u"Incorrect email or password."_s, 401, u"invalid_credentials"_s, {}},
-        {"the server's own sentence", "auth/login",
-         {401, R"({"message":"Your account is locked for an hour."})"},
-         u"Your account is locked for an hour."_s, 401, {}, {}},
-        {"conflict without a body", "auth/register", {409, ""},
-         u"An account already exists for that email address. Try logging in instead."_s, 409, {},
+         u"Incorrect email or password."_s,
+         401,
+         u"invalid_credentials"_s,
          {}},
-        {"a wait given as text", "auth/email-verification/resend",
+        {"the server's own sentence",
+         "auth/login",
+         {401, R"({"message":"Your account is locked for an hour."})"},
+         u"Your account is locked for an hour."_s,
+         401,
+         {},
+         {}},
+        {"conflict without a body",
+         "auth/register",
+         {409, ""},
+         u"An account already exists for that email address. Try logging in instead."_s,
+         409,
+         {},
+         {}},
+        {"a wait given as text",
+         "auth/email-verification/resend",
          {429, R"({"code":"verification_resend_too_soon","retryAfterSeconds":"75"})"},
-         u"Please wait 1:15 before requesting another verification code."_s, 429,
-         u"verification_resend_too_soon"_s, 75},
-        {"a zero wait skipped for the errors list", "auth/email-verification/resend",
+         u"Please wait 1:15 before requesting another verification code."_s,
+         429,
+         u"verification_resend_too_soon"_s,
+         75},
+        {"a zero wait skipped for the errors list",
+         "auth/email-verification/resend",
          {429, R"({"code":"verification_resend_too_soon","retryAfterSeconds":0,)"
                R"("errors":["x",{"retry_after_seconds":30}]})"},
-         u"Please wait 30s before requesting another verification code."_s, 429,
-         u"verification_resend_too_soon"_s, 30},
-        {"a machine-readable top-level error is the code", "auth/login",
+         u"Please wait 30s before requesting another verification code."_s,
+         429,
+         u"verification_resend_too_soon"_s,
+         30},
+        {"a machine-readable top-level error is the code",
+         "auth/login",
          {400, R"({"error":"rate_limited"})"},
-         u"Too many attempts. Please wait a moment and try again."_s, 400, u"rate_limited"_s, {}},
-        {"a sentence as top-level error is the message", "auth/login",
+         u"Too many attempts. Please wait a moment and try again."_s,
+         400,
+         u"rate_limited"_s,
+         {}},
+        {"a sentence as top-level error is the message",
+         "auth/login",
          {400, R"({"error":"Please use the new sign-in page."})"},
-         u"Please use the new sign-in page."_s, 400, {}, {}},
-        {"an HTML page", "auth/login", {503, "<html>down</html>", "text/html"},
-         u"The server is unavailable right now."_s, 503, {}, {}},
-        {"a Latin-1 proxy page", "auth/login", {503, "Service indisponible \xe9t\xe9", "text/html"},
-         u"The server is unavailable right now."_s, 503, {}, {}},
-        {"technical text and no table entry", "auth/login",
+         u"Please use the new sign-in page."_s,
+         400,
+         {},
+         {}},
+        {"an HTML page",
+         "auth/login",
+         {503, "<html>down</html>", "text/html"},
+         u"The server is unavailable right now."_s,
+         503,
+         {},
+         {}},
+        {"a Latin-1 proxy page",
+         "auth/login",
+         {503, "Service indisponible \xe9t\xe9", "text/html"},
+         u"The server is unavailable right now."_s,
+         503,
+         {},
+         {}},
+        {"technical text and no table entry",
+         "auth/login",
          {418, R"({"message":"Failed with status code 418"})"},
-         u"Failed with status code 418"_s, 418, {}, {}},
-        {"invalid request on login", "auth/login", {422, R"({"code":"invalid_request"})"},
-         u"Please review your email and password and try again."_s, 422, u"invalid_request"_s, {}},
+         u"Failed with status code 418"_s,
+         418,
+         {},
+         {}},
+        {"invalid request on login",
+         "auth/login",
+         {422, R"({"code":"invalid_request"})"},
+         u"Please review your email and password and try again."_s,
+         422,
+         u"invalid_request"_s,
+         {}},
     };
     for (const auto& row : cases) {
         service.script(row.path, row.reply);
         const std::optional<AuthApiException> failure =
-            row.path == "auth/login"                   ? failureOf(client.login(login))
-            : row.path == "auth/register"              ? failureOf(client.registerAccount(login))
-                                                       : failureOf(client.resendEmailVerification(u"a@b.c"_s));
+            row.path == "auth/login"      ? failureOf(client.login(login))
+            : row.path == "auth/register" ? failureOf(client.registerAccount(login))
+                                          : failureOf(client.resendEmailVerification(u"a@b.c"_s));
         ASSERT_TRUE(failure) << row.name;
         EXPECT_EQ(failure->message(), row.message) << row.name;
         EXPECT_EQ(failure->statusCode(), row.status) << row.name;
@@ -174,6 +219,23 @@ TEST_F(AuthApiClientTest, NoReplyMeansTheServiceIsUnavailable)
     EXPECT_TRUE(unreachable->isBackendUnavailable());
 }
 
+TEST(AuthApiClientLifetimeTest, ACallOutlivingTheHttpClientEndsCancelled)
+{
+    test::ManualClock clock;
+    test::FakeAccountService service;
+    service.script("auth/refresh", {.hold = true});
+    QFuture<AuthSessionPayload> pending;
+    {
+        QtHttpClient http{clock};
+        HttpAuthApiClient client{http, service.endpoints()};
+        pending = client.refresh(u"refresh-1"_s);
+        ASSERT_TRUE(test::waitUntil([&] { return service.count("auth/refresh") == 1; }));
+    }
+    service.release();
+    EXPECT_TRUE(pending.isCanceled());
+    EXPECT_EQ(pending.resultCount(), 0);
+}
+
 TEST(AuthApiErrorTest, EveryOperationHasItsMessageForAnEmptyErrorReply)
 {
     const QString generic = u"We could not complete that request. Please try again."_s;
@@ -206,8 +268,8 @@ TEST(AuthApiErrorTest, EveryOperationHasItsMessageForAnEmptyErrorReply)
           u"again."_s,
           u"Account registration is unavailable right now."_s, generic,
           u"An account already exists for that email address. Try logging in instead."_s,
-          u"Please review the information you entered and try again."_s, deletion, legal,
-          tooMany, generic, down}},
+          u"Please review the information you entered and try again."_s, deletion, legal, tooMany,
+          generic, down}},
         {Operation::refresh,
          {expired, expired, expired, generic, generic, expired, deletion, legal, tooMany, generic,
           down}},
@@ -219,16 +281,15 @@ TEST(AuthApiErrorTest, EveryOperationHasItsMessageForAnEmptyErrorReply)
           u"That verification code cannot be used. Request a new code and try again."_s, generic,
           generic, generic, deletion, legal, tooMany, generic, down}},
         {Operation::emailVerificationResend,
-         {generic, send, send, generic, generic, generic, deletion, legal, tooMany, generic,
-          down}},
+         {generic, send, send, generic, generic, generic, deletion, legal, tooMany, generic, down}},
         {Operation::passwordResetRequest,
          {generic, u"Please review the email address and try again."_s,
           u"We could not request a password reset for that email."_s, generic, generic, generic,
           deletion, legal, tooMany, generic, down}},
         {Operation::passwordResetConfirm,
          {generic, u"That password reset code is incorrect. Check the code and try again."_s,
-          u"That password reset code cannot be used. Request a new code and try again."_s,
-          generic, generic, generic, deletion, legal, tooMany, generic, down}},
+          u"That password reset code cannot be used. Request a new code and try again."_s, generic,
+          generic, generic, deletion, legal, tooMany, generic, down}},
         {Operation::legalStatus,
          {generic, signIn, signIn, generic, generic, generic, deletion, legal, tooMany, generic,
           down}},
@@ -252,8 +313,8 @@ TEST(AuthApiErrorTest, EveryOperationHasItsMessageForAnEmptyErrorReply)
 
 TEST(AuthApiErrorTest, WaitsCodesAndTheTextForm)
 {
-    for (const auto& [seconds, text] : {std::pair{45, "45s"}, {90, "1:30"}, {600, "10:00"},
-                                        {3725, "62:05"}}) {
+    for (const auto& [seconds, text] :
+         {std::pair{45, "45s"}, {90, "1:30"}, {600, "10:00"}, {3725, "62:05"}}) {
         EXPECT_EQ(formatRetryAfter(seconds), QString::fromUtf8(text)) << seconds;
     }
     EXPECT_EQ(normalizeAuthErrorCode(u" Invalid.Login  Credentials "_s),

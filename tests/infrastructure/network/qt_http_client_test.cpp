@@ -167,6 +167,30 @@ TEST_F(QtHttpClientTest, NoServerIsANetworkFailure)
     }
 }
 
+TEST_F(QtHttpClientTest, AConnectionClosedBeforeTheWholeBodyIsANetworkFailure)
+{
+    // The part that arrives is a whole JSON value: only the connection tells that more was due.
+    m_server.server().Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+        const std::string sent = R"({"results":[]})";
+        res.set_content_provider(sent.size() + 64, "application/json",
+                                 [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset < sent.size())
+                                         sink.write(sent.data() + offset, sent.size() - offset);
+                                     return offset < sent.size();
+                                 });
+    });
+    m_server.start();
+    QtHttpClient client(m_clock);
+    HttpRequest request;
+    request.url = m_server.url(QStringLiteral("/cut"));
+    try {
+        const HttpResponse response = awaitResult(client.send(request));
+        FAIL() << "a cut-off body passed for a response of " << response.body.size() << " bytes";
+    } catch (const HttpException& error) {
+        EXPECT_EQ(error.kind(), HttpException::Kind::Network);
+    }
+}
+
 TEST_F(QtHttpClientTest, DestroyingTheClientCancelsWhatIsInFlight)
 {
     serveStalled("/slow");

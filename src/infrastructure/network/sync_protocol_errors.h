@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+
+// The failures of the sync service's clients. The typed refusals share no base of their own:
+// the sync engine catches each by type and turns it into a disposition of its own.
+namespace vellora {
+
+// The server's refusal texts as read from an error body: trimmed, letter case as received.
+struct SyncErrorDetails
+{
+    std::optional<QString> code;
+    std::optional<QString> message;
+};
+
+// The request was made in the name of another account or device than the token's.
+class SyncAuthContextMismatchException : public std::runtime_error
+{
+public:
+    SyncAuthContextMismatchException(SyncErrorDetails details, QUrl uri);
+
+    const std::optional<QString>& code() const { return m_details.code; }
+    const std::optional<QString>& message() const { return m_details.message; }
+    const QUrl& uri() const { return m_uri; }
+
+private:
+    SyncErrorDetails m_details;
+    QUrl m_uri;
+};
+
+// The account has to accept the current legal terms before it may sync again.
+class SyncLegalAcceptanceRequiredException : public std::runtime_error
+{
+public:
+    static constexpr int httpStatus = 428;
+
+    SyncLegalAcceptanceRequiredException(SyncErrorDetails details, QUrl uri);
+
+    const std::optional<QString>& code() const { return m_details.code; }
+    const std::optional<QString>& message() const { return m_details.message; }
+    int statusCode() const { return httpStatus; }
+    const QUrl& uri() const { return m_uri; }
+
+private:
+    SyncErrorDetails m_details;
+    QUrl m_uri;
+};
+
+// A restore was completed before its whole baseline arrived.
+class SyncRestoreBaselineIncompleteException : public std::runtime_error
+{
+public:
+    SyncRestoreBaselineIncompleteException(SyncErrorDetails details, QUrl uri);
+
+    const std::optional<QString>& code() const { return m_details.code; }
+    const std::optional<QString>& message() const { return m_details.message; }
+    const QUrl& uri() const { return m_uri; }
+
+private:
+    SyncErrorDetails m_details;
+    QUrl m_uri;
+};
+
+// The library syncs under another generation than the account's active one. Also raised
+// without a reply (no status, code, message or URI), so every one of those may be absent.
+class SyncGenerationMismatchException : public std::runtime_error
+{
+public:
+    struct Fields
+    {
+        // Empty when the server named none.
+        QString currentGenerationId;
+        std::optional<QString> requiredAction{};
+        std::optional<QString> restoreId{};
+        SyncErrorDetails details{};
+        std::optional<int> statusCode{};
+        std::optional<QUrl> uri{};
+    };
+
+    explicit SyncGenerationMismatchException(Fields fields);
+
+    const QString& currentGenerationId() const { return m_fields.currentGenerationId; }
+    const std::optional<QString>& requiredAction() const { return m_fields.requiredAction; }
+    const std::optional<QString>& restoreId() const { return m_fields.restoreId; }
+    const std::optional<QString>& code() const { return m_fields.details.code; }
+    const std::optional<QString>& message() const { return m_fields.details.message; }
+    std::optional<int> statusCode() const { return m_fields.statusCode; }
+    const std::optional<QUrl>& uri() const { return m_fields.uri; }
+
+private:
+    Fields m_fields;
+};
+
+// The cloud copy is being replaced by a restored library.
+class SyncRestoreInProgressException : public std::runtime_error
+{
+public:
+    SyncRestoreInProgressException(SyncErrorDetails details, QUrl uri);
+
+    const std::optional<QString>& code() const { return m_details.code; }
+    const std::optional<QString>& message() const { return m_details.message; }
+    const QUrl& uri() const { return m_uri; }
+
+private:
+    SyncErrorDetails m_details;
+    QUrl m_uri;
+};
+
+// The server no longer speaks this program's sync protocol.
+class SyncClientUpdateRequiredException : public std::runtime_error
+{
+public:
+    SyncClientUpdateRequiredException(SyncErrorDetails details, QUrl uri);
+
+    const std::optional<QString>& code() const { return m_details.code; }
+    const std::optional<QString>& message() const { return m_details.message; }
+    const QUrl& uri() const { return m_uri; }
+
+private:
+    SyncErrorDetails m_details;
+    QUrl m_uri;
+};
+
+// A pulled page that breaks the paging rules (raised by the pull service).
+class SyncPullProtocolException : public std::runtime_error
+{
+public:
+    explicit SyncPullProtocolException(const QString& detail);
+
+    const QString& detail() const { return m_detail; }
+
+private:
+    QString m_detail;
+};
+
+// A refusal whose body named no error of its own: the message carries the status and the URI.
+class SyncRequestFailedError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A sync request that had no reply within its time limit.
+class SyncTimeoutException : public std::runtime_error
+{
+public:
+    // Without a message the text is "request timed out after " + the duration.
+    SyncTimeoutException(std::chrono::milliseconds duration, std::optional<QString> message);
+
+    std::chrono::milliseconds duration() const { return m_duration; }
+    const std::optional<QString>& message() const { return m_message; }
+
+private:
+    std::chrono::milliseconds m_duration;
+    std::optional<QString> m_message;
+};
+
+// A sync client built with a value it cannot use; names the argument and keeps the value.
+class SyncClientArgumentError : public std::invalid_argument
+{
+public:
+    SyncClientArgumentError(QString name, QString value, const QString& message);
+
+    const QString& name() const { return m_name; }
+    const QString& value() const { return m_value; }
+
+private:
+    QString m_name;
+    QString m_value;
+};
+
+// A duration as hours:minutes:seconds with six decimals: "0:00:10.000000".
+QString formatSyncDuration(std::chrono::microseconds duration);
+
+// The error that an error body names, one of the first six above.
+using SyncProtocolError =
+    std::variant<SyncAuthContextMismatchException, SyncLegalAcceptanceRequiredException,
+                 SyncRestoreBaselineIncompleteException, SyncGenerationMismatchException,
+                 SyncRestoreInProgressException, SyncClientUpdateRequiredException>;
+
+// Reads the body of a refused request and chooses its error; none when the body names none or
+// is no JSON object in UTF-8. Never fails.
+std::optional<SyncProtocolError>
+syncProtocolExceptionFromResponseBody(const QByteArray& body, const QUrl& uri, int statusCode);
+
+// Throws the error the body names, else SyncRequestFailedError(subject + " failed with HTTP
+// <status> at <uri>"), e.g. with the subject "sync push".
+[[noreturn]] void throwSyncRefusal(const QByteArray& body, const QUrl& uri, int statusCode,
+                                   const QString& subject);
+
+// The usual text form of a request URI in the errors' texts.
+QString syncUriText(const QUrl& uri);
+
+} // namespace vellora

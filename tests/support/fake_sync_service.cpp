@@ -1,0 +1,193 @@
+#include "fake_sync_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+namespace vellora::test {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const std::string syncPrefix = "/api/v1/sync/";
+
+std::string lowerCaseHeaderName(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// A success for each mutation of a push or baseline body.
+std::string allSucceeded(const std::string& body)
+{
+    Json results = Json::array();
+    const Json request = Json::parse(body, nullptr, false);
+    if (request.is_object() && request.contains("mutations") && request["mutations"].is_array()) {
+        for (const Json& mutation : request["mutations"]) {
+            const Json base = mutation.value("baseRowVersion", Json(nullptr));
+            results.push_back({{"status", "success"},
+                               {"clientMutationId", mutation.value("clientMutationId", "")},
+                               {"resolvedRowVersion", base.is_number() ? base.get<int>() + 1 : 1}});
+        }
+    }
+    return Json{{"results", results}}.dump();
+}
+
+std::string emptyPage(const std::string& body)
+{
+    const Json request = Json::parse(body, nullptr, false);
+    const Json after = request.is_object() ? request.value("afterCommitId", Json(0)) : Json(0);
+    return Json{{"changes", Json::array()}, {"nextCommitId", after}, {"hasMore", false}}.dump();
+}
+
+} // namespace
+
+std::string FakeSyncService::Request::header(const std::string& name) const
+{
+    const auto found = headers.find(name);
+    return found == headers.end() ? std::string() : found->second;
+}
+
+FakeSyncService::FakeSyncService()
+{
+    const auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string& target = request.target;
+        const size_t mark = target.find('?');
+        Request recorded{request.method,
+                         target.substr(0, mark),
+                         mark == std::string::npos ? std::string() : target.substr(mark + 1),
+                         {},
+                         request.body};
+        for (const auto& [name, value] : request.headers)
+            recorded.headers[lowerCaseHeaderName(name)] = value;
+        const int releases = m_releases;
+        const Reply reply = answer(recorded);
+        const auto held = [&] {
+            return !m_released && (reply.stall || (reply.hold && m_releases == releases));
+        };
+        for (int spin = 0; held() && spin < 6000; ++spin)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        response.status = reply.status;
+        if (!reply.location.empty())
+            response.set_header("Location", reply.location);
+        if (reply.closeMidway) {
+            const std::string sent = reply.body;
+            response.set_content_provider(
+                sent.size() + 64, reply.contentType,
+                [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset < sent.size())
+                        sink.write(sent.data() + offset, sent.size() - offset);
+                    return offset < sent.size(); // false closes the connection
+                });
+        } else {
+            response.set_content(reply.body, reply.contentType);
+        }
+        // One request a connection: a kept-alive one would hold the server's stop (and a
+        // body-less reply's reader) until its keep-alive time runs out.
+        response.set_header("Connection", "close");
+    };
+    m_server.server().Post(R"(/api/v1/sync/.*)", handle);
+    m_server.server().Get(R"(/api/v1/sync/.*)", handle);
+    m_server.start();
+}
+
+FakeSyncService::~FakeSyncService()
+{
+    m_released = true;
+}
+
+QUrl FakeSyncService::url(const std::string& pathAndQuery) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2")
+                    .arg(m_server.port())
+                    .arg(QString::fromStdString(pathAndQuery)));
+}
+
+QUrl FakeSyncService::pushUri() const
+{
+    return url(syncPrefix + "push");
+}
+
+QUrl FakeSyncService::pullUri() const
+{
+    return url(syncPrefix + "pull");
+}
+
+QUrl FakeSyncService::stateUri() const
+{
+    return url(syncPrefix + "state");
+}
+
+QUrl FakeSyncService::restoreResetStartUri() const
+{
+    return url(syncPrefix + "restore-reset/start");
+}
+
+void FakeSyncService::script(const std::string& route, Reply reply)
+{
+    const std::lock_guard lock(m_mutex);
+    m_scripted[syncPrefix + route].push_back(std::move(reply));
+}
+
+std::vector<FakeSyncService::Request> FakeSyncService::requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<FakeSyncService::Request> FakeSyncService::requestsTo(const std::string& route) const
+{
+    std::vector<Request> matching;
+    for (Request& request : requests()) {
+        if (request.rawPath == syncPrefix + route)
+            matching.push_back(std::move(request));
+    }
+    return matching;
+}
+
+void FakeSyncService::release()
+{
+    ++m_releases;
+}
+
+FakeSyncService::Reply FakeSyncService::answer(const Request& request)
+{
+    const std::lock_guard lock(m_mutex);
+    m_requests.push_back(request);
+    auto& queue = m_scripted[request.rawPath];
+    if (!queue.empty()) {
+        Reply reply = std::move(queue.front());
+        queue.pop_front();
+        return reply;
+    }
+    return defaultReply(request.rawPath.substr(syncPrefix.size()), request.body);
+}
+
+FakeSyncService::Reply FakeSyncService::defaultReply(const std::string& route,
+                                                     const std::string& body)
+{
+    if (route == "push" || route.ends_with("/baseline"))
+        return {200, allSucceeded(body)};
+    if (route == "pull")
+        return {200, emptyPage(body)};
+    if (route == "state") {
+        return {200, R"({"syncProtocolVersion":2,"activeGenerationId":"gen-1",)"
+                     R"("latestCommitId":null,"isPristine":true,"hasCloudHistory":false,)"
+                     R"("visibleCounts":{"projects":0,"conversations":0,"dialogs":0,"snippets":0},)"
+                     R"("restore":{"status":"none","restoreId":null,"initiatingDeviceId":null},)"
+                     R"("requiredAction":"none"})"};
+    }
+    if (route == "restore-reset/start") {
+        return {200, R"({"restoreId":"r-1","syncGenerationId":"gen-2","status":"started",)"
+                     R"("baselineUploadRequired":true})"};
+    }
+    if (route.ends_with("/complete"))
+        return {200, R"({"status":"completed","syncGenerationId":"gen-2"})"};
+    return {404, R"({"errorCode":"not_found"})"};
+}
+
+} // namespace vellora::test
