@@ -12,12 +12,14 @@
 #include "presentation/screens/legal_documents/open_source_notices_pane.h"
 #include "presentation/screens/legal_documents/resource_license_notice_registry.h"
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -243,6 +245,36 @@ TEST_F(LegalScreenFixture, theNoticesPaneWaitsAndTellsAnEmptyOrFailedAnswer)
     EXPECT_EQ(reading->noticesPane()->messageText(), u"registry unreadable"_s);
     // The documents are unaffected.
     EXPECT_FALSE(reading->documentView(LegalDocumentTab::terms)->toPlainText().isEmpty());
+}
+
+// The acceptance screen in a dark and a light theme, with the program's notices. With
+// VELLORA_LEGAL_GRAB_DIR set the grabs are written there as PNG files to look at.
+TEST(LegalDocumentsLookTest, theAcceptanceScreenInADarkAndALightTheme)
+{
+    const QString dir = qEnvironmentVariable("VELLORA_LEGAL_GRAB_DIR");
+    test::ManualClock clock;
+    const ResourceLicenseNoticeRegistry notices;
+    for (const AppThemeId id : {AppThemeId::neon, AppThemeId::lumen}) {
+        const AppThemeData& theme = AppThemeCatalog::of(id).theme;
+        applyAppTheme(*qApp, theme);
+        LegalDocumentsScreen screen({.acceptanceMode = true, .initialTab = LegalDocumentTab::terms},
+                                    notices, clock, theme);
+        screen.resize(900, 640);
+        screen.show();
+        screen.findChild<QCheckBox*>(u"legalAcceptanceCheckbox"_s)->click();
+        test::drainEvents();
+        const QImage terms = screen.grab().toImage();
+        screen.setCurrentTab(LegalDocumentTab::openSource);
+        ASSERT_TRUE(test::waitUntil([&] { return !screen.noticesPane()->isLoading(); }));
+        EXPECT_EQ(screen.noticesPane()->messageText(), std::nullopt);
+        test::drainEvents();
+        const QImage openSource = screen.grab().toImage();
+        EXPECT_FALSE(terms.isNull() || openSource.isNull());
+        if (!dir.isEmpty()) {
+            terms.save(QDir(dir).filePath(toStorageName(id) + u"-legal-terms.png"_s));
+            openSource.save(QDir(dir).filePath(toStorageName(id) + u"-legal-notices.png"_s));
+        }
+    }
 }
 
 TEST(ResourceLicenseNoticeRegistryTest, theBuildEmbedsTheNoticesOfTheLinkedLibraries)
