@@ -307,6 +307,31 @@ TEST_F(VerificationFixture, pastedCodesKeepTheirFirstSixDigits)
     EXPECT_EQ(code.text(), u"123456"_s);
 }
 
+TEST(AccountFormFocusTest, aFormShownLaterFocusesItsFirstFieldThen)
+{
+    test::ManualClock clock;
+    TextEditingController code;
+    QWidget host;
+    host.resize(440, 440);
+    QLineEdit other(&host);
+    host.show();
+    other.setFocus();
+    test::drainEvents();
+    // Built while the host is shown, but shown itself only later.
+    auto* form =
+        new EmailVerificationForm({u"ann@example.com"_s, code, {}, {}, {}}, clock, defaultTheme());
+    test::drainEvents();
+    EXPECT_TRUE(other.hasFocus());
+    form->setParent(&host);
+    form->show();
+    test::drainEvents();
+    EXPECT_TRUE(form->findChild<QLineEdit*>(u"emailVerificationCodeField"_s)->hasFocus());
+    // No callbacks given: confirming asks nobody.
+    code.setText(u"123456"_s);
+    form->confirm();
+    form->resend();
+}
+
 TEST_F(VerificationFixture, aShortCodeIsRefusedUntilTheSixthDigitAndConfirmsOnce)
 {
     build();

@@ -101,7 +101,7 @@ void AccountActionButton::placeRing()
 void FormActionGuard::run(const std::function<QFuture<void>()>& start,
                           std::function<void()> finished)
 {
-    if (m_running)
+    if (m_running || !start)
         return;
     m_running = true;
     QFuture<void> future;
@@ -204,12 +204,44 @@ QLabel* makeSpamNote(QWidget& parent)
     return note;
 }
 
-void focusAfterFirstFrame(QWidget& form, QWidget& target)
+namespace {
+
+// Waits for the form's first showing, then focuses the target after that frame.
+class FirstShowFocus final : public QObject
 {
-    QTimer::singleShot(0, &target, [form = QPointer<QWidget>(&form), &target] {
-        if (form && form->isVisible())
-            target.setFocus(Qt::OtherFocusReason);
-    });
+public:
+    FirstShowFocus(QWidget& form, QWidget& target)
+        : QObject(&form)
+        , m_target(&target)
+    {
+        form.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        watched->removeEventFilter(this);
+        auto* form = static_cast<QWidget*>(watched);
+        if (m_target)
+            m_target->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this, form] {
+            if (m_target && form->isVisible())
+                m_target->setFocus(Qt::OtherFocusReason);
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+} // namespace
+
+void focusAfterFirstShow(QWidget& form, QWidget& target)
+{
+    new FirstShowFocus(form, target);
 }
 
 } // namespace vellora

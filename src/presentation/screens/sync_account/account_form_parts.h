@@ -63,7 +63,8 @@ public:
     {}
 
     bool isRunning() const { return m_running; }
-    // Marks the action running for the time of `start()` and of the future it gives.
+    // Marks the action running for the time of `start()` and of the future it gives; no
+    // `start` runs nothing.
     void run(const std::function<QFuture<void>()>& start, std::function<void()> finished);
 
 private:
@@ -105,7 +106,8 @@ QString cssRgba(quint32 argb);
 QLabel* makeEmailLine(const QString& email, const QString& key, QWidget& parent);
 // "* Also check your spam or junk folder" in small muted text.
 QLabel* makeSpamNote(QWidget& parent);
-// Focuses `target` after the form's first frame, when the form is still shown then.
-void focusAfterFirstFrame(QWidget& form, QWidget& target);
+// Focuses `target` when the form is first shown, and again after that frame while the form is
+// still shown (a host may move the focus while it lays the form out).
+void focusAfterFirstShow(QWidget& form, QWidget& target);
 
 } // namespace vellora

@@ -56,7 +56,7 @@ EmailVerificationForm::EmailVerificationForm(EmailVerificationFormInputs inputs,
     auto* enterKeys = new FormEnterKeyFilter([this] { confirm(); }, this);
     m_code->lineEdit()->installEventFilter(enterKeys);
     setFocusProxy(m_code->lineEdit());
-    focusAfterFirstFrame(*this, *m_code->lineEdit());
+    focusAfterFirstShow(*this, *m_code->lineEdit());
     refresh();
 }
 

@@ -63,7 +63,7 @@ PasswordResetRequestForm::PasswordResetRequestForm(PasswordResetRequestFormInput
     auto* enterKeys = new FormEnterKeyFilter([this] { submit(); }, this);
     m_email->lineEdit()->installEventFilter(enterKeys);
     setFocusProxy(m_email->lineEdit());
-    focusAfterFirstFrame(*this, *m_email->lineEdit());
+    focusAfterFirstShow(*this, *m_email->lineEdit());
     refresh();
 }
 
@@ -169,7 +169,7 @@ PasswordResetConfirmForm::PasswordResetConfirmForm(PasswordResetConfirmFormInput
     column->addWidget(makeSpamNote(*this));
 
     setFocusProxy(m_code->lineEdit());
-    focusAfterFirstFrame(*this, *m_code->lineEdit());
+    focusAfterFirstShow(*this, *m_code->lineEdit());
     refresh();
 }
 

@@ -111,6 +111,7 @@ SyncAccountAuthForm::SyncAccountAuthForm(SyncAccountAuthFormInputs inputs, SyncA
     revealDisplayName(false);
     refreshSubmitButton();
     setFocusProxy(m_email->lineEdit());
+    focusAfterFirstShow(*this, *m_email->lineEdit());
 }
 
 SyncAccountAuthForm::~SyncAccountAuthForm() = default;
@@ -232,16 +233,6 @@ void SyncAccountAuthForm::revealDisplayName(bool animate)
     m_displayNameSlot->setMaximumHeight(m_displayNameFrom);
     m_displayNameSlot->show();
     m_displayNameAnimation->start();
-}
-
-void SyncAccountAuthForm::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    m_email->lineEdit()->setFocus(Qt::OtherFocusReason);
-    focusAfterFirstFrame(*this, *m_email->lineEdit());
 }
 
 } // namespace vellora

@@ -60,9 +60,6 @@ public:
     bool showsValidationErrors() const { return m_showValidationErrors; }
     QPushButton* submitButton() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* buildModeSwitch(const AppThemeData& theme);
     void refreshErrors();
@@ -74,7 +71,6 @@ private:
     bool m_busy = false;
     std::optional<QString> m_submitLabel;
     bool m_showValidationErrors = false;
-    bool m_shownOnce = false;
     FormActionGuard m_submitting{*this};
 
     QList<QPushButton*> m_segments;
