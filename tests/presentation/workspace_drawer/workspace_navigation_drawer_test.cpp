@@ -54,6 +54,7 @@ protected:
                 .syncNow = [this] { ++syncs; },
                 .checkForUpdates = [this] { ++checks; },
                 .openStatusColors = {},
+                .openLegalDocuments = openLegalDocuments,
             },
             AppThemeCatalog::of(AppThemeId::neon).theme, screen);
         test::drainEvents();
@@ -106,6 +107,7 @@ protected:
              u"Managed attachment files copied into the local library"_s},
         };
     };
+    std::function<void(LegalDocumentTab)> openLegalDocuments{};
     int renames = 0;
     int deletions = 0;
     int syncs = 0;
@@ -258,6 +260,37 @@ TEST_F(NavigationDrawerTest, appDirectoriesShowLoadingThenCardsAndStartClosedAtE
     test::drainEvents();
     open();
     EXPECT_FALSE(layer->drawer().findChild<ExpandableDrawerSection*>()->isExpanded());
+}
+
+TEST_F(NavigationDrawerTest, theLegalSectionOpensEachDocumentAfterClosing)
+{
+    std::vector<std::pair<LegalDocumentTab, bool>> opened;
+    openLegalDocuments = [&](LegalDocumentTab tab) {
+        opened.emplace_back(tab, layer && layer->isVisible());
+    };
+    const std::pair<const char*, LegalDocumentTab> tiles[] = {
+        {"drawerTermsTile", LegalDocumentTab::terms},
+        {"drawerPrivacyPolicyTile", LegalDocumentTab::privacy},
+        {"drawerOpenSourceNoticesTile", LegalDocumentTab::openSource},
+    };
+    for (const auto& [key, tab] : tiles) {
+        open();
+        EXPECT_EQ(keysTopToBottom().last(), u"drawerSectionSeparator-legalSettings"_s);
+        EXPECT_FALSE(find(QString::fromLatin1(key)));
+        auto* header = find<QAbstractButton>(u"drawerSectionSeparator-legalSettings"_s);
+        ASSERT_TRUE(header);
+        header->click();
+        test::drainEvents();
+        auto* tile = find<DrawerMenuTile>(QString::fromLatin1(key));
+        ASSERT_TRUE(tile) << key;
+        tile->click();
+        test::drainEvents();
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back().first, tab) << key;
+        // The drawer closed before the documents opened.
+        EXPECT_FALSE(opened.back().second) << key;
+    }
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 TEST_F(NavigationDrawerTest, aFailingListingShowsTheErrorCardWithItsText)

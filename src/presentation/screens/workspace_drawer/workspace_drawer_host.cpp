@@ -1,6 +1,7 @@
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 
 #include "core/utils/future_watch.h"
+#include "presentation/screens/legal_documents/legal_documents_flows.h"
 #include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/update_check_command.h"
 #include "presentation/screens/workspace_drawer/workspace_navigation_drawer.h"
@@ -104,6 +105,8 @@ void WorkspaceDrawerHost::open()
             .syncNow = m_services.syncNow,
             .checkForUpdates = [this] { m_updateCheck->run(); },
             .openStatusColors = [this] { openStatusColors(); },
+            .openLegalDocuments =
+                [this](LegalDocumentTab tab) { showLegalDocumentsScreen(m_services.screen, tab); },
         },
         m_services.theme(), screen);
 }

@@ -219,6 +219,51 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
                                                    m_theme, &parent);
         },
         m_theme, this));
+
+    if (m_inputs.openLegalDocuments) {
+        column.addSpacing(2);
+        column.addWidget(new ExpandableDrawerSection(
+            QStringLiteral("Legal"), QStringLiteral("drawerSectionSeparator-legalSettings"),
+            [this](QWidget& parent) { return buildLegalEntries(parent); }, m_theme, this));
+    }
+}
+
+QWidget* WorkspaceNavigationDrawer::buildLegalEntries(QWidget& parent)
+{
+    struct LegalEntry
+    {
+        const char* title;
+        const char* subtitle;
+        const char* iconName;
+        const char* key;
+        LegalDocumentTab tab;
+    };
+    static constexpr LegalEntry entries[] = {
+        {"Terms of Use and EULA", "Review the current service terms", "description",
+         "drawerTermsTile", LegalDocumentTab::terms},
+        {"Privacy Policy", "Review data handling and account rights", "privacy_tip",
+         "drawerPrivacyPolicyTile", LegalDocumentTab::privacy},
+        {"Open Source Notices", "Review third-party component licenses", "inventory_2",
+         "drawerOpenSourceNoticesTile", LegalDocumentTab::openSource},
+    };
+    auto* body = new QWidget(&parent);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    for (const LegalEntry& entry : entries) {
+        auto* tile = new DrawerMenuTile(accentLook(m_theme, QString::fromLatin1(entry.title),
+                                                   QString::fromLatin1(entry.subtitle),
+                                                   QString::fromLatin1(entry.iconName)),
+                                        m_theme, body);
+        tile->setObjectName(QString::fromLatin1(entry.key));
+        // Closes first: the documents open over the whole window.
+        connect(tile, &QAbstractButton::clicked, this, [this, tab = entry.tab] {
+            emit closeRequested();
+            m_inputs.openLegalDocuments(tab);
+        });
+        column->addWidget(tile);
+    }
+    return body;
 }
 
 void WorkspaceNavigationDrawer::refresh()

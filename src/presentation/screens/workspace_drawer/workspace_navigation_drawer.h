@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/dismissible_window_layer.h"
 
+#include "presentation/screens/legal_documents/legal_documents_screen.h"
 #include "presentation/screens/workspace_drawer/app_directories_drawer_content.h"
 #include "presentation/theme/app_theme_data.h"
 
@@ -42,6 +43,7 @@ struct WorkspaceNavigationDrawerInputs
     std::function<void()> syncNow{};
     std::function<void()> checkForUpdates{};
     std::function<void()> openStatusColors{};
+    std::function<void(LegalDocumentTab)> openLegalDocuments{};
 };
 
 // The end drawer's content: the shortcut hint, the project, account and UI settings and the
@@ -68,6 +70,7 @@ protected:
 private:
     void build(QVBoxLayout& column);
     void addSection(QVBoxLayout& column, const QString& title, const QString& key);
+    QWidget* buildLegalEntries(QWidget& parent);
     void refresh();
 
     WorkspaceNavigationDrawerInputs m_inputs;
