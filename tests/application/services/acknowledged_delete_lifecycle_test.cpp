@@ -13,9 +13,7 @@ namespace vellora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr auto Project = SyncEntityType::project;
-constexpr auto Task = SyncEntityType::conversation;
-constexpr auto Prompt = SyncEntityType::dialog;
+using namespace test;
 
 class AcknowledgedDeleteLifecycleTest : public test::SyncEngineFixture
 {
@@ -33,16 +31,16 @@ protected:
         addTask(u"c1"_s, u"p1"_s);
         addDialog(u"d1"_s, u"c1"_s);
         addDialog(u"d2"_s, u"c1"_s);
-        addMeta(Task, u"c1"_s, {.lastKnown = 4, .dirty = true, .lastQueued = u"m0"_s});
-        addMeta(Prompt, u"d1"_s,
+        addMeta(TaskType, u"c1"_s, {.lastKnown = 4, .dirty = true, .lastQueued = u"m0"_s});
+        addMeta(PromptType, u"d1"_s,
                 {.lastKnown = 2, .dirty = true, .lastQueued = u"m1"_s, .conflictCode = u"x"_s});
         addEntry({.id = u"m0"_s,
-                  .type = Task,
+                  .type = TaskType,
                   .entityId = u"c1"_s,
                   .operation = PendingMutationOperation::deleteEntity});
-        addEntry({.id = u"m1"_s, .type = Prompt, .entityId = u"d1"_s});
-        addEntry({.id = u"m2"_s, .type = Prompt, .entityId = u"d2"_s});
-        addStaged(Prompt, u"d1"_s);
+        addEntry({.id = u"m1"_s, .type = PromptType, .entityId = u"d1"_s});
+        addEntry({.id = u"m2"_s, .type = PromptType, .entityId = u"d2"_s});
+        addStaged(PromptType, u"d1"_s);
     }
 
     std::vector<SyncEntityReference> acknowledge(const QString& id, SyncEntityType type,
@@ -82,16 +80,16 @@ protected:
 TEST_F(AcknowledgedDeleteLifecycleTest, AcknowledgingAPresentTaskDropsTheWorkOfItsSubtree)
 {
     buildTask();
-    const auto lineage = acknowledge(u"c1"_s, Task, 7);
+    const auto lineage = acknowledge(u"c1"_s, TaskType, 7);
     EXPECT_EQ(lineage, (std::vector<SyncEntityReference>{
-                           {Task, u"c1"_s}, {Prompt, u"d1"_s}, {Prompt, u"d2"_s}}));
+                           {TaskType, u"c1"_s}, {PromptType, u"d1"_s}, {PromptType, u"d2"_s}}));
     EXPECT_EQ(count(u"pending_mutations"_s), 0);
     EXPECT_EQ(count(u"conflict_staging"_s), 0);
-    EXPECT_EQ(metaOf(Prompt, u"d1"_s), Json::parse(R"({"account_id":"acc",
+    EXPECT_EQ(metaOf(PromptType, u"d1"_s), Json::parse(R"({"account_id":"acc",
         "last_known_server_row_version":2,"dirty":0,"pending_delete":0,
         "last_queued_mutation_id":null,"last_conflict_code":null})"));
-    EXPECT_EQ(metaOf(Prompt, u"d2"_s), nullptr);
-    EXPECT_EQ(metaOf(Task, u"c1"_s), Json::parse(R"({"account_id":"acc",
+    EXPECT_EQ(metaOf(PromptType, u"d2"_s), nullptr);
+    EXPECT_EQ(metaOf(TaskType, u"c1"_s), Json::parse(R"({"account_id":"acc",
         "last_known_server_row_version":7,"dirty":0,"pending_delete":1,
         "last_queued_mutation_id":null,"last_conflict_code":null})"));
     EXPECT_EQ(barriers(), Json::parse(R"([{"entity_type":"conversation","entity_id":"c1",
@@ -104,17 +102,17 @@ TEST_F(AcknowledgedDeleteLifecycleTest, AcknowledgingAPresentTaskDropsTheWorkOfI
 TEST_F(AcknowledgedDeleteLifecycleTest, AcknowledgingWithoutAResolvedVersionKeepsTheKnownOne)
 {
     buildTask();
-    acknowledge(u"c1"_s, Task, std::nullopt);
-    EXPECT_EQ(metaOf(Task, u"c1"_s)["last_known_server_row_version"], 4);
+    acknowledge(u"c1"_s, TaskType, std::nullopt);
+    EXPECT_EQ(metaOf(TaskType, u"c1"_s)["last_known_server_row_version"], 4);
     EXPECT_EQ(barriers()[0]["resolved_root_row_version"], nullptr);
 }
 
 TEST_F(AcknowledgedDeleteLifecycleTest, AcknowledgingAGoneTaskDeletesItsMetadataAndBarsIt)
 {
-    addMeta(Task, u"gone"_s, {.lastKnown = 4, .pendingDelete = true});
-    addEntry({.id = u"m0"_s, .type = Task, .entityId = u"gone"_s});
-    EXPECT_TRUE(acknowledge(u"gone"_s, Task, 5).empty());
-    EXPECT_EQ(metaOf(Task, u"gone"_s), nullptr);
+    addMeta(TaskType, u"gone"_s, {.lastKnown = 4, .pendingDelete = true});
+    addEntry({.id = u"m0"_s, .type = TaskType, .entityId = u"gone"_s});
+    EXPECT_TRUE(acknowledge(u"gone"_s, TaskType, 5).empty());
+    EXPECT_EQ(metaOf(TaskType, u"gone"_s), nullptr);
     EXPECT_EQ(count(u"pending_mutations"_s), 1); // not in the lineage: nothing is discarded
     EXPECT_EQ(barriers().size(), 1u);
     EXPECT_EQ(barriers()[0]["entity_id"], "gone");
@@ -126,13 +124,14 @@ TEST_F(AcknowledgedDeleteLifecycleTest, AProjectsLineageListsItsTasksThenTheirPr
     addTask(u"c2"_s, u"p1"_s);
     addDialog(u"d3"_s, u"c2"_s);
     const auto lineage = database->transaction(
-        [&] { return lifecycle.currentLineageInCurrentTransaction(u"p1"_s, Project); });
+        [&] { return lifecycle.currentLineageInCurrentTransaction(u"p1"_s, ProjectType); });
     ASSERT_EQ(lineage.size(), 6u);
-    EXPECT_EQ(lineage[0], (SyncEntityReference{Project, u"p1"_s}));
-    EXPECT_EQ((std::vector<SyncEntityType>{lineage[1].entityType, lineage[2].entityType,
-                                           lineage[3].entityType, lineage[4].entityType,
-                                           lineage[5].entityType}),
-              (std::vector<SyncEntityType>{Task, Task, Prompt, Prompt, Prompt}));
+    EXPECT_EQ(lineage[0], (SyncEntityReference{ProjectType, u"p1"_s}));
+    EXPECT_EQ(
+        (std::vector<SyncEntityType>{lineage[1].entityType, lineage[2].entityType,
+                                     lineage[3].entityType, lineage[4].entityType,
+                                     lineage[5].entityType}),
+        (std::vector<SyncEntityType>{TaskType, TaskType, PromptType, PromptType, PromptType}));
 }
 
 TEST_F(AcknowledgedDeleteLifecycleTest, FinalisingAProjectPurgesBarredPromptsThenTasksThenItsTree)
@@ -144,19 +143,19 @@ TEST_F(AcknowledgedDeleteLifecycleTest, FinalisingAProjectPurgesBarredPromptsThe
     addTask(u"other"_s, u"p2"_s);
     addDialog(u"strayed"_s, u"other"_s);
     addAttachmentFile(u"a1"_s, u"d1"_s, u"attachments/aa/aa_one.png"_s);
-    addBarrier(Project, u"p1"_s, Project, u"p1"_s);
-    addBarrier(Task, u"moved"_s, Project, u"p1"_s);
-    addBarrier(Prompt, u"strayed"_s, Project, u"p1"_s);
-    addBarrier(Task, u"elsewhere"_s, Task, u"elsewhere"_s);
+    addBarrier(ProjectType, u"p1"_s, ProjectType, u"p1"_s);
+    addBarrier(TaskType, u"moved"_s, ProjectType, u"p1"_s);
+    addBarrier(PromptType, u"strayed"_s, ProjectType, u"p1"_s);
+    addBarrier(TaskType, u"elsewhere"_s, TaskType, u"elsewhere"_s);
 
-    const LocalDeletePurgeResult result = finalize(u"p1"_s, Project);
-    EXPECT_EQ(result.purgedEntities, (QList<SyncEntityReference>{{Prompt, u"strayed"_s},
-                                                                 {Task, u"moved"_s},
-                                                                 {Prompt, u"dm"_s},
-                                                                 {Project, u"p1"_s},
-                                                                 {Task, u"c1"_s},
-                                                                 {Prompt, u"d1"_s},
-                                                                 {Prompt, u"d2"_s}}));
+    const LocalDeletePurgeResult result = finalize(u"p1"_s, ProjectType);
+    EXPECT_EQ(result.purgedEntities, (QList<SyncEntityReference>{{PromptType, u"strayed"_s},
+                                                                 {TaskType, u"moved"_s},
+                                                                 {PromptType, u"dm"_s},
+                                                                 {ProjectType, u"p1"_s},
+                                                                 {TaskType, u"c1"_s},
+                                                                 {PromptType, u"d1"_s},
+                                                                 {PromptType, u"d2"_s}}));
     EXPECT_EQ(result.attachmentPathsByDialogId.value(u"d1"_s),
               QStringList{u"attachments/aa/aa_one.png"_s});
     EXPECT_EQ(texts(u"SELECT id FROM conversations ORDER BY id"_s), QStringList{u"other"_s});
@@ -172,9 +171,9 @@ TEST_F(AcknowledgedDeleteLifecycleTest, FinalisingAProjectPurgesBarredPromptsThe
 TEST_F(AcknowledgedDeleteLifecycleTest, FinalisingAPromptPurgesItOnceAndRefreshesItsTask)
 {
     buildTask();
-    addBarrier(Prompt, u"d1"_s, Prompt, u"d1"_s);
-    const LocalDeletePurgeResult result = finalize(u"d1"_s, Prompt);
-    EXPECT_EQ(result.purgedEntities, (QList<SyncEntityReference>{{Prompt, u"d1"_s}}));
+    addBarrier(PromptType, u"d1"_s, PromptType, u"d1"_s);
+    const LocalDeletePurgeResult result = finalize(u"d1"_s, PromptType);
+    EXPECT_EQ(result.purgedEntities, (QList<SyncEntityReference>{{PromptType, u"d1"_s}}));
     EXPECT_EQ(texts(u"SELECT id FROM dialogs"_s), QStringList{u"d2"_s});
     EXPECT_EQ(*db().selectValue<qint64>(u"SELECT dialog_count FROM conversations"_s), 1);
     EXPECT_EQ(count(u"acknowledged_delete_barriers"_s), 0);
@@ -209,24 +208,24 @@ TEST_F(AcknowledgedDeleteLifecycleTest, OnlyProjectsTasksAndPromptsAreDeletionRo
 TEST_F(AcknowledgedDeleteLifecycleTest, TheAcknowledgedTaskIsSkippedUntilItHasNewLocalWork)
 {
     buildTask();
-    acknowledge(u"c1"_s, Task, 7);
-    const SyncPullChange change = snapshotChange(Task, u"c1"_s, taskIn("p1"));
+    acknowledge(u"c1"_s, TaskType, 7);
+    const SyncPullChange change = snapshotChange(TaskType, u"c1"_s, taskIn("p1"));
     ASSERT_TRUE(supersedes(change));
     EXPECT_EQ(supersedes(change)->deletionRootEntityId, u"c1"_s);
 
-    addEntry({.id = u"new"_s, .type = Task, .entityId = u"c1"_s});
+    addEntry({.id = u"new"_s, .type = TaskType, .entityId = u"c1"_s});
     EXPECT_FALSE(supersedes(change));
-    EXPECT_FALSE(supersedes(tombstone(Task, u"c1"_s)));
+    EXPECT_FALSE(supersedes(tombstone(TaskType, u"c1"_s)));
 }
 
 TEST_F(AcknowledgedDeleteLifecycleTest, DescendantsOfAGoneAcknowledgedProjectAreBarredAndSkipped)
 {
-    addBarrier(Project, u"gone"_s, Project, u"gone"_s, 9, 50);
-    const auto barred = supersedes(snapshotChange(Task, u"t1"_s, taskIn("gone")));
+    addBarrier(ProjectType, u"gone"_s, ProjectType, u"gone"_s, 9, 50);
+    const auto barred = supersedes(snapshotChange(TaskType, u"t1"_s, taskIn("gone")));
     ASSERT_TRUE(barred);
     EXPECT_EQ(barred->entityId, u"t1"_s);
     // The prompt's task is gone locally and barred under the project: the prompt follows.
-    ASSERT_TRUE(supersedes(snapshotChange(Prompt, u"d1"_s, promptIn("t1"))));
+    ASSERT_TRUE(supersedes(snapshotChange(PromptType, u"d1"_s, promptIn("t1"))));
     EXPECT_EQ(barriers(), Json::parse(R"([
         {"entity_type":"conversation","entity_id":"t1","deletion_root_entity_type":"project",
          "deletion_root_entity_id":"gone","resolved_root_row_version":9,"acknowledged_at":50},
@@ -238,28 +237,28 @@ TEST_F(AcknowledgedDeleteLifecycleTest, DescendantsOfAGoneAcknowledgedProjectAre
 
 TEST_F(AcknowledgedDeleteLifecycleTest, ABarredDescendantWithLocalWorkIsBarredButWritten)
 {
-    addBarrier(Project, u"gone"_s, Project, u"gone"_s);
-    addMeta(Task, u"t1"_s, {.dirty = true});
-    EXPECT_FALSE(supersedes(snapshotChange(Task, u"t1"_s, taskIn("gone"))));
+    addBarrier(ProjectType, u"gone"_s, ProjectType, u"gone"_s);
+    addMeta(TaskType, u"t1"_s, {.dirty = true});
+    EXPECT_FALSE(supersedes(snapshotChange(TaskType, u"t1"_s, taskIn("gone"))));
     EXPECT_EQ(barriers().size(), 2u);
 }
 
 TEST_F(AcknowledgedDeleteLifecycleTest, ABarredTaskMovedToAnotherProjectLosesItsBarrier)
 {
-    addBarrier(Project, u"gone"_s, Project, u"gone"_s);
-    addBarrier(Task, u"t1"_s, Project, u"gone"_s);
-    EXPECT_FALSE(supersedes(snapshotChange(Task, u"t1"_s, taskIn("p2"))));
+    addBarrier(ProjectType, u"gone"_s, ProjectType, u"gone"_s);
+    addBarrier(TaskType, u"t1"_s, ProjectType, u"gone"_s);
+    EXPECT_FALSE(supersedes(snapshotChange(TaskType, u"t1"_s, taskIn("p2"))));
     EXPECT_EQ(texts(u"SELECT entity_id FROM acknowledged_delete_barriers"_s),
               QStringList{u"gone"_s});
 }
 
 TEST_F(AcknowledgedDeleteLifecycleTest, APromptEscapesATaskRootOnlyByNamingAnotherTask)
 {
-    addBarrier(Task, u"t1"_s, Task, u"t1"_s);
-    addBarrier(Prompt, u"d1"_s, Task, u"t1"_s);
-    addBarrier(Prompt, u"d2"_s, Task, u"t1"_s);
-    EXPECT_TRUE(supersedes(snapshotChange(Prompt, u"d1"_s, promptIn("t1"))));
-    EXPECT_FALSE(supersedes(snapshotChange(Prompt, u"d2"_s, promptIn("t9"))));
+    addBarrier(TaskType, u"t1"_s, TaskType, u"t1"_s);
+    addBarrier(PromptType, u"d1"_s, TaskType, u"t1"_s);
+    addBarrier(PromptType, u"d2"_s, TaskType, u"t1"_s);
+    EXPECT_TRUE(supersedes(snapshotChange(PromptType, u"d1"_s, promptIn("t1"))));
+    EXPECT_FALSE(supersedes(snapshotChange(PromptType, u"d2"_s, promptIn("t9"))));
     EXPECT_EQ(barriers().size(), 2u);
 }
 
@@ -267,21 +266,21 @@ TEST_F(AcknowledgedDeleteLifecycleTest, APromptEscapesAProjectRootThroughItsLoca
 {
     addProject(u"p2"_s);
     addTask(u"here"_s, u"p2"_s);
-    addBarrier(Project, u"gone"_s, Project, u"gone"_s);
-    addBarrier(Prompt, u"d1"_s, Project, u"gone"_s);
-    addBarrier(Prompt, u"d2"_s, Project, u"gone"_s);
+    addBarrier(ProjectType, u"gone"_s, ProjectType, u"gone"_s);
+    addBarrier(PromptType, u"d1"_s, ProjectType, u"gone"_s);
+    addBarrier(PromptType, u"d2"_s, ProjectType, u"gone"_s);
     // A task that is not here cannot show where the prompt lives: it stays barred.
-    EXPECT_TRUE(supersedes(snapshotChange(Prompt, u"d1"_s, promptIn("absent"))));
-    EXPECT_FALSE(supersedes(snapshotChange(Prompt, u"d2"_s, promptIn("here"))));
+    EXPECT_TRUE(supersedes(snapshotChange(PromptType, u"d1"_s, promptIn("absent"))));
+    EXPECT_FALSE(supersedes(snapshotChange(PromptType, u"d2"_s, promptIn("here"))));
     EXPECT_EQ(barriers().size(), 2u);
 }
 
 TEST_F(AcknowledgedDeleteLifecycleTest, TheEscapeCheckRefusesAProjectIdOfAnotherKind)
 {
-    addBarrier(Project, u"gone"_s, Project, u"gone"_s);
-    addBarrier(Task, u"t1"_s, Project, u"gone"_s);
+    addBarrier(ProjectType, u"gone"_s, ProjectType, u"gone"_s);
+    addBarrier(TaskType, u"t1"_s, ProjectType, u"gone"_s);
     try {
-        supersedes(snapshotChange(Task, u"t1"_s, Json{{"projectId", 7}}));
+        supersedes(snapshotChange(TaskType, u"t1"_s, Json{{"projectId", 7}}));
         FAIL() << "accepted";
     } catch (const ReplyFormatException& error) {
         EXPECT_STREQ(error.what(), "sync pull field \"projectId\" must be a string or null.");

@@ -15,6 +15,12 @@
 
 namespace vellora::test {
 
+inline constexpr auto ProjectType = SyncEntityType::project;
+inline constexpr auto TaskType = SyncEntityType::conversation;
+inline constexpr auto PromptType = SyncEntityType::dialog;
+inline constexpr auto VersionType = SyncEntityType::dialogVersion;
+inline constexpr auto SnippetType = SyncEntityType::snippet;
+
 // A library with the purge service and the summary refresh a sync run uses, and helpers that
 // write sync bookkeeping rows directly, as earlier edits, pushes and pulls left them.
 class SyncEngineFixture : public SyncEngineTest
@@ -78,6 +84,12 @@ protected:
             db(), PendingMutationsCompanion::insert(entry.id, entry.type, entry.entityId,
                                                     entry.operation, entry.changedFieldsJson,
                                                     sequence, 1, 1, std::move(optional)));
+        // As earlier recordings leave it: the counter at the highest number stored.
+        db().execute(
+            QStringLiteral("INSERT INTO sync_local_counters VALUES "
+                           "('pending_mutations_local_enqueue_seq', ?, 0) ON CONFLICT"
+                           " DO UPDATE SET last_issued_value = excluded.last_issued_value"),
+            {sql::wroteTo(SyncLocalCountersTable::tableId)}, sequence);
     }
 
     void addBarrier(SyncEntityType type, const QString& id, SyncEntityType rootType,
