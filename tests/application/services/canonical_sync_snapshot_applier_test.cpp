@@ -2,8 +2,8 @@
 
 #include "app/recording_log_sink.h"
 #include "application/services/sync_engine_errors.h"
-#include "infrastructure/repositories/sync_entity_rows.h"
 #include "infrastructure/network/auth_session_records.h"
+#include "infrastructure/repositories/sync_entity_rows.h"
 #include "sync_engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -510,6 +510,36 @@ TEST_F(CanonicalSyncSnapshotApplierTest, AChangeFailingHalfWayLeavesTheLibraryAn
     EXPECT_EQ(apply(snapshotChange(SnippetType, u"s1"_s, snippetSnapshot, 10, u"other"_s)),
               SyncPullApplyResult::applied);
     EXPECT_FALSE(fileExists(u"attachments/aa/aa_old.png"_s));
+}
+
+TEST_F(CanonicalSyncSnapshotApplierTest, RunsWhollyOnTheConnectionItIsGiven)
+{
+    buildLibrary();
+    addAttachmentFile(u"a1"_s, u"d1"_s, u"attachments/aa/aa_one.png"_s);
+    // The database's own connection refuses other threads: every statement of the change, its
+    // purge, summaries, index and file clean-up must go through the worker's.
+    const SyncPullApplyResult result =
+        database
+            ->runOnWorker([&](sql::Connection& connection) {
+                const StoreContext context(*database, connection, clock);
+                ConversationSummarySyncService workerSummary(*database, connection);
+                LocalDeletePurgeService workerPurge(context, storage, [&](const QString& id) {
+                    workerSummary.syncForConversation(id);
+                });
+                const CanonicalSyncSnapshotApplier workerApplier(context, workerPurge, idGenerator,
+                                                                 log.logger());
+                workerApplier.applyChange(u"acc"_s, snapshotChange(TaskType, u"t2"_s, taskSnapshot),
+                                          {u"here"_s});
+                return workerApplier.applyChange(u"acc"_s, tombstone(PromptType, u"d1"_s),
+                                                 {u"here"_s});
+            })
+            .result();
+    EXPECT_EQ(result, SyncPullApplyResult::applied);
+    EXPECT_EQ(rowJson(u"conversations"_s, u"t2"_s)["title"], "Remote");
+    EXPECT_EQ(rowJson(u"dialogs"_s, u"d1"_s), nullptr);
+    EXPECT_EQ(
+        *db().selectValue<qint64>(u"SELECT dialog_count FROM conversations WHERE id = 't1'"_s), 0);
+    EXPECT_FALSE(fileExists(u"attachments/aa/aa_one.png"_s));
 }
 
 } // namespace
