@@ -112,10 +112,15 @@ LocalDeletePurgeService::LocalDeletePurgeService(StoreContext context,
     : m_context(context)
     , m_storage(storage)
     , m_refreshSummary(std::move(refreshSummary))
-    , m_search(std::make_unique<SearchRepository>(context.connection()))
 {}
 
 LocalDeletePurgeService::~LocalDeletePurgeService() = default;
+
+SearchRepository LocalDeletePurgeService::searchIndex() const
+{
+    // Made per use: the scope builds this service before its database has opened (or failed to).
+    return SearchRepository(m_context.connection());
+}
 
 void LocalDeletePurgeService::purgeConfirmedProjectSubtree(const QString& projectId)
 {
@@ -148,7 +153,7 @@ LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
     const QMap<QString, QStringList> files = attachmentPathsOfDialogs(dialogIds);
     const QStringList tagIds = tagIdsOfDialogs(dialogIds);
     scheduleAttachmentCleanupJobs(files);
-    m_search->removeConversationDialogsFromIndex(conversationId);
+    searchIndex().removeConversationDialogsFromIndex(conversationId);
     removeSyncRowsOf(SyncEntityType::conversation, {conversationId}, awaitingServerDelete);
     removeForkJobsOf({conversationId});
     if (!dialogIds.isEmpty())
@@ -179,7 +184,7 @@ LocalDeletePurgeResult LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCu
     const QStringList tagIds = tagIdsOfDialogs(dialogIds);
     scheduleAttachmentCleanupJobs(files);
     for (const QString& conversationId : conversationIds)
-        m_search->removeConversationDialogsFromIndex(conversationId);
+        searchIndex().removeConversationDialogsFromIndex(conversationId);
     removeSyncRowsOf(SyncEntityType::project, {projectId});
     if (!conversationIds.isEmpty()) {
         removeSyncRowsOf(SyncEntityType::conversation, conversationIds, awaitingServerDelete);
@@ -220,7 +225,7 @@ LocalDeletePurgeService::purgeConfirmedDialogInCurrentTransaction(const QString&
     removeSyncRowsOf(SyncEntityType::dialog, {dialogId});
     connection.execute(u"DELETE FROM dialogs WHERE id = ?"_s,
                        {sql::deletedFrom(DialogsTable::tableId)}, dialogId);
-    m_search->syncDialogIndex(dialogId);
+    searchIndex().syncDialogIndex(dialogId);
     if (conversationId && m_refreshSummary)
         m_refreshSummary(*conversationId);
     deleteUnusedTags(tagIds);

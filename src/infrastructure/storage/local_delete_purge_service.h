@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace vellora {
 
@@ -73,6 +72,7 @@ public:
     static constexpr int idChunkSize = 400;
 
 private:
+    SearchRepository searchIndex() const;
     void scheduleAttachmentCleanupJobs(const QMap<QString, QStringList>& pathsByDialog);
     QMap<QString, QStringList> attachmentPathsOfDialogs(const QStringList& dialogIds);
     QStringList tagIdsOfDialogs(const QStringList& dialogIds);
@@ -85,7 +85,6 @@ private:
     StoreContext m_context;
     const AttachmentStorageService& m_storage;
     ConversationSummaryRefresh m_refreshSummary;
-    std::unique_ptr<SearchRepository> m_search;
 };
 
 } // namespace vellora
