@@ -80,7 +80,7 @@ void BM_EditorKeystroke(benchmark::State& state)
     ProjectRepository projects(database, ids, clock);
     SnippetRepository snippets(database, ids, clock, search);
     ConversationSummarySyncService summary(database);
-    LocalDeletePurgeService purge(database, storage, clock, [](const QString&) {});
+    LocalDeletePurgeService purge(StoreContext(database, clock), storage, [](const QString&) {});
     DisabledForegroundAutoSyncDispatcher dispatcher;
     PendingMutationRepository outbox(StoreContext(database, clock));
     EntitySyncMetaRepository syncMeta(StoreContext(database, clock));

@@ -65,7 +65,7 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
           [this] { return std::make_unique<ConversationSummarySyncService>(*m_database); })
     , m_deletePurge([this] {
         return std::make_unique<LocalDeletePurgeService>(
-            *m_database, attachmentStorage(), m_app.clock(),
+            StoreContext(*m_database, m_app.clock()), attachmentStorage(),
             [summary = &m_summarySync.get()](const QString& conversationId) {
                 summary->syncForConversation(conversationId);
             });

@@ -106,35 +106,39 @@ LocalDeletePurgeResult LocalDeletePurgeResult::merge(const LocalDeletePurgeResul
     return merged;
 }
 
-LocalDeletePurgeService::LocalDeletePurgeService(AppDatabase& database,
+LocalDeletePurgeService::LocalDeletePurgeService(StoreContext context,
                                                  const AttachmentStorageService& storage,
-                                                 const Clock& clock,
                                                  ConversationSummaryRefresh refreshSummary)
-    : m_database(database)
+    : m_context(context)
     , m_storage(storage)
-    , m_clock(clock)
     , m_refreshSummary(std::move(refreshSummary))
-    , m_search(std::make_unique<SearchRepository>(database))
 {}
 
 LocalDeletePurgeService::~LocalDeletePurgeService() = default;
 
+SearchRepository LocalDeletePurgeService::searchIndex() const
+{
+    // Made per use: the scope builds this service before its database has opened (or failed to).
+    return SearchRepository(m_context.connection());
+}
+
 void LocalDeletePurgeService::purgeConfirmedProjectSubtree(const QString& projectId)
 {
-    m_database.transaction([&] { purgeConfirmedProjectSubtreeInCurrentTransaction(projectId); });
+    m_context.connection().transaction(
+        [&] { purgeConfirmedProjectSubtreeInCurrentTransaction(projectId); });
     cleanupAttachmentFiles();
 }
 
 void LocalDeletePurgeService::purgeConfirmedConversationSubtree(const QString& conversationId)
 {
-    m_database.transaction(
+    m_context.connection().transaction(
         [&] { purgeConfirmedConversationSubtreeInCurrentTransaction(conversationId); });
     cleanupAttachmentFiles();
 }
 
 void LocalDeletePurgeService::purgeConfirmedDialog(const QString& dialogId)
 {
-    m_database.transaction([&] { purgeConfirmedDialogInCurrentTransaction(dialogId); });
+    m_context.connection().transaction([&] { purgeConfirmedDialogInCurrentTransaction(dialogId); });
     cleanupAttachmentFiles();
 }
 
@@ -142,14 +146,14 @@ LocalDeletePurgeResult
 LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
     const QString& conversationId, const QSet<SyncEntityReference>& awaitingServerDelete)
 {
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = m_context.connection();
     connection.requireTransaction("purgeConfirmedConversationSubtreeInCurrentTransaction");
 
     const QStringList dialogIds = dialogIdsOfConversations({conversationId});
     const QMap<QString, QStringList> files = attachmentPathsOfDialogs(dialogIds);
     const QStringList tagIds = tagIdsOfDialogs(dialogIds);
     scheduleAttachmentCleanupJobs(files);
-    m_search->removeConversationDialogsFromIndex(conversationId);
+    searchIndex().removeConversationDialogsFromIndex(conversationId);
     removeSyncRowsOf(SyncEntityType::conversation, {conversationId}, awaitingServerDelete);
     removeForkJobsOf({conversationId});
     if (!dialogIds.isEmpty())
@@ -168,7 +172,7 @@ LocalDeletePurgeService::purgeConfirmedConversationSubtreeInCurrentTransaction(
 LocalDeletePurgeResult LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCurrentTransaction(
     const QString& projectId, const QSet<SyncEntityReference>& awaitingServerDelete)
 {
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = m_context.connection();
     connection.requireTransaction("purgeConfirmedProjectSubtreeInCurrentTransaction");
 
     const auto conversationRows = connection.select(
@@ -180,7 +184,7 @@ LocalDeletePurgeResult LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCu
     const QStringList tagIds = tagIdsOfDialogs(dialogIds);
     scheduleAttachmentCleanupJobs(files);
     for (const QString& conversationId : conversationIds)
-        m_search->removeConversationDialogsFromIndex(conversationId);
+        searchIndex().removeConversationDialogsFromIndex(conversationId);
     removeSyncRowsOf(SyncEntityType::project, {projectId});
     if (!conversationIds.isEmpty()) {
         removeSyncRowsOf(SyncEntityType::conversation, conversationIds, awaitingServerDelete);
@@ -210,7 +214,7 @@ LocalDeletePurgeResult LocalDeletePurgeService::purgeConfirmedProjectSubtreeInCu
 LocalDeletePurgeResult
 LocalDeletePurgeService::purgeConfirmedDialogInCurrentTransaction(const QString& dialogId)
 {
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = m_context.connection();
     connection.requireTransaction("purgeConfirmedDialogInCurrentTransaction");
 
     const std::optional<QString> conversationId = connection.selectValue<QString>(
@@ -221,7 +225,7 @@ LocalDeletePurgeService::purgeConfirmedDialogInCurrentTransaction(const QString&
     removeSyncRowsOf(SyncEntityType::dialog, {dialogId});
     connection.execute(u"DELETE FROM dialogs WHERE id = ?"_s,
                        {sql::deletedFrom(DialogsTable::tableId)}, dialogId);
-    m_search->syncDialogIndex(dialogId);
+    searchIndex().syncDialogIndex(dialogId);
     if (conversationId && m_refreshSummary)
         m_refreshSummary(*conversationId);
     deleteUnusedTags(tagIds);
@@ -230,8 +234,8 @@ LocalDeletePurgeService::purgeConfirmedDialogInCurrentTransaction(const QString&
 
 void LocalDeletePurgeService::purgeLocalAttachment(const QString& attachmentId)
 {
-    m_database.transaction([&] {
-        sql::Connection& connection = m_database.connection();
+    m_context.connection().transaction([&] {
+        sql::Connection& connection = m_context.connection();
         const auto row = connection.selectFirst(
             u"SELECT dialog_id, storage_path FROM attachments WHERE id = ?"_s,
             [](const sql::Statement& result) {
@@ -249,7 +253,7 @@ void LocalDeletePurgeService::purgeLocalAttachment(const QString& attachmentId)
 
 LocalDeletePurgeResult LocalDeletePurgeService::scheduleAllAttachmentCleanupInCurrentTransaction()
 {
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = m_context.connection();
     connection.requireTransaction("scheduleAllAttachmentCleanupInCurrentTransaction");
     QMap<QString, QStringList> files;
     sql::Statement statement =
@@ -268,7 +272,7 @@ void LocalDeletePurgeService::cleanupAttachmentFiles()
         QString dialogId;
         qint64 attemptCount = 0;
     };
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = m_context.connection();
     const std::vector<Job> jobs = connection.select(
         u"SELECT storage_path, dialog_id, attempt_count FROM attachment_cleanup_jobs"
         u" ORDER BY created_at ASC"_s,
@@ -291,7 +295,7 @@ void LocalDeletePurgeService::cleanupAttachmentFiles()
                                job.storagePath);
         } catch (const std::exception& error) {
             const qint64 attempts = job.attemptCount + 1;
-            const qint64 now = m_clock.nowMs();
+            const qint64 now = m_context.nowMs();
             const QString message = QString::fromUtf8(error.what());
             try {
                 connection.execute(
@@ -317,8 +321,8 @@ void LocalDeletePurgeService::scheduleAttachmentCleanupJobs(
 {
     if (pathsByDialog.isEmpty())
         return;
-    const qint64 now = m_clock.nowMs();
-    sql::Connection& connection = m_database.connection();
+    const qint64 now = m_context.nowMs();
+    sql::Connection& connection = m_context.connection();
     for (auto it = pathsByDialog.cbegin(); it != pathsByDialog.cend(); ++it) {
         QStringList seen;
         for (const QString& path : it.value()) {
@@ -339,7 +343,7 @@ void LocalDeletePurgeService::scheduleAttachmentCleanupJobs(
 
 QStringList LocalDeletePurgeService::dialogIdsOfConversations(const QStringList& conversationIds)
 {
-    return selectTextsForChunks(m_database.connection(),
+    return selectTextsForChunks(m_context.connection(),
                                 u"SELECT id FROM dialogs WHERE conversation_id IN ("_s,
                                 conversationIds);
 }
@@ -349,7 +353,7 @@ LocalDeletePurgeService::attachmentPathsOfDialogs(const QStringList& dialogIds)
 {
     QMap<QString, QStringList> files;
     for (const QStringList& chunk : idChunks(dialogIds)) {
-        sql::Statement statement = m_database.connection().prepare(
+        sql::Statement statement = m_context.connection().prepare(
             u"SELECT dialog_id, storage_path FROM attachments WHERE dialog_id IN ("_s +
             sql_lists::placeholders(chunk.size()) + u')');
         bindPurgeChunk(statement, {}, chunk);
@@ -361,7 +365,7 @@ LocalDeletePurgeService::attachmentPathsOfDialogs(const QStringList& dialogIds)
 
 QStringList LocalDeletePurgeService::tagIdsOfDialogs(const QStringList& dialogIds)
 {
-    return selectTextsForChunks(m_database.connection(),
+    return selectTextsForChunks(m_context.connection(),
                                 u"SELECT DISTINCT tag_id FROM dialog_tags WHERE dialog_id IN ("_s,
                                 dialogIds);
 }
@@ -371,7 +375,7 @@ void LocalDeletePurgeService::removeSyncRowsOf(
     const QSet<SyncEntityReference>& awaitingServerDelete)
 {
     const QString typeName = toStorageName(type);
-    sql::Connection& connection = m_database.connection();
+    sql::Connection& connection = m_context.connection();
     const auto deleteInChunks = [&](const QString& sqlBeforeList, const QStringList& chunkedIds,
                                     sql::TableId table) {
         for (const QStringList& chunk : idChunks(chunkedIds)) {
@@ -397,7 +401,7 @@ void LocalDeletePurgeService::removeForkJobsOf(const QStringList& conversationId
 {
     for (const QStringList& chunk : idChunks(conversationIds)) {
         const QString list = sql_lists::placeholders(chunk.size());
-        m_database.connection().executeBound(
+        m_context.connection().executeBound(
             u"DELETE FROM conflict_fork_jobs WHERE original_conversation_id IN ("_s + list +
                 u") OR forked_conversation_id IN ("_s + list + u')',
             {sql::deletedFrom(ConflictForkJobsTable::tableId)},
@@ -408,7 +412,7 @@ void LocalDeletePurgeService::removeForkJobsOf(const QStringList& conversationId
 void LocalDeletePurgeService::deleteUnusedTags(const QStringList& tagIds)
 {
     for (const QStringList& chunk : idChunks(tagIds)) {
-        m_database.connection().executeBound(
+        m_context.connection().executeBound(
             u"DELETE FROM tags WHERE id IN ("_s + sql_lists::placeholders(chunk.size()) +
                 u") AND NOT EXISTS (SELECT 1 FROM dialog_tags dt WHERE dt.tag_id = tags.id)"_s,
             {sql::deletedFrom(TagsTable::tableId)},

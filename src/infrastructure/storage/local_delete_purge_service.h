@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/models/sync_vocabulary.h"
+#include "infrastructure/repositories/store_context.h"
 
 #include <QList>
 #include <QMap>
@@ -9,13 +10,10 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 namespace vellora {
 
-class AppDatabase;
 class AttachmentStorageService;
-class Clock;
 class SearchRepository;
 
 // What a purge removed: the stored files it scheduled for clean-up, by prompt, and the synced
@@ -41,8 +39,10 @@ public:
     // Recomputes a task's preview text and prompt counts after one of its prompts went.
     using ConversationSummaryRefresh = std::function<void(const QString& conversationId)>;
 
-    LocalDeletePurgeService(AppDatabase& database, const AttachmentStorageService& storage,
-                            const Clock& clock, ConversationSummaryRefresh refreshSummary);
+    // Every statement, clean-up included, runs on the context's connection: the UI thread's, or
+    // a sync worker's. `refreshSummary` must write through that same connection.
+    LocalDeletePurgeService(StoreContext context, const AttachmentStorageService& storage,
+                            ConversationSummaryRefresh refreshSummary);
     ~LocalDeletePurgeService();
 
     // Each in a transaction of its own (joining the caller's), then the file clean-up.
@@ -72,6 +72,7 @@ public:
     static constexpr int idChunkSize = 400;
 
 private:
+    SearchRepository searchIndex() const;
     void scheduleAttachmentCleanupJobs(const QMap<QString, QStringList>& pathsByDialog);
     QMap<QString, QStringList> attachmentPathsOfDialogs(const QStringList& dialogIds);
     QStringList tagIdsOfDialogs(const QStringList& dialogIds);
@@ -81,11 +82,9 @@ private:
     void removeForkJobsOf(const QStringList& conversationIds);
     void deleteUnusedTags(const QStringList& tagIds);
 
-    AppDatabase& m_database;
+    StoreContext m_context;
     const AttachmentStorageService& m_storage;
-    const Clock& m_clock;
     ConversationSummaryRefresh m_refreshSummary;
-    std::unique_ptr<SearchRepository> m_search;
 };
 
 } // namespace vellora

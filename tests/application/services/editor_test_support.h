@@ -63,7 +63,7 @@ protected:
         , projects(*database, idGenerator, clock)
         , snippets(*database, idGenerator, clock, search)
         , summary(*database)
-        , purge(*database, storage, clock,
+        , purge(StoreContext(*database, clock), storage,
                 [this](const QString& id) { summary.syncForConversation(id); })
         , outbox(StoreContext(*database, clock))
         , syncMeta(StoreContext(*database, clock))

@@ -76,9 +76,9 @@ int main(int argc, char** argv)
     ProjectRepository projects(database, ids, clock);
     SnippetRepository snippets(database, ids, clock, search);
     ConversationSummarySyncService summary(database);
-    LocalDeletePurgeService purge(database, storage, clock, [&summary](const QString& id) {
-        summary.syncForConversation(id);
-    });
+    LocalDeletePurgeService purge(
+        StoreContext(database, clock), storage,
+        [&summary](const QString& id) { summary.syncForConversation(id); });
     IdleAutoSyncDispatcher dispatcher;
     PendingMutationRepository outbox(StoreContext(database, clock));
     EntitySyncMetaRepository syncMeta(StoreContext(database, clock));

@@ -36,7 +36,7 @@ protected:
     LocalDeletePurgeTest()
         : m_layout(dir.path())
         , m_storage(idGenerator, m_layout)
-        , m_purge(*database, m_storage, clock,
+        , m_purge(StoreContext(*database, clock), m_storage,
                   [this](const QString& conversationId) { m_refreshed << conversationId; })
     {}
 
@@ -189,6 +189,25 @@ TEST_F(LocalDeletePurgeTest, PurgingAProjectRemovesItsTasksInChunks)
         [&] { return m_purge.purgeConfirmedProjectSubtreeInCurrentTransaction(u"p1"_s); });
     EXPECT_EQ(again, (LocalDeletePurgeResult{{}, {{SyncEntityType::project, u"p1"_s}}}));
     ASSERT_EQ(expectedDialogs.size(), 900);
+}
+
+TEST_F(LocalDeletePurgeTest, PurgesAndCleansUpOnAWorkersConnection)
+{
+    buildLibrary();
+    // The database's own connection refuses other threads: everything must run on the given one.
+    database
+        ->runOnWorker([&](sql::Connection& connection) {
+            LocalDeletePurgeService purge(StoreContext(*database, connection, clock), m_storage,
+                                          {});
+            connection.transaction(
+                [&] { purge.purgeConfirmedConversationSubtreeInCurrentTransaction(u"c1"_s); });
+            purge.cleanupAttachmentFiles();
+        })
+        .waitForFinished();
+    EXPECT_EQ(ids(u"SELECT id FROM conversations"_s), QStringList{u"c2"_s});
+    EXPECT_EQ(ids(u"SELECT dialog_id FROM dialog_fts"_s), QStringList{u"d3"_s});
+    EXPECT_FALSE(fileExists(u"attachments/aa/aa_one.png"_s));
+    EXPECT_EQ(count(u"attachment_cleanup_jobs"_s), 0);
 }
 
 TEST_F(LocalDeletePurgeTest, PurgingAPromptRefreshesItsTask)

@@ -70,6 +70,16 @@ public:
         return presentColumns(schema(), presentValues(companion));
     }
 
+    // A partial row holding every column of `row`, its nulls as present nulls: written with
+    // insertOnConflictUpdate it stands for the whole row.
+    static Companion companionOf(const Row& row)
+    {
+        Companion companion;
+        for (const auto& column : Derived::definition().columns)
+            column.copyToCompanion(companion, row);
+        return companion;
+    }
+
     static QString toString(const Row& row)
     {
         QStringList fields;

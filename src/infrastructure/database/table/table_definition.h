@@ -50,6 +50,8 @@ struct ColumnDefinition
     // Absent member: nothing; present member: its value (a present null is an empty SqlValue).
     std::optional<sql::SqlValue> (*companionValue)(const Companion&) = nullptr;
     void (*read)(Row&, const sql::Statement&, int column) = nullptr;
+    // Sets the partial row's member to the row's value (present, a null included).
+    void (*copyToCompanion)(Companion&, const Row&) = nullptr;
     QString (*rowText)(const Row&) = nullptr;
     QString (*companionText)(const Companion&) = nullptr;
 
@@ -108,6 +110,12 @@ void readField(FieldClass<RowField>& row, const sql::Statement& statement, int c
     row.*RowField = ColumnCodec<FieldType<RowField>>::read(statement, column);
 }
 
+template<auto RowField, auto CompanionField>
+void copyToCompanion(FieldClass<CompanionField>& companion, const FieldClass<RowField>& row)
+{
+    companion.*CompanionField = row.*RowField;
+}
+
 template<auto RowField>
 QString rowText(const FieldClass<RowField>& row)
 {
@@ -151,6 +159,7 @@ makeColumn(const char* field, const char* name, bool requiredOnInsert)
     column.rowValue = &detail::rowValue<RowField>;
     column.companionValue = &detail::companionValue<RowField, CompanionField>;
     column.read = &detail::readField<RowField>;
+    column.copyToCompanion = &detail::copyToCompanion<RowField, CompanionField>;
     column.rowText = &detail::rowText<RowField>;
     column.companionText = &detail::companionText<RowField, CompanionField>;
     return column;

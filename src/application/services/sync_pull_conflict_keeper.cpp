@@ -1,0 +1,263 @@
+#include "application/services/sync_pull_conflict_keeper.h"
+
+#include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/snippets_table.h"
+#include "infrastructure/network/sync_wire_records.h"
+#include "infrastructure/repositories/json_payload.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
+#include "infrastructure/repositories/sync_snapshot_fields.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json text(const std::optional<QString>& value)
+{
+    return value ? jsonString(*value) : Json(nullptr);
+}
+
+Json number(const std::optional<qint64>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json rowObject(const Project& row)
+{
+    Json object = Json::object();
+    object["id"] = jsonString(row.id);
+    object["name"] = jsonString(row.name);
+    object["normalizedName"] = jsonString(row.normalizedName);
+    object["isDefaultNoProject"] = row.isDefaultNoProject;
+    object["createdAt"] = row.createdAt;
+    object["updatedAt"] = row.updatedAt;
+    object["archivedAt"] = number(row.archivedAt);
+    return object;
+}
+
+Json rowObject(const Conversation& row)
+{
+    Json object = Json::object();
+    object["id"] = jsonString(row.id);
+    object["projectId"] = jsonString(row.projectId);
+    object["title"] = text(row.title);
+    object["taskNotes"] = text(row.taskNotes);
+    object["status"] = jsonString(row.status);
+    object["derivedTitle"] = jsonString(row.derivedTitle);
+    object["previewText"] = jsonString(row.previewText);
+    object["dialogCount"] = row.dialogCount;
+    object["openDialogCount"] = row.openDialogCount;
+    object["pinned"] = row.pinned;
+    object["priority"] = row.priority;
+    object["createdAt"] = row.createdAt;
+    object["updatedAt"] = row.updatedAt;
+    object["lastActivityAt"] = row.lastActivityAt;
+    object["completedAt"] = number(row.completedAt);
+    object["archivedAt"] = number(row.archivedAt);
+    object["conflictGroupId"] = text(row.conflictGroupId);
+    object["conflictOriginConversationId"] = text(row.conflictOriginConversationId);
+    object["conflictSourceDeviceId"] = text(row.conflictSourceDeviceId);
+    object["conflictSourceDeviceName"] = text(row.conflictSourceDeviceName);
+    object["conflictCreatedAt"] = number(row.conflictCreatedAt);
+    object["conflictReason"] = text(row.conflictReason);
+    return object;
+}
+
+Json rowObject(const Dialog& row)
+{
+    Json object = Json::object();
+    object["id"] = jsonString(row.id);
+    object["conversationId"] = jsonString(row.conversationId);
+    object["status"] = jsonString(row.status);
+    object["currentVersionNumber"] = row.currentVersionNumber;
+    object["draftText"] = jsonString(row.draftText);
+    object["plainTextSearchBody"] = jsonString(row.plainTextSearchBody);
+    object["sortOrder"] = row.sortOrder;
+    object["createdAt"] = row.createdAt;
+    object["updatedAt"] = row.updatedAt;
+    object["completedAt"] = number(row.completedAt);
+    object["reopenedAt"] = number(row.reopenedAt);
+    return object;
+}
+
+Json rowObject(const Snippet& row)
+{
+    Json object = Json::object();
+    object["id"] = jsonString(row.id);
+    object["title"] = jsonString(row.title);
+    object["content"] = jsonString(row.content);
+    object["includeInNewPrompts"] = row.includeInNewPrompts;
+    object["includeOrder"] = number(row.includeOrder);
+    object["usageCount"] = row.usageCount;
+    object["createdAt"] = row.createdAt;
+    object["updatedAt"] = row.updatedAt;
+    object["lastUsedAt"] = number(row.lastUsedAt);
+    object["archivedAt"] = number(row.archivedAt);
+    return object;
+}
+
+template<typename Table>
+Json rowOf(sql::Connection& connection, const QString& id)
+{
+    const auto row = Table::selectFirst(connection, u"id = ?"_s, id);
+    return row ? rowObject(*row) : Json(nullptr);
+}
+
+Json localRow(sql::Connection& connection, SyncEntityType type, const QString& id)
+{
+    switch (type) {
+    case SyncEntityType::project:
+        return rowOf<ProjectsTable>(connection, id);
+    case SyncEntityType::conversation:
+        return rowOf<ConversationsTable>(connection, id);
+    case SyncEntityType::dialog:
+        return rowOf<DialogsTable>(connection, id);
+    case SyncEntityType::snippet:
+        return rowOf<SnippetsTable>(connection, id);
+    default:
+        return nullptr;
+    }
+}
+
+Json metadataObject(const std::optional<EntitySyncMeta>& metadata)
+{
+    if (!metadata)
+        return nullptr;
+    Json object = Json::object();
+    object["accountId"] = text(metadata->accountId);
+    object["lastKnownServerRowVersion"] = number(metadata->lastKnownServerRowVersion);
+    object["dirty"] = metadata->dirty;
+    object["pendingDelete"] = metadata->pendingDelete;
+    object["lastQueuedMutationId"] = text(metadata->lastQueuedMutationId);
+    object["lastConflictCode"] = text(metadata->lastConflictCode);
+    return object;
+}
+
+Json mutationObject(const PendingMutation& mutation)
+{
+    Json changedFields =
+        decodeJsonValue(mutation.changedFieldsJson, PendingMutationRepository::changedFieldsLabel);
+    Json object = Json::object();
+    object["clientMutationId"] = jsonString(mutation.clientMutationId);
+    object["operation"] = jsonString(toStorageName(mutation.operation));
+    object["status"] = jsonString(toStorageName(mutation.status));
+    object["baseRowVersion"] = number(mutation.baseRowVersion);
+    object["dependencyMutationId"] = text(mutation.dependencyMutationId);
+    object["localEnqueueSeq"] = mutation.localEnqueueSeq;
+    object["changedFields"] = changedFields.is_object() ? changedFields : Json::object();
+    object["lastErrorCode"] = text(mutation.lastErrorCode);
+    object["lastErrorMessage"] = text(mutation.lastErrorMessage);
+    return object;
+}
+
+bool isTaskOrPrompt(SyncEntityType type)
+{
+    return type == SyncEntityType::conversation || type == SyncEntityType::dialog;
+}
+
+} // namespace
+
+SyncPullConflictKeeper::SyncPullConflictKeeper(StoreContext context, const IdGenerator& idGenerator)
+    : m_context(context)
+    , m_fork(context, idGenerator)
+    , m_staging(context)
+    , m_metadata(context)
+{}
+
+bool SyncPullConflictKeeper::forkDirtyLocalVersionInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
+    const std::optional<QString>& localDeviceName) const
+{
+    if (!change.entityType || !isTaskOrPrompt(*change.entityType))
+        return false;
+    const SyncEntityType type = *change.entityType;
+    const bool tombstone = change.deletedAt.has_value();
+    const QString reason = !tombstone                             ? u"stale_row_version"_s
+                           : type == SyncEntityType::conversation ? u"remote_deleted_conversation"_s
+                                                                  : u"remote_deleted_dialog"_s;
+    const SyncConflictForkCleanupScope scope =
+        type == SyncEntityType::dialog ? SyncConflictForkCleanupScope::dialogOnly
+        : tombstone                    ? SyncConflictForkCleanupScope::conversationSubtree
+                                       : SyncConflictForkCleanupScope::conversationOnly;
+
+    std::optional<QString> remoteConversationId =
+        SyncSnapshotFields(change.snapshot).stringIfPresent("conversationId");
+    if (remoteConversationId && remoteConversationId->trimmed().isEmpty())
+        remoteConversationId.reset();
+    const QString deviceId = localDeviceId.trimmed();
+
+    return m_fork
+        .forkConflictedEntityInCurrentTransaction(
+            {.accountId = accountId,
+             .cleanupScope = scope,
+             .conflictKind = reason,
+             .conflictReason = reason,
+             .entityId = change.entityId,
+             .entityType = type,
+             .remoteConversationId = remoteConversationId,
+             .remoteCommitId = change.commitId,
+             .remoteRowVersion = change.rowVersion,
+             .sourceDeviceId = deviceId.isEmpty() ? unknownDeviceId : deviceId,
+             .sourceDeviceName = localDeviceName})
+        .has_value();
+}
+
+void SyncPullConflictKeeper::stageConflictInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& change, const QString& conflictCode,
+    ConflictKind kind, SyncEntityType entityType, const std::optional<EntitySyncMeta>& metadata,
+    const std::vector<PendingMutation>& pending) const
+{
+    const std::optional<QString> recordAccountId =
+        metadata && metadata->accountId ? metadata->accountId : std::optional<QString>(accountId);
+    m_staging.stageConflict(
+        {.id = u"pull-"_s + toStorageName(kind) + u':' + toStorageName(entityType) + u':' +
+               change.entityId,
+         .accountId = recordAccountId,
+         .conflictKind = kind,
+         .entityType = entityType,
+         .entityId = change.entityId,
+         .remoteRowVersion = change.rowVersion,
+         .remoteSnapshotJson = encodeJson(change.snapshot),
+         .localSnapshotJson = localSnapshotJson(entityType, change.entityId, metadata, pending)});
+
+    std::optional<QString> lastQueued = metadata ? metadata->lastQueuedMutationId : std::nullopt;
+    if (!lastQueued && !pending.empty())
+        lastQueued = pending.back().clientMutationId;
+    m_metadata.upsertMetadata(
+        {.accountId = recordAccountId,
+         .entityId = change.entityId,
+         .entityType = entityType,
+         .lastKnownServerRowVersion = metadata ? metadata->lastKnownServerRowVersion : std::nullopt,
+         .dirty = (metadata && metadata->dirty) || !pending.empty(),
+         .lastConflictCode = conflictCode,
+         .lastQueuedMutationId = lastQueued,
+         .pendingDelete = metadata && metadata->pendingDelete});
+}
+
+QString SyncPullConflictKeeper::localSnapshotJson(SyncEntityType entityType,
+                                                  const QString& entityId,
+                                                  const std::optional<EntitySyncMeta>& metadata,
+                                                  const std::vector<PendingMutation>& pending) const
+{
+    Json snapshot = Json::object();
+    // Marks a record the applier staged because it could not fork: the alerts show it, but
+    // the user cannot dismiss it.
+    if (isTaskOrPrompt(entityType))
+        snapshot["autoForkFallbackRepair"] = true;
+    snapshot["entity"] = localRow(m_context.connection(), entityType, entityId);
+    snapshot["metadata"] = metadataObject(metadata);
+    Json mutations = Json::array();
+    for (const PendingMutation& mutation : pending)
+        mutations.push_back(mutationObject(mutation));
+    snapshot["pendingMutations"] = std::move(mutations);
+    return encodeJson(snapshot);
+}
+
+} // namespace vellora
