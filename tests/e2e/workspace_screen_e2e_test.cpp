@@ -381,9 +381,9 @@ TEST_F(WorkspaceScreenE2eTest,
     EXPECT_EQ(stored.promptTexts, prompts);
 }
 
-// Open faults: after the restart the quick search counter names another match (the active
-// match was the second, "11 of 21" comes back), and leaving the search shows the task list at
-// its top instead of the offset it was left at.
+// Disabled while the restored quick search loses its active match: the saved position is
+// applied to the matches of the views that have reported (none yet), so "2 of 21" comes back as
+// "11 of 21" once the pane's and the sidebar's matches are in.
 TEST_F(WorkspaceScreenE2eTest,
        DISABLED_BothSearchesComeBackAfterSigtermAndLeavingThemRestoresTheList)
 {
