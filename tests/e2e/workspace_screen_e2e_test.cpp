@@ -381,11 +381,7 @@ TEST_F(WorkspaceScreenE2eTest,
     EXPECT_EQ(stored.promptTexts, prompts);
 }
 
-// Disabled while the restored quick search loses its active match: the saved position is
-// applied to the matches of the views that have reported (none yet), so "2 of 21" comes back as
-// "11 of 21" once the pane's and the sidebar's matches are in.
-TEST_F(WorkspaceScreenE2eTest,
-       DISABLED_BothSearchesComeBackAfterSigtermAndLeavingThemRestoresTheList)
+TEST_F(WorkspaceScreenE2eTest, BothSearchesComeBackAfterSigtermAndLeavingThemRestoresTheList)
 {
     VelloraSession session;
     createProjectWithTasks(session);
