@@ -99,6 +99,7 @@ void WorkspaceQuickSearchService::close()
     if (!m_isVisible)
         return;
     m_isVisible = false;
+    m_restoredMatchListIndex.reset();
     emit changed();
 }
 
@@ -106,6 +107,7 @@ void WorkspaceQuickSearchService::nextMatch()
 {
     if (m_matches.isEmpty())
         return;
+    m_restoredMatchListIndex.reset();
     m_activeMatchListIndex = int((m_activeMatchListIndex + 1) % m_matches.size());
     emit changed();
 }
@@ -114,6 +116,7 @@ void WorkspaceQuickSearchService::previousMatch()
 {
     if (m_matches.isEmpty())
         return;
+    m_restoredMatchListIndex.reset();
     const qsizetype count = m_matches.size();
     m_activeMatchListIndex = int((m_activeMatchListIndex + count - 1) % count);
     emit changed();
@@ -123,6 +126,7 @@ void WorkspaceQuickSearchService::toggleRegexMode()
 {
     if (!hasQuery())
         return;
+    m_restoredMatchListIndex.reset();
     m_options.isRegexMode = !m_options.isRegexMode;
     m_options = m_options.withoutConflicts();
     recomputeMatches(std::nullopt, std::nullopt);
@@ -132,6 +136,7 @@ void WorkspaceQuickSearchService::toggleWholeWordMode()
 {
     if (!hasQuery() || m_options.isRegexMode)
         return;
+    m_restoredMatchListIndex.reset();
     m_options.isWholeWord = !m_options.isWholeWord;
     recomputeMatches(std::nullopt, std::nullopt);
 }
@@ -140,6 +145,7 @@ void WorkspaceQuickSearchService::toggleCaseSensitiveMode()
 {
     if (!hasQuery())
         return;
+    m_restoredMatchListIndex.reset();
     m_options.isCaseSensitive = !m_options.isCaseSensitive;
     recomputeMatches(std::nullopt, std::nullopt);
 }
@@ -217,6 +223,8 @@ void WorkspaceQuickSearchService::trackComposerTextEdit(const QString& text,
 {
     if (!m_isVisible || m_workspaceScope.conversationId != conversationId)
         return;
+    if (text != m_observedComposerText)
+        m_restoredMatchListIndex.reset();
     m_workspaceScope = m_workspaceScope.copyWithComposer(text, m_workspaceScope.includesComposer);
     const QList<WorkspaceQuickSearchEntryMatch> composerMatches =
         m_entryMatchesById.value(composerEntryId(conversationId));
@@ -258,6 +266,7 @@ void WorkspaceQuickSearchService::restoreState(const QString& query,
     m_lastQueryText = query;
     m_suppressQueryListener = false;
     m_isVisible = isVisible;
+    m_restoredMatchListIndex.reset();
     if (!hasQuery()) {
         clearAllMatches();
         emit changed();
@@ -271,6 +280,7 @@ void WorkspaceQuickSearchService::restoreState(const QString& query,
         emit changed();
         return;
     }
+    m_restoredMatchListIndex = restoredIndex;
     std::optional<QString> rememberedKey;
     if (restoredIndex < m_matches.size())
         rememberedKey = m_matches[restoredIndex].stableKey();
@@ -283,6 +293,7 @@ void WorkspaceQuickSearchService::onQueryChanged()
     if (m_suppressQueryListener || m_queryController->text() == m_lastQueryText)
         return;
     m_lastQueryText = m_queryController->text();
+    m_restoredMatchListIndex.reset();
     if (m_isVisible)
         recomputeMatches(std::nullopt, std::nullopt);
 }
@@ -315,6 +326,8 @@ void WorkspaceQuickSearchService::recomputeMatches(std::optional<QString> rememb
         emit changed();
         return;
     }
+    if (!rememberedKey && !fallbackIndex && m_restoredMatchListIndex)
+        fallbackIndex = m_restoredMatchListIndex;
     if (!rememberedKey && !fallbackIndex) {
         if (const std::optional<WorkspaceQuickSearchMatch> current = currentMatch())
             rememberedKey = current->stableKey();

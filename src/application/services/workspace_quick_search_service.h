@@ -45,6 +45,8 @@ public:
     // pending error).
     QList<WorkspaceQuickSearchEntryMatch> entryMatches(const QString& entryId) const;
     int activeMatchListIndex() const { return m_activeMatchListIndex; }
+    // A restored bar keeps its saved position, whatever the views report, until the user moves.
+    bool holdsRestoredPosition() const { return m_restoredMatchListIndex.has_value(); }
     const QList<WorkspaceQuickSearchMatch>& matches() const { return m_matches; }
     bool isVisible() const { return m_isVisible; }
     // What the sidebar last reported it shows.
@@ -113,6 +115,10 @@ private:
     QString m_observedComposerText;
     std::optional<QString> m_matcherError;
     int m_activeMatchListIndex = 0;
+    // The saved position of a restored bar. The views report their texts one by one after a
+    // start, and the position counts the matches of them all, so it is applied again to every
+    // recomputation until the user moves in the bar or edits.
+    std::optional<int> m_restoredMatchListIndex;
     bool m_suppressQueryListener = false;
 };
 

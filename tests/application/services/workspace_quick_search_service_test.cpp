@@ -350,6 +350,63 @@ TEST_F(QuickSearchTest, RestoredStateSearchesWhenVisible)
     EXPECT_EQ(service.activeMatchListIndex(), 0);
 }
 
+// After a start the views report one by one: the saved position counts the matches of them all.
+TEST_F(QuickSearchTest, ARestoredPositionHoldsWhileTheViewsReportUntilTheUserMoves)
+{
+    service.restoreState(u"x"_s, {}, true, 1);
+    EXPECT_TRUE(service.matches().isEmpty());
+    service.updateWorkspaceScope(openTask(u"x x"_s, {}, u""_s));
+    WorkspaceQuickSearchSidebarScope sidebar{{{u"c2"_s, u"x"_s, u""_s}, {u"c3"_s, u"x"_s, u""_s}},
+                                             {}};
+    service.updateSidebarScope(sidebar);
+    ASSERT_EQ(service.matches().size(), 4);
+    EXPECT_EQ(service.activeMatchListIndex(), 1);
+    EXPECT_EQ(service.currentMatch()->entryId, Service::conversationCardTitleEntryId(u"c3"_s));
+    EXPECT_TRUE(service.holdsRestoredPosition());
+
+    // Once the user moves, the active match follows its text again.
+    service.nextMatch();
+    EXPECT_FALSE(service.holdsRestoredPosition());
+    const QString active = service.currentMatch()->stableKey();
+    sidebar.cards.prepend({u"c4"_s, u"x"_s, u""_s});
+    service.updateSidebarScope(sidebar);
+    EXPECT_EQ(service.currentMatch()->stableKey(), active);
+}
+
+TEST_F(QuickSearchTest, EditingOrSearchingAnewEndsTheRestoredPosition)
+{
+    const std::vector<std::pair<const char*, std::function<void(Service&)>>> moves{
+        {"query",
+         [](Service& quick) {
+             quick.queryController().setText(u"xx"_s);
+         }},
+        {"mode",
+         [](Service& quick) {
+             quick.toggleCaseSensitiveMode();
+         }},
+        {"previous",
+         [](Service& quick) {
+             quick.previousMatch();
+         }},
+        {"close",
+         [](Service& quick) {
+             quick.close();
+         }},
+        {"composer",
+         [](Service& quick) {
+             quick.trackComposerTextEdit(u"xx"_s, u"c1"_s);
+         }},
+    };
+    for (const auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        service.updateWorkspaceScope(openTask(u"x x x"_s, {}, u"x"_s));
+        service.restoreState(u"x"_s, {}, true, 2);
+        ASSERT_TRUE(service.holdsRestoredPosition());
+        move(service);
+        EXPECT_FALSE(service.holdsRestoredPosition());
+    }
+}
+
 TEST(ComposerMatchTrackingTest, RangesAcrossOneEdit)
 {
     struct Case

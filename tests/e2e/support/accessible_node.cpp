@@ -48,18 +48,12 @@ AccessibleNode::AccessibleNode(const QDBusConnection& bus, const QString& servic
 
 QString AccessibleNode::name() const
 {
-    const QVariant value =
-        firstValue(m_bus, m_service, m_path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
-                   {accessibleInterface, u"Name"_s});
-    return value.value<QDBusVariant>().variant().toString();
+    return property(accessibleInterface, u"Name"_s).toString();
 }
 
 QString AccessibleNode::description() const
 {
-    const QVariant value =
-        firstValue(m_bus, m_service, m_path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
-                   {accessibleInterface, u"Description"_s});
-    return value.value<QDBusVariant>().variant().toString();
+    return property(accessibleInterface, u"Description"_s).toString();
 }
 
 QString AccessibleNode::role() const
@@ -135,9 +129,28 @@ std::optional<QString> AccessibleNode::text() const
     return value.toString();
 }
 
+std::optional<AccessibleValue> AccessibleNode::value() const
+{
+    const QString valueInterface = u"org.a11y.atspi.Value"_s;
+    const QVariant current = property(valueInterface, u"CurrentValue"_s);
+    const QVariant minimum = property(valueInterface, u"MinimumValue"_s);
+    const QVariant maximum = property(valueInterface, u"MaximumValue"_s);
+    if (!current.isValid() || !minimum.isValid() || !maximum.isValid())
+        return std::nullopt;
+    return AccessibleValue{current.toDouble(), minimum.toDouble(), maximum.toDouble()};
+}
+
 QString AccessibleNode::summary() const
 {
     return role() + u" '"_s + name() + u"'"_s;
+}
+
+QVariant AccessibleNode::property(const QString& interface, const QString& name) const
+{
+    const QVariant value =
+        firstValue(m_bus, m_service, m_path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                   {interface, name});
+    return value.value<QDBusVariant>().variant();
 }
 
 bool AccessibleNode::hasState(int state) const

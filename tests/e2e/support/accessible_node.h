@@ -15,8 +15,17 @@ inline const QString frame = QStringLiteral("frame");
 inline const QString label = QStringLiteral("label");
 inline const QString listItem = QStringLiteral("list item");
 inline const QString pushButton = QStringLiteral("push button");
+inline const QString scrollBar = QStringLiteral("scroll bar");
 inline const QString text = QStringLiteral("text");
 } // namespace accessible_role
+
+// What an object with the Value interface shows: a scroll bar's offset and range.
+struct AccessibleValue
+{
+    double current = 0;
+    double minimum = 0;
+    double maximum = 0;
+};
 
 // One object of the program's accessibility tree, read over the accessibility bus. Every read
 // asks the program anew; a read the program cannot answer (the widget is gone, the program
@@ -47,11 +56,15 @@ public:
     std::optional<QRect> extents() const;
     // The whole text of an object with the Text interface (text fields, editors).
     std::optional<QString> text() const;
+    // The value of an object with the Value interface (scroll bars, sliders).
+    std::optional<AccessibleValue> value() const;
 
     // "role 'name'", for messages.
     QString summary() const;
 
 private:
+    // A property of one of the object's interfaces; invalid when the object cannot answer.
+    QVariant property(const QString& interface, const QString& name) const;
     bool hasState(int state) const;
 
     QDBusConnection m_bus;

@@ -71,6 +71,25 @@ QByteArray ChildProcess::readFirstLine(QDeadlineTimer deadline)
     return m_process.readLine().trimmed();
 }
 
+void ChildProcess::sendSignal(int signal) const
+{
+    if (m_group > 0)
+        ::kill(pid_t(m_group), signal);
+}
+
+std::optional<ChildProcess::Ending> ChildProcess::waitForEnd(QDeadlineTimer deadline)
+{
+    if (m_process.state() != QProcess::NotRunning &&
+        !m_process.waitForFinished(int(qMax<qint64>(1, deadline.remainingTime()))))
+        return std::nullopt;
+    return Ending{m_process.exitStatus() == QProcess::CrashExit, m_process.exitCode()};
+}
+
+QString ChildProcess::Ending::describe() const
+{
+    return crashed ? QStringLiteral("crashed") : QStringLiteral("exit code %1").arg(exitCode);
+}
+
 void ChildProcess::stop()
 {
     if (m_group == 0)

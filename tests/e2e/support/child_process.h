@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace vellora::e2e {
 
 // A helper program of an end-to-end session (display server, buses, the program under test),
@@ -17,6 +19,16 @@ namespace vellora::e2e {
 class ChildProcess
 {
 public:
+    // How a program ended: its exit code, or the signal that killed it.
+    struct Ending
+    {
+        bool crashed = false;
+        int exitCode = 0;
+
+        bool isClean() const { return !crashed && exitCode == 0; }
+        QString describe() const;
+    };
+
     enum class StandardOutput
     {
         toLog,
@@ -36,6 +48,11 @@ public:
     // The first line the program wrote on its standard output, without the line end, or an
     // empty text when it wrote none before the deadline or ended.
     QByteArray readFirstLine(QDeadlineTimer deadline);
+
+    // Sends `signal` to the program alone, as the session does at a logout (SIGTERM).
+    void sendSignal(int signal) const;
+    // How the program ended once it has; nothing while it still runs at the deadline.
+    std::optional<Ending> waitForEnd(QDeadlineTimer deadline);
 
     // Asks the group to end, and kills it when it has not ended after a short grace.
     void stop();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -118,6 +119,7 @@ VelloraSession::VelloraSession(const SessionOptions& options)
     , m_accessibilityBus(onSessionBus(m_environment, m_sessionBus.address()), m_output)
     , m_accessibility(m_accessibilityBus.address())
     , m_input(m_display.name())
+    , m_windowManager(m_display.name())
 {
     m_environment = onSessionBus(m_environment, m_sessionBus.address());
     if (options.library == SessionOptions::Library::demo)
@@ -192,17 +194,58 @@ QString VelloraSession::screenshot(const QString& name) const
     return path;
 }
 
+void VelloraSession::closeWindow() const
+{
+    const std::optional<QString> window = m_input.visibleWindowOfClass(u"vellora"_s);
+    if (!window)
+        fail(u"vellora shows no window to close"_s);
+    m_windowManager.requestClose(*window);
+}
+
+void VelloraSession::terminateProgram() const
+{
+    m_program->sendSignal(SIGTERM);
+}
+
+::testing::AssertionResult VelloraSession::waitForProgramEnd(std::chrono::milliseconds timeout)
+{
+    const std::optional<ChildProcess::Ending> ending =
+        m_program->waitForEnd(QDeadlineTimer(timeout));
+    if (!ending)
+        return ::testing::AssertionFailure()
+               << "vellora still runs after " << timeout.count() << " ms";
+    if (!ending->isClean())
+        return ::testing::AssertionFailure()
+               << "vellora ended with " << ending->describe().toStdString() << ":\n"
+               << excerptOf(programLogPath()).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+void VelloraSession::restartProgram()
+{
+    if (m_program->isRunning())
+        fail(u"vellora still runs; end it before starting it again"_s);
+    startProgram();
+    waitForFocusedWindow();
+}
+
+QString VelloraSession::programLogPath() const
+{
+    return m_output.filePath(m_programStarts <= 1 ? u"vellora.log"_s
+                                                  : u"vellora-%1.log"_s.arg(m_programStarts));
+}
+
 void VelloraSession::startProgram()
 {
+    ++m_programStarts;
     QProcessEnvironment environment = m_environment;
     environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     // Qt's bridge to the accessibility bus starts only when a screen reader asks for it, or
     // when told to.
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     environment.insert(u"ASAN_OPTIONS"_s, programSanitizerOptions());
-    m_program =
-        std::make_unique<ChildProcess>(QString::fromUtf8(VELLORA_PROGRAM_PATH), QStringList{},
-                                       environment, m_output.filePath(u"vellora.log"_s));
+    m_program = std::make_unique<ChildProcess>(QString::fromUtf8(VELLORA_PROGRAM_PATH),
+                                               QStringList{}, environment, programLogPath());
 }
 
 void VelloraSession::waitForFocusedWindow()
@@ -217,8 +260,7 @@ void VelloraSession::waitForFocusedWindow()
         },
         startGuard);
     if (!m_program->isRunning())
-        fail(u"vellora ended during its start:\n"_s +
-             excerptOf(m_output.filePath(u"vellora.log"_s)));
+        fail(u"vellora ended during its start:\n"_s + excerptOf(programLogPath()));
     if (!shown)
         fail(u"vellora showed no window"_s);
     // Without a window manager nothing hands the window the focus; a person clicks it.

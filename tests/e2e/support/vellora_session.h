@@ -5,7 +5,10 @@
 #include "child_process.h"
 #include "private_session_bus.h"
 #include "virtual_display.h"
+#include "window_manager_requests.h"
 #include "x_input.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QPoint>
@@ -61,6 +64,10 @@ public:
     void keyUp(const QString& key) const { m_input.keyUp(key); }
     void moveMouse(QPoint screenPoint) const { m_input.moveMouse(screenPoint); }
     void click(QPoint screenPoint, int button = 1) const { m_input.click(screenPoint, button); }
+    void turnWheel(QPoint screenPoint, int notches) const
+    {
+        m_input.turnWheel(screenPoint, notches);
+    }
     // Clicks the middle of the object; false when it has no extents on screen.
     bool click(const AccessibleNode& node, int button = 1) const;
 
@@ -78,6 +85,20 @@ public:
     // Saves the whole screen as `name`.png in the output folder and gives its path.
     QString screenshot(const QString& name) const;
 
+    // --- ending and starting the program again -----------------------------------------
+    // Closes the window as a window manager's close button does (WM_DELETE_WINDOW).
+    void closeWindow() const;
+    // Sends SIGTERM to the program, as the session does at a logout.
+    void terminateProgram() const;
+    // Success once the program has ended with exit code 0; a failure naming how it ended (with
+    // the end of its log) or that it still runs at the deadline.
+    ::testing::AssertionResult
+    waitForProgramEnd(std::chrono::milliseconds timeout = defaultTimeout);
+    // Starts the program again, after it ended, on the same per-user folders, display and
+    // buses, as a person starts it the next day; returns as the constructor does. Each start
+    // logs into a file of its own: vellora.log, vellora-2.log, ...
+    void restartProgram();
+
     const AccessibilityClient& accessibility() const { return m_accessibility; }
     // The per-user folder the program runs with (HOME).
     QDir home() const { return QDir(m_home.path()); }
@@ -87,6 +108,7 @@ public:
 
 private:
     void startProgram();
+    QString programLogPath() const;
     void waitForFocusedWindow();
     void saveFailureEvidence() const;
 
@@ -99,7 +121,9 @@ private:
     AccessibilityBus m_accessibilityBus;
     AccessibilityClient m_accessibility;
     XInput m_input;
+    WindowManagerRequests m_windowManager;
     std::unique_ptr<ChildProcess> m_program;
+    int m_programStarts = 0;
 };
 
 } // namespace vellora::e2e

@@ -5,6 +5,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -66,13 +67,32 @@ void XInput::tapAndHold(const QString& key) const
 
 void XInput::moveMouse(QPoint screenPoint) const
 {
-    run(QStringList{u"mousemove"_s, u"--sync"_s} + pointArguments(screenPoint));
+    const QStringList move = moveTo(screenPoint);
+    if (!move.isEmpty())
+        run(move);
 }
 
 void XInput::click(QPoint screenPoint, int button) const
 {
-    run(QStringList{u"mousemove"_s, u"--sync"_s} + pointArguments(screenPoint) +
-        QStringList{u"click"_s, QString::number(button)});
+    run(moveTo(screenPoint) + QStringList{u"click"_s, QString::number(button)});
+}
+
+void XInput::turnWheel(QPoint screenPoint, int notches) const
+{
+    // X gives the wheel as buttons: 4 turns it up, 5 down.
+    const QString button = notches < 0 ? u"4"_s : u"5"_s;
+    run(moveTo(screenPoint) +
+        QStringList{u"click"_s, u"--repeat"_s, QString::number(std::abs(notches)), button});
+}
+
+QStringList XInput::moveTo(QPoint screenPoint) const
+{
+    // "X=12\nY=34\nSCREEN=0\nWINDOW=56"
+    const QStringList location = run({u"getmouselocation"_s, u"--shell"_s}).split(u'\n');
+    if (location.contains(u"X=%1"_s.arg(screenPoint.x())) &&
+        location.contains(u"Y=%1"_s.arg(screenPoint.y())))
+        return {};
+    return QStringList{u"mousemove"_s, u"--sync"_s} + pointArguments(screenPoint);
 }
 
 std::optional<QString> XInput::visibleWindowOfClass(const QString& windowClass) const

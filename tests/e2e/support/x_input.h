@@ -30,6 +30,9 @@ public:
 
     void moveMouse(QPoint screenPoint) const;
     void click(QPoint screenPoint, int button = 1) const;
+    // Turns the wheel by `notches` over the point: down (towards the end of a list) when
+    // positive, up when negative.
+    void turnWheel(QPoint screenPoint, int notches) const;
 
     // The first visible window of the X class, or nothing while there is none.
     std::optional<QString> visibleWindowOfClass(const QString& windowClass) const;
@@ -37,6 +40,9 @@ public:
     std::optional<QString> focusedWindow() const;
 
 private:
+    // Moves the pointer there and waits until it is there. xdotool's own wait never ends in
+    // time for a pointer already at the point, so that move is left out.
+    QStringList moveTo(QPoint screenPoint) const;
     // xdotool's standard output; throws when it fails and `mayFail` is false.
     QString run(const QStringList& arguments, bool mayFail = false) const;
 

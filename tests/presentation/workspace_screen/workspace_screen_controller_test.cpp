@@ -640,6 +640,23 @@ TEST_F(WorkspaceScreenQuickSearchTest, OpeningDoesNotScrollNorDoesTheFirstChange
               QStringList({u"quick "_s + quickSearch.currentMatch()->stableKey()}));
 }
 
+TEST_F(WorkspaceScreenQuickSearchTest, ARestoredPositionMovingAsTheViewsReportIsNotRevealed)
+{
+    startedScreen();
+    WorkspaceProjectViewState saved;
+    saved.quickSearch = {.isVisible = true, .query = u"x"_s, .activeMatchListIndex = 1};
+    screen().restoreProjectViewStateSnapshot(std::nullopt, saved, false);
+    showCards();
+    host.runFrame();
+    ASSERT_EQ(quickSearch.activeMatchListIndex(), 1);
+    EXPECT_TRUE(sidebar.calls.filter(u"quick"_s).isEmpty());
+
+    quickSearch.nextMatch();
+    host.runFrame();
+    EXPECT_EQ(sidebar.calls.filter(u"quick"_s),
+              QStringList({u"quick "_s + quickSearch.currentMatch()->stableKey()}));
+}
+
 TEST_F(WorkspaceScreenQuickSearchTest, AMatchGoneBeforeTheFrameIsNotRevealed)
 {
     startedScreen();

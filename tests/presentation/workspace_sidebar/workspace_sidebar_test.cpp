@@ -617,6 +617,37 @@ TEST_P(WorkspaceSidebarRevealTest, ARestoreCancelsAPendingReveal)
     EXPECT_EQ(list().scrollOffset(), 40);
 }
 
+TEST_P(WorkspaceSidebarRevealTest, ASearchKeepsTheListsOffsetForTheViewStateAndItsEnd)
+{
+    showLayout(500);
+    settle();
+    list().jumpTo(300);
+
+    search.queryController().setText(u"task"_s);
+    settle();
+    EXPECT_EQ(controller.captureViewState().conversationListOffset, 300);
+
+    search.queryController().clear();
+    settle();
+    EXPECT_EQ(list().scrollOffset(), 300);
+}
+
+// After a restart with a saved search: the offset waits through the results for the list.
+TEST_P(WorkspaceSidebarRevealTest, AnOffsetRestoredDuringASearchWaitsForTheListAfterIt)
+{
+    search.queryController().setText(u"task"_s);
+    WorkspaceSidebarViewState saved;
+    saved.conversationListOffset = 300;
+    controller.restoreViewState(saved);
+    showLayout(500);
+    settle();
+    EXPECT_EQ(controller.captureViewState().conversationListOffset, 300);
+
+    search.queryController().clear();
+    settle();
+    EXPECT_EQ(list().scrollOffset(), 300);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, WorkspaceSidebarRevealTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& layout) {
                              return layout.param ? "PinnedHeader" : "ScrollingHeader";

@@ -504,6 +504,12 @@ void WorkspaceScreenController::handleQuickSearchChanged()
     if (key == m_lastQuickSearchMatchKey)
         return;
     m_lastQuickSearchMatchKey = key;
+    // A restored position moves only as the views report their matches: the views keep the
+    // offsets they were restored at, and the change counts as the first one after opening.
+    if (quick.holdsRestoredPosition()) {
+        m_skipNextQuickSearchReveal = false;
+        return;
+    }
     if (m_skipNextQuickSearchReveal) {
         m_skipNextQuickSearchReveal = false;
         return;

@@ -554,6 +554,10 @@ void WorkspaceSidebar::rebuild()
 
     m_doneDayMenu.reset();
     if (m_body.mode != SidebarBodyMode::list || !isQueryEmpty(m_services.search)) {
+        // Emptying the list scrolls it to the top: a search keeps the offset the task list was
+        // left at, to be written with the view state and shown again when the search ends.
+        if (m_shownBody == ShownBody::list && !isQueryEmpty(m_services.search) && !m_pendingOffset)
+            m_pendingOffset = m_listView->list().scrollOffset();
         m_statusTracker.forget();
         m_autosaveTracker.forget();
         m_entries.clear();
