@@ -5,6 +5,7 @@
 
 #include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
+#include "application/services/foreground_sync_push_coordinator.h"
 #include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
 #include "application/services/library_guarded_sync_access_token_provider.h"
@@ -12,7 +13,10 @@
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_sync_content_detector.h"
+#include "application/services/local_sync_push_service.h"
 #include "application/services/sync_activity_controller.h"
+#include "application/services/sync_database_worker.h"
+#include "application/services/sync_push_collaborators.h"
 #include "application/services/sync_push_context_provider.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
@@ -24,6 +28,7 @@
 #include "infrastructure/network/qt_http_client.h"
 #include "infrastructure/network/sync_restore_reset_client.h"
 #include "infrastructure/network/sync_state_bootstrap_client.h"
+#include "infrastructure/network/sync_transports.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/preferences/sync_device_id_provider.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
@@ -38,6 +43,32 @@
 #include <QPromise>
 
 namespace vellora {
+
+// Until the acknowledged-delete lifecycle and the stale-push resolution run on the sync worker,
+// the push settles nothing by itself: an acknowledged delete completes the root's outbox entry
+// only (its rows wait for the pulled tombstone), every stale push is staged for the user, and
+// the attachment files wait for the scope's own clean-up at start.
+struct StorageScope::SyncPushParts final : AcknowledgedDeleteRecorder,
+                                           StalePushConflictHandler,
+                                           PendingAttachmentCleanup
+{
+    std::vector<SyncEntityReference>
+    currentLineageInCurrentTransaction(const StoreContext&, const QString& rootId,
+                                       SyncEntityType rootType) override
+    {
+        return {{rootType, rootId}};
+    }
+    void acknowledgeRootInCurrentTransaction(const StoreContext&, const QString&, qint64,
+                                             const QString&, SyncEntityType,
+                                             std::optional<qint64>) override
+    {}
+    bool handleStaleRowVersionConflict(const StoreContext&, const StalePushConflict&,
+                                       QSet<QString>&) override
+    {
+        return false;
+    }
+    void cleanupPendingAttachmentFiles(const StoreContext&) override {}
+};
 
 StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
                            SyncEndpointsConfiguration sync)
@@ -142,6 +173,21 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_legalCloudAccess = std::make_unique<LegalCloudAccessController>(
         *m_authSessionManager, app.legalAcceptanceController(), app.clock());
 
+    // The sync engine works on a thread of its own, and pushes only to the build's sync service.
+    m_syncDatabaseWorker = std::make_unique<SyncDatabaseWorker>(*m_database, app.clock());
+    if (const std::optional<QUrl> pushUri = m_sync.syncPushUri()) {
+        m_syncPushParts = std::make_unique<SyncPushParts>();
+        m_syncPushTransport =
+            std::make_unique<HttpSyncPushTransport>(*m_httpClient, *pushUri, *m_syncAccessTokens);
+        m_syncPush = std::make_unique<LocalSyncPushService>(*m_syncDatabaseWorker,
+                                                            *m_syncPushTransport, *m_syncPushParts,
+                                                            *m_syncPushParts, *m_syncPushParts);
+        m_foregroundPush = std::make_unique<LocalSyncForegroundPushCoordinator>(
+            *m_syncPush, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
+    } else {
+        m_foregroundPush = std::make_unique<DisabledForegroundSyncPushCoordinator>();
+    }
+
     // The one library entry created with the scope rather than at its first lookup.
     deletePurge();
     resumePendingAttachmentCleanup(logger);
@@ -243,6 +289,13 @@ void StorageScope::dispose()
     m_libraryOperations.reset();
     // Runs that end from here on are neither counted nor shown.
     m_syncActivity->dispose();
+    // The push's steps still to come end cancelled; the sync worker lets go of its connection
+    // before the database closes.
+    m_foregroundPush.reset();
+    m_syncPush.reset();
+    m_syncPushTransport.reset();
+    m_syncDatabaseWorker->stop();
+    m_syncPushParts.reset();
     // Later entries before earlier ones; the database last of the entries that use it. Closing
     // waits for an open that is still running.
     m_mutationRecorder.reset();
@@ -277,6 +330,7 @@ void StorageScope::dispose()
     m_updateNotificationStore.reset();
     m_websiteUpdateService.reset();
     m_httpClient.reset();
+    m_syncDatabaseWorker.reset();
     m_database.reset();
 }
 

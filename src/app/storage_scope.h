@@ -22,6 +22,7 @@ class AuthSessionManager;
 class AuthSessionStore;
 class ConversationSummarySyncService;
 class EntitySyncMetaRepository;
+class ForegroundSyncPushCoordinator;
 class HttpClient;
 class LegacyAppDirectoryImportService;
 class LegalCloudAccessController;
@@ -34,6 +35,9 @@ class LocalDeletePurgeService;
 class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
 class LocalSyncMutationRecorder;
+class LocalSyncPushService;
+class SyncDatabaseWorker;
+class SyncPushTransport;
 class ResettableSyncDeviceIdProvider;
 class SharedPreferencesUpdateNotificationStore;
 class SyncActivityController;
@@ -51,7 +55,8 @@ class WebsiteUpdateService;
 // operation queue at once, the account session manager, which starts restoring the saved
 // session at once, the sync state and restore-reset clients, the library binding and access
 // controllers, which start deciding who may open the library at once, the sync context and token
-// providers and the legal gate of cloud sync. Every other entry is created at its first lookup.
+// providers, the legal gate of cloud sync, the sync engine's database worker and the push
+// coordinator. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
@@ -116,6 +121,10 @@ public:
     SyncAccessTokenProvider& syncAccessTokens();
     // Whether the legal terms let cloud sync run for the signed-in account.
     LegalCloudAccessController& legalCloudAccess() { return *m_legalCloudAccess; }
+    // The thread and connection of the sync engine's database work.
+    SyncDatabaseWorker& syncDatabaseWorker() { return *m_syncDatabaseWorker; }
+    // Pushes the outbox one batch at a time; never pushes when the build names no push URL.
+    ForegroundSyncPushCoordinator& foregroundPush() { return *m_foregroundPush; }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -161,6 +170,13 @@ private:
     std::unique_ptr<LibraryAccessController> m_libraryAccess;
     std::unique_ptr<LibraryGuardedSyncAccessTokenProvider> m_syncAccessTokens;
     std::unique_ptr<LegalCloudAccessController> m_legalCloudAccess;
+    std::unique_ptr<SyncDatabaseWorker> m_syncDatabaseWorker;
+    // What the push asks of the rest of the sync engine.
+    struct SyncPushParts;
+    std::unique_ptr<SyncPushParts> m_syncPushParts;
+    std::unique_ptr<SyncPushTransport> m_syncPushTransport;
+    std::unique_ptr<LocalSyncPushService> m_syncPush;
+    std::unique_ptr<ForegroundSyncPushCoordinator> m_foregroundPush;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

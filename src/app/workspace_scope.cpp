@@ -6,6 +6,7 @@
 #include "application/services/conversation_editor_service.h"
 #include "application/services/foreground_auto_sync_dispatcher.h"
 #include "application/services/search_runner.h"
+#include "application/services/sync_conflict_service.h"
 #include "application/services/workspace_search_service.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/clipboard/qt_clipboard.h"
@@ -188,9 +189,20 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage)
               });
           }))
     // Searches read through a connection of their own on the runner's worker thread.
-    , m_searchService(recorded<WorkspaceSearchService>("WorkspaceSearchService", [this] {
-        return std::make_unique<WorkspaceSearchService>(
-            std::make_unique<WorkerSearchRunner>(m_storage.database()), m_storage.app().clock());
+    , m_searchService(recorded<WorkspaceSearchService>(
+          "WorkspaceSearchService",
+          [this] {
+              return std::make_unique<WorkspaceSearchService>(
+                  std::make_unique<WorkerSearchRunner>(m_storage.database()),
+                  m_storage.app().clock());
+          }))
+    , m_syncConflicts(recorded<SyncConflictService>("SyncConflictService", [this] {
+        ConversationEditorService& editorService = editor();
+        ConversationRepository& conversationRepository = conversations();
+        DialogRepository& dialogRepository = dialogs();
+        return std::make_unique<SyncConflictService>(
+            editorService, conversationRepository,
+            StoreContext(m_storage.database(), m_storage.app().clock()), dialogRepository);
     }))
 {}
 
@@ -299,6 +311,11 @@ ConversationEditorService& WorkspaceScope::editor()
     return m_editor.get();
 }
 
+SyncConflictService& WorkspaceScope::syncConflicts()
+{
+    return m_syncConflicts.get();
+}
+
 WorkspaceSearchService& WorkspaceScope::searchService()
 {
     return m_searchService.get();
@@ -317,6 +334,7 @@ void WorkspaceScope::dispose()
     m_disposed = true;
     // The search service waits for a search still running on its worker; the editor stops its
     // autosave, checkpoint and index timers before the repositories they use are dropped.
+    m_syncConflicts.reset();
     m_searchService.reset();
     if (m_editor.isCreated())
         m_editor.get().dispose();

@@ -29,6 +29,7 @@ class SearchRepository;
 class SnippetRepository;
 class StorageScope;
 class TagRepository;
+class SyncConflictService;
 class WorkspaceSearchService;
 
 // The services of the workspace, built once the library may be shown, over the storage scope's
@@ -67,6 +68,8 @@ public:
     AttachmentImportActivity& attachmentImportActivity();
     ConversationEditorService& editor();
     WorkspaceSearchService& searchService();
+    // The conflicts the sync engine left for the user, as the sync alerts show them.
+    SyncConflictService& syncConflicts();
 
     // The type names of the entries created so far, in the order they were created.
     const QStringList& createdEntries() const { return m_createdEntries; }
@@ -108,6 +111,7 @@ private:
     ScopedService<AttachmentImportActivity> m_attachmentImportActivity;
     ScopedService<ConversationEditorService> m_editor;
     ScopedService<WorkspaceSearchService> m_searchService;
+    ScopedService<SyncConflictService> m_syncConflicts;
     bool m_disposed = false;
 };
 

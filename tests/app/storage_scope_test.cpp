@@ -4,20 +4,24 @@
 #include "recording_log_sink.h"
 
 #include "application/services/auth_session_manager.h"
+#include "application/services/foreground_sync_push_coordinator.h"
 #include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/sync_activity_controller.h"
+#include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_context_provider.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql/connection.h"
 #include "infrastructure/network/auth_api_client.h"
 #include "infrastructure/network/sync_restore_reset_client.h"
 #include "infrastructure/network/sync_state_bootstrap_client.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
@@ -255,6 +259,39 @@ TEST_F(StorageScopeTest, StateAndRestoreClientsCallTheAddressesDerivedFromTheSyn
     EXPECT_EQ(requests[1].rawPath, "/api/v1/sync/restore-reset/start");
     // Signed out: the session gives no token, and none is sent.
     EXPECT_FALSE(requests[0].hasHeader("authorization"));
+}
+
+TEST_F(StorageScopeTest, ThePushLeavesOnlyForABuildWithAPushUrlAndASignedInAccount)
+{
+    test::FakeSyncService service;
+    for (const bool withPushUrl : {false, true}) {
+        SCOPED_TRACE(withPushUrl ? "push URL" : "no push URL");
+        auto scope = makeScope({.pushUrl = withPushUrl ? service.pushUri().toString() : QString(),
+                                .pullUrl = {},
+                                .sessionKeyNamespace = {}});
+        // An entry ready to go, written on the sync worker's own connection.
+        const QString id = withPushUrl ? u"m-push"_s : u"m-none"_s;
+        test::awaitResult(scope->syncDatabaseWorker().run([id](const StoreContext& context) {
+            return context.connection().transaction([&] {
+                return PendingMutationRepository(context)
+                    .enqueueMutationInCurrentTransaction({.clientMutationId = id,
+                                                          .entityType = SyncEntityType::snippet,
+                                                          .entityId = u"s1"_s,
+                                                          .changedFieldsJson = u"{}"_s})
+                    .localEnqueueSeq;
+            });
+        }));
+        const ForegroundSyncPushOutcome outcome =
+            test::awaitResult(scope->foregroundPush().pushNowIfConfigured(true));
+        EXPECT_EQ(outcome.disposition, ForegroundSyncPushDisposition::skippedMissingContext);
+        EXPECT_EQ(PendingMutationRepository(StoreContext(scope->database(), app.clock()))
+                      .getById(id)
+                      ->attemptCount,
+                  0);
+        // The worker lets go of its connection before the database closes.
+        scope->dispose();
+    }
+    EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)

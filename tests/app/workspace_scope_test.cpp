@@ -114,6 +114,7 @@ TEST_F(WorkspaceScopeTest, EveryEntryIsCreatedOnceInDeclarationOrder)
         workspace->attachmentImportActivity();
         workspace->editor();
         workspace->searchService();
+        workspace->syncConflicts();
     };
     lookUpAll();
     const QStringList declared{u"ProjectRepository"_s,
@@ -136,7 +137,8 @@ TEST_F(WorkspaceScopeTest, EveryEntryIsCreatedOnceInDeclarationOrder)
                                u"ForegroundAutoSyncDispatcher"_s,
                                u"AttachmentImportActivity"_s,
                                u"ConversationEditorService"_s,
-                               u"WorkspaceSearchService"_s};
+                               u"WorkspaceSearchService"_s,
+                               u"SyncConflictService"_s};
     EXPECT_EQ(workspace->createdEntries(), declared);
 
     lookUpAll();

@@ -21,7 +21,7 @@ std::string lowerCaseHeaderName(std::string text)
     return text;
 }
 
-// A success for each mutation of a push or baseline body.
+// A success for each mutation of an uploaded baseline.
 std::string allSucceeded(const std::string& body)
 {
     Json results = Json::array();
@@ -35,13 +35,6 @@ std::string allSucceeded(const std::string& body)
         }
     }
     return Json{{"results", results}}.dump();
-}
-
-std::string emptyPage(const std::string& body)
-{
-    const Json request = Json::parse(body, nullptr, false);
-    const Json after = request.is_object() ? request.value("afterCommitId", Json(0)) : Json(0);
-    return Json{{"changes", Json::array()}, {"nextCommitId", after}, {"hasMore", false}}.dump();
 }
 
 } // namespace
@@ -170,10 +163,12 @@ FakeSyncService::Reply FakeSyncService::answer(const Request& request)
 FakeSyncService::Reply FakeSyncService::defaultReply(const std::string& route,
                                                      const std::string& body)
 {
-    if (route == "push" || route.ends_with("/baseline"))
+    if (route == "push")
+        return {200, pushed(body)};
+    if (route.ends_with("/baseline"))
         return {200, allSucceeded(body)};
     if (route == "pull")
-        return {200, emptyPage(body)};
+        return {200, page(body)};
     if (route == "state") {
         return {200, R"({"syncProtocolVersion":2,"activeGenerationId":"gen-1",)"
                      R"("latestCommitId":null,"isPristine":true,"hasCloudHistory":false,)"
@@ -188,6 +183,104 @@ FakeSyncService::Reply FakeSyncService::defaultReply(const std::string& route,
     if (route.ends_with("/complete"))
         return {200, R"({"status":"completed","syncGenerationId":"gen-2"})"};
     return {404, R"({"errorCode":"not_found"})"};
+}
+
+std::string FakeSyncService::pushed(const std::string& body)
+{
+    Json results = Json::array();
+    const Json request = Json::parse(body, nullptr, false);
+    if (!request.is_object() || !request.contains("mutations") || !request["mutations"].is_array())
+        return Json{{"results", results}}.dump();
+    for (const Json& mutation : request["mutations"]) {
+        const std::string id = mutation.value("clientMutationId", "");
+        const std::string type = mutation.value("entityType", "");
+        const std::string entity = mutation.value("entityId", "");
+        const Json base = mutation.value("baseRowVersion", Json(nullptr));
+        const auto stored = m_rows.find({type, entity});
+        const long long current =
+            stored == m_rows.end() ? 0 : stored->second.value("rowVersion", 0LL);
+        if (stored != m_rows.end() && base.is_number() && base.get<long long>() < current) {
+            results.push_back({{"status", "permanentFailure"},
+                               {"clientMutationId", id},
+                               {"resolvedRowVersion", current},
+                               {"errorCode", "stale_row_version"},
+                               {"errorMessage", "Base row version is behind the server row."},
+                               {"remoteSnapshot", stored->second}});
+            continue;
+        }
+        const long long next = std::max(base.is_number() ? base.get<long long>() : 0, current) + 1;
+        commit(type, entity, mutation.value("changedFields", Json::object()), next,
+               mutation.value("operation", "") == "deleteEntity", mutation.value("deviceId", ""));
+        results.push_back(
+            {{"status", "success"}, {"clientMutationId", id}, {"resolvedRowVersion", next}});
+    }
+    return Json{{"results", results}}.dump();
+}
+
+std::string FakeSyncService::page(const std::string& body) const
+{
+    const Json request = Json::parse(body, nullptr, false);
+    const long long after = request.is_object() ? request.value("afterCommitId", 0LL) : 0;
+    const long long limit = request.is_object() ? request.value("limit", 200LL) : 200;
+    Json changes = Json::array();
+    long long next = after;
+    bool more = false;
+    for (const Json& change : m_commits) {
+        if (change["commitId"].get<long long>() <= after)
+            continue;
+        if (static_cast<long long>(changes.size()) == limit) {
+            more = true;
+            break;
+        }
+        changes.push_back(change);
+        next = change["commitId"].get<long long>();
+    }
+    return Json{{"changes", changes}, {"nextCommitId", next}, {"hasMore", more}}.dump();
+}
+
+void FakeSyncService::commit(const std::string& entityType, const std::string& entityId,
+                             Json fields, long long rowVersion, bool deleted,
+                             const std::string& originDevice)
+{
+    Json& row = m_rows[{entityType, entityId}];
+    if (!row.is_object())
+        row = Json::object();
+    for (const auto& [key, value] : fields.items())
+        row[key] = value;
+    row["id"] = entityId;
+    row["rowVersion"] = rowVersion;
+    const long long commitId = static_cast<long long>(m_commits.size()) + 1;
+    if (deleted)
+        row["deletedAt"] = 1'700'000'000'000LL + commitId;
+    m_commits.push_back({{"commitId", commitId},
+                         {"entityType", entityType},
+                         {"entityId", entityId},
+                         {"operation", deleted ? "delete" : "upsert"},
+                         {"rowVersion", rowVersion},
+                         {"deletedAt", deleted ? row["deletedAt"] : Json(nullptr)},
+                         {"snapshot", row},
+                         {"originClientDeviceId", originDevice},
+                         {"committedAt", 1'700'000'000'000LL + commitId}});
+}
+
+Json FakeSyncService::row(const std::string& entityType, const std::string& entityId) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_rows.find({entityType, entityId});
+    return found == m_rows.end() ? Json::object() : found->second;
+}
+
+void FakeSyncService::putRow(const std::string& entityType, const std::string& entityId,
+                             long long rowVersion, Json fields)
+{
+    const std::lock_guard lock(m_mutex);
+    commit(entityType, entityId, std::move(fields), rowVersion, false, "device-other");
+}
+
+std::vector<Json> FakeSyncService::commits() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_commits;
 }
 
 } // namespace vellora::test

@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <deque>
 #include <map>
@@ -15,8 +17,11 @@ namespace vellora::test {
 
 // The sync service on 127.0.0.1, under "/api/v1/sync/": push, pull, state and the three
 // restore-reset calls. Every request is recorded; each route answers with the replies scripted
-// for it in turn, then as a working service would (every pushed or uploaded mutation succeeds,
-// a pull page is empty and ends the log, the state is that of an empty account).
+// for it in turn, then as a working service would: it keeps a row per entity with its row
+// version and a commit log. A pushed mutation whose base row version is behind the row's fails
+// with "stale_row_version" and the row as "remoteSnapshot"; any other succeeds, commits and
+// answers the new row version (one above the base, or above the row's). A pull page holds the
+// commits after the cursor. Uploaded baselines succeed; the state is that of an empty account.
 class FakeSyncService
 {
 public:
@@ -68,13 +73,30 @@ public:
     // Lets every reply held so far go out.
     void release();
 
+    // The service's row of an entity: its fields, "id", "rowVersion" and, once deleted,
+    // "deletedAt". An object without "rowVersion" when there is no row.
+    nlohmann::ordered_json row(const std::string& entityType, const std::string& entityId) const;
+    // Commits a row as another device would have, with the next commit id.
+    void putRow(const std::string& entityType, const std::string& entityId, long long rowVersion,
+                nlohmann::ordered_json fields);
+    // The commit log, oldest first, each as a pulled change.
+    std::vector<nlohmann::ordered_json> commits() const;
+
 private:
     Reply answer(const Request& request);
-    static Reply defaultReply(const std::string& route, const std::string& body);
+    Reply defaultReply(const std::string& route, const std::string& body);
+    // With m_mutex held.
+    std::string pushed(const std::string& body);
+    std::string page(const std::string& body) const;
+    void commit(const std::string& entityType, const std::string& entityId,
+                nlohmann::ordered_json fields, long long rowVersion, bool deleted,
+                const std::string& originDevice);
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::deque<Reply>> m_scripted;
     std::vector<Request> m_requests;
+    std::map<std::pair<std::string, std::string>, nlohmann::ordered_json> m_rows;
+    std::vector<nlohmann::ordered_json> m_commits;
     std::atomic<bool> m_released = false;
     std::atomic<int> m_releases = 0;
     LocalHttpServer m_server;

@@ -31,6 +31,16 @@ struct LegalCloudAccessResult
     bool operator==(const LegalCloudAccessResult&) const = default;
 };
 
+// What the sync engine asks of the legal terms before it works for the signed-in account.
+class LegalCloudAccessGate
+{
+public:
+    virtual ~LegalCloudAccessGate() = default;
+    virtual QFuture<LegalCloudAccessResult> checkCloudAccess(bool forceRefresh) = 0;
+    // The sync service refused a request until the signed-in account accepts the documents.
+    virtual void markAcceptanceRequired(std::exception_ptr error) = 0;
+};
+
 // Lets cloud sync run for the signed-in account only while it has accepted the current legal
 // documents on the server. Asks the server, replays an acceptance this device recorded for the
 // account but could not send, trusts a positive answer for a day (per account, in memory only)
@@ -40,7 +50,7 @@ struct LegalCloudAccessResult
 // Checks are single flight: callers during one share its result. Apart from a failure to
 // restore the session, nothing fails: failures become `statusUnavailable`, refused replays
 // `acceptanceRequired`. Only a result that differs from the current one is published.
-class LegalCloudAccessController final : public QObject
+class LegalCloudAccessController final : public QObject, public LegalCloudAccessGate
 {
     Q_OBJECT
 
@@ -55,11 +65,10 @@ public:
 
     // Without `forceRefresh` a fresh positive answer or a known refusal of the signed-in account
     // is answered at once.
-    QFuture<LegalCloudAccessResult> checkCloudAccess(bool forceRefresh = false);
+    QFuture<LegalCloudAccessResult> checkCloudAccess(bool forceRefresh = false) override;
     // Sends the acceptance of the current documents the user has just given.
     QFuture<LegalCloudAccessResult> acceptCurrentLegalDocuments();
-    // The sync service refused a request until the signed-in account accepts the documents.
-    void markAcceptanceRequired(std::exception_ptr error);
+    void markAcceptanceRequired(std::exception_ptr error) override;
 
     // Checks that end later change nothing and notify nobody.
     void dispose();
