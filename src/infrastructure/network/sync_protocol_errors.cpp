@@ -14,11 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string atText(const char* what, const QUrl& uri)
-{
-    return QString(QString::fromUtf8(what) + u" at "_s + syncUriText(uri) + u'.').toStdString();
-}
-
 std::string generationMismatchText(const SyncGenerationMismatchException::Fields& fields)
 {
     QString text = u"sync generation mismatch"_s;
@@ -56,43 +51,14 @@ std::optional<Json> errorObjectOf(const QByteArray& body)
 
 } // namespace
 
-SyncAuthContextMismatchException::SyncAuthContextMismatchException(SyncErrorDetails details,
-                                                                   QUrl uri)
-    : std::runtime_error(atText("sync auth context mismatch", uri))
-    , m_details(std::move(details))
-    , m_uri(std::move(uri))
-{}
-
-SyncLegalAcceptanceRequiredException::SyncLegalAcceptanceRequiredException(SyncErrorDetails details,
-                                                                           QUrl uri)
-    : std::runtime_error(atText("sync legal acceptance required", uri))
-    , m_details(std::move(details))
-    , m_uri(std::move(uri))
-{}
-
-SyncRestoreBaselineIncompleteException::SyncRestoreBaselineIncompleteException(
-    SyncErrorDetails details, QUrl uri)
-    : std::runtime_error(atText("restore baseline is incomplete", uri))
-    , m_details(std::move(details))
-    , m_uri(std::move(uri))
-{}
+std::string syncRefusalText(const char* summary, const QUrl& uri)
+{
+    return QString(QString::fromUtf8(summary) + u" at "_s + syncUriText(uri) + u'.').toStdString();
+}
 
 SyncGenerationMismatchException::SyncGenerationMismatchException(Fields fields)
     : std::runtime_error(generationMismatchText(fields))
     , m_fields(std::move(fields))
-{}
-
-SyncRestoreInProgressException::SyncRestoreInProgressException(SyncErrorDetails details, QUrl uri)
-    : std::runtime_error(atText("sync restore is in progress", uri))
-    , m_details(std::move(details))
-    , m_uri(std::move(uri))
-{}
-
-SyncClientUpdateRequiredException::SyncClientUpdateRequiredException(SyncErrorDetails details,
-                                                                     QUrl uri)
-    : std::runtime_error(atText("sync client update required", uri))
-    , m_details(std::move(details))
-    , m_uri(std::move(uri))
 {}
 
 SyncPullProtocolException::SyncPullProtocolException(const QString& detail)

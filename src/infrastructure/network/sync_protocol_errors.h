@@ -7,9 +7,11 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <variant>
 
-// The failures of the sync service's clients. The typed refusals share no base of their own:
+// The failures of the sync service's clients. The typed refusals share no common base (each is a
+// type of its own, most of them one shape, `SyncRefusalException`):
 // the sync engine catches each by type and turns it into a disposition of its own.
 namespace vellora {
 
@@ -20,11 +22,20 @@ struct SyncErrorDetails
     std::optional<QString> message;
 };
 
-// The request was made in the name of another account or device than the token's.
-class SyncAuthContextMismatchException : public std::runtime_error
+// "<summary> at <uri>.", the text of a refusal.
+std::string syncRefusalText(const char* summary, const QUrl& uri);
+
+// A refusal the server gave for one request, with its reply's details. Each kind is a type of its
+// own (`Kind` names its summary), caught by type; the kinds share only this shape.
+template<typename Kind>
+class SyncRefusalException : public std::runtime_error
 {
 public:
-    SyncAuthContextMismatchException(SyncErrorDetails details, QUrl uri);
+    SyncRefusalException(SyncErrorDetails details, QUrl uri)
+        : std::runtime_error(syncRefusalText(Kind::summary, uri))
+        , m_details(std::move(details))
+        , m_uri(std::move(uri))
+    {}
 
     const std::optional<QString>& code() const { return m_details.code; }
     const std::optional<QString>& message() const { return m_details.message; }
@@ -35,38 +46,36 @@ private:
     QUrl m_uri;
 };
 
+// The request was made in the name of another account or device than the token's.
+struct SyncAuthContextMismatchKind
+{
+    static constexpr const char* summary = "sync auth context mismatch";
+};
+using SyncAuthContextMismatchException = SyncRefusalException<SyncAuthContextMismatchKind>;
+
 // The account has to accept the current legal terms before it may sync again.
-class SyncLegalAcceptanceRequiredException : public std::runtime_error
+struct SyncLegalAcceptanceRequiredKind
+{
+    static constexpr const char* summary = "sync legal acceptance required";
+};
+class SyncLegalAcceptanceRequiredException
+    : public SyncRefusalException<SyncLegalAcceptanceRequiredKind>
 {
 public:
     static constexpr int httpStatus = 428;
 
-    SyncLegalAcceptanceRequiredException(SyncErrorDetails details, QUrl uri);
+    using SyncRefusalException::SyncRefusalException;
 
-    const std::optional<QString>& code() const { return m_details.code; }
-    const std::optional<QString>& message() const { return m_details.message; }
     int statusCode() const { return httpStatus; }
-    const QUrl& uri() const { return m_uri; }
-
-private:
-    SyncErrorDetails m_details;
-    QUrl m_uri;
 };
 
 // A restore was completed before its whole baseline arrived.
-class SyncRestoreBaselineIncompleteException : public std::runtime_error
+struct SyncRestoreBaselineIncompleteKind
 {
-public:
-    SyncRestoreBaselineIncompleteException(SyncErrorDetails details, QUrl uri);
-
-    const std::optional<QString>& code() const { return m_details.code; }
-    const std::optional<QString>& message() const { return m_details.message; }
-    const QUrl& uri() const { return m_uri; }
-
-private:
-    SyncErrorDetails m_details;
-    QUrl m_uri;
+    static constexpr const char* summary = "restore baseline is incomplete";
 };
+using SyncRestoreBaselineIncompleteException =
+    SyncRefusalException<SyncRestoreBaselineIncompleteKind>;
 
 // The library syncs under another generation than the account's active one. Also raised
 // without a reply (no status, code, message or URI), so every one of those may be absent.
@@ -99,34 +108,18 @@ private:
 };
 
 // The cloud copy is being replaced by a restored library.
-class SyncRestoreInProgressException : public std::runtime_error
+struct SyncRestoreInProgressKind
 {
-public:
-    SyncRestoreInProgressException(SyncErrorDetails details, QUrl uri);
-
-    const std::optional<QString>& code() const { return m_details.code; }
-    const std::optional<QString>& message() const { return m_details.message; }
-    const QUrl& uri() const { return m_uri; }
-
-private:
-    SyncErrorDetails m_details;
-    QUrl m_uri;
+    static constexpr const char* summary = "sync restore is in progress";
 };
+using SyncRestoreInProgressException = SyncRefusalException<SyncRestoreInProgressKind>;
 
 // The server no longer speaks this program's sync protocol.
-class SyncClientUpdateRequiredException : public std::runtime_error
+struct SyncClientUpdateRequiredKind
 {
-public:
-    SyncClientUpdateRequiredException(SyncErrorDetails details, QUrl uri);
-
-    const std::optional<QString>& code() const { return m_details.code; }
-    const std::optional<QString>& message() const { return m_details.message; }
-    const QUrl& uri() const { return m_uri; }
-
-private:
-    SyncErrorDetails m_details;
-    QUrl m_uri;
+    static constexpr const char* summary = "sync client update required";
 };
+using SyncClientUpdateRequiredException = SyncRefusalException<SyncClientUpdateRequiredKind>;
 
 // A pulled page that breaks the paging rules (raised by the pull service).
 class SyncPullProtocolException : public std::runtime_error
