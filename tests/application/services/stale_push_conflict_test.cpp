@@ -305,6 +305,28 @@ TEST_F(StalePushConflictTest, AStalePushIsSettledByTheServersRowOrStagedForTheUs
          0,
          0,
          1},
+        {"project update, deleted on the server: acknowledged, its row kept until the pull",
+         [this] {
+             localProject(u"p5"_s);
+             dirty(ProjectType, u"p5"_s, u"px"_s);
+             store({{.id = u"px"_s,
+                     .operation = Update,
+                     .baseRowVersion = 1,
+                     .entityType = ProjectType,
+                     .entityId = u"p5"_s}});
+             answerStale("px", with(projectRow("Theirs"), "deletedAt", 17000), 6);
+         },
+         {u"px"_s},
+         "gone",
+         ProjectType,
+         u"p5"_s,
+         "Mine",
+         "acc|6|clean|pendingDelete|-|-",
+         std::nullopt,
+         {},
+         0,
+         1,
+         0},
         {"project update: the server's row wins",
          [this] {
              localProject(u"p1"_s);
@@ -513,6 +535,10 @@ TEST_F(StalePushConflictTest, AStalePushIsSettledByTheServersRowOrStagedForTheUs
         EXPECT_EQ(made, c.copies);
         EXPECT_EQ(pendingForkJobs() - forkJobsBefore, c.pendingForkJobs);
     }
+    // Only the project deleted on the server waits behind a barrier for its tombstone.
+    EXPECT_EQ(db().selectValue<QString>(
+                  u"SELECT group_concat(entity_id) FROM acknowledged_delete_barriers"_s),
+              u"p5"_s);
 }
 
 } // namespace
