@@ -14,10 +14,11 @@
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_sync_content_detector.h"
 #include "application/services/local_sync_push_service.h"
+#include "application/services/stale_push_conflict_resolver.h"
 #include "application/services/sync_activity_controller.h"
 #include "application/services/sync_database_worker.h"
-#include "application/services/sync_push_collaborators.h"
 #include "application/services/sync_push_context_provider.h"
+#include "application/services/sync_push_engine_collaborators.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
 #include "core/logging/app_logger.h"
@@ -44,30 +45,19 @@
 
 namespace vellora {
 
-// Until the acknowledged-delete lifecycle and the stale-push resolution run on the sync worker,
-// the push settles nothing by itself: an acknowledged delete completes the root's outbox entry
-// only (its rows wait for the pulled tombstone), every stale push is staged for the user, and
-// the attachment files wait for the scope's own clean-up at start.
-struct StorageScope::SyncPushParts final : AcknowledgedDeleteRecorder,
-                                           StalePushConflictHandler,
-                                           PendingAttachmentCleanup
+// What the push asks of the rest of the sync engine, each run over the sync worker's connection.
+struct StorageScope::SyncPushParts
 {
-    std::vector<SyncEntityReference>
-    currentLineageInCurrentTransaction(const StoreContext&, const QString& rootId,
-                                       SyncEntityType rootType) override
-    {
-        return {{rootType, rootId}};
-    }
-    void acknowledgeRootInCurrentTransaction(const StoreContext&, const QString&, qint64,
-                                             const QString&, SyncEntityType,
-                                             std::optional<qint64>) override
+    SyncPushParts(const AttachmentStorageService& storage, const IdGenerator& ids,
+                  AppLogger& logger)
+        : deletes(storage)
+        , stalePushes(storage, ids, logger)
+        , attachmentCleanup(storage)
     {}
-    bool handleStaleRowVersionConflict(const StoreContext&, const StalePushConflict&,
-                                       QSet<QString>&) override
-    {
-        return false;
-    }
-    void cleanupPendingAttachmentFiles(const StoreContext&) override {}
+
+    LifecycleAcknowledgedDeleteRecorder deletes;
+    StalePushConflictResolver stalePushes;
+    PurgeServiceAttachmentCleanup attachmentCleanup;
 };
 
 StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
@@ -176,12 +166,13 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     // The sync engine works on a thread of its own, and pushes only to the build's sync service.
     m_syncDatabaseWorker = std::make_unique<SyncDatabaseWorker>(*m_database, app.clock());
     if (const std::optional<QUrl> pushUri = m_sync.syncPushUri()) {
-        m_syncPushParts = std::make_unique<SyncPushParts>();
+        m_syncPushParts =
+            std::make_unique<SyncPushParts>(attachmentStorage(), app.idGenerator(), logger);
         m_syncPushTransport =
             std::make_unique<HttpSyncPushTransport>(*m_httpClient, *pushUri, *m_syncAccessTokens);
-        m_syncPush = std::make_unique<LocalSyncPushService>(*m_syncDatabaseWorker,
-                                                            *m_syncPushTransport, *m_syncPushParts,
-                                                            *m_syncPushParts, *m_syncPushParts);
+        m_syncPush = std::make_unique<LocalSyncPushService>(
+            *m_syncDatabaseWorker, *m_syncPushTransport, m_syncPushParts->attachmentCleanup,
+            m_syncPushParts->deletes, m_syncPushParts->stalePushes);
         m_foregroundPush = std::make_unique<LocalSyncForegroundPushCoordinator>(
             *m_syncPush, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
     } else {

@@ -125,6 +125,9 @@ public:
     SyncDatabaseWorker& syncDatabaseWorker() { return *m_syncDatabaseWorker; }
     // Pushes the outbox one batch at a time; never pushes when the build names no push URL.
     ForegroundSyncPushCoordinator& foregroundPush() { return *m_foregroundPush; }
+    // The batch push behind foregroundPush(), without its checks of the account, the legal
+    // terms and the token; none when the build names no push URL.
+    LocalSyncPushService* syncPush() { return m_syncPush.get(); }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.

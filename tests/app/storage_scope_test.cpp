@@ -9,12 +9,20 @@
 #include "application/services/library_access_controller.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/library_sync_binding_controller.h"
+#include "application/services/local_sync_push_service.h"
 #include "application/services/sync_activity_controller.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_context_provider.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/acknowledged_delete_barriers_table.h"
+#include "infrastructure/database/tables/conflict_staging_entries_table.h"
+#include "infrastructure/database/tables/conversations_table.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/pending_mutations_table.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/network/auth_api_client.h"
 #include "infrastructure/network/sync_restore_reset_client.h"
 #include "infrastructure/network/sync_state_bootstrap_client.h"
@@ -23,6 +31,7 @@
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/store_context.h"
+#include "infrastructure/repositories/sync_state_repository.h"
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
@@ -292,6 +301,101 @@ TEST_F(StorageScopeTest, ThePushLeavesOnlyForABuildWithAPushUrlAndASignedInAccou
         scope->dispose();
     }
     EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(StorageScopeTest, ThePushSettlesAcknowledgedDeletesStalePushesAndFilesOnTheSyncWorker)
+{
+    test::FakeSyncService service;
+    service.putRow("snippet", "s1", 3,
+                   {{"includeInNewPrompts", false},
+                    {"title", "Snippet"},
+                    {"content", "theirs"},
+                    {"createdAt", 1},
+                    {"updatedAt", 20}});
+    auto scope = makeScope(
+        {.pushUrl = service.pushUri().toString(), .pullUrl = {}, .sessionKeyNamespace = {}});
+    test::waitForFinished(scope->pendingAttachmentCleanup());
+    // Task c1 with its prompt d1, deleted here; the prompt's older edit failed and was staged. A
+    // snippet edited here on a row the server has moved on from. A file whose clean-up waits.
+    test::awaitResult(scope->syncDatabaseWorker().run([](const StoreContext& context) {
+        sql::Connection& db = context.connection();
+        return db.transaction([&] {
+            SyncStateRepository(context).upsertSyncState(u"acc"_s, SyncBootstrapState::ready,
+                                                         std::optional<QString>(u"gen-1"_s));
+            ProjectsTable::insert(db,
+                                  ProjectsCompanion::insert(u"p1"_s, u"Work"_s, u"work"_s, 1, 1));
+            ConversationsTable::insert(db,
+                                       ConversationsCompanion::insert(u"c1"_s, u"p1"_s, 1, 1, 1));
+            DialogsTable::insert(db, DialogsCompanion::insert(u"d1"_s, u"c1"_s, 1, 1));
+            SnippetsTable::insert(
+                db, SnippetsCompanion::insert(u"s1"_s, u"Snippet"_s, u"mine"_s, 1, 1));
+            EntitySyncMetaRepository(context).upsertMetadata(
+                {.accountId = u"acc"_s,
+                 .entityId = u"c1"_s,
+                 .entityType = SyncEntityType::conversation,
+                 .lastKnownServerRowVersion = 2,
+                 .dirty = true,
+                 .lastQueuedMutationId = u"del"_s,
+                 .pendingDelete = true});
+            const auto entry = [&](const QString& id, SyncEntityType type, const QString& entityId,
+                                   PendingMutationOperation operation, PendingMutationStatus status,
+                                   qint64 sequence) {
+                PendingMutationsCompanion optional;
+                optional.status = status;
+                optional.baseRowVersion = 1;
+                PendingMutationsTable::insert(
+                    db, PendingMutationsCompanion::insert(id, type, entityId, operation, u"{}"_s,
+                                                          sequence, 1, 1, std::move(optional)));
+            };
+            entry(u"old-edit"_s, SyncEntityType::dialog, u"d1"_s, PendingMutationOperation::update,
+                  PendingMutationStatus::failed, 1);
+            entry(u"del"_s, SyncEntityType::conversation, u"c1"_s,
+                  PendingMutationOperation::deleteEntity, PendingMutationStatus::queued, 2);
+            entry(u"edit"_s, SyncEntityType::snippet, u"s1"_s, PendingMutationOperation::update,
+                  PendingMutationStatus::queued, 3);
+            ConflictStagingEntriesTable::insert(
+                db, ConflictStagingEntriesCompanion::insert(u"staged-d1"_s, SyncEntityType::dialog,
+                                                            u"d1"_s, ConflictKind::staleWrite,
+                                                            u"{}"_s, 1));
+            db.executeScript(
+                u"INSERT INTO attachment_cleanup_jobs (storage_path, dialog_id, attempt_count,"
+                u" created_at, updated_at) VALUES ('attachments/aa/aa_gone.png', 'd1', 0, 1, 1)"_s);
+            return true;
+        });
+    }));
+    {
+        QFile file(storedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    ASSERT_NE(scope->syncPush(), nullptr);
+    const LocalSyncPushResult counts = test::awaitResult(
+        scope->syncPush()->pushReadyMutations(u"acc"_s, u"dev-1"_s, u"Desk"_s, false));
+
+    EXPECT_EQ(counts.successCount, 1);
+    EXPECT_EQ(counts.autoHandledConflictCount, 1);
+    EXPECT_FALSE(QFile::exists(storedFile));
+    sql::Connection& db = scope->database().connection();
+    // The acknowledged delete: no work of the task or its prompt is left, the task waits for
+    // the server's tombstone behind its barrier, its rows still here until then.
+    EXPECT_EQ(db.selectValue<qint64>(u"SELECT count(*) FROM pending_mutations"_s), 0);
+    EXPECT_EQ(db.selectValue<qint64>(u"SELECT count(*) FROM conflict_staging"_s), 0);
+    const std::vector<AcknowledgedDeleteBarrier> barriers =
+        AcknowledgedDeleteBarriersTable::select(db, u"1"_s);
+    ASSERT_EQ(barriers.size(), 1u);
+    EXPECT_EQ(barriers[0].entityId, u"c1"_s);
+    EXPECT_EQ(barriers[0].resolvedRootRowVersion, 2);
+    const std::optional<EntitySyncMeta> task =
+        EntitySyncMetaRepository(StoreContext(scope->database(), app.clock()))
+            .getByEntity(SyncEntityType::conversation, u"c1"_s);
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->pendingDelete);
+    EXPECT_FALSE(task->dirty);
+    EXPECT_EQ(db.selectValue<qint64>(u"SELECT count(*) FROM dialogs WHERE id = 'd1'"_s), 1);
+    // The stale snippet edit took the server's row.
+    EXPECT_EQ(db.selectValue<QString>(u"SELECT content FROM snippets WHERE id = 's1'"_s),
+              u"theirs"_s);
+    scope->dispose();
 }
 
 TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)

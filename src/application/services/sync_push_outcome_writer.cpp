@@ -12,14 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString keptOr(const std::optional<EntitySyncMeta>& kept, const PendingMutation& entry,
-               const QString& accountId)
-{
-    if (kept && kept->accountId)
-        return *kept->accountId;
-    return entry.accountId.value_or(accountId);
-}
-
 QString staleWriteConflictId(const PendingMutation& entry)
 {
     return u"stale-write:"_s + toStorageName(entry.entityType) + u':' + entry.entityId;
@@ -58,6 +50,41 @@ QString remoteSnapshotJson(const StalePushConflict& conflict)
 
 } // namespace
 
+QString syncMetadataAccountId(const std::optional<EntitySyncMeta>& kept,
+                              const PendingMutation& entry, const QString& accountId)
+{
+    if (kept && kept->accountId)
+        return *kept->accountId;
+    return entry.accountId.value_or(accountId);
+}
+
+EntitySyncMetaWrite
+metadataAfterCompletedEntry(const std::optional<EntitySyncMeta>& kept, const PendingMutation& entry,
+                            const QString& accountId, std::optional<qint64> rowVersion,
+                            const std::vector<PendingMutation>& remaining,
+                            bool pendingDeleteWhenNoneRemain, std::optional<QString> conflictCode)
+{
+    EntitySyncMetaWrite write{
+        .accountId = syncMetadataAccountId(kept, entry, accountId),
+        .entityId = entry.entityId,
+        .entityType = entry.entityType,
+        .lastKnownServerRowVersion = rowVersion,
+        .dirty = !remaining.empty(),
+        .lastConflictCode = std::move(conflictCode),
+    };
+    if (remaining.empty()) {
+        write.pendingDelete = pendingDeleteWhenNoneRemain;
+    } else {
+        write.pendingDelete =
+            kept ? kept->pendingDelete
+                 : remaining.back().operation == PendingMutationOperation::deleteEntity;
+        write.lastQueuedMutationId = kept && kept->lastQueuedMutationId
+                                         ? *kept->lastQueuedMutationId
+                                         : remaining.back().clientMutationId;
+    }
+    return write;
+}
+
 SyncPushOutcomeWriter::SyncPushOutcomeWriter(const StoreContext& context,
                                              AcknowledgedDeleteRecorder& deletes)
     : m_context(context)
@@ -92,27 +119,12 @@ void SyncPushOutcomeWriter::markSuccess(const PendingMutation& entry, const QStr
         m_outbox.completeMutationInCurrentTransaction(entry.clientMutationId, resolvedRowVersion);
         const std::vector<PendingMutation> remaining =
             m_outbox.listForEntity(entry.entityType, entry.entityId);
-        EntitySyncMetaWrite write{
-            .accountId = keptOr(kept, entry, accountId),
-            .entityId = entry.entityId,
-            .entityType = entry.entityType,
-            .lastKnownServerRowVersion =
-                resolvedRowVersion ? resolvedRowVersion
-                                   : (kept ? kept->lastKnownServerRowVersion : std::nullopt),
-            .dirty = !remaining.empty(),
-            .lastConflictCode = kept ? kept->lastConflictCode : std::nullopt,
-        };
-        if (remaining.empty()) {
-            write.pendingDelete = entry.operation == PendingMutationOperation::deleteEntity;
-        } else {
-            write.pendingDelete =
-                kept ? kept->pendingDelete
-                     : remaining.back().operation == PendingMutationOperation::deleteEntity;
-            write.lastQueuedMutationId = kept && kept->lastQueuedMutationId
-                                             ? *kept->lastQueuedMutationId
-                                             : remaining.back().clientMutationId;
-        }
-        m_metadata.upsertMetadata(write);
+        m_metadata.upsertMetadata(metadataAfterCompletedEntry(
+            kept, entry, accountId,
+            resolvedRowVersion ? resolvedRowVersion
+                               : (kept ? kept->lastKnownServerRowVersion : std::nullopt),
+            remaining, entry.operation == PendingMutationOperation::deleteEntity,
+            kept ? kept->lastConflictCode : std::nullopt));
     });
 }
 
@@ -121,7 +133,7 @@ void SyncPushOutcomeWriter::writeOutstandingMetadata(
     const QString& accountId, const std::optional<QString>& conflictCode) const
 {
     m_metadata.upsertMetadata(EntitySyncMetaWrite{
-        .accountId = keptOr(kept, entry, accountId),
+        .accountId = syncMetadataAccountId(kept, entry, accountId),
         .entityId = entry.entityId,
         .entityType = entry.entityType,
         .lastKnownServerRowVersion = kept ? kept->lastKnownServerRowVersion : std::nullopt,
@@ -179,7 +191,7 @@ void SyncPushOutcomeWriter::markStaleWriteConflict(const StalePushConflict& conf
         m_outbox.markFailed(entry.clientMutationId, conflict.errorCode, conflict.errorMessage);
         m_staging.stageConflict(StagedConflict{
             .id = staleWriteConflictId(entry),
-            .accountId = keptOr(kept, entry, conflict.accountId),
+            .accountId = syncMetadataAccountId(kept, entry, conflict.accountId),
             .conflictKind = ConflictKind::staleWrite,
             .entityType = entry.entityType,
             .entityId = entry.entityId,

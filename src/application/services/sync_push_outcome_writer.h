@@ -17,6 +17,19 @@ namespace vellora {
 class AcknowledgedDeleteRecorder;
 struct StalePushConflict;
 
+// The account of an entity's sync metadata: the one it has, else the entry's, else the push's.
+QString syncMetadataAccountId(const std::optional<EntitySyncMeta>& kept,
+                              const PendingMutation& entry, const QString& accountId);
+
+// An entity's sync metadata once one of its outbox entries completed: known at `rowVersion`,
+// dirty while other entries (`remaining`) wait, and then pending delete and last queued as kept,
+// else as the last waiting entry says.
+EntitySyncMetaWrite
+metadataAfterCompletedEntry(const std::optional<EntitySyncMeta>& kept, const PendingMutation& entry,
+                            const QString& accountId, std::optional<qint64> rowVersion,
+                            const std::vector<PendingMutation>& remaining,
+                            bool pendingDeleteWhenNoneRemain, std::optional<QString> conflictCode);
+
 // Writes what became of a pushed outbox entry into the outbox and the entity's sync metadata.
 // Each write is one transaction of its own, so a batch that stops half-way keeps the entries it
 // finished; the metadata row is read before the outbox changes.
