@@ -2,6 +2,7 @@
 #include "presentation/kanban/conversation_kanban_organizer.h"
 
 #include "../../core/scoped_time_zone.h"
+#include "kanban_test_tasks.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -11,6 +12,7 @@
 namespace vellora {
 namespace {
 
+using test::pointersTo;
 using namespace Qt::StringLiterals;
 using Grouping = ConversationKanbanGroupingMode;
 using Order = ConversationKanbanOrderMode;
@@ -59,14 +61,6 @@ QStringList idsOf(const ConversationKanbanSectionData& section)
         }
     }
     return ids;
-}
-
-std::vector<const ConversationSummary*> pointersTo(const std::vector<ConversationSummary>& tasks)
-{
-    std::vector<const ConversationSummary*> pointers;
-    for (const ConversationSummary& summary : tasks)
-        pointers.push_back(&summary);
-    return pointers;
 }
 
 // --- filtering -------------------------------------------------------------------------------
