@@ -77,6 +77,8 @@ ConversationKanbanBoard::ConversationKanbanBoard(Clock& clock,
     m_row->setWidget(m_rowContent);
     connect(m_row->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &ConversationKanbanBoard::onHorizontalScroll);
+    // The columns fill the viewport's height, known only once the row has laid itself out.
+    m_row->viewport()->installEventFilter(this);
 
     m_controller.attach(*this);
     setTheme(theme, statusColors);
@@ -246,6 +248,13 @@ void ConversationKanbanBoard::resizeEvent(QResizeEvent* event)
     m_state->setGeometry(body);
     m_row->setGeometry(body);
     layOutRow();
+}
+
+bool ConversationKanbanBoard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_row->viewport() && event->type() == QEvent::Resize)
+        layOutRow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConversationKanbanBoard::paintEvent(QPaintEvent*)

@@ -36,19 +36,19 @@ public:
     {
         bool isLoading = false;
         // Every task of the library, in the repository's order; `searchTexts` made from it.
-        std::shared_ptr<const std::vector<ConversationSummary>> conversations;
-        std::shared_ptr<const ConversationKanbanSearchTexts> searchTexts;
-        std::optional<QString> selectedProjectId;
-        ConversationKanbanViewState viewState;
+        std::shared_ptr<const std::vector<ConversationSummary>> conversations{};
+        std::shared_ptr<const ConversationKanbanSearchTexts> searchTexts{};
+        std::optional<QString> selectedProjectId{};
+        ConversationKanbanViewState viewState{};
     };
 
     struct Callbacks
     {
-        std::function<void()> onClose;
-        std::function<void(const ConversationSummary&)> onConversationSelected;
-        std::function<void(const ConversationKanbanViewState&)> onViewStateChanged;
+        std::function<void()> onClose{};
+        std::function<void(const ConversationSummary&)> onConversationSelected{};
+        std::function<void(const ConversationKanbanViewState&)> onViewStateChanged{};
         std::function<void(QWidget& context, const ConversationSummary&, const QPoint&)>
-            onConversationContextMenu;
+            onConversationContextMenu{};
     };
 
     ConversationKanbanBoard(Clock& clock, ConversationKanbanBoardController& controller,
@@ -78,6 +78,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
