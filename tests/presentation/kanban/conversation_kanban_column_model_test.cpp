@@ -1,6 +1,7 @@
 #include "presentation/kanban/conversation_kanban_card_text.h"
 #include "presentation/kanban/conversation_kanban_column_model.h"
 #include "presentation/kanban/conversation_kanban_organizer.h"
+#include "presentation/kanban/conversation_kanban_project_options.h"
 
 #include "../../core/scoped_time_zone.h"
 #include "kanban_test_tasks.h"
@@ -244,6 +245,41 @@ TEST_F(ConversationKanbanColumnModelTest, BulkMenuAndCollapsibleGroupsFollowTheL
     EXPECT_EQ(ConversationKanbanColumnModel(archived, Grouping::status, Order::recentActivity)
                   .emptyLabel(),
               u"No archived tasks"_s);
+}
+
+// --- the project picker's counts
+// ------------------------------------------------------------------
+
+TEST(ConversationKanbanProjectOptionsTest, CountsTasksAndActiveTasksPerProject)
+{
+    const auto project = [](const QString& id, const QString& name) {
+        return Project{.id = id, .name = name, .normalizedName = name.toLower()};
+    };
+    const std::vector<Project> projects{project(u"web"_s, u"Website"_s),
+                                        project(u"empty"_s, u"Empty"_s)};
+    std::vector<ConversationSummary> tasks;
+    for (const auto& [projectId, status] :
+         std::vector<std::pair<QString, QString>>{{u"web"_s, u"DONE"_s},
+                                                  {u"web"_s, u"DRAFT"_s},
+                                                  {u"web"_s, u"REJECTED"_s},
+                                                  {u"gone"_s, u"EXECUTING"_s},
+                                                  {u"gone"_s, u"LATER"_s}}) {
+        ConversationSummary summary;
+        summary.projectId = projectId;
+        summary.status = status;
+        tasks.push_back(summary);
+    }
+    const std::vector<ConversationKanbanProjectOption> expected{
+        {std::nullopt, u"All projects"_s, 5, 2},
+        {u"web"_s, u"Website"_s, 3, 1},
+        {u"empty"_s, u"Empty"_s, 0, 0},
+    };
+    EXPECT_EQ(conversation_kanban_projects::buildOptions(projects, tasks), expected);
+
+    EXPECT_EQ(conversation_kanban_projects::resolveSelectedProjectId(projects, u"web"_s), u"web"_s);
+    EXPECT_EQ(conversation_kanban_projects::resolveSelectedProjectId(projects, u"gone"_s),
+              std::nullopt);
+    EXPECT_EQ(conversation_kanban_projects::resolveSelectedProjectId({}, u"web"_s), std::nullopt);
 }
 
 // --- the hover text ----------------------------------------------------------------------------
