@@ -65,50 +65,68 @@ QAccessibleInterface* kanbanCardAccessibleFactory(const QString&, QObject* objec
     return nullptr;
 }
 
-QFont titleFontOf(const AppThemeData& theme)
+} // namespace
+
+ConversationKanbanCardMetrics::ConversationKanbanCardMetrics(const AppThemeData& theme)
+    : m_theme(theme)
 {
-    AppTextStyle style = theme.textTheme.titleSmall;
-    style.weight = 700;
-    style.height = 1.2;
-    return appTextFont(QApplication::font(), style);
+    AppTextStyle title = theme.textTheme.titleSmall;
+    title.weight = 700;
+    title.height = 1.2;
+    m_titleFont = appTextFont(QApplication::font(), title);
+    m_titleLineHeight = appLineHeight(title, m_titleFont);
+    AppTextStyle saved = theme.textTheme.labelMedium;
+    saved.weight = 600;
+    m_savedFont = appTextFont(QApplication::font(), saved);
 }
 
-qreal titleLineHeight(const AppThemeData& theme)
+qreal ConversationKanbanCardMetrics::titleWidth(const ConversationSummary& task, qreal width,
+                                                const QString& saved) const
 {
-    AppTextStyle style = theme.textTheme.titleSmall;
-    style.height = 1.2;
-    return appLineHeight(style, titleFontOf(theme));
-}
-
-QFont savedFontOf(const AppThemeData& theme)
-{
-    AppTextStyle style = theme.textTheme.labelMedium;
-    style.weight = 600;
-    return appTextFont(QApplication::font(), style);
-}
-
-// The title's width: what the bar, the pin and the saved time leave of the row.
-qreal titleWidth(const ConversationSummary& task, qreal width, const AppThemeData& theme,
-                 const QString& saved)
-{
+    auto savedWidth = m_savedWidths.constFind(saved);
+    if (savedWidth == m_savedWidths.constEnd())
+        savedWidth =
+            m_savedWidths.insert(saved, QFontMetricsF(m_savedFont).horizontalAdvance(saved));
     qreal rest = width - 2 * ConversationKanbanCard::horizontalPadding -
-                 ConversationKanbanCard::barWidth - barGap - savedGap -
-                 QFontMetricsF(savedFontOf(theme)).horizontalAdvance(saved);
+                 ConversationKanbanCard::barWidth - barGap - savedGap - *savedWidth;
     if (task.pinned)
         rest -= pinGap + pinSize;
     return std::max<qreal>(rest, 1);
 }
 
-LaidOutText titleLayout(const ConversationSummary& task, qreal width, const AppThemeData& theme,
-                        const QString& saved, int maxLines)
+LaidOutText ConversationKanbanCardMetrics::titleLayout(const ConversationSummary& task, qreal width,
+                                                       const QString& saved, int maxLines) const
 {
-    return LaidOutText(task.explicitTitleOrFallback(), titleFontOf(theme), titleLineHeight(theme),
+    return LaidOutText(task.explicitTitleOrFallback(), m_titleFont, m_titleLineHeight,
                        TextLayoutLimits{.maxLines = maxLines,
                                         .ellipsis = true,
-                                        .maxWidth = titleWidth(task, width, theme, saved)});
+                                        .maxWidth = titleWidth(task, width, saved)});
 }
 
-} // namespace
+qreal ConversationKanbanCardMetrics::extentFor(const ConversationSummary& task, qreal width,
+                                               qint64 nowMs) const
+{
+    const QString saved = formatConversationSavedAt(task.updatedAt, nowMs);
+    // What the height depends on: the title, the room the pin and the saved time leave it.
+    const QString key =
+        QString::number(titleWidth(task, width, saved)) + u'\x1f' + task.explicitTitleOrFallback();
+    if (const auto found = m_extents.constFind(key); found != m_extents.constEnd())
+        return *found;
+    // A title without line breaks takes one line when it fits, else two (a word too long for
+    // a line is broken anywhere): its width tells which, without a layout. Only a width within
+    // a pixel of the room is laid out, where shaping could tip it either way.
+    const QString text = task.explicitTitleOrFallback();
+    const bool breaksLine = text.contains(u'\n') || text.contains(QChar::LineSeparator) ||
+                            text.contains(QChar::ParagraphSeparator);
+    const qreal room = titleWidth(task, width, saved);
+    const qreal natural = breaksLine ? room : QFontMetricsF(m_titleFont).horizontalAdvance(text);
+    const qreal title = std::abs(natural - room) < 1 ? titleLayout(task, width, saved, 2).height()
+                                                     : (natural < room ? 1 : 2) * m_titleLineHeight;
+    const qreal extent = std::ceil(2 * ConversationKanbanCard::verticalPadding +
+                                   std::max(ConversationKanbanCard::barHeight, title));
+    m_extents.insert(key, extent);
+    return extent;
+}
 
 ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
     : QAbstractButton(parent)
@@ -126,10 +144,13 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
 
 ConversationKanbanCard::~ConversationKanbanCard() = default;
 
-void ConversationKanbanCard::setTheme(const AppThemeData& theme)
+void ConversationKanbanCard::setMetrics(
+    std::shared_ptr<const ConversationKanbanCardMetrics> metrics)
 {
-    m_theme = theme;
-    m_hint->setTheme(theme);
+    if (metrics == m_metrics)
+        return;
+    m_metrics = std::move(metrics);
+    m_hint->setTheme(m_metrics->theme());
     update();
 }
 
@@ -158,23 +179,18 @@ QString ConversationKanbanCard::savedText() const
     return formatConversationSavedAt(m_conversation.updatedAt, m_clock.nowMs());
 }
 
-qreal ConversationKanbanCard::extentFor(const ConversationSummary& conversation, qreal width,
-                                        const AppThemeData& theme, qint64 nowMs)
-{
-    const QString saved = formatConversationSavedAt(conversation.updatedAt, nowMs);
-    const qreal title = titleLayout(conversation, width, theme, saved, 2).height();
-    return std::ceil(2 * verticalPadding + std::max(barHeight, title));
-}
-
 void ConversationKanbanCard::paintEvent(QPaintEvent*)
 {
+    if (!m_metrics)
+        return;
+    const AppThemeData& theme = m_metrics->theme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const MaterialColorScheme& scheme = m_theme.colorScheme;
+    const MaterialColorScheme& scheme = theme.colorScheme;
     const quint32 accent =
         argb::withAlpha(ConversationPriority::accentColorHex(m_conversation.priority), 0xFF);
-    const AppGradientGlowTokens glow = appNeutralGradientGlow(m_theme);
-    const bool light = !m_theme.isDark();
+    const AppGradientGlowTokens glow = appNeutralGradientGlow(theme);
+    const bool light = !theme.isDark();
     quint32 fill = 0;
     quint32 outline = 0;
     if (m_selected) {
@@ -183,7 +199,7 @@ void ConversationKanbanCard::paintEvent(QPaintEvent*)
         outline = argb::lerp(glow.start, glow.end, 0.28);
     } else {
         fill = argb::lerp(scheme.surface, accent, m_hovered ? 0.08 : 0.04);
-        outline = appInteractiveSurfaceOutlineColor(m_theme, m_hovered ? 0.42 : 0.26, accent);
+        outline = appInteractiveSurfaceOutlineColor(theme, m_hovered ? 0.42 : 0.26, accent);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgba(outline), 1));
@@ -200,12 +216,12 @@ void ConversationKanbanCard::paintEvent(QPaintEvent*)
     const QString saved = savedText();
     // The rows were measured when they were built; the title keeps to the height it has.
     const int lines =
-        std::max(1, int((height() - 2 * verticalPadding + 0.5) / titleLineHeight(m_theme)));
+        std::max(1, int((height() - 2 * verticalPadding + 0.5) / m_metrics->titleLineHeight()));
     const LaidOutText title =
-        titleLayout(m_conversation, width(), m_theme, saved, std::min(lines, 2));
+        m_metrics->titleLayout(m_conversation, width(), saved, std::min(lines, 2));
     painter.setPen(QColor::fromRgba(scheme.onSurface));
     title.draw(painter, QPointF(x, top));
-    x += titleWidth(m_conversation, width(), m_theme, saved);
+    x += m_metrics->titleWidth(m_conversation, width(), saved);
     if (m_conversation.pinned) {
         x += pinGap;
         app_icon::paint(painter, QRectF(x, top + 2, pinSize, pinSize), u"push_pin",
@@ -213,9 +229,9 @@ void ConversationKanbanCard::paintEvent(QPaintEvent*)
         x += pinSize;
     }
     x += savedGap;
-    painter.setFont(savedFontOf(m_theme));
-    painter.setPen(QColor::fromRgba(m_theme.hintColor));
-    painter.drawText(QRectF(x, top, width() - horizontalPadding - x, titleLineHeight(m_theme)),
+    painter.setFont(m_metrics->savedFont());
+    painter.setPen(QColor::fromRgba(theme.hintColor));
+    painter.drawText(QRectF(x, top, width() - horizontalPadding - x, m_metrics->titleLineHeight()),
                      Qt::AlignRight | Qt::AlignVCenter, saved);
 }
 

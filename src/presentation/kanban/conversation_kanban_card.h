@@ -4,11 +4,45 @@
 #include "presentation/theme/app_theme_data.h"
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QHash>
+
+#include <memory>
 
 namespace vellora {
 
 class Clock;
 class KanbanHoverHint;
+class LaidOutText;
+
+// The fonts and numbers a card is drawn with in a theme, and the card's height for a task,
+// kept per title, pin, saved-time text and width: a board rebuilt for every keystroke measures
+// only the cards it has not measured before.
+class ConversationKanbanCardMetrics
+{
+public:
+    explicit ConversationKanbanCardMetrics(const AppThemeData& theme);
+
+    const AppThemeData& theme() const { return m_theme; }
+    const QFont& titleFont() const { return m_titleFont; }
+    qreal titleLineHeight() const { return m_titleLineHeight; }
+    const QFont& savedFont() const { return m_savedFont; }
+
+    // The title's width on a card `width` wide showing `saved`.
+    qreal titleWidth(const ConversationSummary& task, qreal width, const QString& saved) const;
+    LaidOutText titleLayout(const ConversationSummary& task, qreal width, const QString& saved,
+                            int maxLines) const;
+    // The card's exact height, as painted.
+    qreal extentFor(const ConversationSummary& task, qreal width, qint64 nowMs) const;
+
+private:
+    AppThemeData m_theme;
+    QFont m_titleFont;
+    qreal m_titleLineHeight = 0;
+    QFont m_savedFont;
+    mutable QHash<QString, qreal> m_savedWidths;
+    mutable QHash<QString, qreal> m_extents;
+};
 
 // One task on the board: its priority bar, its title (two lines at most), a pin for a pinned
 // task and how long ago it was saved. A click asks to open the task, a press of only the
@@ -30,7 +64,8 @@ public:
     ConversationKanbanCard(Clock& clock, QWidget* parent = nullptr);
     ~ConversationKanbanCard() override;
 
-    void setTheme(const AppThemeData& theme);
+    // Shared by the cards of a board; a new theme brings new metrics.
+    void setMetrics(std::shared_ptr<const ConversationKanbanCardMetrics> metrics);
     void setConversation(const ConversationSummary& conversation, bool isSelected);
     // The saved time is read anew: an idle board's "just now" becomes "1m ago".
     void refreshTime();
@@ -39,10 +74,6 @@ public:
     bool isSelected() const { return m_selected; }
     QString savedText() const;
     KanbanHoverHint& hoverHint() const { return *m_hint; }
-
-    // The card's exact height for a task at a width, as painted.
-    static qreal extentFor(const ConversationSummary& conversation, qreal width,
-                           const AppThemeData& theme, qint64 nowMs);
 
 signals:
     void contextMenuRequested(const ConversationSummary& conversation,
@@ -56,7 +87,7 @@ protected:
 
 private:
     Clock& m_clock;
-    AppThemeData m_theme;
+    std::shared_ptr<const ConversationKanbanCardMetrics> m_metrics;
     ConversationSummary m_conversation;
     bool m_selected = false;
     bool m_hovered = false;

@@ -58,6 +58,7 @@ ConversationKanbanColumn::ConversationKanbanColumn(Clock& clock, const AppThemeD
     : QWidget(parent)
     , m_clock(clock)
     , m_theme(theme)
+    , m_cardMetrics(std::make_shared<ConversationKanbanCardMetrics>(theme))
     , m_statusColors(statusColors)
     , m_list(new ExactExtentListView(clock, this))
 {
@@ -108,6 +109,7 @@ void ConversationKanbanColumn::setTheme(const AppThemeData& theme,
                                         const StatusColorPalette& statusColors)
 {
     m_theme = theme;
+    m_cardMetrics = std::make_shared<ConversationKanbanCardMetrics>(theme);
     m_statusColors = statusColors;
     if (m_inputs.column)
         rebuildRows();
@@ -197,7 +199,7 @@ qreal ConversationKanbanColumn::childExtent(int index, qreal width) const
     case Row::Kind::dayHeader:
         return KanbanGroupHeader::extent;
     case Row::Kind::card:
-        return ConversationKanbanCard::extentFor(*row.task, width, m_theme, m_clock.nowMs());
+        return m_cardMetrics->extentFor(*row.task, width, m_clock.nowMs());
     case Row::Kind::gap:
         break;
     }
@@ -239,7 +241,7 @@ void ConversationKanbanColumn::bindRow(QWidget& widget, int index)
     const Row& row = m_rows[std::size_t(index)];
     if (row.kind == Row::Kind::card) {
         auto& card = static_cast<ConversationKanbanCard&>(widget);
-        card.setTheme(m_theme);
+        card.setMetrics(m_cardMetrics);
         card.setConversation(*row.task, row.task->id == m_inputs.selectedConversationId);
         return;
     }

@@ -8,12 +8,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <set>
 
 namespace vellora {
 
 class Clock;
+class ConversationKanbanCardMetrics;
 
 // One column of the board: a header with its accent dot, label and count, a divider and its
 // sections as one list of exact-extent rows (headers and cards; only the rows on screen exist
@@ -94,6 +96,7 @@ private:
 
     Clock& m_clock;
     AppThemeData m_theme;
+    std::shared_ptr<const ConversationKanbanCardMetrics> m_cardMetrics;
     StatusColorPalette m_statusColors;
     Inputs m_inputs;
     std::set<QString> m_collapsed;

@@ -5,6 +5,7 @@
 #include "presentation/kanban/kanban_hover_hint.h"
 
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/text_measurement.h"
 #include "support/manual_clock.h"
 
 #include <QAccessible>
@@ -299,6 +300,39 @@ TEST_F(ConversationKanbanBoardTest, EmptyColumnsNameTheirStatusAndStatesReplaceT
                       .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
                       .viewState = board->viewState()});
     EXPECT_TRUE(board->row().isVisibleTo(board.get()));
+}
+
+TEST(ConversationKanbanCardMetricsTest, ACardIsAsTallAsItsTitleLaidOut)
+{
+    const ConversationKanbanCardMetrics metrics(AppThemeCatalog::of(AppThemeId::lumen).theme);
+    const qint64 now = 1'700'000'000'000;
+    struct Case
+    {
+        const char* name;
+        QString title;
+        bool pinned;
+    };
+    const std::vector<Case> cases{
+        {"short", u"Fix"_s, false},
+        {"two lines", u"Render the list of items quickly, even with ten thousand rows"_s, false},
+        {"a word longer than a line", QString(60, u'W'), false},
+        {"an inner line break", u"first\nsecond"_s, false},
+        {"the pin takes room", u"Review the login flow for the mobile"_s, true},
+        {"no title of its own", QString(), false},
+    };
+    for (const Case& c : cases) {
+        for (const qreal width : {272.0, 300.0, 336.0}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(width)));
+            ConversationSummary summary = task(u"t"_s, u"OPEN"_s, 3, now - 1000);
+            summary.rawTitle = c.title;
+            summary.pinned = c.pinned;
+            const QString saved = u"just now"_s;
+            const qreal title = metrics.titleLayout(summary, width, saved, 2).height();
+            EXPECT_EQ(metrics.extentFor(summary, width, now),
+                      std::ceil(2 * ConversationKanbanCard::verticalPadding +
+                                std::max(ConversationKanbanCard::barHeight, title)));
+        }
+    }
 }
 
 TEST(ConversationKanbanBoardControllerTest, DoesNothingWithoutABoard)
