@@ -196,9 +196,13 @@ void WorkspaceScreen::placeKanbanBoard()
 {
     const bool shows = m_controller->isReady() && m_controller->showsKanbanBoard();
     if (!shows) {
-        // Built afresh at every opening: the board keeps nothing beyond one visit.
-        delete m_kanbanFrame;
-        m_kanbanFrame = nullptr;
+        // Built afresh at every opening: the board keeps nothing beyond one visit. It goes
+        // after the event that closed it, which may be a click on one of its own cards.
+        if (m_kanbanFrame) {
+            m_kanbanFrame->hide();
+            m_kanbanFrame->deleteLater();
+            m_kanbanFrame = nullptr;
+        }
         return;
     }
     if (!m_kanbanFrame) {

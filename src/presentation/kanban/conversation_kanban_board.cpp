@@ -170,6 +170,10 @@ void ConversationKanbanBoard::rebuild()
     if (state) {
         m_state->setObjectName(state->key);
         m_state->setText(state->title);
+        // The columns pointed into the data just replaced.
+        for (const auto& [key, column] : m_columns)
+            column->release();
+        m_shownKeys.clear();
         return;
     }
 

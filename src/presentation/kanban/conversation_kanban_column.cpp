@@ -105,6 +105,13 @@ void ConversationKanbanColumn::setInputs(Inputs inputs)
     update();
 }
 
+void ConversationKanbanColumn::release()
+{
+    m_inputs = Inputs{};
+    m_rows.clear();
+    m_list->childrenChanged();
+}
+
 void ConversationKanbanColumn::setTheme(const AppThemeData& theme,
                                         const StatusColorPalette& statusColors)
 {

@@ -49,6 +49,8 @@ public:
     // A new build of the board: stored ids of groups the column no longer has are dropped
     // unreported, and the stored offset is put back after the frame.
     void setInputs(Inputs inputs);
+    // Lets go of the board's data (a state replaces the row); the next `setInputs` starts anew.
+    void release();
     void setTheme(const AppThemeData& theme, const StatusColorPalette& statusColors);
     const std::set<QString>& collapsedGroupIds() const { return m_collapsed; }
     ExactExtentListView& list() const { return *m_list; }
