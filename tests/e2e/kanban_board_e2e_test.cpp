@@ -1,5 +1,5 @@
-// The kanban board in the real program: Ctrl+5 opens it over the workspace, its layout and
-// collapsed groups survive a restart, and a card pressed opens its task.
+// The kanban board in the real program: Ctrl+5 opens it over the workspace and Backspace leaves
+// it, its layout and collapsed groups survive a restart, and a card pressed opens its task.
 
 #include "e2e_test.h"
 #include "vellora_session.h"
@@ -39,6 +39,19 @@ TEST_F(KanbanBoardE2eTest, TheBoardKeepsItsLayoutAcrossARestartAndACardOpensItsT
         << "collapsing all groups collapses the status sections";
     session.screenshot(u"2-priority-columns-collapsed"_s);
 
+    // Backspace leaves the board; Ctrl+5 opens it again as it was left.
+    const std::optional<AccessibleNode> title =
+        session.findAccessible(u"Kanban board"_s, accessible_role::label);
+    ASSERT_TRUE(title);
+    session.keys(u"BackSpace"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return !title->isShowing(); }));
+    ASSERT_TRUE(session.waitForAccessible(draftComposer, accessible_role::text));
+    session.keys(u"ctrl+5"_s);
+    const std::optional<AccessibleNode> reopened =
+        session.waitForAccessible(u"Rejected"_s, accessible_role::pushButton);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->isExpanded());
+
     session.closeWindow();
     ASSERT_TRUE(session.waitForProgramEnd());
     session.restartProgram();
@@ -48,7 +61,8 @@ TEST_F(KanbanBoardE2eTest, TheBoardKeepsItsLayoutAcrossARestartAndACardOpensItsT
         session.waitForAccessible(u"Rejected"_s, accessible_role::pushButton);
     ASSERT_TRUE(restored);
     EXPECT_FALSE(restored->isExpanded());
-    session.keys(u"ctrl+w"_s);
+    // Meta works as Control does.
+    session.keys(u"super+w"_s);
     EXPECT_TRUE(session.waitUntil([&] { return restored->isExpanded(); }));
     const std::optional<AccessibleNode> card =
         session.waitForAccessible(openTask, accessible_role::pushButton);
