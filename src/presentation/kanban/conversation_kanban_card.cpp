@@ -9,6 +9,7 @@
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/text_measurement.h"
 
 #include <QAccessible>
@@ -26,6 +27,7 @@ constexpr qreal barGap = 10;
 constexpr qreal pinGap = 8;
 constexpr qreal pinSize = 14;
 constexpr qreal savedGap = 10;
+constexpr int lookDurationMs = 160;
 
 class KanbanCardAccessible final : public QAccessibleWidget
 {
@@ -132,7 +134,10 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
     : QAbstractButton(parent)
     , m_clock(clock)
     , m_hint(new KanbanHoverHint(*this, clock))
+    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
+    , m_look(std::make_unique<ClockTransition<Look>>(*m_lookAnimation))
 {
+    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] { update(); });
     [[maybe_unused]] static const bool accessibleInstalled = [] {
         QAccessible::installFactory(&kanbanCardAccessibleFactory);
         return true;
@@ -151,7 +156,45 @@ void ConversationKanbanCard::setMetrics(
         return;
     m_metrics = std::move(metrics);
     m_hint->setTheme(m_metrics->theme());
+    updateLook(false);
     update();
+}
+
+ConversationKanbanCard::Look ConversationKanbanCard::Look::lerp(const Look& a, const Look& b,
+                                                                double t)
+{
+    return {argb::lerp(a.fill, b.fill, t), argb::lerp(a.outline, b.outline, t)};
+}
+
+ConversationKanbanCard::Look ConversationKanbanCard::shownLook() const
+{
+    return m_look->shown();
+}
+
+ConversationKanbanCard::Look ConversationKanbanCard::targetLook() const
+{
+    if (!m_metrics)
+        return {};
+    const AppThemeData& theme = m_metrics->theme();
+    const quint32 surface = theme.colorScheme.surface;
+    const quint32 accent =
+        argb::withAlpha(ConversationPriority::accentColorHex(m_conversation.priority), 0xFF);
+    if (m_selected) {
+        // A neutral tint that hover only deepens.
+        const AppGradientGlowTokens glow = appNeutralGradientGlow(theme);
+        const bool light = !theme.isDark();
+        const double alpha = light ? (m_hovered ? 0.16 : 0.12) : (m_hovered ? 0.24 : 0.20);
+        return {argb::compositeOver(light ? glow.start : glow.end, alpha, surface),
+                argb::lerp(glow.start, glow.end, 0.28)};
+    }
+    return {argb::lerp(surface, accent, m_hovered ? 0.08 : 0.04),
+            appInteractiveSurfaceOutlineColor(theme, m_hovered ? 0.42 : 0.26, accent)};
+}
+
+void ConversationKanbanCard::updateLook(bool animate)
+{
+    if (m_look->moveTo(targetLook(), animate))
+        update();
 }
 
 void ConversationKanbanCard::setConversation(const ConversationSummary& conversation,
@@ -160,8 +203,10 @@ void ConversationKanbanCard::setConversation(const ConversationSummary& conversa
     // Another task in this row: whatever bubble showed belonged to the one before.
     if (conversation.id != m_conversation.id)
         m_hint->dismiss();
+    const bool sameTask = conversation.id == m_conversation.id;
     m_conversation = conversation;
     m_selected = isSelected;
+    updateLook(sameTask);
     setObjectName(QStringLiteral("conversationKanbanCard-") + conversation.id);
     setText(conversation.explicitTitleOrFallback());
     m_hint->setMessage(conversationKanbanCardHintText(conversation, m_clock.nowMs()));
@@ -189,18 +234,9 @@ void ConversationKanbanCard::paintEvent(QPaintEvent*)
     const MaterialColorScheme& scheme = theme.colorScheme;
     const quint32 accent =
         argb::withAlpha(ConversationPriority::accentColorHex(m_conversation.priority), 0xFF);
-    const AppGradientGlowTokens glow = appNeutralGradientGlow(theme);
-    const bool light = !theme.isDark();
-    quint32 fill = 0;
-    quint32 outline = 0;
-    if (m_selected) {
-        const double alpha = light ? (m_hovered ? 0.16 : 0.12) : (m_hovered ? 0.24 : 0.20);
-        fill = argb::compositeOver(light ? glow.start : glow.end, alpha, scheme.surface);
-        outline = argb::lerp(glow.start, glow.end, 0.28);
-    } else {
-        fill = argb::lerp(scheme.surface, accent, m_hovered ? 0.08 : 0.04);
-        outline = appInteractiveSurfaceOutlineColor(theme, m_hovered ? 0.42 : 0.26, accent);
-    }
+    const Look look = m_look->shown();
+    const quint32 fill = look.fill;
+    const quint32 outline = look.outline;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgba(outline), 1));
     painter.setBrush(QColor::fromRgba(fill));
@@ -250,7 +286,7 @@ void ConversationKanbanCard::enterEvent(QEnterEvent* event)
 {
     if (!m_hovered) {
         m_hovered = true;
-        update();
+        updateLook(true);
     }
     QAbstractButton::enterEvent(event);
 }
@@ -259,7 +295,7 @@ void ConversationKanbanCard::leaveEvent(QEvent* event)
 {
     if (m_hovered) {
         m_hovered = false;
-        update();
+        updateLook(true);
     }
     QAbstractButton::leaveEvent(event);
 }

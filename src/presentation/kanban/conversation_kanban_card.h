@@ -12,6 +12,9 @@
 namespace vellora {
 
 class Clock;
+class ClockAnimation;
+template<typename T>
+class ClockTransition;
 class KanbanHoverHint;
 class LaidOutText;
 
@@ -66,6 +69,15 @@ public:
 
     // Shared by the cards of a board; a new theme brings new metrics.
     void setMetrics(std::shared_ptr<const ConversationKanbanCardMetrics> metrics);
+    // The surface's fill and outline, blended between hover and selection looks.
+    struct Look
+    {
+        quint32 fill = 0;
+        quint32 outline = 0;
+        static Look lerp(const Look& a, const Look& b, double t);
+        bool operator==(const Look&) const = default;
+    };
+    Look shownLook() const;
     void setConversation(const ConversationSummary& conversation, bool isSelected);
     // The saved time is read anew: an idle board's "just now" becomes "1m ago".
     void refreshTime();
@@ -86,12 +98,18 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    Look targetLook() const;
+    // A change of hover or selection on the same task moves the look over 160 ms.
+    void updateLook(bool animate);
+
     Clock& m_clock;
     std::shared_ptr<const ConversationKanbanCardMetrics> m_metrics;
     ConversationSummary m_conversation;
     bool m_selected = false;
     bool m_hovered = false;
     KanbanHoverHint* m_hint = nullptr;
+    ClockAnimation* m_lookAnimation = nullptr;
+    std::unique_ptr<ClockTransition<Look>> m_look;
 };
 
 } // namespace vellora

@@ -1,3 +1,4 @@
+#include "core/conversation_priority.h"
 #include "presentation/kanban/conversation_kanban_board.h"
 #include "presentation/kanban/conversation_kanban_card.h"
 #include "presentation/kanban/conversation_kanban_column.h"
@@ -270,6 +271,38 @@ TEST_F(ConversationKanbanBoardTest, TheBubbleShowsAfter350MsAndLetsClicksThrough
     QCoreApplication::sendEvent(card, &enter);
     clock.advance(200);
     EXPECT_EQ(card->hoverHint().bubble(), nullptr);
+}
+
+TEST_F(ConversationKanbanBoardTest, HoverTintsOverAShortMoveAndTheSelectedCardStaysNeutral)
+{
+    show(1200, State({.lastSelectedConversationId = u"o2"_s}));
+    auto* plain = builtRow<ConversationKanbanCard>(u"conversationKanbanCard-o0"_s);
+    auto* selected = builtRow<ConversationKanbanCard>(u"conversationKanbanCard-o2"_s);
+    ASSERT_TRUE(plain && selected);
+    const ConversationKanbanCard::Look rest = plain->shownLook();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(plain, &enter);
+    EXPECT_EQ(plain->shownLook(), rest) << "nothing moves before time passes";
+    clock.advance(80);
+    EXPECT_NE(plain->shownLook(), rest);
+    clock.advance(80);
+    const ConversationKanbanCard::Look hovered = plain->shownLook();
+    const QColor accent = QColor::fromRgba(ConversationPriority::accentColorHex(3));
+    const QColor surface = QColor::fromRgba(theme.colorScheme.surface);
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    EXPECT_LT(distance(QColor::fromRgba(hovered.fill), accent),
+              distance(QColor::fromRgba(rest.fill), accent))
+        << "an unselected card takes on its priority colour";
+
+    QCoreApplication::sendEvent(selected, &enter);
+    clock.advance(160);
+    EXPECT_NE(selected->shownLook().fill, hovered.fill);
+    EXPECT_LE(distance(QColor::fromRgba(selected->shownLook().fill), surface),
+              distance(QColor::fromRgba(hovered.fill), surface) + 40)
+        << "the selected card keeps a neutral tint";
 }
 
 TEST_F(ConversationKanbanBoardTest, AnIdleCardsSavedTimeMovesOnWithTheMinute)
