@@ -3,6 +3,7 @@
 #include "app_error_routing.h"
 #include "app_scope.h"
 #include "app_toast_controller.h"
+#include "kanban_board_frame.h"
 #include "storage_scope.h"
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
@@ -24,6 +25,8 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
+#include "presentation/kanban/conversation_kanban_view_preferences_store.h"
+#include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
@@ -72,6 +75,10 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     , m_viewStore(
           std::make_unique<SharedPreferencesWorkspaceViewPreferencesStore>(app.preferences()))
     , m_viewState(std::make_unique<WorkspaceViewStateController>(*m_viewStore, app.clock()))
+    , m_kanbanStore(std::make_unique<SharedPreferencesConversationKanbanViewPreferencesStore>(
+          app.preferences()))
+    , m_kanbanViewState(
+          std::make_unique<ConversationKanbanViewStateController>(*m_kanbanStore, app.clock()))
     , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
@@ -91,6 +98,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .viewStateStorageKey =
                   static_cast<SharedPreferencesWorkspaceViewPreferencesStore&>(*m_viewStore)
                       .storageKey(),
+              .kanbanViewState = m_kanbanViewState.get(),
           },
           static_cast<WorkspaceScreenHost&>(*this)))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
@@ -100,7 +108,10 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .openThemeMenu = [this] { m_drawer->openThemeMenu(); },
               .openBackgroundImageMenu = [this] { m_drawer->openBackgroundImageMenu(); },
           }))
+    , m_app(app)
+    , m_workspace(workspace)
 {
+    m_shortcuts->setKanbanCallbacks(kanbanShortcutCallbacks());
     setObjectName(QStringLiteral("workspaceScreen"));
     // Before the pane and the sidebar exist, so that they start on the saved project and task
     // with their saved look. A failure leaves the pane on its "Select a task" state.
@@ -140,6 +151,83 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { rememberFocus(now); });
     placeViews();
+    // Started without waiting: the board takes the stored layout unless it changed it first.
+    afterNextFrame([this] {
+        try {
+            if (m_controller->restoreKanbanViewState() && m_kanbanFrame)
+                m_kanbanFrame->refresh();
+        } catch (...) {
+            AppLogger::instance().error(QStringLiteral("kanban board layout could not be read"),
+                                        LogCategory::storage, {},
+                                        errorLogValue(std::current_exception()));
+        }
+    });
+}
+
+KanbanViewShortcutCallbacks WorkspaceScreen::kanbanShortcutCallbacks()
+{
+    ConversationKanbanBoardController& board = m_kanbanBoardController;
+    WorkspaceScreenController& screen = *m_controller;
+    return {
+        .isSearchFieldFocused = [&board] { return board.isSearchFieldFocused(); },
+        .closeBoard = [&screen] { screen.closeKanbanBoard(); },
+        .focusSearchField = [&board] { board.focusSearchField(); },
+        .toggleGroupingMode = [&board] { board.toggleGroupingMode(); },
+        .toggleOrderMode = [&board] { board.toggleOrderMode(); },
+        .toggleStatusFilterMenu = [&board] { board.toggleStatusFilterMenu(); },
+        .toggleProjectMenu = [&board] { board.toggleProjectMenu(); },
+        .selectPreviousProject =
+            [this, &screen] {
+                try {
+                    screen.selectPreviousProject();
+                } catch (const std::exception& error) {
+                    AppLogger::instance().error(QStringLiteral("kanban project switch failed"),
+                                                LogCategory::app, {}, LogValue(error));
+                    m_toasts.show(QString::fromUtf8(error.what()),
+                                  AppToastController::defaultDurationMs, AppToastTone::error);
+                }
+            },
+        .expandAllGroups = [&board] { board.expandAllGroups(); },
+        .collapseAllGroups = [&board] { board.collapseAllGroups(); },
+    };
+}
+
+void WorkspaceScreen::placeKanbanBoard()
+{
+    const bool shows = m_controller->isReady() && m_controller->showsKanbanBoard();
+    if (!shows) {
+        // Built afresh at every opening: the board keeps nothing beyond one visit. It goes
+        // after the event that closed it, which may be a click on one of its own cards.
+        if (m_kanbanFrame) {
+            m_kanbanFrame->hide();
+            m_kanbanFrame->deleteLater();
+            m_kanbanFrame = nullptr;
+        }
+        return;
+    }
+    if (!m_kanbanFrame) {
+        m_kanbanFrame = new KanbanBoardFrame(
+            KanbanBoardFrameServices{
+                .screen = *m_controller,
+                .editor = m_editor,
+                .conversations = m_workspace.conversations(),
+                .projects = m_workspace.projects(),
+                .viewState = *m_kanbanViewState,
+                .boardController = m_kanbanBoardController,
+                .clock = m_app.clock(),
+                .statusColors = &m_app.statusColorSettingsController(),
+                .showError =
+                    [&toasts = m_toasts](const QString& message) {
+                        toasts.show(message, AppToastController::defaultDurationMs,
+                                    AppToastTone::error);
+                    },
+            },
+            m_theme, this);
+        // Over the workspace, under the quick search bar and the shortcut guide.
+        m_kanbanFrame->stackUnder(m_quickSearchBar);
+        m_kanbanFrame->show();
+    }
+    m_kanbanFrame->setGeometry(rect());
 }
 
 void WorkspaceScreen::buildPane(AppScope& app, WorkspaceScope& workspace)
@@ -264,6 +352,7 @@ void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& worksp
                     },
                 .syncNow = [this] { syncNow(); },
                 .openNavigationDrawer = [this] { m_drawer->open(); },
+                .openKanbanBoard = [&screen] { screen.openKanbanBoard(); },
                 .runProjectSwitch =
                     [&screen](std::function<void()> change) {
                         screen.runProjectSwitch(std::move(change));
@@ -381,15 +470,19 @@ void WorkspaceScreen::placeViews()
 {
     if (!m_sidebar)
         return;
+    placeKanbanBoard();
     const bool ready = m_controller->isReady();
     m_loading->setVisible(!ready);
-    if (!ready) {
+    // Under the board the workspace stays built but hidden, out of the keyboard's reach.
+    if (!ready || m_kanbanFrame) {
         m_loading->setGeometry(
             QRect(QPoint(0, 0), m_loading->sizeHint())
                 .translated(rect().center() - QPoint(loadingDiameter / 2, loadingDiameter / 2)));
         m_sidebar->hide();
         m_pane->hide();
         m_leftPaneHandle->hide();
+        if (m_kanbanFrame && !m_kanbanFrame->isAncestorOf(QApplication::focusWidget()))
+            m_kanbanFrame->setFocus(Qt::OtherFocusReason);
         return;
     }
     const bool collapsed = m_display->isLeftPaneCollapsed();
@@ -484,9 +577,11 @@ WorkspaceScreen::~WorkspaceScreen()
     // scopes back to the services it is given, which go after it.
     delete m_shortcutsOverlay;
     m_shortcuts.reset();
+    delete m_kanbanFrame;
     delete m_pane;
     delete m_sidebar;
     m_viewState->dispose();
+    m_kanbanViewState->dispose();
 }
 
 void WorkspaceScreen::setTheme(const AppThemeData& theme)
@@ -497,6 +592,8 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     m_shortcutsOverlay->setTheme(theme);
     m_leftPaneHandle->setTheme(theme);
     m_quickSearchBar->setTheme(theme);
+    if (m_kanbanFrame)
+        m_kanbanFrame->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_lifecycle_state.h"
 #include "infrastructure/clipboard/qt_clipboard.h"
+#include "presentation/kanban/conversation_kanban_board_controller.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
@@ -22,6 +23,9 @@ namespace vellora {
 class AppScope;
 class AppToastController;
 class CircularProgressIndicator;
+class ConversationKanbanViewPreferencesStore;
+class ConversationKanbanViewStateController;
+class KanbanBoardFrame;
 class DesktopLeftPaneToggleHandle;
 class PreferenceStore;
 class QuickSearchOverlay;
@@ -69,6 +73,10 @@ public:
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
     DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
     QuickSearchOverlay& quickSearchBar() const { return *m_quickSearchBar; }
+    ConversationKanbanViewStateController& kanbanViewState() const { return *m_kanbanViewState; }
+    ConversationKanbanBoardController& kanbanBoardController() { return m_kanbanBoardController; }
+    // The board over the workspace while it is shown, else null.
+    KanbanBoardFrame* kanbanFrame() const { return m_kanbanFrame; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +103,9 @@ private:
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
+    // Makes the board's frame while the board is shown and drops it when it is not.
+    void placeKanbanBoard();
+    KanbanViewShortcutCallbacks kanbanShortcutCallbacks();
 
     // For the commands that replace the local library (a backup import, the cloud copy).
     std::function<void()> m_reloadLocalData;
@@ -116,6 +127,9 @@ private:
     QtPlainTextClipboard m_plainClipboard;
     std::unique_ptr<WorkspaceViewPreferencesStore> m_viewStore;
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
+    std::unique_ptr<ConversationKanbanViewPreferencesStore> m_kanbanStore;
+    std::unique_ptr<ConversationKanbanViewStateController> m_kanbanViewState;
+    ConversationKanbanBoardController m_kanbanBoardController;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
     std::unique_ptr<WorkspaceScreenController> m_controller;
@@ -130,6 +144,9 @@ private:
     SnapshotFade* m_narrowFade = nullptr;
     QuickSearchOverlay* m_quickSearchBar = nullptr;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
+    KanbanBoardFrame* m_kanbanFrame = nullptr;
+    AppScope& m_app;
+    WorkspaceScope& m_workspace;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     // The view of the screen that had the keyboard focus last, which gets it back.
     QPointer<QWidget> m_lastFocus;

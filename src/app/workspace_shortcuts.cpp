@@ -63,10 +63,18 @@ const WorkspaceShortcutBindings& WorkspaceShortcuts::activeBindings() const
     case WorkspacePresentation::notepad:
         return m_notepad;
     case WorkspacePresentation::kanban:
+        return m_kanban;
     case WorkspacePresentation::workspace:
         break;
     }
     return m_mainView;
+}
+
+void WorkspaceShortcuts::setKanbanCallbacks(const KanbanViewShortcutCallbacks& callbacks)
+{
+    m_kanban = m_global;
+    for (WorkspaceShortcutBinding& binding : buildKanbanViewShortcutBindings(callbacks))
+        m_kanban.push_back(std::move(binding));
 }
 
 QString WorkspaceShortcuts::guideTitle() const

@@ -18,7 +18,7 @@ class WorkspaceShortcutRouter;
 
 // The workspace's keyboard shortcuts: the lists, filled with the screen's commands, the Control
 // double-tap guide's controller and the routing of key events to both. Commands of views the
-// screen does not show yet (kanban board, notepad mode) do nothing.
+// screen does not show yet (notepad mode) do nothing.
 class WorkspaceShortcuts final
 {
 public:
@@ -41,6 +41,10 @@ public:
     // The global bindings followed by the main view's.
     const WorkspaceShortcutBindings& mainViewBindings() const { return m_mainView; }
     const WorkspaceShortcutBindings& notepadBindings() const { return m_notepad; }
+    // The global bindings followed by the kanban board's.
+    const WorkspaceShortcutBindings& kanbanBindings() const { return m_kanban; }
+    // The board's commands; until they are given the board's keys do nothing.
+    void setKanbanCallbacks(const KanbanViewShortcutCallbacks& callbacks);
     const WorkspaceShortcutBindings& composerOverrideBindings() const { return m_composerOverride; }
     // The list of the presentation on screen; empty while notepad mode is being entered or left.
     const WorkspaceShortcutBindings& activeBindings() const;
@@ -65,6 +69,7 @@ private:
     WorkspaceShortcutBindings m_global;
     WorkspaceShortcutBindings m_mainView;
     WorkspaceShortcutBindings m_notepad;
+    WorkspaceShortcutBindings m_kanban;
     WorkspaceShortcutBindings m_composerOverride;
     std::unique_ptr<WorkspaceShortcutRouter> m_router;
 };

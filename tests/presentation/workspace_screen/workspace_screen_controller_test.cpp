@@ -8,6 +8,8 @@
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "presentation/kanban/conversation_kanban_view_preferences_store.h"
+#include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/recording_text_clipboard.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
@@ -130,6 +132,8 @@ protected:
     {
         if (!m_screen) {
             m_viewState = std::make_unique<WorkspaceViewStateController>(viewStore, clock);
+            m_kanbanViewState =
+                std::make_unique<ConversationKanbanViewStateController>(kanbanStore, clock);
             m_screen = std::make_unique<WorkspaceScreenController>(
                 WorkspaceScreenServices{
                     .editor = *editor,
@@ -144,6 +148,7 @@ protected:
                     .sidebar = sidebarController,
                     .pane = paneController,
                     .viewStateStorageKey = viewStateKey(),
+                    .kanbanViewState = m_kanbanViewState.get(),
                 },
                 host);
             sidebarController.attach(sidebar);
@@ -222,9 +227,17 @@ protected:
     FakeSidebar sidebar;
     FakeScreenHost host;
     test::RecordingTextClipboard clipboard;
+    SharedPreferencesConversationKanbanViewPreferencesStore kanbanStore{preferences};
+
+    ConversationKanbanViewStateController& kanbanViewState()
+    {
+        screen();
+        return *m_kanbanViewState;
+    }
 
 private:
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
+    std::unique_ptr<ConversationKanbanViewStateController> m_kanbanViewState;
     std::unique_ptr<WorkspaceScreenController> m_screen;
 };
 
@@ -483,6 +496,124 @@ TEST_F(WorkspaceScreenControllerTest, ASwitchAskedForDuringASwitchRunsAfterIt)
         order.append(u"first ends"_s);
     });
     EXPECT_EQ(order, QStringList({u"first begins"_s, u"first ends"_s, u"second"_s}));
+}
+
+// --- kanban board -------------------------------------------------------------------------------
+
+TEST_F(WorkspaceScreenControllerTest, OpeningTheBoardHidesTheQuickSearchBarAndClosingKeepsItShut)
+{
+    startedScreen();
+    quickSearch.open();
+    screen().openKanbanBoard();
+    EXPECT_TRUE(screen().showsKanbanBoard());
+    EXPECT_EQ(screen().presentation(), WorkspacePresentation::kanban);
+    EXPECT_FALSE(quickSearch.isVisible());
+    host.runFrame();
+    EXPECT_EQ(host.mainFocus, 1);
+
+    screen().closeKanbanBoard();
+    EXPECT_FALSE(screen().showsKanbanBoard());
+    EXPECT_FALSE(quickSearch.isVisible());
+    host.runFrame();
+    EXPECT_EQ(host.mainFocus, 2);
+}
+
+TEST_F(WorkspaceScreenControllerTest, TheNarrowLayoutGetsItsPaneBackAndShowsATaskOpenedFromTheBoard)
+{
+    startedScreen();
+    host.wide = false;
+    screen().showWorkspaceInNarrowLayout();
+    screen().openKanbanBoard();
+    EXPECT_FALSE(screen().canUseMobileBackShortcut()) << "the board has its own back step";
+    screen().closeKanbanBoard();
+    EXPECT_TRUE(screen().mobileShowsWorkspace());
+
+    screen().returnToMobileConversationList();
+    screen().openKanbanBoard();
+    screen().openConversationFromKanban(u"c1"_s);
+    EXPECT_FALSE(screen().showsKanbanBoard());
+    EXPECT_TRUE(screen().mobileShowsWorkspace());
+    EXPECT_EQ(editor->selectedConversationId(), u"c1"_s);
+}
+
+TEST_F(WorkspaceScreenControllerTest, ATaskOpenedFromTheBoardIsSelectedAndRevealed)
+{
+    startedScreen();
+    screen().openKanbanBoard();
+    screen().openConversationFromKanban(u"c2"_s);
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+    EXPECT_TRUE(sidebar.calls.contains(u"reveal c2"_s));
+    EXPECT_FALSE(screen().showsKanbanBoard());
+    EXPECT_FALSE(screen().mobileShowsWorkspace()) << "the wide layout shows both anyway";
+}
+
+TEST_F(WorkspaceScreenControllerTest, TheBoardsProjectSwitchWritesAroundItUnlessTheProjectStays)
+{
+    startedScreen();
+    screen().openKanbanBoard();
+    editor->selectConversation(u"c1"_s);
+    viewStore.writes = 0;
+    screen().setKanbanProjectFilterSelection(u"p2"_s, true);
+    EXPECT_EQ(viewStore.writes, 2);
+    EXPECT_EQ(editor->projectFilterId(), u"p2"_s);
+    EXPECT_EQ(storedProjectKey(), u"p2"_s);
+    EXPECT_EQ(screen().previousProjectSelection(), u"project_no_project"_s);
+
+    viewStore.writes = 0;
+    screen().setKanbanProjectFilterSelection(u"p2"_s);
+    EXPECT_EQ(viewStore.writes, 1) << "the same project writes only after the switch";
+    EXPECT_EQ(screen().previousProjectSelection(), u"project_no_project"_s);
+
+    screen().setKanbanProjectFilterSelection(std::nullopt, true);
+    EXPECT_EQ(storedProjectKey(), std::nullopt);
+}
+
+TEST_F(WorkspaceScreenControllerTest, ABoardProjectDeletedSinceFallsBackToAllProjects)
+{
+    startedScreen();
+    screen().openKanbanBoard();
+    screen().setKanbanProjectFilterSelection(u"p2"_s, true);
+
+    screen().reconcileMissingKanbanProjectSelection(u"p2"_s);
+    EXPECT_EQ(editor->projectFilterId(), u"p2"_s) << "a listed project stays";
+
+    markPendingDelete(SyncEntityType::project, u"p2"_s);
+    host.shown = false;
+    screen().reconcileMissingKanbanProjectSelection(u"p2"_s);
+    EXPECT_EQ(editor->projectFilterId(), u"p2"_s) << "a screen no longer shown changes nothing";
+    host.shown = true;
+    screen().reconcileMissingKanbanProjectSelection(u"p1"_s);
+    EXPECT_EQ(editor->projectFilterId(), u"p2"_s) << "another project chosen meanwhile stays";
+
+    screen().reconcileMissingKanbanProjectSelection(u"p2"_s);
+    EXPECT_EQ(editor->projectFilterId(), std::nullopt);
+    EXPECT_EQ(storedProjectKey(), std::nullopt);
+}
+
+TEST_F(WorkspaceScreenControllerTest, ThePreviousProjectOnTheBoardKeepsTheBoard)
+{
+    startedScreen();
+    screen().openKanbanBoard();
+    screen().setKanbanProjectFilterSelection(u"p2"_s, true);
+    // The project left behind was saved with the board open.
+    screen().selectPreviousProject();
+    EXPECT_EQ(editor->projectFilterId(), u"project_no_project"_s);
+    EXPECT_TRUE(screen().showsKanbanBoard());
+    EXPECT_EQ(screen().previousProjectSelection(), u"p2"_s);
+}
+
+TEST_F(WorkspaceScreenControllerTest, TheBoardsLayoutIsRestoredOnceAndWrittenWithTheBundle)
+{
+    SharedPreferencesConversationKanbanViewPreferencesStore(preferences)
+        .write(ConversationKanbanViewState({.query = u"stored"_s}));
+    startedScreen();
+    EXPECT_TRUE(screen().restoreKanbanViewState());
+    EXPECT_EQ(kanbanViewState().viewState().query(), u"stored"_s);
+
+    kanbanViewState().update(ConversationKanbanViewState({.query = u"typed"_s}));
+    EXPECT_FALSE(screen().restoreKanbanViewState()) << "what the board changed is kept";
+    screen().didChangeAppLifecycleState(AppLifecycleState::paused);
+    EXPECT_EQ(kanbanStore.read().query(), u"typed"_s);
 }
 
 // --- task history -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
+#include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
@@ -117,6 +118,13 @@ void WorkspaceScreenController::didChangeAppLifecycleState(AppLifecycleState sta
     case AppLifecycleState::paused:
     case AppLifecycleState::detached:
         persistWorkspaceViewStateBestEffort();
+        if (m_services.kanbanViewState) {
+            try {
+                m_services.kanbanViewState->flush();
+            } catch (...) {
+                logFailure(QStringLiteral("kanban board layout could not be saved"));
+            }
+        }
         break;
     case AppLifecycleState::resumed:
     case AppLifecycleState::hidden:
@@ -282,6 +290,10 @@ void WorkspaceScreenController::selectPreviousProject()
         m_previousProjectSelection.reset();
         return;
     }
+    if (m_showKanbanBoard) {
+        runProjectSwitch([this, target] { setKanbanProjectFilterSelection(target, true); });
+        return;
+    }
     m_services.sidebar.selectProject(target);
 }
 
@@ -408,6 +420,80 @@ void WorkspaceScreenController::setDesktopLeftPaneOption(DesktopLeftPaneOption o
         collapseDesktopLeftPane();
     else
         m_services.display.setLeftPaneOption(option);
+}
+
+// --- kanban board ----------------------------------------------------------------------------
+
+void WorkspaceScreenController::openKanbanBoard()
+{
+    m_services.quickSearch.close();
+    m_mobileShowsWorkspaceBeforeKanban = m_mobileShowsWorkspace;
+    m_showKanbanBoard = true;
+    emit layoutChanged();
+    m_host.afterNextFrame([this] {
+        if (m_host.isScreenShown())
+            m_host.focusMainScope();
+    });
+}
+
+void WorkspaceScreenController::closeKanbanBoard()
+{
+    m_showKanbanBoard = false;
+    m_mobileShowsWorkspace = m_mobileShowsWorkspaceBeforeKanban;
+    emit layoutChanged();
+    m_host.afterNextFrame([this] {
+        if (m_host.isScreenShown())
+            m_host.focusMainScope();
+    });
+}
+
+void WorkspaceScreenController::openConversationFromKanban(const QString& conversationId)
+{
+    m_services.editor.selectConversation(conversationId);
+    if (!m_host.isScreenShown())
+        return;
+    m_services.sidebar.revealKanbanConversation(conversationId);
+    m_showKanbanBoard = false;
+    if (!m_host.isWideLayout())
+        m_mobileShowsWorkspace = true;
+    emit layoutChanged();
+    m_host.afterNextFrame([this] {
+        if (m_host.isScreenShown())
+            m_host.focusMainScope();
+    });
+}
+
+void WorkspaceScreenController::setKanbanProjectFilterSelection(
+    const std::optional<QString>& projectId, bool resetConversationView)
+{
+    ConversationEditorService& editor = m_services.editor;
+    if (projectId != editor.projectFilterId())
+        persistWorkspaceViewState();
+    rememberPreviousProjectSelection(projectId);
+    if (resetConversationView)
+        editor.resetSelectedConversationView();
+    editor.setProjectFilter(projectId);
+    m_services.search.setProjectFilter(projectId);
+    if (projectId)
+        m_services.preferences.setString(sidebar_preferences::selectedProjectFilterKey, *projectId);
+    else
+        m_services.preferences.remove(sidebar_preferences::selectedProjectFilterKey);
+    restoreProjectViewState(projectId);
+    persistWorkspaceViewState();
+}
+
+void WorkspaceScreenController::reconcileMissingKanbanProjectSelection(const QString& projectId)
+{
+    if (m_services.projects.isListedProject(projectId) || !m_host.isScreenShown() ||
+        m_services.editor.projectFilterId() != projectId)
+        return;
+    runProjectSwitch([this] { setKanbanProjectFilterSelection(std::nullopt); });
+}
+
+bool WorkspaceScreenController::restoreKanbanViewState()
+{
+    return m_services.kanbanViewState && m_services.kanbanViewState->restore() &&
+           m_host.isScreenShown();
 }
 
 // --- presentation and shortcuts --------------------------------------------------------------

@@ -25,6 +25,7 @@ class WorkspacePaneController;
 class WorkspaceQuickSearchService;
 class WorkspaceSearchService;
 class WorkspaceViewStateController;
+class ConversationKanbanViewStateController;
 enum class DesktopLeftPaneOption;
 
 // What the workspace is showing: its keys go to this presentation's shortcut list.
@@ -67,6 +68,8 @@ struct WorkspaceScreenServices
     WorkspacePaneController& pane;
     // Where the bundle is stored: a key present there means a bundle was saved.
     QString viewStateStorageKey;
+    // The kanban board's layout, written with the bundle; none leaves it out.
+    ConversationKanbanViewStateController* kanbanViewState = nullptr;
 };
 
 // The workspace screen without its widgets: which project it starts on, what it remembers of
@@ -140,8 +143,23 @@ public:
     // The drawer's choice: `hide` collapses (keeping the sidebar's state), a width shows it.
     void setDesktopLeftPaneOption(DesktopLeftPaneOption option);
     bool showsKanbanBoard() const { return m_showKanbanBoard; }
-    // The board comes with its own issue; the shortcut does nothing until then.
-    void openKanbanBoard() {}
+
+    // --- kanban board -------------------------------------------------------------------
+    // Closes the quick search bar and covers the workspace with the board.
+    void openKanbanBoard();
+    // Back to the workspace, with the narrow layout's pane as it was when the board opened.
+    void closeKanbanBoard();
+    // Selects the task, reveals it in the sidebar and leaves the board; the narrow layout then
+    // shows the pane.
+    void openConversationFromKanban(const QString& conversationId);
+    // The project switch while the board is shown. Throws what the editor or the stores throw.
+    void setKanbanProjectFilterSelection(const std::optional<QString>& projectId,
+                                         bool resetConversationView = false);
+    // The board's project is gone (deleted, archived by a sync): back to all projects, unless
+    // another project was chosen meanwhile.
+    void reconcileMissingKanbanProjectSelection(const QString& projectId);
+    // Takes the stored board layout unless the board changed it first; whether it took it.
+    bool restoreKanbanViewState();
 
     // --- presentation and shortcuts -----------------------------------------------------
     WorkspacePresentation presentation() const;

@@ -1,0 +1,362 @@
+// The kanban board over 10,000 generated tasks, offscreen at 1440 x 900, beside five QListViews
+// (one per status) over QSortFilterProxyModels of the same tasks in the same run:
+// - the first frame: the board built, fed the tasks and rendered into an image, beside the five
+//   lists built, filtered by status and rendered; the bare lists' delegate gives each row the
+//   height of its title measured on one or two lines, as the board's cards are.
+// - a query change: "a", then "ab" set through the board's stored layout, each followed by a
+//   rendered frame, beside the proxies refiltering by status and the same five texts and the
+//   lists rendered. Goal: at most twice the lists.
+#include "generated_task_list.h"
+#include "run_benchmarks.h"
+
+#include "core/utils/clock.h"
+#include "core/utils/text_normalizer.h"
+#include "presentation/kanban/conversation_kanban_board.h"
+#include "presentation/theme/app_text_font.h"
+#include "presentation/theme/app_theme_catalog.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QSortFilterProxyModel>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace vellora;
+
+constexpr int taskCount = 10'000;
+constexpr QSize screenSize(1440, 900);
+constexpr double goalRatio = 2.0;
+
+std::shared_ptr<const std::vector<ConversationSummary>> generatedSummaries()
+{
+    static const auto summaries = [] {
+        auto list = std::make_shared<std::vector<ConversationSummary>>();
+        for (const ConversationListOrderRecord& record :
+             demo::generatedTaskListRecords(taskCount)) {
+            ConversationSummary summary;
+            summary.id = record.id;
+            summary.projectId = record.projectId;
+            summary.projectName = record.projectId;
+            summary.status = record.status;
+            summary.derivedTitle = record.derivedTitle;
+            summary.rawTitle = record.derivedTitle;
+            summary.taskNotes = record.taskNotes;
+            summary.previewText = record.previewText;
+            summary.createdAt = record.createdAt;
+            summary.updatedAt = record.updatedAt;
+            summary.lastActivityAt = record.lastActivityAt;
+            summary.completedAt = record.completedAt;
+            summary.pinned = record.pinned;
+            summary.priority = record.priority;
+            list->push_back(std::move(summary));
+        }
+        return list;
+    }();
+    return summaries;
+}
+
+double elapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Figures
+{
+    double boardMs = 0;
+    double bareMs = 0;
+};
+Figures firstFrameFigures;
+Figures queryFigures;
+
+// --- the board -----------------------------------------------------------------------------------
+
+struct BoardScreen
+{
+    BoardScreen()
+        : board(clock, controller,
+                ConversationKanbanBoard::Callbacks{
+                    .onClose = [] {},
+                    .onConversationSelected = [](const ConversationSummary&) {},
+                    .onViewStateChanged =
+                        [this](const ConversationKanbanViewState& state) { viewState = state; },
+                    .onConversationContextMenu = [](QWidget&, const ConversationSummary&,
+                                                    const QPoint&) {},
+                },
+                AppThemeCatalog::of(AppThemeId::lumen).theme, StatusColorPalette::defaults())
+        , image(screenSize, QImage::Format_ARGB32_Premultiplied)
+    {
+        board.resize(screenSize);
+    }
+
+    void feed()
+    {
+        board.setInputs({.conversations = tasks,
+                         .searchTexts = texts,
+                         .selectedProjectId = std::nullopt,
+                         .viewState = viewState});
+    }
+
+    void render()
+    {
+        board.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+
+    SystemClock clock;
+    ConversationKanbanBoardController controller;
+    ConversationKanbanViewState viewState;
+    std::shared_ptr<const std::vector<ConversationSummary>> tasks = generatedSummaries();
+    // Made once per delivered list, as the workspace screen does.
+    std::shared_ptr<const ConversationKanbanSearchTexts> texts =
+        std::make_shared<ConversationKanbanSearchTexts>(*tasks);
+    ConversationKanbanBoard board;
+    QImage image;
+};
+
+// --- five bare lists -------------------------------------------------------------------------
+
+class TaskModel final : public QAbstractListModel
+{
+public:
+    explicit TaskModel(const std::vector<ConversationSummary>& tasks)
+        : m_tasks(tasks)
+    {}
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_tasks.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_tasks[size_t(index.row())].derivedTitle)
+                                       : QVariant();
+    }
+    const ConversationSummary& task(int row) const { return m_tasks[size_t(row)]; }
+
+private:
+    const std::vector<ConversationSummary>& m_tasks;
+};
+
+// The tasks of one status whose five texts hold the query, compared in lower case.
+class StatusProxy final : public QSortFilterProxyModel
+{
+public:
+    StatusProxy(const TaskModel& model, QString status)
+        : m_model(model)
+        , m_status(std::move(status))
+    {}
+    void setQuery(const QString& query)
+    {
+        m_query = TextNormalizer::normalizeComparableText(query).toLower();
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex&) const override
+    {
+        const ConversationSummary& task = m_model.task(row);
+        if (task.status != m_status)
+            return false;
+        if (m_query.isEmpty())
+            return true;
+        for (const QString* text : {&task.derivedTitle, &task.derivedTitle, &task.taskNotes,
+                                    &task.previewText, &task.projectName}) {
+            if (text->toLower().contains(m_query))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    const TaskModel& m_model;
+    QString m_status;
+    QString m_query;
+};
+
+// A card-like row: its title on one or two lines, measured for the size hint.
+class TitleDelegate final : public QAbstractItemDelegate
+{
+public:
+    TitleDelegate()
+        : m_font(appTextFont(QApplication::font(),
+                             AppThemeCatalog::of(AppThemeId::lumen).theme.textTheme.titleSmall))
+        , m_metrics(m_font)
+    {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QColor(0, 0, 0, 40));
+        painter->drawRoundedRect(option.rect.adjusted(0, 0, -1, -8), 16, 16);
+        painter->setFont(m_font);
+        painter->setPen(Qt::black);
+        painter->drawText(option.rect.adjusted(26, 10, -60, -18), Qt::TextWordWrap,
+                          index.data().toString());
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect bounds = m_metrics.boundingRect(QRect(0, 0, option.rect.width() - 86, 1000),
+                                                    Qt::TextWordWrap, index.data().toString());
+        const int lines = std::min(2, std::max(1, bounds.height() / m_metrics.lineSpacing()));
+        return {option.rect.width(), std::max(26, lines * m_metrics.lineSpacing()) + 28};
+    }
+
+private:
+    QFont m_font;
+    QFontMetrics m_metrics;
+};
+
+struct BareLists
+{
+    BareLists()
+        : model(*tasks)
+        , image(screenSize, QImage::Format_ARGB32_Premultiplied)
+    {
+        window.resize(screenSize);
+        auto* layout = new QHBoxLayout(&window);
+        for (const QString& status :
+             {u"DRAFT"_qs, u"OPEN"_qs, u"EXECUTING"_qs, u"DONE"_qs, u"REJECTED"_qs}) {
+            auto proxy = std::make_unique<StatusProxy>(model, status);
+            proxy->setSourceModel(&model);
+            auto* view = new QListView(&window);
+            view->setModel(proxy.get());
+            view->setItemDelegate(&delegate);
+            view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+            layout->addWidget(view);
+            proxies.push_back(std::move(proxy));
+            views.push_back(view);
+        }
+    }
+
+    void show()
+    {
+        window.show();
+        for (QListView* view : views)
+            view->doItemsLayout();
+    }
+    void setQuery(const QString& query)
+    {
+        for (const auto& proxy : proxies)
+            proxy->setQuery(query);
+        for (QListView* view : views)
+            view->doItemsLayout();
+    }
+    void render()
+    {
+        window.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+
+    std::shared_ptr<const std::vector<ConversationSummary>> tasks = generatedSummaries();
+    TaskModel model;
+    TitleDelegate delegate;
+    std::vector<std::unique_ptr<StatusProxy>> proxies;
+    QWidget window;
+    std::vector<QListView*> views;
+    QImage image;
+};
+
+void BM_FirstFrame(benchmark::State& state)
+{
+    Figures total;
+    for (auto _ : state) {
+        double boardMs = 0;
+        {
+            std::unique_ptr<BoardScreen> screen;
+            boardMs = elapsedMs([&] {
+                screen = std::make_unique<BoardScreen>();
+                screen->feed();
+                screen->board.show();
+                QCoreApplication::processEvents();
+                screen->render();
+            });
+        }
+        double bareMs = 0;
+        {
+            std::unique_ptr<BareLists> bare;
+            bareMs = elapsedMs([&] {
+                bare = std::make_unique<BareLists>();
+                bare->show();
+                QCoreApplication::processEvents();
+                bare->render();
+            });
+        }
+        state.SetIterationTime(boardMs / 1000);
+        total.boardMs += boardMs;
+        total.bareMs += bareMs;
+    }
+    const double n = double(state.iterations());
+    firstFrameFigures = {total.boardMs / n, total.bareMs / n};
+    state.counters["qlistviews_ms"] = firstFrameFigures.bareMs;
+    state.counters["vs_qlistviews"] = firstFrameFigures.boardMs / firstFrameFigures.bareMs;
+}
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_QueryChange(benchmark::State& state)
+{
+    BoardScreen screen;
+    screen.feed();
+    screen.board.show();
+    QCoreApplication::processEvents();
+    BareLists bare;
+    bare.show();
+    QCoreApplication::processEvents();
+    Figures total;
+    for (auto _ : state) {
+        double boardMs = 0;
+        double bareMs = 0;
+        for (const QString& query : {u"a"_qs, u"ab"_qs, u""_qs}) {
+            boardMs += elapsedMs([&] {
+                screen.viewState = screen.viewState.copyWith({.query = query});
+                screen.feed();
+                screen.render();
+            });
+            bareMs += elapsedMs([&] {
+                bare.setQuery(query);
+                bare.render();
+            });
+        }
+        state.SetIterationTime(boardMs / 1000);
+        total.boardMs += boardMs / 3;
+        total.bareMs += bareMs / 3;
+    }
+    const double n = double(state.iterations());
+    queryFigures = {total.boardMs / n, total.bareMs / n};
+    state.counters["qlistviews_ms"] = queryFigures.bareMs;
+    state.counters["vs_qlistviews"] = queryFigures.boardMs / queryFigures.bareMs;
+}
+BENCHMARK(BM_QueryChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void printGoal(const char* what, const Figures& figures)
+{
+    if (figures.bareMs <= 0)
+        return;
+    const double ratio = figures.boardMs / figures.bareMs;
+    std::printf("%s: board %.2f ms, five QListViews %.2f ms, ratio %.2fx: goal (<= %.1fx) %s\n",
+                what, figures.boardMs, figures.bareMs, ratio, goalRatio,
+                ratio <= goalRatio ? "holds" : "missed");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return vellora::bench::runBenchmarks<QApplication>(argc, argv, [] {
+        printGoal("first frame", firstFrameFigures);
+        printGoal("query change (a, ab, cleared)", queryFigures);
+    });
+}

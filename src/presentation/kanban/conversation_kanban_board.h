@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/status_color_palette.h"
+#include "presentation/kanban/conversation_kanban_board_controller.h"
+#include "presentation/kanban/conversation_kanban_filter_engine.h"
+#include "presentation/kanban/conversation_kanban_organizer.h"
+#include "presentation/theme/app_theme_data.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QLabel;
+class QScrollArea;
+
+namespace vellora {
+
+class Clock;
+class ClockTimer;
+class ConversationKanbanColumn;
+
+// The board of tasks in five columns over the workspace. It filters and organises the tasks it
+// is given with a working copy of the stored layout, shows the columns in a row that scrolls
+// sideways, and reports every change of that copy (modes, offsets, collapsed groups, the task
+// opened) to its owner, which stores it and passes it back. Opening a task or its menu is handed
+// to the owner. Keyed "workspaceKanbanBoard".
+class ConversationKanbanBoard final : public QWidget, private ConversationKanbanBoardCommands
+{
+    Q_OBJECT
+
+public:
+    struct Inputs
+    {
+        bool isLoading = false;
+        // Every task of the library, in the repository's order; `searchTexts` made from it.
+        std::shared_ptr<const std::vector<ConversationSummary>> conversations{};
+        std::shared_ptr<const ConversationKanbanSearchTexts> searchTexts{};
+        std::optional<QString> selectedProjectId{};
+        ConversationKanbanViewState viewState{};
+    };
+
+    struct Callbacks
+    {
+        std::function<void()> onClose{};
+        std::function<void(const ConversationSummary&)> onConversationSelected{};
+        std::function<void(const ConversationKanbanViewState&)> onViewStateChanged{};
+        std::function<void(QWidget& context, const ConversationSummary&, const QPoint&)>
+            onConversationContextMenu{};
+    };
+
+    ConversationKanbanBoard(Clock& clock, ConversationKanbanBoardController& controller,
+                            Callbacks callbacks, const AppThemeData& theme,
+                            const StatusColorPalette& statusColors, QWidget* parent = nullptr);
+    ~ConversationKanbanBoard() override;
+
+    // A stored state other than the working copy is adopted, and the row's offset put back.
+    void setInputs(Inputs inputs);
+    void setTheme(const AppThemeData& theme, const StatusColorPalette& statusColors);
+    const ConversationKanbanViewState& viewState() const { return m_viewState; }
+    QScrollArea& row() const { return *m_row; }
+    // The column of a key once it has been shown, else null.
+    ConversationKanbanColumn* column(const QString& key) const;
+
+    // ConversationKanbanBoardCommands
+    void collapseAllGroups() override;
+    void expandAllGroups() override;
+    void toggleOrderMode() override;
+    void toggleGroupingMode() override;
+    // The search field and the two pickers come with the toolbar.
+    void toggleProjectMenu() override {}
+    void toggleStatusFilterMenu() override {}
+    void focusSearchField() override {}
+    bool isSearchFieldFocused() const override { return false; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void layOutRow();
+    void publish(const ConversationKanbanViewState& state);
+    void setGroupingMode(ConversationKanbanGroupingMode mode);
+    void setOrderMode(ConversationKanbanOrderMode mode);
+    void handleConversationSelected(const ConversationSummary& conversation);
+    void scheduleHorizontalScrollRestore();
+    void onHorizontalScroll(int value);
+    void scheduleMinuteTick();
+    std::vector<ConversationKanbanColumn*> shownColumns() const;
+    ConversationKanbanColumn& columnFor(const QString& key);
+
+    Clock& m_clock;
+    ConversationKanbanBoardController& m_controller;
+    Callbacks m_callbacks;
+    AppThemeData m_theme;
+    StatusColorPalette m_statusColors;
+    Inputs m_inputs;
+    ConversationKanbanViewState m_viewState;
+    ConversationKanbanBoardData m_board;
+
+    QWidget* m_header = nullptr;
+    QLabel* m_state = nullptr;
+    QScrollArea* m_row = nullptr;
+    QWidget* m_rowContent = nullptr;
+    // Made the first time a column is shown and kept for the board's life, so a column keeps
+    // its offset and collapsed groups when the row around it is rebuilt.
+    std::map<QString, ConversationKanbanColumn*> m_columns;
+    std::vector<QString> m_shownKeys;
+    // Between a layout change and the restore after it, the row's clamps are no user scrolls:
+    // recording them would overwrite the other layout's offset.
+    bool m_horizontalRestorePending = false;
+    std::unique_ptr<ClockTimer> m_minuteTimer;
+};
+
+} // namespace vellora

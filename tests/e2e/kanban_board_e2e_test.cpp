@@ -1,0 +1,79 @@
+// The kanban board in the real program: Ctrl+5 opens it over the workspace and Backspace leaves
+// it, its layout and collapsed groups survive a restart, and a card pressed opens its task.
+
+#include "e2e_test.h"
+#include "vellora_session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::e2e {
+namespace {
+
+const QString draftComposer = u"Write the next prompt fragment\u2026"_s;
+// A demo task with priority 5 that stays open.
+const QString openTask = u"Dark theme contrast"_s;
+
+using KanbanBoardE2eTest = E2eTest;
+
+TEST_F(KanbanBoardE2eTest, TheBoardKeepsItsLayoutAcrossARestartAndACardOpensItsTask)
+{
+    VelloraSession session({.library = SessionOptions::Library::demo});
+    ASSERT_TRUE(session.waitForAccessible(draftComposer, accessible_role::text));
+
+    session.keys(u"ctrl+5"_s);
+    ASSERT_TRUE(session.waitForAccessible(u"Kanban board"_s, accessible_role::label));
+    ASSERT_TRUE(
+        session.waitForAccessible(u"Notes with no prompts yet"_s, accessible_role::pushButton))
+        << "a task without prompts stands among the open tasks";
+    session.screenshot(u"1-status-columns"_s);
+
+    // Priority columns divided by status; the status sections read out as group heads.
+    session.keys(u"ctrl+1"_s);
+    session.keys(u"ctrl+2"_s);
+    const std::optional<AccessibleNode> rejected =
+        session.waitForAccessible(u"Rejected"_s, accessible_role::pushButton);
+    ASSERT_TRUE(rejected);
+    EXPECT_TRUE(rejected->isExpanded());
+    session.keys(u"ctrl+shift+w"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return !rejected->isExpanded(); }))
+        << "collapsing all groups collapses the status sections";
+    session.screenshot(u"2-priority-columns-collapsed"_s);
+
+    // Backspace leaves the board; Ctrl+5 opens it again as it was left.
+    const std::optional<AccessibleNode> title =
+        session.findAccessible(u"Kanban board"_s, accessible_role::label);
+    ASSERT_TRUE(title);
+    session.keys(u"BackSpace"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return !title->isShowing(); }));
+    ASSERT_TRUE(session.waitForAccessible(draftComposer, accessible_role::text));
+    session.keys(u"ctrl+5"_s);
+    const std::optional<AccessibleNode> reopened =
+        session.waitForAccessible(u"Rejected"_s, accessible_role::pushButton);
+    ASSERT_TRUE(reopened);
+    EXPECT_FALSE(reopened->isExpanded());
+
+    session.closeWindow();
+    ASSERT_TRUE(session.waitForProgramEnd());
+    session.restartProgram();
+
+    // The board was shown when the window closed: it comes back as it was left.
+    const std::optional<AccessibleNode> restored =
+        session.waitForAccessible(u"Rejected"_s, accessible_role::pushButton);
+    ASSERT_TRUE(restored);
+    EXPECT_FALSE(restored->isExpanded());
+    // Meta works as Control does.
+    session.keys(u"super+w"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return restored->isExpanded(); }));
+    const std::optional<AccessibleNode> card =
+        session.waitForAccessible(openTask, accessible_role::pushButton);
+    ASSERT_TRUE(card);
+    session.screenshot(u"3-after-the-restart-expanded"_s);
+    ASSERT_TRUE(session.click(*card));
+    EXPECT_TRUE(session.waitUntil([&] { return !card->isShowing(); })) << "the board closes";
+    EXPECT_TRUE(session.waitForAccessible(openTask, accessible_role::label))
+        << "the pane shows the task opened from the board";
+    session.screenshot(u"4-task-opened"_s);
+}
+
+} // namespace
+} // namespace vellora::e2e
