@@ -414,6 +414,8 @@ void WorkspaceScreenController::setDesktopLeftPaneOption(DesktopLeftPaneOption o
 
 WorkspacePresentation WorkspaceScreenController::presentation() const
 {
+    if (isNotepadMode())
+        return WorkspacePresentation::notepad;
     return m_showKanbanBoard ? WorkspacePresentation::kanban : WorkspacePresentation::workspace;
 }
 
