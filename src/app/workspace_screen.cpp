@@ -13,6 +13,7 @@
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
 #include "application/services/workspace_view_state_controller.h"
+#include "build_config.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/media/attachment_download.h"
@@ -24,6 +25,11 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
+#include "infrastructure/windowing/app_presentation_mode_controller.h"
+#include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/notepad/notepad_mode_preferences_store.h"
+#include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
+#include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
@@ -31,8 +37,11 @@
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
+#include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
+#include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 
 #include <QApplication>
@@ -58,6 +67,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
                                  const AppThemeData& theme, std::function<void()> reloadLocalData,
                                  QWidget* parent)
     : QWidget(parent)
+    , m_workspace(workspace)
+    , m_app(app)
     , m_reloadLocalData(std::move(reloadLocalData))
     , m_theme(theme)
     , m_toasts(app.toastController())
@@ -75,6 +86,12 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
+    , m_notepadStore(std::make_unique<SharedPreferencesNotepadModePreferencesStore>(
+          app.preferences(),
+          SharedPreferencesNotepadModePreferencesStore::openTabsStorageKeyForNamespace(
+              QString::fromUtf8(build::keyNamespace))))
+    , m_notepad(std::make_unique<NotepadModeController>(*m_notepadStore, app.clock()))
+    , m_notepadScreenController(std::make_unique<NotepadModeScreenController>())
     , m_controller(std::make_unique<WorkspaceScreenController>(
           WorkspaceScreenServices{
               .editor = m_editor,
@@ -91,6 +108,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .viewStateStorageKey =
                   static_cast<SharedPreferencesWorkspaceViewPreferencesStore&>(*m_viewStore)
                       .storageKey(),
+              .presentationMode = &app.presentationModeController(),
+              .notepad = m_notepad.get(),
           },
           static_cast<WorkspaceScreenHost&>(*this)))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
@@ -102,6 +121,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
           }))
 {
     setObjectName(QStringLiteral("workspaceScreen"));
+    m_notepad->restore();
+    m_shortcuts->setNotepadScreen(m_notepadScreenController.get());
     // Before the pane and the sidebar exist, so that they start on the saved project and task
     // with their saved look. A failure leaves the pane on its "Select a task" state.
     try {
@@ -119,6 +140,17 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     m_leftPaneHandle->setTheme(theme);
     connect(m_leftPaneHandle, &QAbstractButton::clicked, m_controller.get(),
             &WorkspaceScreenController::toggleDesktopLeftPaneCollapsed);
+    m_notepadEntry = new NotepadModeEntryButton(app.clock(), this);
+    m_notepadEntry->setTheme(theme);
+    connect(m_notepadEntry, &QAbstractButton::clicked, this, [this] {
+        try {
+            m_controller->enterNotepadMode();
+        } catch (...) {
+            reportCommandFailure(QStringLiteral("Notepad mode could not be opened."));
+        }
+    });
+    connect(&app.presentationModeController(), &AppPresentationModeController::changed, this,
+            &WorkspaceScreen::placeViews);
     m_loading =
         new CircularProgressIndicator(app.clock(), loadingDiameter, loadingStrokeWidth, this);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
@@ -390,8 +422,11 @@ void WorkspaceScreen::placeViews()
         m_sidebar->hide();
         m_pane->hide();
         m_leftPaneHandle->hide();
+        m_notepadEntry->hide();
         return;
     }
+    if (placeNotepadMode())
+        return;
     const bool collapsed = m_display->isLeftPaneCollapsed();
     const WorkspaceScreenGeometry geometry =
         workspaceScreenGeometry(size(), m_display->leftPaneWidth(), collapsed);
@@ -423,6 +458,135 @@ void WorkspaceScreen::placeViews()
     const bool pullsToSync = static_cast<bool>(m_sidebar->inputs().onPullToSync);
     if (pullsToSync == geometry.wide)
         m_sidebar->setInputs(sidebarInputs());
+}
+
+bool WorkspaceScreen::placeNotepadMode()
+{
+    const bool notepad = m_controller->isNotepadMode();
+    if (!notepad && m_notepadScreen) {
+        // It may be running the command that left: it goes on the next turn.
+        m_notepadScreen->hide();
+        m_notepadScreen->deleteLater();
+        m_notepadScreen = nullptr;
+    }
+    const bool blank = m_controller->isLeavingNotepadMode();
+    if (notepad && !m_notepadScreen)
+        buildNotepadScreen(m_workspace);
+    if (m_notepadScreen) {
+        m_notepadScreen->setReturnLabel(m_controller->notepadReturnLabel());
+        m_notepadScreen->setModeTransitioning(m_controller->isSwitchingPresentationMode());
+        m_notepadScreen->setGeometry(rect());
+        m_notepadScreen->show();
+        m_notepadScreen->stackUnder(m_quickSearchBar);
+    }
+    if (!notepad && !blank) {
+        // The tab hangs at the top centre of the workspace, over it, while no board is shown.
+        m_notepadEntry->setVisible(!m_controller->showsKanbanBoard());
+        m_notepadEntry->setEnabled(!m_controller->isSwitchingPresentationMode());
+        m_notepadEntry->placeTopCentreAt(QPoint(width() / 2, 0));
+        m_notepadEntry->raise();
+        m_quickSearchBar->raise();
+        return false;
+    }
+    m_notepadEntry->hide();
+    m_sidebar->hide();
+    m_pane->hide();
+    m_leftPaneHandle->hide();
+    return true;
+}
+
+void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
+{
+    WorkspaceShortcuts& shortcuts = *m_shortcuts;
+    m_notepadScreen = new NotepadModeScreen(
+        NotepadModeScreenServices{
+            .editor = m_editor,
+            .mode = *m_notepad,
+            .onExit = [this] { m_controller->leaveNotepadMode(); },
+            .onConversationShortcut =
+                [this](NotepadConversationShortcutAction action, const ConversationListOrderRecord&,
+                       const std::optional<QRect>&) { runNotepadConversationShortcut(action); },
+            .onPromptShortcut =
+                [this](NotepadPromptShortcutAction action, const QString&,
+                       const std::optional<QRect>&) { runNotepadPromptShortcut(action); },
+        },
+        NotepadModeScreenViews{
+            .clock = m_app.clock(),
+            .conversations = workspace.conversations(),
+            .shortcutBindings = shortcuts.globalBindings(),
+            .isScreenShortcut =
+                [&shortcuts](const QKeyEvent& event) {
+                    return shortcuts.isScreenShortcut(shortcutKeyEventFrom(event));
+                },
+            .statusFilterButton =
+                [this](QWidget* parent, const ConversationStatusFilter& filter,
+                       std::function<void(const ConversationStatusFilter&)> onChanged) {
+                    auto* picker = new ConversationStatusFilterPicker(
+                        ConversationStatusFilterPicker::Style::icon, filter,
+                        StatusFilterMenuLook{.theme = m_theme}, parent);
+                    picker->setObjectName(QStringLiteral("notepadStatusFilterButton"));
+                    connect(picker, &ConversationStatusFilterPicker::filterChanged, picker,
+                            [picker, onChanged = std::move(onChanged)](
+                                const ConversationStatusFilter& changed) {
+                                onChanged(changed);
+                                picker->setFilter(changed);
+                            });
+                    return picker;
+                },
+            .reportFailure = [this](const QString& what) { reportCommandFailure(what); },
+        },
+        *m_notepadScreenController, m_theme, this);
+}
+
+void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcutAction action)
+{
+    // The pane's commands act on the editor's selected task: notepad mode's shown task.
+    switch (action) {
+    case NotepadConversationShortcutAction::togglePin:
+        m_paneController.toggleSelectedConversationPin();
+        break;
+    case NotepadConversationShortcutAction::rename:
+        m_paneController.showRenameConversationDialog();
+        break;
+    case NotepadConversationShortcutAction::openTaskNotes:
+        m_paneController.showConversationTaskNotesDialog();
+        break;
+    case NotepadConversationShortcutAction::openMenu:
+    case NotepadConversationShortcutAction::openMarkPromptsOrStatusMenu:
+    case NotepadConversationShortcutAction::openStatusMenu:
+    case NotepadConversationShortcutAction::openPriorityMenu:
+        // The menus anchor at notepad's task bar, which comes with its own views.
+        break;
+    }
+}
+
+void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action)
+{
+    switch (action) {
+    case NotepadPromptShortcutAction::copyPrimary:
+        m_paneController.copyPrimary();
+        break;
+    case NotepadPromptShortcutAction::saveVersion:
+        m_editor.saveVersion();
+        break;
+    case NotepadPromptShortcutAction::openVersionHistory:
+        m_paneController.openVersionHistory();
+        break;
+    case NotepadPromptShortcutAction::openTagEditor:
+        m_paneController.openTagEditor();
+        break;
+    case NotepadPromptShortcutAction::openCopyTargetMenu:
+    case NotepadPromptShortcutAction::openReorderMenu:
+        // The menus anchor at notepad's timeline, which comes with its own views.
+        break;
+    }
+}
+
+void WorkspaceScreen::reportCommandFailure(const QString& what)
+{
+    AppLogger::instance().error(what, LogCategory::app, {},
+                                errorLogValue(std::current_exception()));
+    m_toasts.show(what, AppToastController::defaultDurationMs, AppToastTone::error);
 }
 
 void WorkspaceScreen::placeSidebar(const QRect& area)
@@ -484,8 +648,10 @@ WorkspaceScreen::~WorkspaceScreen()
     // scopes back to the services it is given, which go after it.
     delete m_shortcutsOverlay;
     m_shortcuts.reset();
+    delete m_notepadScreen;
     delete m_pane;
     delete m_sidebar;
+    m_notepad->dispose();
     m_viewState->dispose();
 }
 
@@ -497,6 +663,9 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     m_shortcutsOverlay->setTheme(theme);
     m_leftPaneHandle->setTheme(theme);
     m_quickSearchBar->setTheme(theme);
+    m_notepadEntry->setTheme(theme);
+    if (m_notepadScreen)
+        m_notepadScreen->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
 }
 

@@ -21,6 +21,11 @@ namespace vellora {
 
 class AppScope;
 class AppToastController;
+class NotepadModeController;
+class NotepadModeEntryButton;
+class NotepadModePreferencesStore;
+class NotepadModeScreen;
+class NotepadModeScreenController;
 class CircularProgressIndicator;
 class DesktopLeftPaneToggleHandle;
 class PreferenceStore;
@@ -95,7 +100,15 @@ private:
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
+    // Shows notepad mode's screen, or takes it away; false when the workspace is to be placed.
+    bool placeNotepadMode();
+    void buildNotepadScreen(WorkspaceScope& workspace);
+    void reportCommandFailure(const QString& what);
+    void runNotepadConversationShortcut(NotepadConversationShortcutAction action);
+    void runNotepadPromptShortcut(NotepadPromptShortcutAction action);
 
+    WorkspaceScope& m_workspace;
+    AppScope& m_app;
     // For the commands that replace the local library (a backup import, the cloud copy).
     std::function<void()> m_reloadLocalData;
     // The shown theme, for what the screen opens over itself.
@@ -118,6 +131,10 @@ private:
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
+    // Notepad mode's tabs live as long as the screen, across every entry and exit.
+    std::unique_ptr<NotepadModePreferencesStore> m_notepadStore;
+    std::unique_ptr<NotepadModeController> m_notepad;
+    std::unique_ptr<NotepadModeScreenController> m_notepadScreenController;
     std::unique_ptr<WorkspaceScreenController> m_controller;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
     // What every sidebar the screen shows is made with; a changed header placement makes a new
@@ -129,6 +146,9 @@ private:
     CircularProgressIndicator* m_loading = nullptr;
     SnapshotFade* m_narrowFade = nullptr;
     QuickSearchOverlay* m_quickSearchBar = nullptr;
+    NotepadModeEntryButton* m_notepadEntry = nullptr;
+    // Shown while the presentation mode is notepad; made anew on every entry.
+    QPointer<NotepadModeScreen> m_notepadScreen;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     // The view of the screen that had the keyboard focus last, which gets it back.

@@ -11,6 +11,7 @@ class QWidget;
 namespace vellora {
 
 class Clock;
+class NotepadModeScreenController;
 class SidebarController;
 class WorkspacePaneController;
 class WorkspaceScreenController;
@@ -18,7 +19,7 @@ class WorkspaceShortcutRouter;
 
 // The workspace's keyboard shortcuts: the lists, filled with the screen's commands, the Control
 // double-tap guide's controller and the routing of key events to both. Commands of views the
-// screen does not show yet (kanban board, notepad mode) do nothing.
+// screen does not show yet (the kanban board) do nothing.
 class WorkspaceShortcuts final
 {
 public:
@@ -52,9 +53,12 @@ public:
 
     // Key events start reaching the shortcuts; called once the screen's views exist.
     void startRouting();
+    // Where notepad mode's own commands go.
+    void setNotepadScreen(NotepadModeScreenController* controller) { m_notepadScreen = controller; }
 
 private:
     MainViewShortcutCallbacks mainViewCallbacks();
+    MainViewShortcutCallbacks notepadCallbacks(MainViewShortcutCallbacks callbacks);
 
     QWidget& m_screen;
     WorkspaceScreenController& m_screenController;
@@ -67,6 +71,7 @@ private:
     WorkspaceShortcutBindings m_notepad;
     WorkspaceShortcutBindings m_composerOverride;
     std::unique_ptr<WorkspaceShortcutRouter> m_router;
+    NotepadModeScreenController* m_notepadScreen = nullptr;
 };
 
 } // namespace vellora

@@ -10,6 +10,7 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
+#include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
@@ -117,6 +118,8 @@ void WorkspaceScreenController::didChangeAppLifecycleState(AppLifecycleState sta
     case AppLifecycleState::paused:
     case AppLifecycleState::detached:
         persistWorkspaceViewStateBestEffort();
+        if (m_services.notepad)
+            m_services.notepad->flushOpenTabs();
         break;
     case AppLifecycleState::resumed:
     case AppLifecycleState::hidden:

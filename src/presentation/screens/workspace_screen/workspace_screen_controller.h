@@ -173,6 +173,9 @@ public:
     void leaveNotepadMode();
     // "Kanban mode" when leaving notepad mode returns to the kanban board, else "Default mode".
     QString notepadReturnLabel() const;
+    bool canToggleNotepadTaskBarPlacement() const;
+    // Throws the store's failure when the placement could not be written.
+    void toggleNotepadTaskBarPlacement();
 
     // --- prompt target ------------------------------------------------------------------
     PromptTarget promptTarget() const { return m_promptTarget; }

@@ -58,6 +58,17 @@ QString WorkspaceScreenController::notepadReturnLabel() const
     return toKanban ? QStringLiteral("Kanban mode") : QStringLiteral("Default mode");
 }
 
+bool WorkspaceScreenController::canToggleNotepadTaskBarPlacement() const
+{
+    return isNotepadMode() && !m_isSwitchingPresentationMode;
+}
+
+void WorkspaceScreenController::toggleNotepadTaskBarPlacement()
+{
+    if (canToggleNotepadTaskBarPlacement())
+        m_services.notepad->toggleTaskBarPlacement();
+}
+
 void WorkspaceScreenController::endPresentationSwitch()
 {
     m_isSwitchingPresentationMode = false;
