@@ -61,8 +61,8 @@ NotepadEmptyEditor::NotepadEmptyEditor(const WorkspaceShortcutBindings& bindings
     outer->addStretch(1);
 }
 
-void NotepadEmptyEditor::show(const QString& returnLabel, NotepadTaskBarPlacement placement,
-                              bool canCreate, const AppThemeData& theme)
+void NotepadEmptyEditor::present(const QString& returnLabel, NotepadTaskBarPlacement placement,
+                                 bool canCreate, const AppThemeData& theme)
 {
     const MaterialColorScheme& colors = theme.colorScheme;
     static_cast<QLabel*>(m_icon)->setPixmap(

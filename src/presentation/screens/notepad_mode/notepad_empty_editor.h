@@ -26,8 +26,8 @@ public:
     NotepadEmptyEditor(const WorkspaceShortcutBindings& bindings, QWidget* parent = nullptr);
 
     // `canCreate` false disables "New task" (while a switch runs).
-    void show(const QString& returnLabel, NotepadTaskBarPlacement placement, bool canCreate,
-              const AppThemeData& theme);
+    void present(const QString& returnLabel, NotepadTaskBarPlacement placement, bool canCreate,
+                 const AppThemeData& theme);
 
 signals:
     void createTaskRequested();

@@ -174,9 +174,7 @@ void NotepadModeScreen::afterNextFrame(std::function<void()> step)
 
 void NotepadModeScreen::focusComposer()
 {
-    if (m_editor && m_editor->isVisible() && window()->isActiveWindow())
-        m_editor->setFocus(Qt::OtherFocusReason);
-    else if (m_editor && m_editor->isVisible())
+    if (m_editor && m_editor->isVisible())
         m_editor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -227,8 +225,8 @@ void NotepadModeScreen::rebuildEditorArea()
     const NotepadEditorArea area = m_state->editorArea();
     switch (area.kind) {
     case NotepadEditorArea::Kind::empty:
-        m_empty->show(m_returnLabel, m_mode.state().taskBarPlacement,
-                      !m_state->isInteractionBlocked(), m_theme);
+        m_empty->present(m_returnLabel, m_mode.state().taskBarPlacement,
+                         !m_state->isInteractionBlocked(), m_theme);
         placeEditorAreaChild(m_empty);
         return;
     case NotepadEditorArea::Kind::loading:
