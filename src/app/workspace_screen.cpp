@@ -122,7 +122,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
 {
     setObjectName(QStringLiteral("workspaceScreen"));
     m_notepad->restore();
-    m_shortcuts->setNotepadScreen(m_notepadScreenController.get());
+    m_shortcuts->setNotepadTargets(m_notepadScreenController.get(),
+                                   &m_notepadStatusFilterPickerController);
     // Before the pane and the sidebar exist, so that they start on the saved project and task
     // with their saved look. A failure leaves the pane on its "Select a task" state.
     try {
@@ -525,6 +526,7 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
                         ConversationStatusFilterPicker::Style::icon, filter,
                         StatusFilterMenuLook{.theme = m_theme}, parent);
                     picker->setObjectName(QStringLiteral("notepadStatusFilterButton"));
+                    picker->setController(&m_notepadStatusFilterPickerController);
                     connect(picker, &ConversationStatusFilterPicker::filterChanged, picker,
                             [picker, onChanged = std::move(onChanged)](
                                 const ConversationStatusFilter& changed) {

@@ -124,6 +124,7 @@ private:
     SidebarController m_sidebarController;
     SidebarProjectPickerController m_projectPickerController;
     ConversationStatusFilterPickerController m_statusFilterPickerController;
+    ConversationStatusFilterPickerController m_notepadStatusFilterPickerController;
     NewTaskCreationBehaviorResolver m_newTaskResolver;
     // Where the version history and the sidebar copy plain text.
     QtPlainTextClipboard m_plainClipboard;

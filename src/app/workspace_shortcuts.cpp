@@ -4,6 +4,7 @@
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_screen/workspace_screen_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/shortcuts/workspace_shortcut_router.h"
 
 #include <QWidget>
@@ -127,6 +128,13 @@ MainViewShortcutCallbacks WorkspaceShortcuts::notepadCallbacks(MainViewShortcutC
     callbacks.canUseConversationShortcuts = [this] {
         return m_screenController.canUseConversationShortcuts() ||
                (m_notepadScreen && m_notepadScreen->hasComposerFocus());
+    };
+    callbacks.openStatusFilterMenu = [this] {
+        if (m_notepadStatusFilter)
+            m_notepadStatusFilter->toggleMenu();
+    };
+    // Notepad mode's task search comes with its task bar; the sidebar's field is not shown.
+    callbacks.focusTaskSearch = [] {
     };
     callbacks.openNewTask = onNotepad([](NotepadModeScreenController& c) { c.createTask(); });
     callbacks.startNewPrompt =

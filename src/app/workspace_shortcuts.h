@@ -11,6 +11,7 @@ class QWidget;
 namespace vellora {
 
 class Clock;
+class ConversationStatusFilterPickerController;
 class NotepadModeScreenController;
 class SidebarController;
 class WorkspacePaneController;
@@ -53,8 +54,13 @@ public:
 
     // Key events start reaching the shortcuts; called once the screen's views exist.
     void startRouting();
-    // Where notepad mode's own commands go.
-    void setNotepadScreen(NotepadModeScreenController* controller) { m_notepadScreen = controller; }
+    // Where notepad mode's own commands go: its screen, and the status filter of its task bar.
+    void setNotepadTargets(NotepadModeScreenController* screen,
+                           ConversationStatusFilterPickerController* statusFilter)
+    {
+        m_notepadScreen = screen;
+        m_notepadStatusFilter = statusFilter;
+    }
 
 private:
     MainViewShortcutCallbacks mainViewCallbacks();
@@ -72,6 +78,7 @@ private:
     WorkspaceShortcutBindings m_composerOverride;
     std::unique_ptr<WorkspaceShortcutRouter> m_router;
     NotepadModeScreenController* m_notepadScreen = nullptr;
+    ConversationStatusFilterPickerController* m_notepadStatusFilter = nullptr;
 };
 
 } // namespace vellora

@@ -139,6 +139,8 @@ NotepadModeScreen::~NotepadModeScreen()
 void NotepadModeScreen::setTheme(const AppThemeData& theme)
 {
     m_theme = theme;
+    if (m_editor)
+        m_editor->setTextStyle(theme);
     rebuild();
 }
 
@@ -253,6 +255,7 @@ void NotepadModeScreen::rebuildEditorArea()
         m_editor->setHintText(u"Write a prompt"_s);
         if (m_views.isScreenShortcut)
             m_editor->setScreenKeyFilter(m_views.isScreenShortcut);
+        m_editor->setTextStyle(m_theme);
         // An editor must never outlive the text it shows.
         connect(area.composer, &QObject::destroyed, m_editor, [editor = m_editor, this] {
             if (m_shownAreaChild == editor)
@@ -260,7 +263,6 @@ void NotepadModeScreen::rebuildEditorArea()
             delete editor;
         });
     }
-    m_editor->setTextStyle(m_theme);
     m_editor->setReadOnly(area.readOnly);
     placeEditorAreaChild(m_editor);
 }
