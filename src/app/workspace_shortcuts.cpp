@@ -1,5 +1,6 @@
 #include "workspace_shortcuts.h"
 
+#include "core/logging/app_logger.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_screen/workspace_screen_controller.h"
@@ -11,21 +12,39 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace vellora {
 
 namespace {
+
+// A key command that fails ends in the log, never in the key event that ran it.
+std::function<void()> loggingFailure(QString what, std::function<void()> command)
+{
+    return [what = std::move(what), command = std::move(command)] {
+        try {
+            command();
+        } catch (...) {
+            AppLogger::instance().error(what, LogCategory::app, {},
+                                        errorLogValue(std::current_exception()));
+        }
+    };
+}
 
 GlobalViewShortcutCallbacks globalCallbacks(WorkspaceScreenController& screen)
 {
     return {
         .isNotepadModeGuideVisible = [] { return true; },
         .canToggleNotepadMode = [&screen] { return screen.canToggleNotepadMode(); },
-        .toggleNotepadMode = [&screen] { screen.toggleNotepadMode(); },
+        .toggleNotepadMode = loggingFailure(u"notepad mode could not be switched"_s,
+                                            [&screen] { screen.toggleNotepadMode(); }),
         // Placing notepad mode's task bar only means something while notepad mode is shown.
         .isTaskBarPlacementGuideVisible = [&screen] { return screen.isNotepadMode(); },
         .canToggleTaskBarPlacement =
             [&screen] { return screen.canToggleNotepadTaskBarPlacement(); },
-        .toggleTaskBarPlacement = [&screen] { screen.toggleNotepadTaskBarPlacement(); },
+        .toggleTaskBarPlacement =
+            loggingFailure(u"notepad task bar placement could not be saved"_s,
+                           [&screen] { screen.toggleNotepadTaskBarPlacement(); }),
     };
 }
 
@@ -110,10 +129,10 @@ MainViewShortcutCallbacks WorkspaceShortcuts::notepadCallbacks(MainViewShortcutC
 {
     // What notepad mode does itself; the rest is the main view's.
     const auto onNotepad = [this](std::function<void(NotepadModeScreenController&)> command) {
-        return [this, command = std::move(command)] {
+        return loggingFailure(u"notepad command failed"_s, [this, command = std::move(command)] {
             if (m_notepadScreen)
                 command(*m_notepadScreen);
-        };
+        });
     };
     const auto task = [&onNotepad](NotepadConversationShortcutAction action) {
         return onNotepad(
