@@ -508,8 +508,10 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
                 [this](NotepadConversationShortcutAction action, const ConversationListOrderRecord&,
                        const std::optional<QRect>&) { runNotepadConversationShortcut(action); },
             .onPromptShortcut =
-                [this](NotepadPromptShortcutAction action, const QString&,
-                       const std::optional<QRect>&) { runNotepadPromptShortcut(action); },
+                [this](NotepadPromptShortcutAction action, const QString& dialogId,
+                       const std::optional<QRect>& anchor) {
+                    runNotepadPromptShortcut(action, dialogId, anchor);
+                },
         },
         NotepadModeScreenViews{
             .clock = m_app.clock(),
@@ -562,7 +564,9 @@ void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcut
     }
 }
 
-void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action)
+void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
+                                               const QString& dialogId,
+                                               const std::optional<QRect>& anchor)
 {
     switch (action) {
     case NotepadPromptShortcutAction::copyPrimary:
@@ -577,11 +581,33 @@ void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction actio
     case NotepadPromptShortcutAction::openTagEditor:
         m_paneController.openTagEditor();
         break;
-    case NotepadPromptShortcutAction::openCopyTargetMenu:
     case NotepadPromptShortcutAction::openReorderMenu:
-        // The menus anchor at notepad's timeline, which comes with its own views.
+        if (anchor)
+            showNotepadDialogReorderMenu(dialogId, *anchor);
+        break;
+    case NotepadPromptShortcutAction::openCopyTargetMenu:
+        // The menu anchors at the prompt's copy button, which comes with notepad's timeline.
         break;
     }
+}
+
+void WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor)
+{
+    const std::optional<DialogReorderMenuRequest> request =
+        m_controller->notepadDialogReorderMenu(dialogId, anchor);
+    if (!request || !m_notepadScreen)
+        return;
+    showDialogReorderMenu(
+        *m_notepadScreen, *request, m_theme, [this, dialogId](DialogReorderAction chosen) {
+            try {
+                if (chosen == DialogReorderAction::moveUp)
+                    m_editor.moveDialogUp(dialogId);
+                else
+                    m_editor.moveDialogDown(dialogId);
+            } catch (...) {
+                reportCommandFailure(QStringLiteral("The prompt could not be moved."));
+            }
+        });
 }
 
 void WorkspaceScreen::reportCommandFailure(const QString& what)

@@ -105,7 +105,9 @@ private:
     void buildNotepadScreen(WorkspaceScope& workspace);
     void reportCommandFailure(const QString& what);
     void runNotepadConversationShortcut(NotepadConversationShortcutAction action);
-    void runNotepadPromptShortcut(NotepadPromptShortcutAction action);
+    void runNotepadPromptShortcut(NotepadPromptShortcutAction action, const QString& dialogId,
+                                  const std::optional<QRect>& anchor);
+    void showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor);
 
     WorkspaceScope& m_workspace;
     AppScope& m_app;

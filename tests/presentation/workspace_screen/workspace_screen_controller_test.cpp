@@ -915,5 +915,41 @@ TEST_F(WorkspaceScreenNotepadTest, LeavingWritesTheSwitchedTabAtOnce)
               uR"({"conversationIds":["c1","c2"],"activeConversationId":"c1"})"_s);
 }
 
+TEST_F(WorkspaceScreenNotepadTest, TheReorderMenuOffersOnlyTheMovesThePromptHas)
+{
+    addDialog(u"d2c"_s, u"c2"_s);
+    db().execute(u"UPDATE dialogs SET sort_order = CASE id WHEN 'd2a' THEN 1 WHEN 'd2b' THEN 2 "
+                 u"ELSE 3 END WHERE conversation_id = 'c2'"_s,
+                 {});
+    addTask(u"c4"_s, u"p2"_s);
+    addDialog(u"d4"_s, u"c4"_s);
+    startedScreen();
+    struct Case
+    {
+        QString task;
+        QString prompt;
+        bool up;
+        bool down;
+    };
+    const QRect anchor(10, 20, 30, 0);
+    for (const Case& c :
+         {Case{u"c2"_s, u"d2a"_s, false, true}, Case{u"c2"_s, u"d2b"_s, true, true},
+          Case{u"c2"_s, u"d2c"_s, true, false}, Case{u"c4"_s, u"d4"_s, false, false}}) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        editor->selectConversation(c.task);
+        const std::optional<DialogReorderMenuRequest> menu =
+            screen().notepadDialogReorderMenu(c.prompt, anchor);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->canMoveUp, c.up);
+        EXPECT_EQ(menu->canMoveDown, c.down);
+        EXPECT_EQ(menu->anchor, anchor);
+        EXPECT_TRUE(menu->focusFirstOption);
+    }
+    // A prompt of another task than the shown one has no menu.
+    EXPECT_FALSE(screen().notepadDialogReorderMenu(u"d2a"_s, anchor));
+    editor->resetSelectedConversationView();
+    EXPECT_FALSE(screen().notepadDialogReorderMenu(u"d4"_s, anchor));
+}
+
 } // namespace
 } // namespace vellora

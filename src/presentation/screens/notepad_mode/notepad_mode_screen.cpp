@@ -111,14 +111,18 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     m_state = new NotepadModeScreenState(std::move(services), *this, this);
     connect(m_state, &NotepadModeScreenState::changed, this, &NotepadModeScreen::rebuild);
     connect(m_toggleTaskBar, &QToolButton::clicked, this, [this] {
-        runCommand(u"task bar placement"_s, [this] { m_mode.toggleTaskBarPlacement(); });
+        runCommand(u"The task bar could not be moved."_s,
+                   [this] { m_mode.toggleTaskBarPlacement(); });
     });
-    connect(m_newPrompt, &QPushButton::clicked, this,
-            [this] { runCommand(u"new prompt"_s, [this] { m_state->startNewPrompt(); }); });
-    connect(m_exit, &QPushButton::clicked, this,
-            [this] { runCommand(u"leaving notepad mode"_s, [this] { m_state->exit(); }); });
-    connect(m_empty, &NotepadEmptyEditor::createTaskRequested, this,
-            [this] { runCommand(u"new task"_s, [this] { m_state->createTask(); }); });
+    connect(m_newPrompt, &QPushButton::clicked, this, [this] {
+        runCommand(u"A new prompt could not be started."_s, [this] { m_state->startNewPrompt(); });
+    });
+    connect(m_exit, &QPushButton::clicked, this, [this] {
+        runCommand(u"Notepad mode could not be left."_s, [this] { m_state->exit(); });
+    });
+    connect(m_empty, &NotepadEmptyEditor::createTaskRequested, this, [this] {
+        runCommand(u"The task could not be created."_s, [this] { m_state->createTask(); });
+    });
 
     m_records = m_views.conversations.watchConversationListOrder();
     connect(m_records.get(), &sql::WorkerWatchedQueryBase::resultChanged, this, [this] {

@@ -36,7 +36,7 @@ struct NotepadModeScreenViews
     std::function<QWidget*(QWidget* parent, const ConversationStatusFilter& filter,
                            std::function<void(const ConversationStatusFilter&)> onChanged)>
         statusFilterButton{};
-    // A command failed: the workspace logs and tells it.
+    // A command failed: the workspace logs and shows this message.
     std::function<void(const QString& what)> reportFailure{};
 };
 

@@ -4,6 +4,7 @@
 #include "core/app_lifecycle_state.h"
 #include "core/prompt_target.h"
 #include "domain/models/workspace_view_state.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
 
 #include <QObject>
 #include <QString>
@@ -173,6 +174,10 @@ public:
     void leaveNotepadMode();
     // "Kanban mode" when leaving notepad mode returns to the kanban board, else "Default mode".
     QString notepadReturnLabel() const;
+    // The reorder menu of a prompt of the task notepad mode shows, at `anchor`: which moves are
+    // possible in the task's prompt order. None for a prompt of no shown task.
+    std::optional<DialogReorderMenuRequest> notepadDialogReorderMenu(const QString& dialogId,
+                                                                     const QRect& anchor) const;
     bool canToggleNotepadTaskBarPlacement() const;
     // Throws the store's failure when the placement could not be written.
     void toggleNotepadTaskBarPlacement();

@@ -5,6 +5,7 @@
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
 #include "infrastructure/repositories/conversation_repository.h"
+#include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
@@ -56,6 +57,26 @@ QString WorkspaceScreenController::notepadReturnLabel() const
     const bool toKanban =
         m_notepadReturnState ? m_notepadReturnState->viewState.showKanbanBoard : m_showKanbanBoard;
     return toKanban ? QStringLiteral("Kanban mode") : QStringLiteral("Default mode");
+}
+
+std::optional<DialogReorderMenuRequest>
+WorkspaceScreenController::notepadDialogReorderMenu(const QString& dialogId,
+                                                    const QRect& anchor) const
+{
+    const std::optional<QString> task = m_services.editor.selectedConversationId();
+    if (!task)
+        return std::nullopt;
+    const std::vector<Dialog> prompts = m_services.dialogs.listVisibleDialogsForConversation(*task);
+    const auto found = std::ranges::find(prompts, dialogId, &Dialog::id);
+    if (found == prompts.end())
+        return std::nullopt;
+    const auto position = std::distance(prompts.begin(), found);
+    return DialogReorderMenuRequest{
+        .anchor = anchor,
+        .canMoveUp = position > 0,
+        .canMoveDown = position < std::ssize(prompts) - 1,
+        .focusFirstOption = true,
+    };
 }
 
 bool WorkspaceScreenController::canToggleNotepadTaskBarPlacement() const
