@@ -31,6 +31,7 @@
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
+#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
@@ -41,6 +42,7 @@
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
+#include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 
@@ -505,8 +507,11 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
             .mode = *m_notepad,
             .onExit = [this] { m_controller->leaveNotepadMode(); },
             .onConversationShortcut =
-                [this](NotepadConversationShortcutAction action, const ConversationListOrderRecord&,
-                       const std::optional<QRect>&) { runNotepadConversationShortcut(action); },
+                [this](NotepadConversationShortcutAction action,
+                       const ConversationListOrderRecord& record,
+                       const std::optional<QRect>& anchor) {
+                    runNotepadConversationShortcut(action, record, anchor);
+                },
             .onPromptShortcut =
                 [this](NotepadPromptShortcutAction action, const QString& dialogId,
                        const std::optional<QRect>& anchor) {
@@ -542,24 +547,54 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
         *m_notepadScreenController, m_theme, this);
 }
 
-void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcutAction action)
+void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcutAction action,
+                                                     const ConversationListOrderRecord& record,
+                                                     const std::optional<QRect>& anchor)
 {
-    // The pane's commands act on the editor's selected task: notepad mode's shown task.
+    if (!m_notepadScreen)
+        return;
+    using Action = NotepadConversationShortcutAction;
+    const ConversationContextMenuController menu =
+        ConversationContextMenuController::forConversation(
+            *m_notepadScreen, ConversationViewModel::fromListOrderRecord(record), m_editor,
+            m_workspace.projects().listProjects(),
+            ConversationContextMenuLook{
+                .theme = m_theme,
+                .statusColors =
+                    StatusColorResolver::of(&m_app.statusColorSettingsController()).palette(),
+                .clock = &m_app.clock(),
+            },
+            [this](const QString& message) {
+                m_toasts.show(message, AppToastController::defaultDurationMs, AppToastTone::error);
+            });
+    // The menus open under the anchor: the whole menu at its left, a submenu at its right.
+    const auto openSubmenu = [&menu, &anchor](ConversationSubmenu submenu) {
+        if (anchor)
+            menu.showAt(anchor->bottomRight(), submenu, true);
+    };
     switch (action) {
-    case NotepadConversationShortcutAction::togglePin:
-        m_paneController.toggleSelectedConversationPin();
+    case Action::openMenu:
+        if (anchor)
+            menu.showAt(anchor->bottomLeft());
         break;
-    case NotepadConversationShortcutAction::rename:
-        m_paneController.showRenameConversationDialog();
+    case Action::togglePin:
+        menu.run(ConversationMenuSelection::of(ConversationAction::pin));
         break;
-    case NotepadConversationShortcutAction::openTaskNotes:
-        m_paneController.showConversationTaskNotesDialog();
+    case Action::rename:
+        menu.run(ConversationMenuSelection::of(ConversationAction::rename));
         break;
-    case NotepadConversationShortcutAction::openMenu:
-    case NotepadConversationShortcutAction::openMarkPromptsOrStatusMenu:
-    case NotepadConversationShortcutAction::openStatusMenu:
-    case NotepadConversationShortcutAction::openPriorityMenu:
-        // The menus anchor at notepad's task bar, which comes with its own views.
+    case Action::openTaskNotes:
+        menu.run(ConversationMenuSelection::of(ConversationAction::taskNotes));
+        break;
+    case Action::openMarkPromptsOrStatusMenu:
+        openSubmenu(record.dialogCount < 1 ? ConversationSubmenu::taskStatus
+                                           : ConversationSubmenu::markAllPrompts);
+        break;
+    case Action::openStatusMenu:
+        openSubmenu(ConversationSubmenu::taskStatus);
+        break;
+    case Action::openPriorityMenu:
+        openSubmenu(ConversationSubmenu::priority);
         break;
     }
 }

@@ -104,7 +104,9 @@ private:
     bool placeNotepadMode();
     void buildNotepadScreen(WorkspaceScope& workspace);
     void reportCommandFailure(const QString& what);
-    void runNotepadConversationShortcut(NotepadConversationShortcutAction action);
+    void runNotepadConversationShortcut(NotepadConversationShortcutAction action,
+                                        const ConversationListOrderRecord& record,
+                                        const std::optional<QRect>& anchor);
     void runNotepadPromptShortcut(NotepadPromptShortcutAction action, const QString& dialogId,
                                   const std::optional<QRect>& anchor);
     void showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor);
