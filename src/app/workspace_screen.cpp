@@ -14,6 +14,7 @@
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
 #include "application/services/workspace_view_state_controller.h"
+#include "build_config.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/media/attachment_download.h"
@@ -27,15 +28,25 @@
 #include "infrastructure/repositories/project_repository.h"
 #include "presentation/kanban/conversation_kanban_view_preferences_store.h"
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
+#include "infrastructure/windowing/app_presentation_mode_controller.h"
+#include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/notepad/notepad_mode_preferences_store.h"
+#include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
+#include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
+#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
+#include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
+#include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 
 #include <QApplication>
@@ -61,6 +72,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
                                  const AppThemeData& theme, std::function<void()> reloadLocalData,
                                  QWidget* parent)
     : QWidget(parent)
+    , m_workspace(workspace)
+    , m_app(app)
     , m_reloadLocalData(std::move(reloadLocalData))
     , m_theme(theme)
     , m_toasts(app.toastController())
@@ -82,6 +95,12 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     , m_quickSearch(std::make_unique<WorkspaceQuickSearchService>())
     , m_searchHighlights(std::make_unique<WorkspaceSearchHighlightService>(
           workspace.searchService(), *m_quickSearch))
+    , m_notepadStore(std::make_unique<SharedPreferencesNotepadModePreferencesStore>(
+          app.preferences(),
+          SharedPreferencesNotepadModePreferencesStore::openTabsStorageKeyForNamespace(
+              QString::fromUtf8(build::keyNamespace))))
+    , m_notepad(std::make_unique<NotepadModeController>(*m_notepadStore, app.clock()))
+    , m_notepadScreenController(std::make_unique<NotepadModeScreenController>())
     , m_controller(std::make_unique<WorkspaceScreenController>(
           WorkspaceScreenServices{
               .editor = m_editor,
@@ -99,6 +118,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
                   static_cast<SharedPreferencesWorkspaceViewPreferencesStore&>(*m_viewStore)
                       .storageKey(),
               .kanbanViewState = m_kanbanViewState.get(),
+              .presentationMode = &app.presentationModeController(),
+              .notepad = m_notepad.get(),
           },
           static_cast<WorkspaceScreenHost&>(*this)))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
@@ -108,11 +129,12 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .openThemeMenu = [this] { m_drawer->openThemeMenu(); },
               .openBackgroundImageMenu = [this] { m_drawer->openBackgroundImageMenu(); },
           }))
-    , m_app(app)
-    , m_workspace(workspace)
 {
     m_shortcuts->setKanbanCallbacks(kanbanShortcutCallbacks());
     setObjectName(QStringLiteral("workspaceScreen"));
+    m_notepad->restore();
+    m_shortcuts->setNotepadTargets(m_notepadScreenController.get(),
+                                   &m_notepadStatusFilterPickerController);
     // Before the pane and the sidebar exist, so that they start on the saved project and task
     // with their saved look. A failure leaves the pane on its "Select a task" state.
     try {
@@ -130,6 +152,17 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     m_leftPaneHandle->setTheme(theme);
     connect(m_leftPaneHandle, &QAbstractButton::clicked, m_controller.get(),
             &WorkspaceScreenController::toggleDesktopLeftPaneCollapsed);
+    m_notepadEntry = new NotepadModeEntryButton(app.clock(), this);
+    m_notepadEntry->setTheme(theme);
+    connect(m_notepadEntry, &QAbstractButton::clicked, this, [this] {
+        try {
+            m_controller->enterNotepadMode();
+        } catch (...) {
+            reportCommandFailure(QStringLiteral("Notepad mode could not be opened."));
+        }
+    });
+    connect(&app.presentationModeController(), &AppPresentationModeController::changed, this,
+            &WorkspaceScreen::placeViews);
     m_loading =
         new CircularProgressIndicator(app.clock(), loadingDiameter, loadingStrokeWidth, this);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
@@ -483,8 +516,11 @@ void WorkspaceScreen::placeViews()
         m_leftPaneHandle->hide();
         if (m_kanbanFrame && !m_kanbanFrame->isAncestorOf(QApplication::focusWidget()))
             m_kanbanFrame->setFocus(Qt::OtherFocusReason);
+        m_notepadEntry->hide();
         return;
     }
+    if (placeNotepadMode())
+        return;
     const bool collapsed = m_display->isLeftPaneCollapsed();
     const WorkspaceScreenGeometry geometry =
         workspaceScreenGeometry(size(), m_display->leftPaneWidth(), collapsed);
@@ -516,6 +552,195 @@ void WorkspaceScreen::placeViews()
     const bool pullsToSync = static_cast<bool>(m_sidebar->inputs().onPullToSync);
     if (pullsToSync == geometry.wide)
         m_sidebar->setInputs(sidebarInputs());
+}
+
+bool WorkspaceScreen::placeNotepadMode()
+{
+    const bool notepad = m_controller->isNotepadMode();
+    if (!notepad && m_notepadScreen) {
+        // It may be running the command that left: it goes on the next turn.
+        m_notepadScreen->hide();
+        m_notepadScreen->deleteLater();
+        m_notepadScreen = nullptr;
+    }
+    const bool blank = m_controller->isLeavingNotepadMode();
+    if (notepad && !m_notepadScreen)
+        buildNotepadScreen(m_workspace);
+    if (m_notepadScreen) {
+        m_notepadScreen->setReturnLabel(m_controller->notepadReturnLabel());
+        m_notepadScreen->setModeTransitioning(m_controller->isSwitchingPresentationMode());
+        m_notepadScreen->setGeometry(rect());
+        m_notepadScreen->show();
+        m_notepadScreen->stackUnder(m_quickSearchBar);
+    }
+    if (!notepad && !blank) {
+        // The tab hangs at the top centre of the workspace, over it, while no board is shown.
+        m_notepadEntry->setVisible(!m_controller->showsKanbanBoard());
+        m_notepadEntry->setEnabled(!m_controller->isSwitchingPresentationMode());
+        m_notepadEntry->placeTopCentreAt(QPoint(width() / 2, 0));
+        m_notepadEntry->raise();
+        m_quickSearchBar->raise();
+        return false;
+    }
+    m_notepadEntry->hide();
+    m_sidebar->hide();
+    m_pane->hide();
+    m_leftPaneHandle->hide();
+    return true;
+}
+
+void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
+{
+    WorkspaceShortcuts& shortcuts = *m_shortcuts;
+    m_notepadScreen = new NotepadModeScreen(
+        NotepadModeScreenServices{
+            .editor = m_editor,
+            .mode = *m_notepad,
+            .onExit = [this] { m_controller->leaveNotepadMode(); },
+            .onConversationShortcut =
+                [this](NotepadConversationShortcutAction action,
+                       const ConversationListOrderRecord& record,
+                       const std::optional<QRect>& anchor) {
+                    runNotepadConversationShortcut(action, record, anchor);
+                },
+            .onPromptShortcut =
+                [this](NotepadPromptShortcutAction action, const QString& dialogId,
+                       const std::optional<QRect>& anchor) {
+                    runNotepadPromptShortcut(action, dialogId, anchor);
+                },
+        },
+        NotepadModeScreenViews{
+            .clock = m_app.clock(),
+            .conversations = workspace.conversations(),
+            .shortcutBindings = shortcuts.globalBindings(),
+            .isScreenShortcut =
+                [&shortcuts](const QKeyEvent& event) {
+                    return shortcuts.isScreenShortcut(shortcutKeyEventFrom(event));
+                },
+            .statusFilterButton =
+                [this](QWidget* parent, const ConversationStatusFilter& filter,
+                       std::function<void(const ConversationStatusFilter&)> onChanged) {
+                    auto* picker = new ConversationStatusFilterPicker(
+                        ConversationStatusFilterPicker::Style::icon, filter,
+                        StatusFilterMenuLook{.theme = m_theme}, parent);
+                    picker->setObjectName(QStringLiteral("notepadStatusFilterButton"));
+                    picker->setController(&m_notepadStatusFilterPickerController);
+                    connect(picker, &ConversationStatusFilterPicker::filterChanged, picker,
+                            [picker, onChanged = std::move(onChanged)](
+                                const ConversationStatusFilter& changed) {
+                                onChanged(changed);
+                                picker->setFilter(changed);
+                            });
+                    return picker;
+                },
+            .reportFailure = [this](const QString& what) { reportCommandFailure(what); },
+        },
+        *m_notepadScreenController, m_theme, this);
+}
+
+void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcutAction action,
+                                                     const ConversationListOrderRecord& record,
+                                                     const std::optional<QRect>& anchor)
+{
+    if (!m_notepadScreen)
+        return;
+    using Action = NotepadConversationShortcutAction;
+    const ConversationContextMenuController menu =
+        ConversationContextMenuController::forConversation(
+            *m_notepadScreen, ConversationViewModel::fromListOrderRecord(record), m_editor,
+            m_workspace.projects().listProjects(),
+            ConversationContextMenuLook{
+                .theme = m_theme,
+                .statusColors =
+                    StatusColorResolver::of(&m_app.statusColorSettingsController()).palette(),
+                .clock = &m_app.clock(),
+            },
+            [this](const QString& message) {
+                m_toasts.show(message, AppToastController::defaultDurationMs, AppToastTone::error);
+            });
+    // The menus open under the anchor: the whole menu at its left, a submenu at its right.
+    const auto openSubmenu = [&menu, &anchor](ConversationSubmenu submenu) {
+        if (anchor)
+            menu.showAt(anchor->bottomRight(), submenu, true);
+    };
+    switch (action) {
+    case Action::openMenu:
+        if (anchor)
+            menu.showAt(anchor->bottomLeft());
+        break;
+    case Action::togglePin:
+        menu.run(ConversationMenuSelection::of(ConversationAction::pin));
+        break;
+    case Action::rename:
+        menu.run(ConversationMenuSelection::of(ConversationAction::rename));
+        break;
+    case Action::openTaskNotes:
+        menu.run(ConversationMenuSelection::of(ConversationAction::taskNotes));
+        break;
+    case Action::openMarkPromptsOrStatusMenu:
+        openSubmenu(record.dialogCount < 1 ? ConversationSubmenu::taskStatus
+                                           : ConversationSubmenu::markAllPrompts);
+        break;
+    case Action::openStatusMenu:
+        openSubmenu(ConversationSubmenu::taskStatus);
+        break;
+    case Action::openPriorityMenu:
+        openSubmenu(ConversationSubmenu::priority);
+        break;
+    }
+}
+
+void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
+                                               const QString& dialogId,
+                                               const std::optional<QRect>& anchor)
+{
+    switch (action) {
+    case NotepadPromptShortcutAction::copyPrimary:
+        m_paneController.copyPrimary();
+        break;
+    case NotepadPromptShortcutAction::saveVersion:
+        m_editor.saveVersion();
+        break;
+    case NotepadPromptShortcutAction::openVersionHistory:
+        m_paneController.openVersionHistory();
+        break;
+    case NotepadPromptShortcutAction::openTagEditor:
+        m_paneController.openTagEditor();
+        break;
+    case NotepadPromptShortcutAction::openReorderMenu:
+        if (anchor)
+            showNotepadDialogReorderMenu(dialogId, *anchor);
+        break;
+    case NotepadPromptShortcutAction::openCopyTargetMenu:
+        // The menu anchors at the prompt's copy button, which comes with notepad's timeline.
+        break;
+    }
+}
+
+void WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor)
+{
+    const std::optional<DialogReorderMenuRequest> request =
+        m_controller->notepadDialogReorderMenu(dialogId, anchor);
+    if (!request || !m_notepadScreen)
+        return;
+    showDialogReorderMenu(
+        *m_notepadScreen, *request, m_theme, [this, dialogId](DialogReorderAction chosen) {
+            try {
+                if (chosen == DialogReorderAction::moveUp)
+                    m_editor.moveDialogUp(dialogId);
+                else
+                    m_editor.moveDialogDown(dialogId);
+            } catch (...) {
+                reportCommandFailure(QStringLiteral("The prompt could not be moved."));
+            }
+        });
+}
+
+void WorkspaceScreen::reportCommandFailure(const QString& what)
+{
+    AppLogger::instance().error(what, LogCategory::app, {},
+                                errorLogValue(std::current_exception()));
+    m_toasts.show(what, AppToastController::defaultDurationMs, AppToastTone::error);
 }
 
 void WorkspaceScreen::placeSidebar(const QRect& area)
@@ -578,8 +803,10 @@ WorkspaceScreen::~WorkspaceScreen()
     delete m_shortcutsOverlay;
     m_shortcuts.reset();
     delete m_kanbanFrame;
+    delete m_notepadScreen;
     delete m_pane;
     delete m_sidebar;
+    m_notepad->dispose();
     m_viewState->dispose();
     m_kanbanViewState->dispose();
 }
@@ -594,6 +821,9 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     m_quickSearchBar->setTheme(theme);
     if (m_kanbanFrame)
         m_kanbanFrame->setTheme(theme);
+    m_notepadEntry->setTheme(theme);
+    if (m_notepadScreen)
+        m_notepadScreen->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
 }
 

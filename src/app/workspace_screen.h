@@ -22,6 +22,11 @@ namespace vellora {
 
 class AppScope;
 class AppToastController;
+class NotepadModeController;
+class NotepadModeEntryButton;
+class NotepadModePreferencesStore;
+class NotepadModeScreen;
+class NotepadModeScreenController;
 class CircularProgressIndicator;
 class ConversationKanbanViewPreferencesStore;
 class ConversationKanbanViewStateController;
@@ -106,7 +111,19 @@ private:
     // Makes the board's frame while the board is shown and drops it when it is not.
     void placeKanbanBoard();
     KanbanViewShortcutCallbacks kanbanShortcutCallbacks();
+    // Shows notepad mode's screen, or takes it away; false when the workspace is to be placed.
+    bool placeNotepadMode();
+    void buildNotepadScreen(WorkspaceScope& workspace);
+    void reportCommandFailure(const QString& what);
+    void runNotepadConversationShortcut(NotepadConversationShortcutAction action,
+                                        const ConversationListOrderRecord& record,
+                                        const std::optional<QRect>& anchor);
+    void runNotepadPromptShortcut(NotepadPromptShortcutAction action, const QString& dialogId,
+                                  const std::optional<QRect>& anchor);
+    void showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor);
 
+    WorkspaceScope& m_workspace;
+    AppScope& m_app;
     // For the commands that replace the local library (a backup import, the cloud copy).
     std::function<void()> m_reloadLocalData;
     // The shown theme, for what the screen opens over itself.
@@ -122,6 +139,7 @@ private:
     SidebarController m_sidebarController;
     SidebarProjectPickerController m_projectPickerController;
     ConversationStatusFilterPickerController m_statusFilterPickerController;
+    ConversationStatusFilterPickerController m_notepadStatusFilterPickerController;
     NewTaskCreationBehaviorResolver m_newTaskResolver;
     // Where the version history and the sidebar copy plain text.
     QtPlainTextClipboard m_plainClipboard;
@@ -132,6 +150,10 @@ private:
     ConversationKanbanBoardController m_kanbanBoardController;
     std::unique_ptr<WorkspaceQuickSearchService> m_quickSearch;
     std::unique_ptr<WorkspaceSearchHighlightService> m_searchHighlights;
+    // Notepad mode's tabs live as long as the screen, across every entry and exit.
+    std::unique_ptr<NotepadModePreferencesStore> m_notepadStore;
+    std::unique_ptr<NotepadModeController> m_notepad;
+    std::unique_ptr<NotepadModeScreenController> m_notepadScreenController;
     std::unique_ptr<WorkspaceScreenController> m_controller;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
     // What every sidebar the screen shows is made with; a changed header placement makes a new
@@ -143,10 +165,11 @@ private:
     CircularProgressIndicator* m_loading = nullptr;
     SnapshotFade* m_narrowFade = nullptr;
     QuickSearchOverlay* m_quickSearchBar = nullptr;
+    NotepadModeEntryButton* m_notepadEntry = nullptr;
+    // Shown while the presentation mode is notepad; made anew on every entry.
+    QPointer<NotepadModeScreen> m_notepadScreen;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     KanbanBoardFrame* m_kanbanFrame = nullptr;
-    AppScope& m_app;
-    WorkspaceScope& m_workspace;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     // The view of the screen that had the keyboard focus last, which gets it back.
     QPointer<QWidget> m_lastFocus;

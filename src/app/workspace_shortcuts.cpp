@@ -1,32 +1,50 @@
 #include "workspace_shortcuts.h"
 
+#include "core/logging/app_logger.h"
+#include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_screen/workspace_screen_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/shortcuts/workspace_shortcut_router.h"
 
 #include <QWidget>
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace vellora {
 
 namespace {
 
-// A command of a view the screen does not have yet.
-void notShownYet() {}
+// A key command that fails ends in the log, never in the key event that ran it.
+std::function<void()> loggingFailure(QString what, std::function<void()> command)
+{
+    return [what = std::move(what), command = std::move(command)] {
+        try {
+            command();
+        } catch (...) {
+            AppLogger::instance().error(what, LogCategory::app, {},
+                                        errorLogValue(std::current_exception()));
+        }
+    };
+}
 
-GlobalViewShortcutCallbacks globalCallbacks()
+GlobalViewShortcutCallbacks globalCallbacks(WorkspaceScreenController& screen)
 {
     return {
         .isNotepadModeGuideVisible = [] { return true; },
-        // Notepad mode comes with its own screen; until then its key does nothing.
-        .canToggleNotepadMode = [] { return false; },
-        .toggleNotepadMode = notShownYet,
+        .canToggleNotepadMode = [&screen] { return screen.canToggleNotepadMode(); },
+        .toggleNotepadMode = loggingFailure(u"notepad mode could not be switched"_s,
+                                            [&screen] { screen.toggleNotepadMode(); }),
         // Placing notepad mode's task bar only means something while notepad mode is shown.
-        .isTaskBarPlacementGuideVisible = [] { return false; },
-        .canToggleTaskBarPlacement = [] { return false; },
-        .toggleTaskBarPlacement = notShownYet,
+        .isTaskBarPlacementGuideVisible = [&screen] { return screen.isNotepadMode(); },
+        .canToggleTaskBarPlacement =
+            [&screen] { return screen.canToggleNotepadTaskBarPlacement(); },
+        .toggleTaskBarPlacement =
+            loggingFailure(u"notepad task bar placement could not be saved"_s,
+                           [&screen] { screen.toggleNotepadTaskBarPlacement(); }),
     };
 }
 
@@ -41,14 +59,18 @@ WorkspaceShortcuts::WorkspaceShortcuts(QWidget& screen, WorkspaceScreenControlle
     , m_sidebar(sidebar)
     , m_drawer(std::move(drawer))
     , m_overlay(clock)
-    , m_global(buildGlobalViewShortcutBindings(globalCallbacks()))
+    , m_global(buildGlobalViewShortcutBindings(globalCallbacks(screenController)))
 {
     const MainViewShortcutCallbacks main = mainViewCallbacks();
     m_mainView = m_global;
     for (WorkspaceShortcutBinding& binding : buildMainViewShortcutBindings(main))
         m_mainView.push_back(std::move(binding));
-    // Notepad mode's status filter stands in its task bar, which does not exist yet.
-    m_notepad = buildNotepadShortcutBindings(m_mainView, [] { return false; });
+    WorkspaceShortcutBindings notepadSource = m_global;
+    for (WorkspaceShortcutBinding& binding : buildMainViewShortcutBindings(notepadCallbacks(main)))
+        notepadSource.push_back(std::move(binding));
+    m_notepad = buildNotepadShortcutBindings(notepadSource, [this] {
+        return m_notepadScreen && m_notepadScreen->canOpenStatusFilter();
+    });
     m_composerOverride = buildComposerOverrideShortcutBindings(main);
 }
 
@@ -109,6 +131,59 @@ void WorkspaceShortcuts::startRouting()
             return screen.handleUnmatchedKeyPress(key.phase == ShortcutKeyPhase::down,
                                                   key.key == Qt::Key_Escape);
         });
+}
+
+MainViewShortcutCallbacks WorkspaceShortcuts::notepadCallbacks(MainViewShortcutCallbacks callbacks)
+{
+    // What notepad mode does itself; the rest is the main view's.
+    const auto onNotepad = [this](std::function<void(NotepadModeScreenController&)> command) {
+        return loggingFailure(u"notepad command failed"_s, [this, command = std::move(command)] {
+            if (m_notepadScreen)
+                command(*m_notepadScreen);
+        });
+    };
+    const auto task = [&onNotepad](NotepadConversationShortcutAction action) {
+        return onNotepad(
+            [action](NotepadModeScreenController& c) { c.invokeConversationShortcut(action); });
+    };
+    const auto prompt = [&onNotepad](NotepadPromptShortcutAction action) {
+        return onNotepad(
+            [action](NotepadModeScreenController& c) { c.invokePromptShortcut(action); });
+    };
+    using Task = NotepadConversationShortcutAction;
+    using Prompt = NotepadPromptShortcutAction;
+    callbacks.canUseConversationShortcuts = [this] {
+        return m_screenController.canUseConversationShortcuts() ||
+               (m_notepadScreen && m_notepadScreen->hasComposerFocus());
+    };
+    callbacks.openStatusFilterMenu = [this] {
+        if (m_notepadStatusFilter)
+            m_notepadStatusFilter->toggleMenu();
+    };
+    // Notepad mode's task search comes with its task bar; the sidebar's field is not shown.
+    callbacks.focusTaskSearch = [] {
+    };
+    callbacks.openNewTask = onNotepad([](NotepadModeScreenController& c) { c.createTask(); });
+    callbacks.startNewPrompt =
+        onNotepad([](NotepadModeScreenController& c) { c.startNewPrompt(); });
+    callbacks.selectConversationAbove =
+        onNotepad([](NotepadModeScreenController& c) { c.selectAdjacentConversation(-1); });
+    callbacks.selectConversationBelow =
+        onNotepad([](NotepadModeScreenController& c) { c.selectAdjacentConversation(1); });
+    callbacks.openConversationContextMenu = task(Task::openMenu);
+    callbacks.togglePinConversation = task(Task::togglePin);
+    callbacks.renameConversation = task(Task::rename);
+    callbacks.openMarkAllPromptsOrChangeStatusMenu = task(Task::openMarkPromptsOrStatusMenu);
+    callbacks.openChangeStatusMenu = task(Task::openStatusMenu);
+    callbacks.openPriorityMenu = task(Task::openPriorityMenu);
+    callbacks.openConversationTaskNotes = task(Task::openTaskNotes);
+    callbacks.copyPrimary = prompt(Prompt::copyPrimary);
+    callbacks.openCopyTargetMenu = prompt(Prompt::openCopyTargetMenu);
+    callbacks.openVersionHistory = prompt(Prompt::openVersionHistory);
+    callbacks.openTagEditor = prompt(Prompt::openTagEditor);
+    callbacks.saveVersion = prompt(Prompt::saveVersion);
+    callbacks.openDialogReorderMenu = prompt(Prompt::openReorderMenu);
+    return callbacks;
 }
 
 MainViewShortcutCallbacks WorkspaceShortcuts::mainViewCallbacks()

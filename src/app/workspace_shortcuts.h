@@ -11,6 +11,8 @@ class QWidget;
 namespace vellora {
 
 class Clock;
+class ConversationStatusFilterPickerController;
+class NotepadModeScreenController;
 class SidebarController;
 class WorkspacePaneController;
 class WorkspaceScreenController;
@@ -18,7 +20,7 @@ class WorkspaceShortcutRouter;
 
 // The workspace's keyboard shortcuts: the lists, filled with the screen's commands, the Control
 // double-tap guide's controller and the routing of key events to both. Commands of views the
-// screen does not show yet (notepad mode) do nothing.
+// screen does not show yet do nothing.
 class WorkspaceShortcuts final
 {
 public:
@@ -56,9 +58,17 @@ public:
 
     // Key events start reaching the shortcuts; called once the screen's views exist.
     void startRouting();
+    // Where notepad mode's own commands go: its screen, and the status filter of its task bar.
+    void setNotepadTargets(NotepadModeScreenController* screen,
+                           ConversationStatusFilterPickerController* statusFilter)
+    {
+        m_notepadScreen = screen;
+        m_notepadStatusFilter = statusFilter;
+    }
 
 private:
     MainViewShortcutCallbacks mainViewCallbacks();
+    MainViewShortcutCallbacks notepadCallbacks(MainViewShortcutCallbacks callbacks);
 
     QWidget& m_screen;
     WorkspaceScreenController& m_screenController;
@@ -72,6 +82,8 @@ private:
     WorkspaceShortcutBindings m_kanban;
     WorkspaceShortcutBindings m_composerOverride;
     std::unique_ptr<WorkspaceShortcutRouter> m_router;
+    NotepadModeScreenController* m_notepadScreen = nullptr;
+    ConversationStatusFilterPickerController* m_notepadStatusFilter = nullptr;
 };
 
 } // namespace vellora

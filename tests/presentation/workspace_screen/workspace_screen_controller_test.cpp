@@ -10,6 +10,10 @@
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
 #include "presentation/kanban/conversation_kanban_view_preferences_store.h"
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
+#include "infrastructure/windowing/app_presentation_mode_controller.h"
+#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/notepad/notepad_mode_preferences_store.h"
 #include "presentation/recording_text_clipboard.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
@@ -149,6 +153,8 @@ protected:
                     .pane = paneController,
                     .viewStateStorageKey = viewStateKey(),
                     .kanbanViewState = m_kanbanViewState.get(),
+                    .presentationMode = presentationModeForScreen,
+                    .notepad = notepadForScreen,
                 },
                 host);
             sidebarController.attach(sidebar);
@@ -234,6 +240,9 @@ protected:
         screen();
         return *m_kanbanViewState;
     }
+    // Set before the screen is built to give it notepad mode.
+    AppPresentationModeController* presentationModeForScreen = nullptr;
+    NotepadModeController* notepadForScreen = nullptr;
 
 private:
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
@@ -799,6 +808,278 @@ TEST_F(WorkspaceScreenQuickSearchTest, AMatchGoneBeforeTheFrameIsNotRevealed)
     quickSearch.close();
     host.runFrame();
     EXPECT_TRUE(sidebar.calls.filter(u"quick"_s).isEmpty());
+}
+
+// --- notepad mode ---------------------------------------------------------------------------
+
+// The screen with notepad mode: a window-less presentation mode and notepad's tabs over the
+// same preferences.
+class WorkspaceScreenNotepadTest : public WorkspaceScreenControllerTest
+{
+protected:
+    WorkspaceScreenNotepadTest()
+        : presentationMode(std::make_unique<WindowModeGeometryCoordinator>())
+        , notepadStore(preferences, openTabsKey())
+        , notepad(notepadStore, clock)
+    {
+        presentationModeForScreen = &presentationMode;
+        notepadForScreen = &notepad;
+        addProject(u"p3"_s, u"Gamma"_s);
+        addTask(u"c3"_s, u"p3"_s);
+    }
+
+    static QString openTabsKey()
+    {
+        return SharedPreferencesNotepadModePreferencesStore::openTabsStorageKeyForNamespace({});
+    }
+    void saveTabs(const QString& json) { preferences.setString(openTabsKey(), json); }
+    bool inNotepad() { return screen().presentation() == WorkspacePresentation::notepad; }
+
+    AppPresentationModeController presentationMode;
+    SharedPreferencesNotepadModePreferencesStore notepadStore;
+    NotepadModeController notepad;
+};
+
+TEST_F(WorkspaceScreenNotepadTest, EnteringOpensTheTaskToShow)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> selected;
+        // The saved open tabs; none: never saved.
+        std::optional<QString> savedTabs;
+        QStringList expectedTabs;
+        std::optional<QString> expectedSelection;
+    };
+    const Case cases[] = {
+        {"a selection becomes the active tab",
+         u"c2"_s,
+         uR"({"conversationIds":["c1"],"activeConversationId":"c1"})"_s,
+         {u"c1"_s, u"c2"_s},
+         u"c2"_s},
+        {"the saved active tab is selected",
+         std::nullopt,
+         uR"({"conversationIds":["c1","c2"],"activeConversationId":"c1"})"_s,
+         {u"c1"_s, u"c2"_s},
+         u"c1"_s},
+        // gone is missing, c3 pending delete, c2 archived: each closes in turn.
+        {"tabs of gone tasks close one by one",
+         std::nullopt,
+         uR"({"conversationIds":["c1","c2","c3","gone"],"activeConversationId":"gone"})"_s,
+         {u"c1"_s},
+         u"c1"_s},
+        {"nothing saved keeps the selection empty", std::nullopt, std::nullopt, {}, std::nullopt},
+    };
+    markPendingDelete(SyncEntityType::conversation, u"c3"_s);
+    db().execute(u"UPDATE conversations SET archived_at = 5 WHERE id = 'c2'"_s, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.savedTabs)
+            saveTabs(*c.savedTabs);
+        else
+            preferences.remove(openTabsKey());
+        NotepadModeController tabs(notepadStore, clock);
+        notepadForScreen = &tabs;
+        startedScreen();
+        if (c.selected) {
+            db().execute(u"UPDATE conversations SET archived_at = NULL WHERE id = 'c2'"_s, {});
+            editor->selectConversation(*c.selected);
+        } else {
+            editor->resetSelectedConversationView();
+        }
+        screen().enterNotepadMode();
+        EXPECT_TRUE(inNotepad());
+        EXPECT_FALSE(screen().isSwitchingPresentationMode());
+        EXPECT_EQ(tabs.state().openConversationIds, c.expectedTabs);
+        EXPECT_EQ(editor->selectedConversationId(), c.expectedSelection);
+        screen().leaveNotepadMode();
+        db().execute(u"UPDATE conversations SET archived_at = 5 WHERE id = 'c2'"_s, {});
+        destroyScreen();
+    }
+}
+
+TEST_F(WorkspaceScreenNotepadTest, EnteringWithoutSavedTabsLeavesTheEditorAlone)
+{
+    startedScreen();
+    editor->resetSelectedConversationView();
+    screen().enterNotepadMode();
+    EXPECT_TRUE(notepad.state().openConversationIds.isEmpty());
+    EXPECT_EQ(editor->selectedConversationId(), std::nullopt);
+}
+
+TEST_F(WorkspaceScreenNotepadTest, LeavingReturnsToTheProjectTheUserCameFromOrTheTasks)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<QString> entryProject;
+        QString workedOn;
+        std::optional<QString> expectedProject;
+    };
+    const Case cases[] = {
+        {"all projects stay all projects", std::nullopt, u"c2"_s, std::nullopt},
+        {"from p1 to the task's project", u"p1"_s, u"c2"_s, u"p2"_s},
+        {"a task deleted meanwhile keeps p1", u"p1"_s, u"c3"_s, u"p1"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startedScreen();
+        sidebarCommands().selectProject(c.entryProject);
+        editor->selectConversation(u"c1"_s);
+        screen().enterNotepadMode();
+        editor->selectConversation(c.workedOn);
+        if (c.workedOn == u"c3"_s)
+            markPendingDelete(SyncEntityType::conversation, u"c3"_s);
+        screen().leaveNotepadMode();
+        EXPECT_FALSE(inNotepad());
+        EXPECT_EQ(editor->projectFilterId(), c.expectedProject);
+        EXPECT_EQ(search.projectFilter(), c.expectedProject);
+        EXPECT_FALSE(screen().isSwitchingPresentationMode());
+        EXPECT_FALSE(screen().isLeavingNotepadMode());
+        markPendingDelete(SyncEntityType::conversation, u"c3"_s, false);
+        destroyScreen();
+    }
+}
+
+TEST_F(WorkspaceScreenNotepadTest, LeavingAppliesTheViewCapturedOnEntryAroundTheTaskShownLast)
+{
+    startedScreen();
+    editor->selectConversation(u"c1"_s);
+    paneController.restoreViewState(WorkspacePaneViewState{
+        .selectedConversationId = u"c1"_s,
+        .isComposerExpanded = true,
+        .composerBodyHeightOverride = 180.0,
+        .dialogListOffset = 320,
+        .expandedPromptDialogIds = {u"d1"_s},
+    });
+    quickSearch.open();
+    sidebar.state.conversationListOffset = 64;
+    sidebar.state.showConversationPriorityBadges = false;
+    const WorkspaceSidebarViewState sidebarOnEntry = sidebar.state;
+    screen().enterNotepadMode();
+    quickSearch.close();
+    sidebar.state = {};
+    editor->selectConversation(u"c2"_s);
+    host.quickSearchFocus = 0;
+
+    screen().leaveNotepadMode();
+    host.runFrame();
+    EXPECT_EQ(sidebar.state, sidebarOnEntry);
+    EXPECT_TRUE(quickSearch.isVisible());
+    EXPECT_EQ(host.quickSearchFocus, 1);
+    const WorkspacePaneViewState pane =
+        paneController.captureViewState(u"c2"_s, editor->editorContext()->dialogId);
+    EXPECT_EQ(pane.selectedConversationId, u"c2"_s);
+    EXPECT_TRUE(pane.isComposerExpanded);
+    EXPECT_EQ(pane.composerBodyHeightOverride, 180.0);
+    // Another task than on entry: from the top, nothing expanded.
+    EXPECT_EQ(pane.dialogListOffset, 0);
+    EXPECT_TRUE(pane.expandedPromptDialogIds.isEmpty());
+}
+
+TEST_F(WorkspaceScreenNotepadTest, TheKanbanBoardComesBackAndNamesTheWayBack)
+{
+    WorkspaceProjectViewState kanban;
+    kanban.showKanbanBoard = true;
+    storeBundle(WorkspaceViewStateBundle{}.withProjectState(std::nullopt, kanban));
+    startedScreen();
+    sidebarCommands().selectProject(std::nullopt);
+    ASSERT_TRUE(screen().showsKanbanBoard());
+    EXPECT_EQ(screen().notepadReturnLabel(), u"Kanban mode"_s);
+    screen().enterNotepadMode();
+    EXPECT_EQ(screen().notepadReturnLabel(), u"Kanban mode"_s);
+    screen().leaveNotepadMode();
+    EXPECT_TRUE(screen().showsKanbanBoard());
+}
+
+TEST_F(WorkspaceScreenNotepadTest, ASecondToggleDuringASwitchIsIgnored)
+{
+    startedScreen();
+    editor->selectConversation(u"c1"_s);
+    int toggles = 0;
+    QObject context;
+    QObject::connect(&presentationMode, &AppPresentationModeController::changed, &context, [&] {
+        ++toggles;
+        EXPECT_FALSE(screen().canToggleNotepadMode());
+        screen().toggleNotepadMode();
+    });
+    screen().toggleNotepadMode();
+    EXPECT_TRUE(inNotepad());
+    EXPECT_EQ(toggles, 1);
+    EXPECT_TRUE(screen().canToggleNotepadMode());
+    screen().toggleNotepadMode();
+    EXPECT_FALSE(inNotepad());
+    EXPECT_EQ(toggles, 2);
+}
+
+TEST_F(WorkspaceScreenNotepadTest, AFailingSwitchEndsItAndMayBeTriedAgain)
+{
+    startedScreen();
+    editor->selectConversation(u"c1"_s);
+    screen().enterNotepadMode();
+    QObject context;
+    bool fail = true;
+    QObject::connect(&presentationMode, &AppPresentationModeController::changed, &context, [&] {
+        if (fail)
+            throw std::runtime_error("flush refused");
+    });
+    EXPECT_THROW(screen().leaveNotepadMode(), std::runtime_error);
+    EXPECT_FALSE(screen().isSwitchingPresentationMode());
+    EXPECT_FALSE(screen().isLeavingNotepadMode());
+    // The mode is not switched back: the user switches again.
+    EXPECT_FALSE(inNotepad());
+    fail = false;
+    screen().enterNotepadMode();
+    EXPECT_TRUE(inNotepad());
+}
+
+TEST_F(WorkspaceScreenNotepadTest, LeavingWritesTheSwitchedTabAtOnce)
+{
+    saveTabs(uR"({"conversationIds":["c1","c2"],"activeConversationId":"c2"})"_s);
+    startedScreen();
+    editor->selectConversation(u"c2"_s);
+    screen().enterNotepadMode();
+    editor->selectConversation(u"c1"_s);
+    notepad.openConversation(u"c1"_s);
+    screen().leaveNotepadMode();
+    EXPECT_EQ(preferences.string(openTabsKey()),
+              uR"({"conversationIds":["c1","c2"],"activeConversationId":"c1"})"_s);
+}
+
+TEST_F(WorkspaceScreenNotepadTest, TheReorderMenuOffersOnlyTheMovesThePromptHas)
+{
+    addDialog(u"d2c"_s, u"c2"_s);
+    db().execute(u"UPDATE dialogs SET sort_order = CASE id WHEN 'd2a' THEN 1 WHEN 'd2b' THEN 2 "
+                 u"ELSE 3 END WHERE conversation_id = 'c2'"_s,
+                 {});
+    addTask(u"c4"_s, u"p2"_s);
+    addDialog(u"d4"_s, u"c4"_s);
+    startedScreen();
+    struct Case
+    {
+        QString task;
+        QString prompt;
+        bool up;
+        bool down;
+    };
+    const QRect anchor(10, 20, 30, 0);
+    for (const Case& c :
+         {Case{u"c2"_s, u"d2a"_s, false, true}, Case{u"c2"_s, u"d2b"_s, true, true},
+          Case{u"c2"_s, u"d2c"_s, true, false}, Case{u"c4"_s, u"d4"_s, false, false}}) {
+        SCOPED_TRACE(c.prompt.toStdString());
+        editor->selectConversation(c.task);
+        const std::optional<DialogReorderMenuRequest> menu =
+            screen().notepadDialogReorderMenu(c.prompt, anchor);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->canMoveUp, c.up);
+        EXPECT_EQ(menu->canMoveDown, c.down);
+        EXPECT_EQ(menu->anchor, anchor);
+        EXPECT_TRUE(menu->focusFirstOption);
+    }
+    // A prompt of another task than the shown one has no menu.
+    EXPECT_FALSE(screen().notepadDialogReorderMenu(u"d2a"_s, anchor));
+    editor->resetSelectedConversationView();
+    EXPECT_FALSE(screen().notepadDialogReorderMenu(u"d4"_s, anchor));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
+#include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
@@ -125,6 +126,8 @@ void WorkspaceScreenController::didChangeAppLifecycleState(AppLifecycleState sta
                 logFailure(QStringLiteral("kanban board layout could not be saved"));
             }
         }
+        if (m_services.notepad)
+            m_services.notepad->flushOpenTabs();
         break;
     case AppLifecycleState::resumed:
     case AppLifecycleState::hidden:
@@ -500,6 +503,8 @@ bool WorkspaceScreenController::restoreKanbanViewState()
 
 WorkspacePresentation WorkspaceScreenController::presentation() const
 {
+    if (isNotepadMode())
+        return WorkspacePresentation::notepad;
     return m_showKanbanBoard ? WorkspacePresentation::kanban : WorkspacePresentation::workspace;
 }
 

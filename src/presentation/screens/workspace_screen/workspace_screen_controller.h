@@ -4,6 +4,7 @@
 #include "core/app_lifecycle_state.h"
 #include "core/prompt_target.h"
 #include "domain/models/workspace_view_state.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +18,8 @@ namespace vellora {
 class ConversationEditorService;
 class ConversationRepository;
 class DialogRepository;
+class AppPresentationModeController;
+class NotepadModeController;
 class PreferenceStore;
 class ProjectRepository;
 class SidebarController;
@@ -70,6 +73,10 @@ struct WorkspaceScreenServices
     QString viewStateStorageKey;
     // The kanban board's layout, written with the bundle; none leaves it out.
     ConversationKanbanViewStateController* kanbanViewState = nullptr;
+    // Notepad mode: the window's presentation mode and notepad's tabs. Without them the screen
+    // never leaves the workspace.
+    AppPresentationModeController* presentationMode = nullptr;
+    NotepadModeController* notepad = nullptr;
 };
 
 // The workspace screen without its widgets: which project it starts on, what it remembers of
@@ -172,6 +179,27 @@ public:
     // The screen's last fallback for a key no binding took: Escape closes the quick search bar.
     bool handleUnmatchedKeyPress(bool isPress, bool isEscape);
 
+    // --- notepad mode (workspace_screen_controller_notepad.cpp) ---------------------------
+    bool isNotepadMode() const;
+    bool isLeavingNotepadMode() const { return m_isLeavingNotepadMode; }
+    bool canToggleNotepadMode() const;
+    void toggleNotepadMode();
+    // Saves how the workspace looks, opens the selected (else the last shown) task as a tab and
+    // switches the window to notepad mode. Throws what the editor throws; the switch then ends.
+    void enterNotepadMode();
+    // Writes pending edits and tabs, switches back and rebuilds the workspace around the task
+    // last shown in notepad mode. Throws what the editor throws; the switch then ends.
+    void leaveNotepadMode();
+    // "Kanban mode" when leaving notepad mode returns to the kanban board, else "Default mode".
+    QString notepadReturnLabel() const;
+    // The reorder menu of a prompt of the task notepad mode shows, at `anchor`: which moves are
+    // possible in the task's prompt order. None for a prompt of no shown task.
+    std::optional<DialogReorderMenuRequest> notepadDialogReorderMenu(const QString& dialogId,
+                                                                     const QRect& anchor) const;
+    bool canToggleNotepadTaskBarPlacement() const;
+    // Throws the store's failure when the placement could not be written.
+    void toggleNotepadTaskBarPlacement();
+
     // --- prompt target ------------------------------------------------------------------
     PromptTarget promptTarget() const { return m_promptTarget; }
     // Shown at once, then written; a failed write is logged.
@@ -200,6 +228,12 @@ private:
     void handleQuickSearchChanged();
     void revealQuickSearchMatch(const QString& key);
     void setMobileShowsWorkspace(bool shows);
+    std::optional<QString> resolvePersistedNotepadConversation();
+    std::optional<QString>
+    notepadReturnProjectId(const std::optional<QString>& selected,
+                           const std::optional<QString>& returnProject) const;
+    WorkspacePaneViewState paneStateForNotepadExit(const WorkspacePaneViewState& saved) const;
+    void endPresentationSwitch();
 
     WorkspaceScreenServices m_services;
     WorkspaceScreenHost& m_host;
@@ -215,6 +249,16 @@ private:
     bool m_mobileShowsWorkspaceBeforeKanban = false;
     bool m_showKanbanBoard = false;
     bool m_isSwitchingPresentationMode = false;
+    bool m_isLeavingNotepadMode = false;
+    // How the workspace looked when notepad mode was entered, for the way back.
+    struct NotepadReturnState
+    {
+        std::optional<QString> projectId;
+        WorkspaceProjectViewState viewState;
+    };
+    std::optional<NotepadReturnState> m_notepadReturnState;
+    WorkspaceSidebarViewState m_notepadSidebarViewState;
+    std::optional<WorkspacePaneViewState> m_notepadEntryPaneViewState;
     PromptTarget m_promptTarget = defaultPromptTarget;
 
     bool m_isQuickSearchVisible = false;

@@ -1,0 +1,300 @@
+#include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+
+#include "application/services/composer_text_controller.h"
+#include "core/target_platform.h"
+#include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/screens/notepad_mode/notepad_empty_editor.h"
+#include "presentation/theme/app_style_classes.h"
+#include "presentation/theme/argb_color.h"
+#include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/circular_progress_indicator.h"
+#include "presentation/widgets/composer_text_editor.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+namespace {
+
+constexpr int bottomBarHeight = 28;
+constexpr int compactButtonSize = 24;
+constexpr int compactIconSize = 15;
+constexpr int editorMargin = 18;
+
+QString placementKeys()
+{
+    return isApplePlatform(currentTargetPlatform()) ? u"\u2318+\u2325+\u21e7+A"_s
+                                                    : u"Ctrl+Alt+Shift+A"_s;
+}
+
+QPushButton* bottomAction(const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setFixedHeight(compactButtonSize);
+    setAppStyleClass(button, AppStyleClass::buttonProperty, AppStyleClass::textButton);
+    return button;
+}
+
+} // namespace
+
+NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
+                                     NotepadModeScreenViews views,
+                                     NotepadModeScreenController& controller,
+                                     const AppThemeData& theme, QWidget* parent)
+    : QWidget(parent)
+    , m_views(std::move(views))
+    , m_theme(theme)
+    , m_mode(services.mode)
+{
+    setObjectName(key);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_editorArea = new QWidget(this);
+    m_editorArea->setObjectName(u"notepadEditorArea"_s);
+    auto* areaLayout = new QVBoxLayout(m_editorArea);
+    areaLayout->setContentsMargins(editorMargin, editorMargin, editorMargin, editorMargin);
+    column->addWidget(m_editorArea, 1);
+
+    m_bottomBar = new QWidget(this);
+    m_bottomBar->setObjectName(u"notepadBottomBar"_s);
+    m_bottomBar->setFixedHeight(bottomBarHeight);
+    m_bottomBar->setAutoFillBackground(true);
+    auto* bar = new QHBoxLayout(m_bottomBar);
+    bar->setContentsMargins(2, 0, 6, 0);
+    bar->setSpacing(0);
+    m_toggleTaskBar = new QToolButton(m_bottomBar);
+    m_toggleTaskBar->setObjectName(u"notepadToggleTaskBarButton"_s);
+    m_toggleTaskBar->setFixedSize(compactButtonSize, compactButtonSize);
+    m_toggleTaskBar->setIconSize(QSize(compactIconSize, compactIconSize));
+    m_toggleTaskBar->setAutoRaise(true);
+    bar->addWidget(m_toggleTaskBar);
+    bar->addSpacing(2);
+    auto* filterSlot = new QWidget(m_bottomBar);
+    filterSlot->setObjectName(u"notepadStatusFilterSlot"_s);
+    auto* filterLayout = new QHBoxLayout(filterSlot);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(filterSlot);
+    if (m_views.statusFilterButton) {
+        m_statusFilter = m_views.statusFilterButton(
+            filterSlot, m_mode.statusFilter(),
+            [this](const ConversationStatusFilter& filter) { m_mode.setStatusFilter(filter); });
+        filterLayout->addWidget(m_statusFilter);
+    }
+    bar->addStretch(1);
+    m_newPrompt = bottomAction(u"notepadNewPromptButton"_s, m_bottomBar);
+    m_newPrompt->setText(u"New prompt"_s);
+    m_newPrompt->setToolTip(u"New prompt"_s);
+    bar->addWidget(m_newPrompt);
+    bar->addSpacing(6);
+    m_exit = bottomAction(u"notepadExitButton"_s, m_bottomBar);
+    bar->addWidget(m_exit);
+    column->addWidget(m_bottomBar);
+
+    m_empty = new NotepadEmptyEditor(m_views.shortcutBindings, m_editorArea);
+    m_empty->hide();
+    auto* loading = new CircularProgressIndicator(m_views.clock, 18, 1.8, m_editorArea);
+    loading->setObjectName(u"notepadEditorLoading"_s);
+    loading->hide();
+    m_loading = loading;
+
+    m_state = new NotepadModeScreenState(std::move(services), *this, this);
+    connect(m_state, &NotepadModeScreenState::changed, this, &NotepadModeScreen::rebuild);
+    connect(m_toggleTaskBar, &QToolButton::clicked, this, [this] {
+        runCommand(u"The task bar could not be moved."_s,
+                   [this] { m_mode.toggleTaskBarPlacement(); });
+    });
+    connect(m_newPrompt, &QPushButton::clicked, this, [this] {
+        runCommand(u"A new prompt could not be started."_s, [this] { m_state->startNewPrompt(); });
+    });
+    connect(m_exit, &QPushButton::clicked, this, [this] {
+        runCommand(u"Notepad mode could not be left."_s, [this] { m_state->exit(); });
+    });
+    connect(m_empty, &NotepadEmptyEditor::createTaskRequested, this, [this] {
+        runCommand(u"The task could not be created."_s, [this] { m_state->createTask(); });
+    });
+
+    m_records = m_views.conversations.watchConversationListOrder();
+    connect(m_records.get(), &sql::WorkerWatchedQueryBase::resultChanged, this, [this] {
+        if (const auto& records = m_records->value())
+            m_state->setConversationRecords(*records);
+    });
+    m_state->attach(controller);
+    rebuild();
+}
+
+NotepadModeScreen::~NotepadModeScreen()
+{
+    // The state goes first: it lets go of the sessions its editor edits.
+    delete m_state;
+    m_state = nullptr;
+}
+
+void NotepadModeScreen::setTheme(const AppThemeData& theme)
+{
+    m_theme = theme;
+    if (m_editor)
+        m_editor->setTextStyle(theme);
+    rebuild();
+}
+
+void NotepadModeScreen::setReturnLabel(const QString& label)
+{
+    if (label == m_returnLabel)
+        return;
+    m_returnLabel = label;
+    rebuild();
+}
+
+void NotepadModeScreen::setModeTransitioning(bool transitioning)
+{
+    m_state->setModeTransitioning(transitioning);
+}
+
+void NotepadModeScreen::runCommand(const QString& what, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        if (m_views.reportFailure)
+            m_views.reportFailure(what);
+    }
+}
+
+// --- NotepadModeScreenHost -------------------------------------------------------------------
+
+void NotepadModeScreen::afterNextFrame(std::function<void()> step)
+{
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+void NotepadModeScreen::focusComposer()
+{
+    if (m_editor && m_editor->isVisible())
+        m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool NotepadModeScreen::hasComposerFocus() const
+{
+    return m_editor && m_editor->hasFocus();
+}
+
+std::optional<QRect> NotepadModeScreen::activePromptAnchorRect() const
+{
+    if (!m_editor || !m_editor->isVisible())
+        return std::nullopt;
+    return QRect(m_editor->mapToGlobal(QPoint(0, 0)), QSize(m_editor->width(), 0));
+}
+
+// --- building --------------------------------------------------------------------------------
+
+void NotepadModeScreen::rebuild()
+{
+    if (!m_state)
+        return;
+    QPalette barPalette = m_bottomBar->palette();
+    barPalette.setColor(QPalette::Window, QColor::fromRgba(argb::withAlphaFraction(
+                                              m_theme.colorScheme.surface, 0.9)));
+    m_bottomBar->setPalette(barPalette);
+    rebuildEditorArea();
+    rebuildBottomBar();
+}
+
+void NotepadModeScreen::placeEditorAreaChild(QWidget* child)
+{
+    if (m_shownAreaChild == child)
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(m_editorArea->layout());
+    if (m_shownAreaChild) {
+        layout->removeWidget(m_shownAreaChild);
+        m_shownAreaChild->hide();
+    }
+    m_shownAreaChild = child;
+    if (child) {
+        layout->addWidget(child, 1, child == m_loading ? Qt::AlignCenter : Qt::Alignment());
+        child->show();
+    }
+}
+
+void NotepadModeScreen::rebuildEditorArea()
+{
+    const NotepadEditorArea area = m_state->editorArea();
+    switch (area.kind) {
+    case NotepadEditorArea::Kind::empty:
+        m_empty->present(m_returnLabel, m_mode.state().taskBarPlacement,
+                         !m_state->isInteractionBlocked(), m_theme);
+        placeEditorAreaChild(m_empty);
+        return;
+    case NotepadEditorArea::Kind::loading:
+        placeEditorAreaChild(m_loading);
+        return;
+    case NotepadEditorArea::Kind::editor:
+        break;
+    }
+    if (!m_editor || m_editorComposer != area.composer) {
+        if (m_editor) {
+            if (m_shownAreaChild == m_editor)
+                placeEditorAreaChild(nullptr);
+            // A rebuild can run inside the editor's own key handling: it goes on the next turn.
+            m_editor->deleteLater();
+        }
+        m_editorComposer = area.composer;
+        if (!area.composer) {
+            placeEditorAreaChild(nullptr);
+            return;
+        }
+        m_editor = new ComposerTextEditor(*area.composer, m_editorArea);
+        m_editor->setObjectName(u"notepadConversationEditor"_s);
+        m_editor->setFrameShape(QFrame::NoFrame);
+        m_editor->setHintText(u"Write a prompt"_s);
+        if (m_views.isScreenShortcut)
+            m_editor->setScreenKeyFilter(m_views.isScreenShortcut);
+        m_editor->setTextStyle(m_theme);
+        // An editor must never outlive the text it shows.
+        connect(area.composer, &QObject::destroyed, m_editor, [editor = m_editor, this] {
+            if (m_shownAreaChild == editor)
+                placeEditorAreaChild(nullptr);
+            delete editor;
+        });
+    }
+    m_editor->setReadOnly(area.readOnly);
+    placeEditorAreaChild(m_editor);
+}
+
+void NotepadModeScreen::rebuildBottomBar()
+{
+    const bool transitioning = m_state->isModeTransitioning();
+    const bool left = m_mode.state().taskBarPlacement == NotepadTaskBarPlacement::left;
+    const QColor iconColor = QColor::fromRgba(m_theme.colorScheme.onSurfaceVariant);
+    m_toggleTaskBar->setIcon(
+        app_icon::icon(left ? u"tab" : u"view_sidebar", iconColor, compactIconSize));
+    const QString toggleText =
+        (left ? u"Move task bar to the top ("_s : u"Move task bar to the left ("_s) +
+        placementKeys() + u")"_s;
+    m_toggleTaskBar->setToolTip(toggleText);
+    m_toggleTaskBar->setAccessibleName(toggleText);
+    m_toggleTaskBar->setEnabled(!transitioning);
+    if (m_statusFilter) {
+        m_statusFilter->parentWidget()->setVisible(left);
+    }
+    // Enabled while a task shows, even during a switch (the command then does nothing).
+    m_newPrompt->setEnabled(m_state->displayedConversationId().has_value() && !transitioning);
+    m_exit->setText(m_returnLabel);
+    m_exit->setToolTip(u"Return to "_s + m_returnLabel.toLower());
+    m_exit->setAccessibleName(m_returnLabel);
+    m_exit->setEnabled(!transitioning);
+}
+
+} // namespace vellora
+
+#include "moc_notepad_mode_screen.cpp"

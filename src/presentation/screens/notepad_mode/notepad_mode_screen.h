@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/conversation_status_filter.h"
+#include "infrastructure/repositories/conversation_repository.h"
+#include "presentation/notepad/notepad_mode_screen_state.h"
+#include "presentation/shortcuts/workspace_app_shortcuts.h"
+#include "presentation/theme/app_theme_data.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace vellora {
+
+class Clock;
+class ComposerTextEditor;
+class NotepadEmptyEditor;
+
+// What the notepad screen's views need beside its state's services.
+struct NotepadModeScreenViews
+{
+    Clock& clock;
+    ConversationRepository& conversations;
+    // The workspace's global bindings: the empty editor lists two of them.
+    WorkspaceShortcutBindings shortcutBindings;
+    // Keys the workspace's shortcuts take pass the editor by.
+    std::function<bool(const QKeyEvent&)> isScreenShortcut{};
+    // The workspace's status filter button for the left task bar.
+    std::function<QWidget*(QWidget* parent, const ConversationStatusFilter& filter,
+                           std::function<void(const ConversationStatusFilter&)> onChanged)>
+        statusFilterButton{};
+    // A command failed: the workspace logs and shows this message.
+    std::function<void(const QString& what)> reportFailure{};
+};
+
+// Notepad mode's full-window view: the editor of one task and the bottom bar (the task bars
+// stand beside the editor once they exist). Every change goes through its state.
+class NotepadModeScreen final : public QWidget, private NotepadModeScreenHost
+{
+    Q_OBJECT
+
+public:
+    static inline const QString key = QStringLiteral("notepadModeScreen");
+
+    NotepadModeScreen(NotepadModeScreenServices services, NotepadModeScreenViews views,
+                      NotepadModeScreenController& controller, const AppThemeData& theme,
+                      QWidget* parent = nullptr);
+    ~NotepadModeScreen() override;
+
+    NotepadModeScreenState& state() const { return *m_state; }
+    void setTheme(const AppThemeData& theme);
+    // "Default mode", or "Kanban mode" when leaving returns to the kanban board.
+    void setReturnLabel(const QString& label);
+    void setModeTransitioning(bool transitioning);
+
+private:
+    // NotepadModeScreenHost
+    void afterNextFrame(std::function<void()> step) override;
+    void focusComposer() override;
+    bool hasComposerFocus() const override;
+    std::optional<QRect> activePromptAnchorRect() const override;
+    void revealTab(const std::optional<QString>&, bool) override {}
+
+    void rebuild();
+    void rebuildEditorArea();
+    void rebuildBottomBar();
+    void placeEditorAreaChild(QWidget* child);
+    // Runs a command; a failure is reported, never thrown into Qt.
+    void runCommand(const QString& what, const std::function<void()>& command);
+
+    NotepadModeScreenViews m_views;
+    AppThemeData m_theme;
+    QString m_returnLabel = QStringLiteral("Default mode");
+    std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_records;
+    NotepadModeController& m_mode;
+    NotepadModeScreenState* m_state = nullptr;
+
+    QWidget* m_editorArea = nullptr;
+    QWidget* m_shownAreaChild = nullptr;
+    QPointer<ComposerTextEditor> m_editor;
+    QPointer<ComposerTextController> m_editorComposer;
+    NotepadEmptyEditor* m_empty = nullptr;
+    QWidget* m_loading = nullptr;
+
+    QWidget* m_bottomBar = nullptr;
+    QToolButton* m_toggleTaskBar = nullptr;
+    QWidget* m_statusFilter = nullptr;
+    QPushButton* m_newPrompt = nullptr;
+    QPushButton* m_exit = nullptr;
+};
+
+} // namespace vellora

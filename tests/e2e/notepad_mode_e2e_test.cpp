@@ -1,0 +1,66 @@
+// Notepad mode in the real program over the demo library: entered with its tab and with
+// Ctrl+Shift+A, written in, left with its "Default mode" button, and its tab kept for the next
+// start.
+
+#include "e2e_test.h"
+#include "vellora_session.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::e2e {
+namespace {
+
+const QString entryName = u"Enter Notepad mode"_s;
+const QString exitName = u"Default mode"_s;
+const QString notepadEditor = u"Write a prompt"_s;
+const QString workspaceComposer = u"Write the next prompt fragment\u2026"_s;
+
+class NotepadModeE2eTest : public E2eTest
+{};
+
+TEST_F(NotepadModeE2eTest, WritingInNotepadModeReachesTheWorkspaceAndItsTabComesBack)
+{
+    VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> entry =
+        session.waitForAccessible(entryName, accessible_role::pushButton);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(session.click(*entry));
+
+    std::optional<AccessibleNode> editor =
+        session.waitForAccessible(notepadEditor, accessible_role::text);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(session.waitUntil([&] { return editor->isFocused(); }))
+        << "notepad mode did not give its editor the focus";
+    const QString before = editor->text().value_or(QString());
+    session.keys(u"ctrl+End"_s);
+    session.type(u" written in notepad"_s);
+    EXPECT_TRUE(
+        session.waitUntil([&] { return editor->text() == before + u" written in notepad"_s; }));
+    session.screenshot(u"notepad"_s);
+
+    const std::optional<AccessibleNode> exit =
+        session.waitForAccessible(exitName, accessible_role::pushButton);
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(session.click(*exit));
+    const std::optional<AccessibleNode> composer =
+        session.waitForAccessible(workspaceComposer, accessible_role::text);
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(session.waitUntil([&] {
+        return composer->text().value_or(QString()).endsWith(u" written in notepad"_s);
+    })) << composer->text().value_or(u"(no text)"_s).toStdString();
+    session.screenshot(u"workspace"_s);
+
+    session.closeWindow();
+    ASSERT_TRUE(session.waitForProgramEnd());
+    session.restartProgram();
+    ASSERT_TRUE(session.waitForAccessible(entryName, accessible_role::pushButton));
+    session.keys(u"ctrl+shift+a"_s);
+    editor = session.waitForAccessible(notepadEditor, accessible_role::text);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(session.waitUntil(
+        [&] { return editor->text().value_or(QString()).endsWith(u" written in notepad"_s); }));
+    session.screenshot(u"restarted"_s);
+}
+
+} // namespace
+} // namespace vellora::e2e
