@@ -128,7 +128,8 @@ private:
 
 } // namespace
 
-// One pass in progress. Changed only on the service's thread; the worker's jobs get copies.
+// One pass in progress: filled by the pass's first job, then changed only on the service's
+// thread; later jobs get copies of what they need.
 struct LocalSyncPullService::Pass
 {
     QString accountId;

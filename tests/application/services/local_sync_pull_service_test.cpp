@@ -48,6 +48,23 @@ TEST_F(LocalSyncPullServiceTest, AFirstPassPullsEveryPageFromCommitZeroAndRecord
     EXPECT_EQ(state.bootstrapState, SyncBootstrapState::ready);
 }
 
+TEST_F(LocalSyncPullServiceTest, APassFirstDeletesTheFilesLeftForCleanUp)
+{
+    const QString stored = u"attachments/aa/aa_gone.png"_s;
+    QDir().mkpath(QFileInfo(layout.resolveStoragePath(stored)).absolutePath());
+    QFile file(layout.resolveStoragePath(stored));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    db().executeScript(u"INSERT INTO attachment_cleanup_jobs (storage_path, dialog_id,"
+                       u" attempt_count, created_at, updated_at)"
+                       u" VALUES ('attachments/aa/aa_gone.png', 'd1', 1, 1, 1)"_s);
+
+    awaitResult(startPull());
+
+    EXPECT_FALSE(fileExists(stored));
+    EXPECT_EQ(count(u"attachment_cleanup_jobs"_s), 0);
+}
+
 TEST_F(LocalSyncPullServiceTest, OnlyAPendingInitialSyncBecomesReady)
 {
     const struct
@@ -155,6 +172,25 @@ TEST_F(LocalSyncPullServiceTest, AFailingChangeKeepsTheChangesBeforeItAndTheWate
     service.script("pull", page(Json::array(), 2));
     awaitResult(startPull());
     EXPECT_EQ(pullRequests().back()["afterCommitId"], 2);
+}
+
+TEST_F(LocalSyncPullServiceTest, AChangeAndTheCursorPastItCommitTogether)
+{
+    // The library refuses to move the cursor to commit 2.
+    db().executeScript(u"CREATE TRIGGER refuse_cursor BEFORE UPDATE ON sync_state"
+                       u" WHEN NEW.last_applied_commit_id = 2"
+                       u" BEGIN SELECT RAISE(ABORT, 'cursor refused'); END;"_s);
+    service.script("pull", page({projectChange(1, "p1"), projectChange(2, "p2")}, 2));
+
+    const QFuture<Result> pulled = startPull();
+    waitForFinished(pulled);
+
+    EXPECT_ANY_THROW(pulled.result());
+    EXPECT_NE(rowJson(u"projects"_s, u"p1"_s), Json(nullptr));
+    // Its cursor write failed: the change went with it, to be pulled again.
+    EXPECT_EQ(rowJson(u"projects"_s, u"p2"_s), Json(nullptr));
+    EXPECT_EQ(metaOf(ProjectType, u"p2"_s), Json(nullptr));
+    EXPECT_EQ(syncState().lastAppliedCommitId, 1);
 }
 
 TEST_F(LocalSyncPullServiceTest, EveryOutcomeIsCountedAndTheCursorPassesSkippedChanges)
