@@ -66,7 +66,7 @@ namespace {
 std::atomic<std::int64_t> liveHeapBytes{0};
 std::atomic<std::int64_t> peakHeapBytes{0};
 
-void noteAllocated(void* block)
+[[maybe_unused]] void noteAllocated(void* block)
 {
     if (!block)
         return;
@@ -77,7 +77,7 @@ void noteAllocated(void* block)
     }
 }
 
-void noteReleased(void* block)
+[[maybe_unused]] void noteReleased(void* block)
 {
     if (block)
         liveHeapBytes.fetch_sub(std::int64_t(malloc_usable_size(block)));
