@@ -5,6 +5,7 @@
 
 #include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
+#include "application/services/foreground_sync_pull_coordinator.h"
 #include "application/services/foreground_sync_push_coordinator.h"
 #include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
@@ -13,6 +14,7 @@
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_sync_content_detector.h"
+#include "application/services/local_sync_pull_service.h"
 #include "application/services/local_sync_push_service.h"
 #include "application/services/stale_push_conflict_resolver.h"
 #include "application/services/sync_activity_controller.h"
@@ -163,7 +165,8 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     m_legalCloudAccess = std::make_unique<LegalCloudAccessController>(
         *m_authSessionManager, app.legalAcceptanceController(), app.clock());
 
-    // The sync engine works on a thread of its own, and pushes only to the build's sync service.
+    // The sync engine works on a thread of its own, and pushes and pulls only with the build's
+    // sync service.
     m_syncDatabaseWorker = std::make_unique<SyncDatabaseWorker>(*m_database, app.clock());
     if (const std::optional<QUrl> pushUri = m_sync.syncPushUri()) {
         m_syncPushParts =
@@ -177,6 +180,17 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
             *m_syncPush, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
     } else {
         m_foregroundPush = std::make_unique<DisabledForegroundSyncPushCoordinator>();
+    }
+    if (const std::optional<QUrl> pullUri = m_sync.syncPullUri()) {
+        m_syncPullTransport =
+            std::make_unique<HttpSyncPullTransport>(*m_httpClient, *pullUri, *m_syncAccessTokens);
+        m_syncPull = std::make_unique<LocalSyncPullService>(
+            *m_syncDatabaseWorker, *m_syncPullTransport, m_attachmentStorage.get(),
+            app.idGenerator(), logger, app.clock());
+        m_foregroundPull = std::make_unique<LocalForegroundSyncPullCoordinator>(
+            *m_syncPull, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
+    } else {
+        m_foregroundPull = std::make_unique<DisabledForegroundSyncPullCoordinator>();
     }
 
     // The one library entry created with the scope rather than at its first lookup.
@@ -280,8 +294,11 @@ void StorageScope::dispose()
     m_libraryOperations.reset();
     // Runs that end from here on are neither counted nor shown.
     m_syncActivity->dispose();
-    // The push's steps still to come end cancelled; the sync worker lets go of its connection
-    // before the database closes.
+    // The push's and the pull's steps still to come end cancelled; the sync worker lets go of
+    // its connection before the database closes.
+    m_foregroundPull.reset();
+    m_syncPull.reset();
+    m_syncPullTransport.reset();
     m_foregroundPush.reset();
     m_syncPush.reset();
     m_syncPushTransport.reset();

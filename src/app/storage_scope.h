@@ -22,6 +22,7 @@ class AuthSessionManager;
 class AuthSessionStore;
 class ConversationSummarySyncService;
 class EntitySyncMetaRepository;
+class ForegroundSyncPullCoordinator;
 class ForegroundSyncPushCoordinator;
 class HttpClient;
 class LegacyAppDirectoryImportService;
@@ -35,8 +36,10 @@ class LocalDeletePurgeService;
 class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
 class LocalSyncMutationRecorder;
+class LocalSyncPullService;
 class LocalSyncPushService;
 class SyncDatabaseWorker;
+class SyncPullTransport;
 class SyncPushTransport;
 class ResettableSyncDeviceIdProvider;
 class SharedPreferencesUpdateNotificationStore;
@@ -55,8 +58,8 @@ class WebsiteUpdateService;
 // operation queue at once, the account session manager, which starts restoring the saved
 // session at once, the sync state and restore-reset clients, the library binding and access
 // controllers, which start deciding who may open the library at once, the sync context and token
-// providers, the legal gate of cloud sync, the sync engine's database worker and the push
-// coordinator. Every other entry is created at its first lookup.
+// providers, the legal gate of cloud sync, the sync engine's database worker and the push and
+// pull coordinators. Every other entry is created at its first lookup.
 class StorageScope
 {
 public:
@@ -128,6 +131,8 @@ public:
     // The batch push behind foregroundPush(), without its checks of the account, the legal
     // terms and the token; none when the build names no push URL.
     LocalSyncPushService* syncPush() { return m_syncPush.get(); }
+    // Pulls remote changes, one pass at a time; never pulls when the build names no pull URL.
+    ForegroundSyncPullCoordinator& foregroundPull() { return *m_foregroundPull; }
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -180,6 +185,9 @@ private:
     std::unique_ptr<SyncPushTransport> m_syncPushTransport;
     std::unique_ptr<LocalSyncPushService> m_syncPush;
     std::unique_ptr<ForegroundSyncPushCoordinator> m_foregroundPush;
+    std::unique_ptr<SyncPullTransport> m_syncPullTransport;
+    std::unique_ptr<LocalSyncPullService> m_syncPull;
+    std::unique_ptr<ForegroundSyncPullCoordinator> m_foregroundPull;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

@@ -4,6 +4,7 @@
 #include "recording_log_sink.h"
 
 #include "application/services/auth_session_manager.h"
+#include "application/services/foreground_sync_pull_coordinator.h"
 #include "application/services/foreground_sync_push_coordinator.h"
 #include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
@@ -396,6 +397,32 @@ TEST_F(StorageScopeTest, ThePushSettlesAcknowledgedDeletesStalePushesAndFilesOnT
     EXPECT_EQ(db.selectValue<QString>(u"SELECT content FROM snippets WHERE id = 's1'"_s),
               u"theirs"_s);
     scope->dispose();
+}
+
+TEST_F(StorageScopeTest, ThePullRunsOnlyForABuildWithAPullUrlAndASignedInAccount)
+{
+    test::FakeSyncService service;
+    const struct
+    {
+        bool withPullUrl;
+        ForegroundSyncPullDisposition disposition;
+    } cases[] = {
+        {false, ForegroundSyncPullDisposition::skippedNotConfigured},
+        // Signed out: no account to pull for.
+        {true, ForegroundSyncPullDisposition::skippedMissingContext},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.withPullUrl ? "pull URL" : "no pull URL");
+        auto scope =
+            makeScope({.pushUrl = {},
+                       .pullUrl = row.withPullUrl ? service.pullUri().toString() : QString(),
+                       .sessionKeyNamespace = {}});
+        EXPECT_EQ(
+            test::awaitResult(scope->foregroundPull().pullNowIfConfigured(SyncPullTrigger::manual)),
+            ForegroundSyncPullOutcome{row.disposition});
+        scope->dispose();
+    }
+    EXPECT_TRUE(service.requestsTo("pull").empty());
 }
 
 TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)

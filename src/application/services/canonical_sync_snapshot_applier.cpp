@@ -117,7 +117,8 @@ CanonicalSyncSnapshotApplier::~CanonicalSyncSnapshotApplier() = default;
 
 SyncPullApplyResult
 CanonicalSyncSnapshotApplier::applyChange(const QString& accountId, const SyncPullChange& change,
-                                          const SyncApplyingDevice& device) const
+                                          const SyncApplyingDevice& device,
+                                          const std::function<void()>& alongside) const
 {
     const SyncPullApplyResult result = m_context.connection().transaction([&] {
         const SyncPullApplyResult decided =
@@ -125,6 +126,8 @@ CanonicalSyncSnapshotApplier::applyChange(const QString& accountId, const SyncPu
         if (change.deletedAt && change.entityType && isTreeType(*change.entityType))
             m_barriers.deleteForDeletionRootInCurrentTransaction(accountId, change.entityId,
                                                                  *change.entityType);
+        if (alongside)
+            alongside();
         return decided;
     });
     m_purge.cleanupAttachmentFiles();

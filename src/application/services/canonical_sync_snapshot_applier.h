@@ -78,10 +78,13 @@ public:
     ~CanonicalSyncSnapshotApplier();
 
     // In a transaction of its own; a pulled tombstone of a project, task or prompt also lifts
-    // every barrier of that deletion root, whatever came of it. The stored files of what was
-    // purged are deleted after the commit.
+    // every barrier of that deletion root, whatever came of it. `alongside` runs last in that
+    // same transaction (the pull moves its cursor there), so the change and what goes with it
+    // commit together or not at all. The stored files of what was purged are deleted after the
+    // commit.
     SyncPullApplyResult applyChange(const QString& accountId, const SyncPullChange& change,
-                                    const SyncApplyingDevice& device) const;
+                                    const SyncApplyingDevice& device,
+                                    const std::function<void()>& alongside = {}) const;
 
     // In the caller's transaction; every purge's result goes to `onPurge`.
     SyncPullApplyResult applyChangeInCurrentTransaction(

@@ -1,11 +1,8 @@
 #include "application/services/foreground_sync_push_coordinator.h"
 
-#include "application/services/legal_cloud_access_controller.h"
 #include "application/services/local_sync_push_service.h"
-#include "application/services/sync_access_token_provider.h"
-#include "application/services/sync_push_context_provider.h"
+#include "application/services/sync_run_checks.h"
 #include "core/utils/future_watch.h"
-#include "infrastructure/network/sync_protocol_errors.h"
 
 namespace vellora {
 
@@ -14,6 +11,23 @@ namespace {
 QFuture<ForegroundSyncPushOutcome> outcome(ForegroundSyncPushDisposition disposition)
 {
     return QtFuture::makeReadyFuture(ForegroundSyncPushOutcome{disposition});
+}
+
+ForegroundSyncPushDisposition pushDispositionOf(SyncRunBlock block)
+{
+    switch (block) {
+    case SyncRunBlock::missingContext:
+        return ForegroundSyncPushDisposition::skippedMissingContext;
+    case SyncRunBlock::missingToken:
+        return ForegroundSyncPushDisposition::skippedMissingToken;
+    case SyncRunBlock::legalAcceptanceRequired:
+        return ForegroundSyncPushDisposition::blockedLegalAcceptanceRequired;
+    case SyncRunBlock::legalStatusUnavailable:
+        return ForegroundSyncPushDisposition::blockedLegalStatusUnavailable;
+    case SyncRunBlock::generationMismatch:
+        return ForegroundSyncPushDisposition::blockedGenerationMismatch;
+    }
+    return ForegroundSyncPushDisposition::skippedMissingContext;
 }
 
 } // namespace
@@ -37,58 +51,24 @@ QFuture<ForegroundSyncPushOutcome>
 LocalSyncForegroundPushCoordinator::pushNowIfConfigured(bool ignoreRetryAfter)
 {
     return continueOn(
-        this, m_contexts.getCurrentContext(),
-        [this, ignoreRetryAfter](QFuture<std::optional<SyncPushContext>> found) {
-            const std::optional<SyncPushContext> context = resultOf(found).value_or(std::nullopt);
-            if (!context || context->accountId.trimmed().isEmpty() ||
-                context->deviceId.trimmed().isEmpty()) {
-                return outcome(ForegroundSyncPushDisposition::skippedMissingContext);
-            }
+        this, checkSyncRunAllowed(this, m_contexts, m_legal, m_tokens),
+        [this, ignoreRetryAfter](QFuture<SyncRunClearance> checked) {
+            const SyncRunClearance clearance = resultOf(checked).value();
+            if (const auto* block = std::get_if<SyncRunBlock>(&clearance))
+                return outcome(pushDispositionOf(*block));
+            const SyncPushContext& context = std::get<SyncPushContext>(clearance);
             return continueOn(
-                this, m_legal.checkCloudAccess(false),
-                [this, context = *context,
-                 ignoreRetryAfter](QFuture<LegalCloudAccessResult> checked) {
-                    switch (resultOf(checked).value().disposition) {
-                    case LegalCloudAccessDisposition::allowed:
-                        break;
-                    case LegalCloudAccessDisposition::acceptanceRequired:
-                        return outcome(
-                            ForegroundSyncPushDisposition::blockedLegalAcceptanceRequired);
-                    case LegalCloudAccessDisposition::statusUnavailable:
-                        return outcome(
-                            ForegroundSyncPushDisposition::blockedLegalStatusUnavailable);
+                this,
+                m_push.pushReadyMutations(context.accountId, context.deviceId,
+                                          context.deviceDisplayName, ignoreRetryAfter),
+                [this](QFuture<LocalSyncPushResult> pushed) {
+                    try {
+                        return ForegroundSyncPushOutcome{ForegroundSyncPushDisposition::pushed,
+                                                         resultOf(pushed).value()};
+                    } catch (...) {
+                        return ForegroundSyncPushOutcome{pushDispositionOf(
+                            blockOfRefusedRun(m_legal, std::current_exception()))};
                     }
-                    return continueOn(
-                        this, m_tokens.getAccessToken(),
-                        [this, context,
-                         ignoreRetryAfter](QFuture<std::optional<QString>> tokenFound) {
-                            const std::optional<QString> token =
-                                resultOf(tokenFound).value_or(std::nullopt);
-                            if (!token || token->trimmed().isEmpty())
-                                return outcome(ForegroundSyncPushDisposition::skippedMissingToken);
-                            // The transport asks the provider for the token itself.
-                            return continueOn(
-                                this,
-                                m_push.pushReadyMutations(context.accountId, context.deviceId,
-                                                          context.deviceDisplayName,
-                                                          ignoreRetryAfter),
-                                [this](QFuture<LocalSyncPushResult> pushed) {
-                                    try {
-                                        return ForegroundSyncPushOutcome{
-                                            ForegroundSyncPushDisposition::pushed,
-                                            resultOf(pushed).value()};
-                                    } catch (const SyncLegalAcceptanceRequiredException&) {
-                                        m_legal.markAcceptanceRequired(std::current_exception());
-                                        return ForegroundSyncPushOutcome{
-                                            ForegroundSyncPushDisposition::
-                                                blockedLegalAcceptanceRequired};
-                                    } catch (const SyncGenerationMismatchException&) {
-                                        return ForegroundSyncPushOutcome{
-                                            ForegroundSyncPushDisposition::
-                                                blockedGenerationMismatch};
-                                    }
-                                });
-                        });
                 });
         });
 }

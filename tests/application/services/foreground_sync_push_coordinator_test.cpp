@@ -1,9 +1,8 @@
 #include "application/services/foreground_sync_push_coordinator.h"
 
-#include "application/services/legal_cloud_access_controller.h"
-#include "application/services/sync_push_context_provider.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "sync_push_test_support.h"
+#include "sync_run_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +14,6 @@ namespace vellora::test {
 namespace {
 
 using Disposition = ForegroundSyncPushDisposition;
-
-class ScriptedContextProvider final : public SyncPushContextProvider
-{
-public:
-    QFuture<std::optional<SyncPushContext>> getCurrentContext() override
-    {
-        ++calls;
-        return QtFuture::makeReadyFuture(context);
-    }
-
-    std::optional<SyncPushContext> context;
-    int calls = 0;
-};
-
-class ScriptedLegalGate final : public LegalCloudAccessGate
-{
-public:
-    QFuture<LegalCloudAccessResult> checkCloudAccess(bool forceRefresh) override
-    {
-        ++checks;
-        forcedChecks += forceRefresh ? 1 : 0;
-        return QtFuture::makeReadyFuture(LegalCloudAccessResult{disposition});
-    }
-    void markAcceptanceRequired(std::exception_ptr) override { ++acceptanceRequiredMarks; }
-
-    LegalCloudAccessDisposition disposition = LegalCloudAccessDisposition::allowed;
-    int checks = 0;
-    int forcedChecks = 0;
-    int acceptanceRequiredMarks = 0;
-};
 
 class ForegroundSyncPushCoordinatorTest : public SyncPushTest
 {

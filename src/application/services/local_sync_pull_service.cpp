@@ -1,0 +1,268 @@
+#include "application/services/local_sync_pull_service.h"
+
+#include "application/services/canonical_sync_snapshot_applier.h"
+#include "application/services/conversation_summary_sync_service.h"
+#include "application/services/sync_database_worker.h"
+#include "core/utils/clock.h"
+#include "core/utils/future_watch.h"
+#include "infrastructure/network/sync_protocol_errors.h"
+#include "infrastructure/network/sync_transports.h"
+#include "infrastructure/network/sync_wire_records.h"
+#include "infrastructure/repositories/sync_state_repository.h"
+#include "infrastructure/storage/local_delete_purge_service.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+namespace {
+
+// The value of a finished step; a step that ended cancelled was dropped by the worker's stop.
+template<typename T>
+T valueOf(QFuture<T> finished)
+{
+    std::optional<T> value = resultOf(std::move(finished));
+    if (!value)
+        throw SyncDatabaseWorker::Stopped();
+    return std::move(*value);
+}
+
+// A page is accepted only when it continues the cursor that was sent: strictly rising commit
+// ids ending at its next commit id, or, without changes, no more pages and the cursor itself.
+void checkPage(const SyncPullResponse& page, qint64 cursor)
+{
+    const auto number = [](qint64 value) {
+        return QString::number(value);
+    };
+    if (page.changes.empty()) {
+        if (page.hasMore)
+            throw SyncPullProtocolException(
+                u"hasMore cannot be true when no changes were returned"_s);
+        if (page.nextCommitId != cursor) {
+            throw SyncPullProtocolException(
+                u"empty page nextCommitId "_s + number(page.nextCommitId) +
+                u" does not match requested cursor "_s + number(cursor));
+        }
+        return;
+    }
+    qint64 previous = cursor;
+    for (const SyncPullChange& change : page.changes) {
+        if (change.commitId <= previous) {
+            throw SyncPullProtocolException(u"commitId "_s + number(change.commitId) +
+                                            u" did not advance beyond "_s + number(previous));
+        }
+        previous = change.commitId;
+    }
+    if (page.nextCommitId != previous) {
+        throw SyncPullProtocolException(u"nextCommitId "_s + number(page.nextCommitId) +
+                                        u" does not match the final change commitId "_s +
+                                        number(previous));
+    }
+}
+
+void countOutcome(LocalSyncPullResult& counts, SyncPullApplyDisposition disposition)
+{
+    ++counts.changeCount;
+    switch (disposition) {
+    case SyncPullApplyDisposition::applied:
+        ++counts.appliedCount;
+        break;
+    case SyncPullApplyDisposition::stagedConflict:
+        ++counts.stagedConflictCount;
+        break;
+    case SyncPullApplyDisposition::skippedStale:
+        ++counts.skippedStaleCount;
+        break;
+    case SyncPullApplyDisposition::skippedUnsupported:
+        ++counts.skippedUnsupportedCount;
+        break;
+    }
+}
+
+void addCounts(LocalSyncPullResult& total, const LocalSyncPullResult& page)
+{
+    total.changeCount += page.changeCount;
+    total.appliedCount += page.appliedCount;
+    total.stagedConflictCount += page.stagedConflictCount;
+    total.skippedStaleCount += page.skippedStaleCount;
+    total.skippedUnsupportedCount += page.skippedUnsupportedCount;
+}
+
+} // namespace
+
+// What applying pulled changes is built from; everything made of it lives on the worker.
+struct LocalSyncPullService::Parts
+{
+    const AttachmentStorageService& attachmentStorage;
+    const IdGenerator& idGenerator;
+    AppLogger& logger;
+};
+
+namespace {
+
+// The applier over the worker's connection, with the purge and the task summary upkeep it
+// writes through on that same connection. Made for one job.
+class PulledChangeApplication
+{
+public:
+    PulledChangeApplication(const StoreContext& context, const AttachmentStorageService& storage,
+                            const IdGenerator& idGenerator, AppLogger& logger)
+        : m_summary(context.database(), context.connection())
+        , m_purge(context, storage,
+                  [this](const QString& conversationId) {
+                      m_summary.syncForConversation(conversationId);
+                  })
+        , m_applier(context, m_purge, idGenerator, logger)
+    {}
+
+    LocalDeletePurgeService& purge() { return m_purge; }
+    const CanonicalSyncSnapshotApplier& applier() const { return m_applier; }
+
+private:
+    ConversationSummarySyncService m_summary;
+    LocalDeletePurgeService m_purge;
+    CanonicalSyncSnapshotApplier m_applier;
+};
+
+} // namespace
+
+// One pass in progress: filled by the pass's first job, then changed only on the service's
+// thread; later jobs get copies of what they need.
+struct LocalSyncPullService::Pass
+{
+    QString accountId;
+    int pageSize = 0;
+    SyncApplyingDevice device;
+    QString generation;
+    bool initialSyncPending = false;
+    qint64 cursor = 0;
+    // When the wait for the next request began.
+    qint64 clockStartMs = 0;
+    LocalSyncPullResult counts;
+};
+
+LocalSyncPullService::LocalSyncPullService(SyncDatabaseWorker& worker, SyncPullTransport& transport,
+                                           const AttachmentStorageService& attachmentStorage,
+                                           const IdGenerator& idGenerator, AppLogger& logger,
+                                           Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_worker(worker)
+    , m_transport(transport)
+    , m_parts(std::make_shared<const Parts>(Parts{attachmentStorage, idGenerator, logger}))
+    , m_clock(clock)
+{}
+
+LocalSyncPullService::~LocalSyncPullService() = default;
+
+QFuture<LocalSyncPullResult> LocalSyncPullService::pullChanges(const QString& accountId,
+                                                               int pageSize,
+                                                               const QString& deviceId,
+                                                               const QString& deviceName)
+{
+    auto pass = std::make_shared<Pass>();
+    pass->accountId = accountId;
+    pass->pageSize = pageSize;
+    pass->device = {deviceId, deviceName};
+    QFuture<std::shared_ptr<Pass>> started = m_worker.run([pass, parts = m_parts](
+                                                              const StoreContext& context) {
+        PulledChangeApplication(context, parts->attachmentStorage, parts->idGenerator,
+                                parts->logger)
+            .purge()
+            .cleanupPendingAttachmentFiles();
+        pass->clockStartMs = context.nowMs();
+        const std::optional<SyncState> state =
+            SyncStateRepository(context).getByAccountId(pass->accountId);
+        if (!state || !state->syncGenerationId || state->syncGenerationId->trimmed().isEmpty()) {
+            throw SyncGenerationMismatchException(
+                {.currentGenerationId = QString(),
+                 .requiredAction = u"sync_generation_required"_s});
+        }
+        // Sent as stored.
+        pass->generation = *state->syncGenerationId;
+        pass->cursor = state->lastAppliedCommitId.value_or(0);
+        pass->initialSyncPending = state->bootstrapState == SyncBootstrapState::initialSyncPending;
+        return pass;
+    });
+    return continueOn(this, started, [this](QFuture<std::shared_ptr<Pass>> finished) {
+        return requestPage(valueOf(std::move(finished)));
+    });
+}
+
+QFuture<LocalSyncPullResult> LocalSyncPullService::requestPage(std::shared_ptr<Pass> pass)
+{
+    if (m_clock.nowMs() - pass->clockStartMs >= passTimeLimit.count()) {
+        throw SyncTimeoutException(passTimeLimit, u"sync pull pass timed out after "_s +
+                                                      formatSyncDuration(passTimeLimit));
+    }
+    ++pass->counts.requestCount;
+    SyncPullRequest request;
+    request.afterCommitId = pass->cursor;
+    request.limit = pass->pageSize;
+    request.syncGenerationId = pass->generation;
+    QFuture<SyncPullResponse> answered;
+    try {
+        answered = m_transport.pullChanges(request);
+    } catch (...) {
+        answered = QtFuture::makeExceptionalFuture<SyncPullResponse>(std::current_exception());
+    }
+    return continueOn(this, answered, [this, pass](QFuture<SyncPullResponse> finished) {
+        SyncPullResponse page = valueOf(std::move(finished));
+        ++pass->counts.pageCount;
+        checkPage(page, pass->cursor);
+        return applyPage(pass, std::move(page));
+    });
+}
+
+QFuture<LocalSyncPullResult> LocalSyncPullService::applyPage(std::shared_ptr<Pass> pass,
+                                                             SyncPullResponse page)
+{
+    const bool empty = page.changes.empty();
+    const bool hasMore = page.hasMore;
+    const qint64 nextCommitId = page.nextCommitId;
+    QFuture<LocalSyncPullResult> applied =
+        m_worker.run([accountId = pass->accountId, device = pass->device, cursor = pass->cursor,
+                      page = std::move(page), parts = m_parts](const StoreContext& context) {
+            const SyncStateRepository state(context);
+            // The watermark tells a later pass that this page was under way.
+            state.updateCursor(accountId, page.nextCommitId, cursor);
+            const PulledChangeApplication application(context, parts->attachmentStorage,
+                                                      parts->idGenerator, parts->logger);
+            LocalSyncPullResult counts;
+            for (const SyncPullChange& change : page.changes) {
+                const SyncPullApplyResult result =
+                    application.applier().applyChange(accountId, change, device, [&] {
+                        state.updateCursor(accountId, page.nextCommitId, change.commitId);
+                    });
+                countOutcome(counts, result.disposition);
+            }
+            return counts;
+        });
+    return continueOn(
+        this, applied,
+        [this, pass, empty, hasMore, nextCommitId](QFuture<LocalSyncPullResult> finished) {
+            addCounts(pass->counts, valueOf(std::move(finished)));
+            if (empty)
+                return finish(pass);
+            // The check made the last change's commit id the next commit id.
+            pass->cursor = nextCommitId;
+            pass->clockStartMs = m_clock.nowMs();
+            return hasMore ? requestPage(pass) : finish(pass);
+        });
+}
+
+QFuture<LocalSyncPullResult> LocalSyncPullService::finish(std::shared_ptr<const Pass> pass)
+{
+    return m_worker.run([pass](const StoreContext& context) {
+        const SyncStateRepository state(context);
+        state.updatePullSuccess(pass->accountId, pass->cursor, context.nowMs());
+        if (pass->initialSyncPending)
+            state.updateBootstrapState(pass->accountId);
+        LocalSyncPullResult counts = pass->counts;
+        counts.lastAppliedCommitId = pass->cursor;
+        return counts;
+    });
+}
+
+} // namespace vellora

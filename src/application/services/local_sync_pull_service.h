@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace vellora {
+
+class AppLogger;
+class AttachmentStorageService;
+class Clock;
+class IdGenerator;
+class SyncDatabaseWorker;
+class SyncPullTransport;
+struct SyncPullResponse;
+
+// The counts of one pull pass. The four outcome counts add up to `changeCount`; a pass that
+// returns has asked for every page it received.
+struct LocalSyncPullResult
+{
+    int requestCount = 0;
+    int pageCount = 0;
+    int changeCount = 0;
+    int appliedCount = 0;
+    int stagedConflictCount = 0;
+    int skippedStaleCount = 0;
+    int skippedUnsupportedCount = 0;
+    qint64 lastAppliedCommitId = 0;
+
+    bool operator==(const LocalSyncPullResult&) const = default;
+};
+
+// Runs one pull pass for an account: asks the sync service for the changes committed after the
+// library's cursor, page by page, refuses a page that breaks the paging rules before anything of
+// it is applied, applies each change in a transaction of its own together with the cursor that
+// moves past it, and records a successful pull at the end. A pass that stops early resumes with
+// the next one after the last change applied. The database work runs on the sync database
+// worker, the requests on this object's thread.
+class LocalSyncPullService final : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The longest wait from the start of a pass (or the end of a non-empty page) to the next
+    // request.
+    static constexpr std::chrono::milliseconds passTimeLimit{30'000};
+
+    // Everything given must outlive the service; `clock` is the worker's.
+    LocalSyncPullService(SyncDatabaseWorker& worker, SyncPullTransport& transport,
+                         const AttachmentStorageService& attachmentStorage,
+                         const IdGenerator& idGenerator, AppLogger& logger, Clock& clock,
+                         QObject* parent = nullptr);
+    ~LocalSyncPullService() override;
+
+    // The device values only reach the applier: they recognise this device's own changes and
+    // label conflict copies. Fails with the first error met: SyncGenerationMismatchException
+    // before any request when the library has no sync generation, the transport's errors,
+    // SyncPullProtocolException for a page that breaks the paging rules, SyncTimeoutException
+    // when the pass waited too long for its first request, or an error of applying a change.
+    QFuture<LocalSyncPullResult> pullChanges(const QString& accountId, int pageSize,
+                                             const QString& deviceId, const QString& deviceName);
+
+private:
+    struct Parts;
+    struct Pass;
+
+    QFuture<LocalSyncPullResult> requestPage(std::shared_ptr<Pass> pass);
+    QFuture<LocalSyncPullResult> applyPage(std::shared_ptr<Pass> pass, SyncPullResponse page);
+    QFuture<LocalSyncPullResult> finish(std::shared_ptr<const Pass> pass);
+
+    SyncDatabaseWorker& m_worker;
+    SyncPullTransport& m_transport;
+    std::shared_ptr<const Parts> m_parts;
+    Clock& m_clock;
+};
+
+} // namespace vellora
