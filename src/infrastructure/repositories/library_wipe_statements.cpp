@@ -53,6 +53,17 @@ deleteSyncBookkeepingInCurrentTransaction(const StoreContext& context)
     return result;
 }
 
+void deleteSyncWorkForRestoreInCurrentTransaction(const StoreContext& context)
+{
+    context.connection().requireTransaction("deleteSyncWorkForRestoreInCurrentTransaction");
+    for (const sql::TableId table :
+         {PendingMutationsTable::tableId, EntitySyncMetasTable::tableId,
+          AcknowledgedDeleteBarriersTable::tableId, AttachmentLocalCachesTable::tableId,
+          AttachmentTransferJobsTable::tableId, ConflictStagingEntriesTable::tableId,
+          ConflictForkJobsTable::tableId, SyncLocalCountersTable::tableId})
+        deleteAll(context, table);
+}
+
 void deleteContentInCurrentTransaction(const StoreContext& context)
 {
     context.connection().requireTransaction("deleteContentInCurrentTransaction");

@@ -31,6 +31,11 @@ namespace library_wipe {
 LocalSyncAccountDataWipeResult
 deleteSyncBookkeepingInCurrentTransaction(const StoreContext& context);
 
+// Empties the sync work of a library whose cloud copy is being replaced: the outbox, metadata,
+// delete barriers, attachment caches and transfers, conflicts and counters. The sync state,
+// binding, library lock and attachment clean-up jobs stay.
+void deleteSyncWorkForRestoreInCurrentTransaction(const StoreContext& context);
+
 // Empties the full-text tables, then prompts (their versions, tag links and attachments go by
 // cascade), tasks, tags, snippets and projects: children before the parents that do not
 // cascade.
