@@ -53,11 +53,6 @@ qint64 countOf(const QString& key, const Json& value)
                                             u"\" must be an integer."_s);
 }
 
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? jsonString(*text) : Json(nullptr);
-}
-
 } // namespace
 
 RestoreResetMarkerFormatException::RestoreResetMarkerFormatException(const QString& message)
@@ -135,12 +130,12 @@ Json RestoreResetMarker::toJson() const
     object["clientRestoreId"] = jsonString(clientRestoreId);
     object["phase"] = jsonString(phase);
     object["expectedCounts"] = std::move(counts);
-    object["accountId"] = textOrNull(accountId);
-    object["backupFingerprint"] = textOrNull(backupFingerprint);
-    object["backupCreatedAt"] = textOrNull(backupCreatedAt);
-    object["restoreId"] = textOrNull(restoreId);
-    object["syncGenerationId"] = textOrNull(syncGenerationId);
-    object["failureReason"] = textOrNull(failureReason);
+    object["accountId"] = jsonStringOrNull(accountId);
+    object["backupFingerprint"] = jsonStringOrNull(backupFingerprint);
+    object["backupCreatedAt"] = jsonStringOrNull(backupCreatedAt);
+    object["restoreId"] = jsonStringOrNull(restoreId);
+    object["syncGenerationId"] = jsonStringOrNull(syncGenerationId);
+    object["failureReason"] = jsonStringOrNull(failureReason);
     return object;
 }
 

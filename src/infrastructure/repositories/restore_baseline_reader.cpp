@@ -22,16 +22,6 @@ const QString promptsOfVisibleTasks =
     u"conversation_id IN (SELECT id FROM conversations WHERE archived_at IS NULL)"_s;
 const QString visibleSnippets = u"archived_at IS NULL"_s;
 
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? jsonString(*text) : Json(nullptr);
-}
-
-Json numberOrNull(const std::optional<qint64>& number)
-{
-    return number ? Json(*number) : Json(nullptr);
-}
-
 QString taskTitle(const Conversation& task)
 {
     const QString stored = task.title.value_or(QString()).trimmed();
@@ -48,21 +38,22 @@ Json taskFields(const Conversation& task)
     fields["projectId"] =
         task.projectId == defaultProjectRowId() ? Json(nullptr) : jsonString(task.projectId);
     fields["title"] = jsonString(taskTitle(task));
-    fields["taskNotes"] = textOrNull(task.taskNotes);
+    fields["taskNotes"] = jsonStringOrNull(task.taskNotes);
     fields["status"] = jsonString(task.status);
     fields["pinned"] = task.pinned;
     fields["priority"] = task.priority;
     fields["createdAt"] = task.createdAt;
     fields["updatedAt"] = task.updatedAt;
     fields["lastActivityAt"] = task.lastActivityAt;
-    fields["completedAt"] = numberOrNull(task.completedAt);
+    fields["completedAt"] = jsonNumberOrNull(task.completedAt);
     if (task.conflictGroupId || task.conflictOriginConversationId) {
-        fields["conflictGroupId"] = textOrNull(task.conflictGroupId);
-        fields["conflictOriginConversationId"] = textOrNull(task.conflictOriginConversationId);
-        fields["conflictSourceDeviceId"] = textOrNull(task.conflictSourceDeviceId);
-        fields["conflictSourceDeviceName"] = textOrNull(task.conflictSourceDeviceName);
-        fields["conflictCreatedAt"] = numberOrNull(task.conflictCreatedAt);
-        fields["conflictReason"] = textOrNull(task.conflictReason);
+        fields["conflictGroupId"] = jsonStringOrNull(task.conflictGroupId);
+        fields["conflictOriginConversationId"] =
+            jsonStringOrNull(task.conflictOriginConversationId);
+        fields["conflictSourceDeviceId"] = jsonStringOrNull(task.conflictSourceDeviceId);
+        fields["conflictSourceDeviceName"] = jsonStringOrNull(task.conflictSourceDeviceName);
+        fields["conflictCreatedAt"] = jsonNumberOrNull(task.conflictCreatedAt);
+        fields["conflictReason"] = jsonStringOrNull(task.conflictReason);
     }
     return fields;
 }
@@ -76,8 +67,8 @@ Json promptFields(const Dialog& prompt)
     fields["sortOrder"] = prompt.sortOrder;
     fields["createdAt"] = prompt.createdAt;
     fields["updatedAt"] = prompt.updatedAt;
-    fields["completedAt"] = numberOrNull(prompt.completedAt);
-    fields["reopenedAt"] = numberOrNull(prompt.reopenedAt);
+    fields["completedAt"] = jsonNumberOrNull(prompt.completedAt);
+    fields["reopenedAt"] = jsonNumberOrNull(prompt.reopenedAt);
     return fields;
 }
 
