@@ -144,18 +144,6 @@ protected:
                                       true, clock.nowMs(), clock.nowMs(), true));
     }
 
-    template<typename T>
-    std::string failureOf(const QFuture<T>& future)
-    {
-        waitForFinished(future);
-        try {
-            QFuture<T>(future).waitForFinished();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
-
     void holdLock()
     {
         database->connection().transaction([&] {
@@ -284,7 +272,7 @@ TEST_F(LibraryWipeTest, GuardRefusesWhileARestoreResetIsPendingOrTheLibraryIsLoc
             markers.write(marker);
         }
         if (c.refusal) {
-            EXPECT_EQ(failureOf(wholeWipe.wipe(true)), c.refusal);
+            EXPECT_EQ(test::failureText(wholeWipe.wipe(true)), c.refusal);
             EXPECT_EQ(snapshot(), before);
         } else {
             EXPECT_NO_THROW(guard.assertCanReplaceLocalLibrary(u"Whole local library wipe"_s));
@@ -294,9 +282,9 @@ TEST_F(LibraryWipeTest, GuardRefusesWhileARestoreResetIsPendingOrTheLibraryIsLoc
     markers.clear();
     signIn(test::accountA);
     holdLock();
-    EXPECT_EQ(failureOf(accountWipe.wipe()),
+    EXPECT_EQ(test::failureText(accountWipe.wipe()),
               "local library writes are blocked while restore_reset is active.");
-    EXPECT_EQ(failureOf(wholeWipe.wipe(true)),
+    EXPECT_EQ(test::failureText(wholeWipe.wipe(true)),
               "local library writes are blocked while restore_reset is active.");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(session.status(), AuthSessionStatus::authenticated);
@@ -310,7 +298,7 @@ TEST_F(LibraryWipeTest, AFailingTransactionLeavesEveryRow)
     run(u"CREATE TRIGGER refuse_snippet_delete BEFORE DELETE ON snippets"
         u" BEGIN SELECT RAISE(ABORT, 'snippets are held'); END;"_s);
 
-    EXPECT_NE(failureOf(wholeWipe.wipe(true)), "no failure");
+    EXPECT_NE(test::failureText(wholeWipe.wipe(true)), "no failure");
 
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(count(u"attachment_cleanup_jobs"_s), 0);

@@ -48,17 +48,7 @@ protected:
 
     RestoreResetRunResult runOnce() { return test::awaitResult(service.runIfNeeded(context)); }
 
-    std::string failureOfRun()
-    {
-        const QFuture<RestoreResetRunResult> done = service.runIfNeeded(context);
-        waitForFinished(done);
-        try {
-            QFuture<RestoreResetRunResult>(done).waitForFinished();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
+    std::string failureOfRun() { return test::failureText(service.runIfNeeded(context)); }
 
     void run(const QString& sql) { db().executeScript(sql); }
 

@@ -98,18 +98,6 @@ protected:
     SyncRepairServiceTest() { contexts.context = signedIn; }
     ~SyncRepairServiceTest() override { worker.stop(); }
 
-    template<typename T>
-    std::string failureOf(const QFuture<T>& future)
-    {
-        waitForFinished(future);
-        try {
-            QFuture<T>(future).waitForFinished();
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no failure";
-    }
-
     // The wipe as the program queues it: an operation of the library queue.
     QFuture<void> queuedWipe()
     {
@@ -156,18 +144,18 @@ TEST_F(SyncRepairServiceTest, NeedsASignedInContextAndTheBuildsAddresses)
 {
     SyncRepairService bare(worker, markers, contexts, idGenerator, nullptr, nullptr, nullptr,
                            operations);
-    EXPECT_EQ(failureOf(bare.useLocalLibraryAsCloud()),
+    EXPECT_EQ(test::failureText(bare.useLocalLibraryAsCloud()),
               "Sync repair is not configured for local-to-cloud reset.");
-    EXPECT_EQ(failureOf(bare.replaceLocalLibraryFromCloud()),
+    EXPECT_EQ(test::failureText(bare.replaceLocalLibraryFromCloud()),
               "Sync repair is not configured for cloud reload.");
 
     for (const std::optional<SyncPushContext>& context :
          {std::optional<SyncPushContext>(), std::optional(SyncPushContext{u" "_s, u"d"_s, u"n"_s}),
           std::optional(SyncPushContext{u"acc"_s, u""_s, u"n"_s})}) {
         contexts.context = context;
-        EXPECT_EQ(failureOf(repair.useLocalLibraryAsCloud()),
+        EXPECT_EQ(test::failureText(repair.useLocalLibraryAsCloud()),
                   "Sync repair requires an authenticated sync context.");
-        EXPECT_EQ(failureOf(repair.replaceLocalLibraryFromCloud()),
+        EXPECT_EQ(test::failureText(repair.replaceLocalLibraryFromCloud()),
                   "Sync repair requires an authenticated sync context.");
     }
     EXPECT_EQ(markers.read(), std::nullopt);
@@ -235,15 +223,15 @@ TEST_F(SyncRepairServiceTest, NothingIsReplacedWithoutAGenerationOrASafetyBackup
                            R"("visibleCounts":{"projects":0,"conversations":0,"dialogs":0,)"
                            R"("snippets":0},"restore":{"status":"none","restoreId":null,)"
                            R"("initiatingDeviceId":null},"requiredAction":"none"})"});
-    EXPECT_EQ(failureOf(reloadInsideASyncRun()),
+    EXPECT_EQ(test::failureText(reloadInsideASyncRun()),
               "sync state response returned an empty active generation id.");
-    EXPECT_EQ(failureOf(reload.reloadCurrentGeneration(
+    EXPECT_EQ(test::failureText(reload.reloadCurrentGeneration(
                   signedIn, SyncGenerationMismatchException({.currentGenerationId = u"  "_s}))),
               "Cannot reload after sync generation mismatch without a current generation id.");
     EXPECT_TRUE(order.empty());
 
     safetyBackup.failing = true;
-    EXPECT_EQ(failureOf(reloadInsideASyncRun()), "The disk is full.");
+    EXPECT_EQ(test::failureText(reloadInsideASyncRun()), "The disk is full.");
     EXPECT_EQ(order, std::vector<std::string>{"backup"});
     EXPECT_EQ(count(u"projects WHERE id = 'p1'"_s), 1);
 }
