@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,13 @@ TEST_F(AppDataBackupTest, ArchivesTheRootTreeUnderItsTopFolderWithTheSnapshotLas
     put(u"notes/ünïcode.txt"_s, "utf-8 name");
     ASSERT_EQ(
         ::chmod(QFile::encodeName(QDir(root()).filePath(u"notes/.hidden"_s)).constData(), 0600), 0);
+    // An even second: the ZIP format keeps times in steps of two seconds.
+    const QDateTime hiddenModified = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 10));
+    {
+        QFile hidden(QDir(root()).filePath(u"notes/.hidden"_s));
+        ASSERT_TRUE(hidden.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(hidden.setFileTime(hiddenModified, QFileDevice::FileModificationTime));
+    }
     QFile::link(QDir(root()).filePath(u"notes/.hidden"_s), QDir(root()).filePath(u"link"_s));
     // This installation's own files, the safety backups and an import's working state.
     for (const QString& name : backup_archive::leftOutRootNames())
@@ -194,9 +202,7 @@ TEST_F(AppDataBackupTest, ArchivesTheRootTreeUnderItsTopFolderWithTheSnapshotLas
     const qint64 hidden = names.indexOf(top + u"notes/.hidden"_s);
     EXPECT_EQ(archive.read(hidden), "hidden");
     EXPECT_EQ(archive.entry(hidden).mode & 0170777, unsigned(S_IFREG | 0600));
-    EXPECT_EQ(
-        archive.entry(hidden).modified.toSecsSinceEpoch(),
-        QFileInfo(QDir(root()).filePath(u"notes/.hidden"_s)).lastModified().toSecsSinceEpoch());
+    EXPECT_EQ(archive.entry(hidden).modified, hiddenModified);
     EXPECT_EQ(archive.entry(names.indexOf(top + u"thumbnails/"_s)).mode & 0170000,
               unsigned(S_IFDIR));
     EXPECT_EQ(archive.read(names.indexOf(top + u"attachments/ab/data.sqlite"_s)),
@@ -296,6 +302,34 @@ TEST_F(AppDataBackupTest, AFailureAfterTheArchiveWasWrittenLeavesNoFileOfEitherN
     EXPECT_THROW(QFuture<AppDataBackupResult>(done).waitForFinished(), std::runtime_error);
     EXPECT_TRUE(QDir(destination()).isEmpty());
     EXPECT_TRUE(QDir(temporary()).isEmpty());
+}
+
+TEST_F(AppDataBackupTest, AnExportKilledAtAnyStepLeavesNoFileOfTheFinalName)
+{
+    put(u"attachments/ab/one.bin"_s, QByteArray(300'000, 'x'));
+    worker->stop();
+    database.reset(); // the child opens the library itself
+    for (const char* step : {"snapshot", "listed", "archive-written"}) {
+        SCOPED_TRACE(step);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(VELLORA_BACKUP_EXPORT_CHILD),
+                    {root(), destination(), temporary(), QString::fromLatin1(step)});
+        ASSERT_TRUE(child.waitForFinished(120'000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        const QStringList archives =
+            QDir(destination()).entryList({u"vellora_backup_*.zip"_s}, QDir::Files);
+        EXPECT_EQ(archives, QStringList());
+    }
+    QProcess child;
+    child.start(QStringLiteral(VELLORA_BACKUP_EXPORT_CHILD), {root(), destination(), temporary()});
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    EXPECT_EQ(child.exitCode(), 0);
+    const QStringList archives =
+        QDir(destination()).entryList({u"vellora_backup_*.zip"_s}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_EQ(ZipArchiveReader(QDir(destination()).filePath(archives[0])).entryNames().last(),
+              u"Vellora Library/data.sqlite"_s);
 }
 
 TEST_F(AppDataBackupTest, SafetyBackupsGoBesideEachOtherAndNeverIntoTheNextOne)
