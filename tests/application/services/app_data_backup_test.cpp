@@ -6,6 +6,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/app_storage_manager.h"
 #include "infrastructure/storage/backup_archive_layout.h"
 #include "infrastructure/storage/zip_archive.h"
 #include "support/future_wait.h"
@@ -330,6 +331,54 @@ TEST_F(AppDataBackupTest, AnExportKilledAtAnyStepLeavesNoFileOfTheFinalName)
     ASSERT_EQ(archives.size(), 1);
     EXPECT_EQ(ZipArchiveReader(QDir(destination()).filePath(archives[0])).entryNames().last(),
               u"Vellora Library/data.sqlite"_s);
+}
+
+// Answers with `picked` and remembers what it was asked.
+class ScriptedFolderPicker final : public AppStorageManager
+{
+public:
+    std::optional<QString> pickRootDirectory(const QString& confirmButtonText,
+                                             const std::optional<QString>& initial) override
+    {
+        title = confirmButtonText;
+        initialDirectory = initial;
+        return picked;
+    }
+    std::optional<QString> picked;
+    QString title;
+    std::optional<QString> initialDirectory;
+};
+
+TEST_F(AppDataBackupTest, ThePickerStartsInDownloadsWhenThereIsSuchAFolder)
+{
+    ScriptedFolderPicker picker;
+    PlatformDirectories directories;
+    directories.downloads = dir.filePath(u"Downloads"_s);
+    directories.documents = dir.filePath(u"Documents"_s);
+    const AppDataBackupService picking(*worker, AppStorageLayout(root()), &picker, directories,
+                                       clock, logger, {zone, {}});
+
+    picker.picked = destination();
+    EXPECT_EQ(picking.pickBackupDestinationDirectory(), destination());
+    EXPECT_EQ(picker.title, u"Save backup here"_s);
+    EXPECT_EQ(picker.initialDirectory, directories.documents); // no downloads folder yet
+
+    QDir().mkpath(*directories.downloads);
+    for (const std::optional<QString>& cancelled :
+         {std::optional<QString>(), std::optional(u"  "_s)}) {
+        picker.picked = cancelled;
+        EXPECT_EQ(picking.pickBackupDestinationDirectory(), std::nullopt);
+        EXPECT_EQ(picker.initialDirectory, directories.downloads);
+    }
+
+    const AppDataBackupService withoutPicker(*worker, AppStorageLayout(root()), nullptr,
+                                             directories, clock, logger, {zone, {}});
+    try {
+        withoutPicker.pickBackupDestinationDirectory();
+        ADD_FAILURE() << "picked";
+    } catch (const AppStorageException& error) {
+        EXPECT_EQ(error.message(), u"Directory selection is not available on this platform."_s);
+    }
 }
 
 TEST_F(AppDataBackupTest, SafetyBackupsGoBesideEachOtherAndNeverIntoTheNextOne)
