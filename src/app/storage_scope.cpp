@@ -3,6 +3,7 @@
 #include "app_error_routing.h"
 #include "app_scope.h"
 
+#include "application/services/app_data_backup_service.h"
 #include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
 #include "application/services/foreground_sync_pull_coordinator.h"
@@ -13,14 +14,18 @@
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/local_library_claim_bootstrap_service.h"
+#include "application/services/local_library_destructive_operation_guard.h"
 #include "application/services/local_library_sync_content_detector.h"
+#include "application/services/local_safety_backup_service.h"
 #include "application/services/local_sync_pull_service.h"
 #include "application/services/local_sync_push_service.h"
+#include "application/services/restore_reset_service.h"
 #include "application/services/stale_push_conflict_resolver.h"
 #include "application/services/sync_activity_controller.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_context_provider.h"
 #include "application/services/sync_push_engine_collaborators.h"
+#include "application/services/sync_repair_service.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
 #include "core/logging/app_logger.h"
@@ -41,6 +46,7 @@
 #include "infrastructure/storage/app_directory_service.h"
 #include "infrastructure/storage/legacy_app_directory_import_service.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
+#include "infrastructure/storage/restore_reset_marker_store.h"
 #include "infrastructure/update/website_update_service.h"
 
 #include <QPromise>
@@ -69,14 +75,32 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
 {}
 
 StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
-                           SyncEndpointsConfiguration sync, AppLogger& logger)
+                           SyncEndpointsConfiguration sync, AppLogger& logger,
+                           PlatformDirectories directories)
     : m_app(app)
     , m_layout(std::move(layout))
     , m_storageGeneration(storageGeneration)
     , m_sync(std::move(sync))
+    , m_directories(std::move(directories))
+    , m_logger(logger)
     , m_directoryService([this] { return std::make_unique<AppDirectoryService>(m_layout); })
     , m_legacyImportService([this] {
         return std::make_unique<LegacyAppDirectoryImportService>(m_layout.appRootPath());
+    })
+    , m_restoreResetMarkers(
+          [this] { return std::make_unique<LocalRestoreResetMarkerStore>(m_layout); })
+    , m_destructiveOperationGuard([this] {
+        return std::make_unique<LocalLibraryDestructiveOperationGuard>(
+            restoreResetMarkers(),
+            LocalLibraryOperationLockRepository(StoreContext(*m_database, m_app.clock())));
+    })
+    , m_safetyBackups([this] {
+        // The program's own backup never asks for a folder: no picker.
+        m_safetyBackupExport = std::make_unique<AppDataBackupService>(
+            *m_syncDatabaseWorker, m_layout, nullptr, m_directories, m_app.clock(), m_logger,
+            AppDataBackupService::Options{});
+        return std::make_unique<AppDataSafetyBackupService>(*m_safetyBackupExport,
+                                                            m_directories.applicationSupport);
     })
     , m_contentDetector(
           [this] { return std::make_unique<LocalLibrarySyncContentDetector>(*m_database); })
@@ -99,6 +123,11 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     , m_mutationRecorder([this] {
         return std::make_unique<LocalSyncMutationRecorder>(StoreContext(*m_database, m_app.clock()),
                                                            m_app.idGenerator());
+    })
+    , m_syncRepair([this] {
+        return std::make_unique<SyncRepairService>(
+            *m_syncDatabaseWorker, restoreResetMarkers(), *m_syncPushContext, m_app.idGenerator(),
+            restoreResetService(), m_syncStateClient.get(), nullptr, *m_libraryOperations);
     })
 {
     // What the sync and account services of this scope will ask of the settings, asked now, so
@@ -213,6 +242,36 @@ LegacyAppDirectoryImportService& StorageScope::legacyImportService()
     return m_legacyImportService.get();
 }
 
+RestoreResetMarkerStore& StorageScope::restoreResetMarkers()
+{
+    return m_restoreResetMarkers.get();
+}
+
+LocalLibraryDestructiveOperationGuard& StorageScope::destructiveOperationGuard()
+{
+    return m_destructiveOperationGuard.get();
+}
+
+LocalSafetyBackupService& StorageScope::safetyBackups()
+{
+    return m_safetyBackups.get();
+}
+
+RestoreResetService* StorageScope::restoreResetService()
+{
+    if (!m_restoreResetService && m_syncStateClient && m_restoreResetClient) {
+        m_restoreResetService = std::make_unique<RestoreResetService>(
+            *m_syncDatabaseWorker, restoreResetMarkers(), *m_syncStateClient, *m_restoreResetClient,
+            m_app.idGenerator());
+    }
+    return m_restoreResetService.get();
+}
+
+SyncRepairService& StorageScope::syncRepair()
+{
+    return m_syncRepair.get();
+}
+
 LocalLibrarySyncContentDetector& StorageScope::contentDetector()
 {
     return m_contentDetector.get();
@@ -294,8 +353,12 @@ void StorageScope::dispose()
     m_libraryOperations.reset();
     // Runs that end from here on are neither counted nor shown.
     m_syncActivity->dispose();
-    // The push's and the pull's steps still to come end cancelled; the sync worker lets go of
-    // its connection before the database closes.
+    // The repairs', the restore's, the push's and the pull's steps still to come end cancelled;
+    // the sync worker lets go of its connection before the database closes.
+    m_syncRepair.reset();
+    m_restoreResetService.reset();
+    m_safetyBackups.reset();
+    m_safetyBackupExport.reset();
     m_foregroundPull.reset();
     m_syncPull.reset();
     m_syncPullTransport.reset();
@@ -308,6 +371,7 @@ void StorageScope::dispose()
     // waits for an open that is still running.
     m_mutationRecorder.reset();
     m_syncMetadata.reset();
+    m_destructiveOperationGuard.reset();
     m_deletePurge.reset();
     m_summarySync.reset();
     m_attachmentStorage.reset();

@@ -4,6 +4,7 @@
 #include "sync_endpoints_configuration.h"
 
 #include "infrastructure/storage/app_storage_layout.h"
+#include "infrastructure/storage/platform_directories.h"
 
 #include <QFuture>
 #include <QString>
@@ -12,6 +13,7 @@
 
 namespace vellora {
 
+class AppDataBackupService;
 class AppDatabase;
 class AppDirectoryService;
 class AppLogger;
@@ -33,6 +35,8 @@ class LibraryOperationCoordinator;
 class LibrarySyncBindingController;
 class LibrarySyncBindingRepository;
 class LocalDeletePurgeService;
+class LocalLibraryDestructiveOperationGuard;
+class LocalSafetyBackupService;
 class LocalLibraryClaimBootstrapService;
 class LocalLibrarySyncContentDetector;
 class LocalSyncMutationRecorder;
@@ -42,10 +46,13 @@ class SyncDatabaseWorker;
 class SyncPullTransport;
 class SyncPushTransport;
 class ResettableSyncDeviceIdProvider;
+class RestoreResetMarkerStore;
+class RestoreResetService;
 class SharedPreferencesUpdateNotificationStore;
 class SyncActivityController;
 class SyncPushContextProvider;
 class SyncAccessTokenProvider;
+class SyncRepairService;
 class SyncRestoreResetClient;
 class SyncStateBootstrapClient;
 class UpdateNotificationController;
@@ -67,8 +74,11 @@ public:
     // the attachment clean-up is logged to `logger`.
     StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
                  SyncEndpointsConfiguration sync);
+    // `directories` locate the safety backups (application support) and the export's working
+    // folder (temporary).
     StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
-                 SyncEndpointsConfiguration sync, AppLogger& logger);
+                 SyncEndpointsConfiguration sync, AppLogger& logger,
+                 PlatformDirectories directories = currentPlatformDirectories());
     ~StorageScope();
     StorageScope(const StorageScope&) = delete;
     StorageScope& operator=(const StorageScope&) = delete;
@@ -85,7 +95,13 @@ public:
     LibraryOperationCoordinator& libraryOperations() { return *m_libraryOperations; }
     AppDirectoryService& directoryService();
     LegacyAppDirectoryImportService& legacyImportService();
+    // The record of a pending replacement of the cloud copy, beside the library root.
+    RestoreResetMarkerStore& restoreResetMarkers();
     AppDatabase& database() { return *m_database; }
+    // Whether the library may be replaced or wiped now.
+    LocalLibraryDestructiveOperationGuard& destructiveOperationGuard();
+    // The backup taken before the program replaces the library on its own initiative.
+    LocalSafetyBackupService& safetyBackups();
     // The one HTTP client of the scope, shared by its services.
     HttpClient& httpClient() { return *m_httpClient; }
     // The release check behind the update banner and the drawer's "check for updates".
@@ -114,6 +130,8 @@ public:
     // token; none when the build names no sync service.
     SyncStateBootstrapClient* syncStateClient() { return m_syncStateClient.get(); }
     SyncRestoreResetClient* restoreResetClient() { return m_restoreResetClient.get(); }
+    // The replacement of the cloud copy by this library; none unless both clients above exist.
+    RestoreResetService* restoreResetService();
     // The account this library syncs with; loading at once with the scope.
     LibrarySyncBindingController& librarySyncBinding() { return *m_librarySyncBinding; }
     // Who the sync engine pushes for: only the account the library is bound to.
@@ -133,6 +151,9 @@ public:
     LocalSyncPushService* syncPush() { return m_syncPush.get(); }
     // Pulls remote changes, one pass at a time; never pulls when the build names no pull URL.
     ForegroundSyncPullCoordinator& foregroundPull() { return *m_foregroundPull; }
+    // The two repairs of a library and its cloud copy. The reload from the cloud is absent
+    // until the scope has a pull to fill the wiped library with.
+    SyncRepairService& syncRepair();
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -150,10 +171,16 @@ private:
     AppStorageLayout m_layout;
     int m_storageGeneration = 0;
     SyncEndpointsConfiguration m_sync;
+    PlatformDirectories m_directories;
+    AppLogger& m_logger;
     std::unique_ptr<LibraryOperationCoordinator> m_libraryOperations;
     ScopedService<AppDirectoryService> m_directoryService;
     ScopedService<LegacyAppDirectoryImportService> m_legacyImportService;
+    ScopedService<RestoreResetMarkerStore> m_restoreResetMarkers;
     std::unique_ptr<AppDatabase> m_database;
+    ScopedService<LocalLibraryDestructiveOperationGuard> m_destructiveOperationGuard;
+    std::unique_ptr<AppDataBackupService> m_safetyBackupExport;
+    ScopedService<LocalSafetyBackupService> m_safetyBackups;
     std::unique_ptr<HttpClient> m_httpClient;
     std::unique_ptr<WebsiteUpdateService> m_websiteUpdateService;
     std::unique_ptr<SharedPreferencesUpdateNotificationStore> m_updateNotificationStore;
@@ -188,6 +215,8 @@ private:
     std::unique_ptr<SyncPullTransport> m_syncPullTransport;
     std::unique_ptr<LocalSyncPullService> m_syncPull;
     std::unique_ptr<ForegroundSyncPullCoordinator> m_foregroundPull;
+    std::unique_ptr<RestoreResetService> m_restoreResetService;
+    ScopedService<SyncRepairService> m_syncRepair;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

@@ -10,10 +10,14 @@
 #include "application/services/library_access_controller.h"
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/library_sync_binding_controller.h"
+#include "application/services/local_library_destructive_operation_guard.h"
+#include "application/services/local_safety_backup_service.h"
 #include "application/services/local_sync_push_service.h"
+#include "application/services/restore_reset_service.h"
 #include "application/services/sync_activity_controller.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_context_provider.h"
+#include "application/services/sync_repair_service.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
@@ -33,6 +37,8 @@
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/sync_state_repository.h"
+#include "infrastructure/storage/restore_reset_marker_store.h"
+#include "infrastructure/storage/zip_archive.h"
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
@@ -269,6 +275,51 @@ TEST_F(StorageScopeTest, StateAndRestoreClientsCallTheAddressesDerivedFromTheSyn
     EXPECT_EQ(requests[1].rawPath, "/api/v1/sync/restore-reset/start");
     // Signed out: the session gives no token, and none is sent.
     EXPECT_FALSE(requests[0].hasHeader("authorization"));
+}
+
+TEST_F(StorageScopeTest, TheRestoreAndBackupEntriesFollowTheLayoutAndTheBuild)
+{
+    PlatformDirectories directories;
+    directories.applicationSupport = temp.filePath(u"support"_s);
+    directories.temporary = temp.filePath(u"tmp"_s);
+    QDir().mkpath(*directories.temporary);
+    auto scope = std::make_unique<StorageScope>(
+        app, layout, 0, SyncEndpointsConfiguration(SyncBuildSettings{}), log.logger(), directories);
+
+    // The marker lies beside the root; while it is pending, nothing may replace the library.
+    RestoreResetMarker marker;
+    marker.restoreResetRequired = true;
+    marker.clientRestoreId = u"c-1"_s;
+    marker.phase = RestoreResetMarker::baselineUploading;
+    scope->restoreResetMarkers().write(marker);
+    EXPECT_TRUE(QFile::exists(temp.filePath(u".vellora_restore_reset_marker.json"_s)));
+    EXPECT_THROW(scope->destructiveOperationGuard().assertCanReplaceLocalLibrary(u"x"_s),
+                 ActiveRestoreResetBlocksLocalReplacementException);
+    scope->restoreResetMarkers().clear();
+    EXPECT_NO_THROW(scope->destructiveOperationGuard().assertCanReplaceLocalLibrary(u"x"_s));
+
+    // Without a sync service there is no restore-reset, and the repairs say so.
+    EXPECT_EQ(scope->restoreResetService(), nullptr);
+    EXPECT_EQ(test::failureText(scope->syncRepair().useLocalLibraryAsCloud()),
+              "Sync repair is not configured for local-to-cloud reset.");
+
+    // Safety backups go to the application-support folder given.
+    const QString archive =
+        test::awaitResult(scope->safetyBackups().createSafetyBackup()).archivePath;
+    EXPECT_EQ(QFileInfo(archive).absolutePath(),
+              QDir(directories.applicationSupport).filePath(u"Vellora Safety Backups"_s));
+    EXPECT_EQ(ZipArchiveReader(archive).entryNames().last(), u"library/data.sqlite"_s);
+    scope->dispose();
+
+    test::FakeSyncService service;
+    auto synced = makeScope(
+        {.pushUrl = {}, .pullUrl = service.pullUri().toString(), .sessionKeyNamespace = {}});
+    EXPECT_NE(synced->restoreResetService(), nullptr);
+    // Signed out: no context to repair for.
+    EXPECT_EQ(test::failureText(synced->syncRepair().useLocalLibraryAsCloud()),
+              "Sync repair requires an authenticated sync context.");
+    EXPECT_EQ(test::failureText(synced->syncRepair().replaceLocalLibraryFromCloud()),
+              "Sync repair is not configured for cloud reload.");
 }
 
 TEST_F(StorageScopeTest, ThePushLeavesOnlyForABuildWithAPushUrlAndASignedInAccount)

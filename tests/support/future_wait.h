@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
 
 namespace vellora::test {
 
@@ -27,6 +28,19 @@ T awaitResult(const QFuture<T>& future)
 {
     waitForFinished(future);
     return future.result();
+}
+
+// Waits for the future and gives the text of what it failed with, or "no failure".
+template<typename T>
+std::string failureText(const QFuture<T>& future)
+{
+    waitForFinished(future);
+    try {
+        QFuture<T>(future).waitForFinished();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "no failure";
 }
 
 // Runs the event loop until `condition` holds. False when it still does not hold after

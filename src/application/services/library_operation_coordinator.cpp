@@ -51,6 +51,13 @@ bool LibraryOperationCoordinator::isInsideOperation() const
                                           m_runningKey) != activeOperationKeys.cend();
 }
 
+std::optional<LibraryOperationContext> LibraryOperationCoordinator::currentOperation() const
+{
+    if (!isInsideOperation())
+        return std::nullopt;
+    return LibraryOperationContext(m_runningKey);
+}
+
 void LibraryOperationCoordinator::close()
 {
     m_closed = true;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace vellora {
@@ -67,6 +68,20 @@ private:
     quint64 m_key;
 };
 
+// `callback` wrapped so that it runs inside `operation` when there is one: for the continuations
+// of a service that may be called from inside a queued operation
+// (LibraryOperationCoordinator::currentOperation()).
+template<typename Callback>
+auto withinOperation(const std::optional<LibraryOperationContext>& operation, Callback callback)
+{
+    return [operation, callback = std::move(callback)](auto&&... arguments) mutable {
+        if (operation)
+            return operation->run(
+                [&] { return callback(std::forward<decltype(arguments)>(arguments)...); });
+        return callback(std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
 // The one first-in-first-out queue through which every sync run and every destructive operation
 // on the local library passes, so that none of them overlaps another. Operations run strictly one
 // after another in the order they were queued; a failed one fails only its own caller and never
@@ -91,6 +106,9 @@ public:
 
     // True while code of this queue's running operation runs on this thread.
     bool isInsideOperation() const;
+    // The running operation while its code runs on this thread, so that a service called from
+    // inside it can hand the context to its own continuations; none elsewhere.
+    std::optional<LibraryOperationContext> currentOperation() const;
 
     // The library is going away: the operations that have not started are cancelled (their
     // futures end cancelled, the operations never run) and later calls are cancelled at once.

@@ -363,4 +363,14 @@ QString encodeJson(const Json& value)
     return QString::fromStdString(out);
 }
 
+nlohmann::ordered_json jsonStringOrNull(const std::optional<QString>& text)
+{
+    return text ? jsonString(*text) : nlohmann::ordered_json(nullptr);
+}
+
+nlohmann::ordered_json jsonNumberOrNull(const std::optional<qint64>& number)
+{
+    return number ? nlohmann::ordered_json(*number) : nlohmann::ordered_json(nullptr);
+}
+
 } // namespace vellora

@@ -35,6 +35,10 @@ nlohmann::ordered_json jsonString(const QString& text);
 // The text of a JSON string value; throws the JSON library's type error for any other value.
 QString textOfJsonString(const nlohmann::ordered_json& value);
 
+// A text or null, a number or null: the optional values of JSON records.
+nlohmann::ordered_json jsonStringOrNull(const std::optional<QString>& text);
+nlohmann::ordered_json jsonNumberOrNull(const std::optional<qint64>& number);
+
 // The one check of stored JSON columns: returns when `json` decodes, otherwise throws
 // JsonFormatException "Invalid JSON for <label>: <decoder message>". `label` names the column,
 // e.g. "pending_mutations.changed_fields_json".

@@ -5,6 +5,8 @@
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/storage/app_storage_exception.h"
 
+#include "support/lockable_attachment_storage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,19 +18,7 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-// A store whose deletes fail while `failing` is set, as a file locked by another program does.
-class LockableAttachmentStorage final : public AttachmentStorageService
-{
-public:
-    using AttachmentStorageService::AttachmentStorageService;
-    void deleteStoredFile(const QString& storedPath) const override
-    {
-        if (failing)
-            throw AppStorageException(u"The file is in use."_s);
-        AttachmentStorageService::deleteStoredFile(storedPath);
-    }
-    bool failing = false;
-};
+using test::LockableAttachmentStorage;
 
 class LocalDeletePurgeTest : public test::RepositoryTest
 {
