@@ -16,11 +16,13 @@
 #include "application/services/local_library_claim_bootstrap_service.h"
 #include "application/services/local_library_destructive_operation_guard.h"
 #include "application/services/local_library_sync_content_detector.h"
+#include "application/services/local_library_wipe_services.h"
 #include "application/services/local_safety_backup_service.h"
 #include "application/services/local_sync_pull_service.h"
 #include "application/services/local_sync_push_service.h"
 #include "application/services/restore_reset_service.h"
 #include "application/services/stale_push_conflict_resolver.h"
+#include "application/services/stale_sync_generation_reload_service.h"
 #include "application/services/sync_activity_controller.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_context_provider.h"
@@ -66,6 +68,42 @@ struct StorageScope::SyncPushParts
     LifecycleAcknowledgedDeleteRecorder deletes;
     StalePushConflictResolver stalePushes;
     PurgeServiceAttachmentCleanup attachmentCleanup;
+};
+
+// The cloud reload's own pull, wipe and rebind. The pull is a service of its own over a
+// transport of its own, so that its pass never merges with a foreground one.
+struct StorageScope::CloudReloadParts final : SyncReloadPull
+{
+    CloudReloadParts(StorageScope& scope, const QUrl& pullUri, AppLogger& logger)
+        : transport(*scope.m_httpClient, pullUri, *scope.m_syncAccessTokens)
+        , pull(*scope.m_syncDatabaseWorker, transport, scope.attachmentStorage(),
+               scope.m_app.idGenerator(), logger, scope.m_app.clock())
+        , wipe(LocalLibraryWipeCollaborators{*scope.m_syncDatabaseWorker,
+                                             *scope.m_authSessionManager,
+                                             *scope.m_librarySyncBinding, *scope.m_deviceIdProvider,
+                                             *scope.m_libraryOperations,
+                                             scope.destructiveOperationGuard()},
+               scope.attachmentStorage())
+        , reload(
+              scope.safetyBackups(), [this] { return wipe.wipe(true); },
+              *scope.m_syncDatabaseWorker,
+              [binding = scope.m_librarySyncBinding.get()] {
+                  return binding->ensureBoundToCurrentSessionIfNeeded();
+              },
+              *this, *scope.m_libraryOperations)
+    {}
+
+    QFuture<void> pullChanges(const SyncPushContext& context, int pageLimit) override
+    {
+        return pull
+            .pullChanges(context.accountId, pageLimit, context.deviceId, context.deviceDisplayName)
+            .then([](const LocalSyncPullResult&) {});
+    }
+
+    HttpSyncPullTransport transport;
+    LocalSyncPullService pull;
+    LocalWholeDatabaseWipeService wipe;
+    StaleSyncGenerationReloadService reload;
 };
 
 StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGeneration,
@@ -125,9 +163,12 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
                                                            m_app.idGenerator());
     })
     , m_syncRepair([this] {
+        if (const std::optional<QUrl> pullUri = m_sync.syncPullUri())
+            m_cloudReload = std::make_unique<CloudReloadParts>(*this, *pullUri, m_logger);
         return std::make_unique<SyncRepairService>(
             *m_syncDatabaseWorker, restoreResetMarkers(), *m_syncPushContext, m_app.idGenerator(),
-            restoreResetService(), m_syncStateClient.get(), nullptr, *m_libraryOperations);
+            restoreResetService(), m_syncStateClient.get(),
+            m_cloudReload ? &m_cloudReload->reload : nullptr, *m_libraryOperations);
     })
 {
     // What the sync and account services of this scope will ask of the settings, asked now, so
@@ -356,6 +397,7 @@ void StorageScope::dispose()
     // The repairs', the restore's, the push's and the pull's steps still to come end cancelled;
     // the sync worker lets go of its connection before the database closes.
     m_syncRepair.reset();
+    m_cloudReload.reset();
     m_restoreResetService.reset();
     m_safetyBackups.reset();
     m_safetyBackupExport.reset();

@@ -151,8 +151,8 @@ public:
     LocalSyncPushService* syncPush() { return m_syncPush.get(); }
     // Pulls remote changes, one pass at a time; never pulls when the build names no pull URL.
     ForegroundSyncPullCoordinator& foregroundPull() { return *m_foregroundPull; }
-    // The two repairs of a library and its cloud copy. The reload from the cloud is absent
-    // until the scope has a pull to fill the wiped library with.
+    // The two repairs of a library and its cloud copy; the reload from the cloud only with the
+    // build's pull URL.
     SyncRepairService& syncRepair();
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
@@ -216,6 +216,8 @@ private:
     std::unique_ptr<LocalSyncPullService> m_syncPull;
     std::unique_ptr<ForegroundSyncPullCoordinator> m_foregroundPull;
     std::unique_ptr<RestoreResetService> m_restoreResetService;
+    struct CloudReloadParts;
+    std::unique_ptr<CloudReloadParts> m_cloudReload;
     ScopedService<SyncRepairService> m_syncRepair;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;

@@ -318,8 +318,10 @@ TEST_F(StorageScopeTest, TheRestoreAndBackupEntriesFollowTheLayoutAndTheBuild)
     // Signed out: no context to repair for.
     EXPECT_EQ(test::failureText(synced->syncRepair().useLocalLibraryAsCloud()),
               "Sync repair requires an authenticated sync context.");
+    // With a pull URL the reload is there too, and asks for the same context.
     EXPECT_EQ(test::failureText(synced->syncRepair().replaceLocalLibraryFromCloud()),
-              "Sync repair is not configured for cloud reload.");
+              "Sync repair requires an authenticated sync context.");
+    EXPECT_TRUE(service.requests().empty());
 }
 
 TEST_F(StorageScopeTest, ThePushLeavesOnlyForABuildWithAPushUrlAndASignedInAccount)
