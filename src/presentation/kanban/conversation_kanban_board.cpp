@@ -276,6 +276,14 @@ void ConversationKanbanBoard::resizeEvent(QResizeEvent* event)
     layOutParts();
 }
 
+bool ConversationKanbanBoard::event(QEvent* event)
+{
+    // The toolbar grew or shrank (the clear button came or went, its controls wrapped).
+    if (event->type() == QEvent::LayoutRequest)
+        layOutParts();
+    return QWidget::event(event);
+}
+
 void ConversationKanbanBoard::layOutParts()
 {
     const int toolbarHeight = m_toolbar->heightForWidth(width());

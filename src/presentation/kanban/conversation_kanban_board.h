@@ -91,6 +91,7 @@ public:
     KanbanBoardStateView& stateView() const { return *m_state; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,45 +9,36 @@
 #include "presentation/widgets/panel.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <cmath>
 
 namespace vellora {
 
-// One line of text cut with an ellipsis when the space runs short.
-class KanbanOneLineText final : public QWidget
+// One line of plain text cut with an ellipsis when the space runs short; read out as a label.
+class KanbanOneLineText final : public QLabel
 {
 public:
     explicit KanbanOneLineText(QWidget* parent)
-        : QWidget(parent)
+        : QLabel(parent)
     {
+        setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
-    const QString& text() const { return m_text; }
-    void setText(const QString& text)
-    {
-        if (text == m_text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
     void setLook(const QFont& font, const QColor& color)
     {
         setFont(font);
-        m_color = color;
-        updateGeometry();
-        update();
+        QPalette colors = palette();
+        colors.setColor(QPalette::WindowText, color);
+        setPalette(colors);
     }
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(m_text))),
+        return {int(std::ceil(metrics.horizontalAdvance(text()))),
                 int(std::ceil(metrics.height()))};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -56,15 +47,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setPen(m_color);
+        painter.setPen(palette().color(QPalette::WindowText));
         const QFontMetricsF metrics(font());
         painter.drawText(QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(m_text, Qt::ElideRight, width()));
+                         metrics.elidedText(text(), Qt::ElideRight, width()));
     }
-
-private:
-    QString m_text;
-    QColor m_color;
 };
 
 namespace {
@@ -128,15 +115,13 @@ KanbanToolbar::KanbanToolbar(QWidget* statusFilterPicker, QWidget* projectPicker
     projectPicker->setParent(m_controls);
     m_controlsLayout->addWidget(projectPicker);
 
-    auto* clear = new QToolButton(m_panel);
+    auto* clear = new QPushButton(QStringLiteral("Clear search"), m_panel);
     clear->setObjectName(QStringLiteral("workspaceKanbanClearSearch"));
-    clear->setText(QStringLiteral("Clear search"));
-    clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     clear->setCursor(Qt::PointingHandCursor);
-    clear->setAutoRaise(true);
+    clear->setFlat(true);
     clear->hide();
     m_clearSearch = clear;
-    connect(clear, &QToolButton::clicked, this, &KanbanToolbar::clearQueryRequested);
+    connect(clear, &QPushButton::clicked, this, &KanbanToolbar::clearQueryRequested);
 
     connect(m_columns, &KanbanToolbarSegments::chosen, this, [this](int index) {
         emit groupingModeChosen(index == 0 ? ConversationKanbanGroupingMode::status
@@ -151,6 +136,8 @@ KanbanToolbar::KanbanToolbar(QWidget* statusFilterPicker, QWidget* projectPicker
             &KanbanToolbar::clearQueryRequested);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refreshClearSearch(); });
     setModes(m_grouping, ConversationKanbanOrderMode::recentActivity);
+    // A control that changed its size (a longer project name) may wrap the controls anew.
+    m_controls->installEventFilter(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -197,9 +184,11 @@ void KanbanToolbar::setTheme(const AppThemeData& theme)
                  QColor::fromRgba(appSubtleSelectionSurface(theme)).name(QColor::HexArgb)));
     m_clearSearch->setIcon(app_icon::icon(u"close", primary, 16));
     m_clearSearch->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; border: none; padding: 2px 6px; "
-                       "font-weight: 600; background: transparent; }")
-            .arg(primary.name(QColor::HexArgb)));
+        QStringLiteral("QPushButton { color: %1; border: none; border-radius: 8px; "
+                       "padding: 3px 8px; font-weight: 600; background: transparent; } "
+                       "QPushButton:hover { background: %2; }")
+            .arg(primary.name(QColor::HexArgb),
+                 QColor::fromRgba(appSubtleSelectionSurface(theme)).name(QColor::HexArgb)));
     m_columns->setTheme(theme);
     m_order->setTheme(theme);
     m_search->setTheme(theme);
@@ -216,6 +205,15 @@ void KanbanToolbar::refreshClearSearch()
     m_clearSearch->setVisible(shown);
     updateGeometry();
     arrange(width(), true);
+}
+
+bool KanbanToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_controls && event->type() == QEvent::LayoutRequest) {
+        arrange(width(), true);
+        updateGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int KanbanToolbar::heightForWidth(int width) const

@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -179,6 +179,98 @@ void KanbanToolbarLabeledControl::setTheme(const AppThemeData& theme)
 
 // --- segments ----------------------------------------------------------------------------------
 
+namespace {
+
+// One segment: its bold label inside a rounded outline that is shared with its neighbours, the
+// chosen one filled with the selection surface.
+class ToolbarSegment final : public QAbstractButton
+{
+public:
+    enum class Position
+    {
+        first,
+        middle,
+        last,
+    };
+
+    ToolbarSegment(Position position, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_position(position)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    void setTheme(const AppThemeData& theme)
+    {
+        m_theme = theme;
+        AppTextStyle style = theme.textTheme.bodySmall;
+        style.weight = 700;
+        setFont(appTextFont(QFont(), style));
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * sidePadding,
+                int(std::ceil(metrics.height())) + 2 * verticalPadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        // Square where it meets a neighbour: the rounded ends belong to the group's ends.
+        const qreal left = m_position == Position::first ? radius : 0;
+        const qreal right = m_position == Position::last ? radius : 0;
+        QPainterPath shape;
+        shape.moveTo(box.left() + left, box.top());
+        shape.lineTo(box.right() - right, box.top());
+        shape.arcTo(QRectF(box.right() - 2 * right, box.top(), 2 * right, 2 * right), 90, -90);
+        shape.lineTo(box.right(), box.bottom() - right);
+        shape.arcTo(QRectF(box.right() - 2 * right, box.bottom() - 2 * right, 2 * right, 2 * right),
+                    0, -90);
+        shape.lineTo(box.left() + left, box.bottom());
+        shape.arcTo(QRectF(box.left(), box.bottom() - 2 * left, 2 * left, 2 * left), 270, -90);
+        shape.lineTo(box.left(), box.top() + left);
+        shape.arcTo(QRectF(box.left(), box.top(), 2 * left, 2 * left), 180, -90);
+        shape.closeSubpath();
+        const bool chosen = isChecked();
+        QColor fill =
+            colorOf(chosen ? appStrongSelectionSurface(m_theme) : appBaseSurfaceColor(m_theme));
+        painter.fillPath(shape, fill);
+        if (!chosen && (underMouse() || hasFocus())) {
+            QColor wash = colorOf(m_theme.colorScheme.primary);
+            wash.setAlphaF(hasFocus() ? 0.12 : 0.06);
+            painter.fillPath(shape, wash);
+        }
+        painter.setPen(QPen(
+            colorOf(hasFocus() ? m_theme.colorScheme.primary : m_theme.colorScheme.outline), 1));
+        painter.drawPath(shape);
+        painter.setFont(font());
+        painter.setPen(
+            colorOf(chosen ? m_theme.colorScheme.primary : m_theme.colorScheme.onSurface));
+        // Plain text: no mnemonic.
+        painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    static constexpr int sidePadding = 12;
+    static constexpr int verticalPadding = 7;
+    static constexpr qreal radius = 14;
+
+    Position m_position;
+    AppThemeData m_theme;
+};
+
+} // namespace
+
 KanbanToolbarSegments::KanbanToolbarSegments(const QStringList& labels, QWidget* parent)
     : QWidget(parent)
     , m_group(new QButtonGroup(this))
@@ -188,15 +280,10 @@ KanbanToolbarSegments::KanbanToolbarSegments(const QStringList& labels, QWidget*
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (int index = 0; index < labels.size(); ++index) {
-        auto* segment = new QToolButton(this);
-        segment->setCheckable(true);
-        segment->setAutoRaise(false);
-        segment->setFocusPolicy(Qt::StrongFocus);
-        segment->setCursor(Qt::PointingHandCursor);
-        segment->setProperty("segmentPosition", index == 0 ? QStringLiteral("first")
-                                                : index == labels.size() - 1
-                                                    ? QStringLiteral("last")
-                                                    : QStringLiteral("middle"));
+        const auto position = index == 0                   ? ToolbarSegment::Position::first
+                              : index == labels.size() - 1 ? ToolbarSegment::Position::last
+                                                           : ToolbarSegment::Position::middle;
+        auto* segment = new ToolbarSegment(position, this);
         m_group->addButton(segment, index);
         row->addWidget(segment);
     }
@@ -209,10 +296,9 @@ void KanbanToolbarSegments::setLabels(const QStringList& labels)
 {
     for (int index = 0; index < labels.size(); ++index) {
         if (QAbstractButton* button = segment(index)) {
-            // "&" in a label is a character, not a mnemonic.
-            QString shown = labels[index];
-            button->setText(shown.replace(u'&', QStringLiteral("&&")));
+            button->setText(labels[index]);
             button->setAccessibleName(labels[index]);
+            button->updateGeometry();
         }
     }
 }
@@ -235,27 +321,8 @@ QAbstractButton* KanbanToolbarSegments::segment(int index) const
 
 void KanbanToolbarSegments::setTheme(const AppThemeData& theme)
 {
-    AppTextStyle style = theme.textTheme.bodySmall;
-    style.weight = 700;
-    const QFont segmentFont = appTextFont(font(), style);
     for (QAbstractButton* button : m_group->buttons())
-        button->setFont(segmentFont);
-    setStyleSheet(
-        QStringLiteral(
-            "QToolButton { color: %1; background: %2; border: 1px solid %3; padding: 6px 12px; "
-            "margin: 0; } "
-            "QToolButton[segmentPosition=\"first\"] { border-top-left-radius: 14px; "
-            "border-bottom-left-radius: 14px; } "
-            "QToolButton[segmentPosition=\"last\"] { border-top-right-radius: 14px; "
-            "border-bottom-right-radius: 14px; border-left: none; } "
-            "QToolButton[segmentPosition=\"middle\"] { border-left: none; } "
-            "QToolButton:checked { color: %4; background: %5; } "
-            "QToolButton:hover:!checked { background: %6; } "
-            "QToolButton:focus { border-color: %7; }")
-            .arg(cssColor(theme.colorScheme.onSurface), cssColor(appBaseSurfaceColor(theme)),
-                 cssColor(theme.colorScheme.outline), cssColor(theme.colorScheme.primary),
-                 cssColor(appStrongSelectionSurface(theme)),
-                 cssColor(appSubtleSelectionSurface(theme)), cssColor(theme.colorScheme.primary)));
+        static_cast<ToolbarSegment*>(button)->setTheme(theme);
 }
 
 // --- search field ------------------------------------------------------------------------------

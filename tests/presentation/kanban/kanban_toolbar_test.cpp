@@ -235,6 +235,11 @@ TEST_F(KanbanToolbarTest, TheSearchFieldTakesTheFocusWithItsTextSelected)
     stored = State().copyWith({.query = u"site"_s});
     show();
     EXPECT_EQ(field().text(), u"site"_s) << "the stored query fills the field";
+    QAbstractButton& clearSearch = toolbar().clearSearchButton();
+    EXPECT_TRUE(clearSearch.isVisibleTo(board.get()));
+    EXPECT_TRUE(toolbar().rect().contains(
+        QRect(clearSearch.mapTo(&toolbar(), QPoint(0, 0)), clearSearch.size())))
+        << "the toolbar makes room for it";
     EXPECT_FALSE(controller.isSearchFieldFocused());
     controller.focusSearchField();
     test::drainEvents();
