@@ -6,6 +6,9 @@
 // - a query change: "a", then "ab" set through the board's stored layout, each followed by a
 //   rendered frame, beside the proxies refiltering by status and the same five texts and the
 //   lists rendered. Goal: at most twice the lists.
+// - a status filter change: all statuses, OPEN alone, all again, set through the board's stored
+//   layout, each followed by a rendered frame, beside the proxies refiltering by the same
+//   statuses and the lists rendered. Goal: at most twice the lists.
 #include "generated_task_list.h"
 #include "run_benchmarks.h"
 
@@ -82,6 +85,7 @@ struct Figures
 };
 Figures firstFrameFigures;
 Figures queryFigures;
+Figures statusFilterFigures;
 
 // --- the board -----------------------------------------------------------------------------------
 
@@ -164,12 +168,17 @@ public:
         m_query = TextNormalizer::normalizeComparableText(query).toLower();
         invalidateFilter();
     }
+    void setShownStatuses(const QStringList& statuses)
+    {
+        m_shown = statuses.contains(m_status);
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex&) const override
     {
         const ConversationSummary& task = m_model.task(row);
-        if (task.status != m_status)
+        if (!m_shown || task.status != m_status)
             return false;
         if (m_query.isEmpty())
             return true;
@@ -185,6 +194,7 @@ private:
     const TaskModel& m_model;
     QString m_status;
     QString m_query;
+    bool m_shown = true;
 };
 
 // A card-like row: its title on one or two lines, measured for the size hint.
@@ -255,6 +265,13 @@ struct BareLists
         for (QListView* view : views)
             view->doItemsLayout();
     }
+    void setShownStatuses(const QStringList& statuses)
+    {
+        for (const auto& proxy : proxies)
+            proxy->setShownStatuses(statuses);
+        for (QListView* view : views)
+            view->doItemsLayout();
+    }
     void render()
     {
         window.render(&image);
@@ -306,7 +323,12 @@ void BM_FirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_QueryChange(benchmark::State& state)
+// Each step applied to the board and rendered, beside the same step on the bare lists and
+// theirs rendered; the figures are the mean per step and iteration.
+template<typename Step>
+Figures measureSteps(benchmark::State& state, const std::vector<Step>& steps,
+                     const std::function<void(ConversationKanbanViewState&, const Step&)>& toBoard,
+                     const std::function<void(BareLists&, const Step&)>& toBare)
 {
     BoardScreen screen;
     screen.feed();
@@ -319,27 +341,51 @@ void BM_QueryChange(benchmark::State& state)
     for (auto _ : state) {
         double boardMs = 0;
         double bareMs = 0;
-        for (const QString& query : {u"a"_qs, u"ab"_qs, u""_qs}) {
+        for (const Step& step : steps) {
             boardMs += elapsedMs([&] {
-                screen.viewState = screen.viewState.copyWith({.query = query});
+                toBoard(screen.viewState, step);
                 screen.feed();
                 screen.render();
             });
             bareMs += elapsedMs([&] {
-                bare.setQuery(query);
+                toBare(bare, step);
                 bare.render();
             });
         }
         state.SetIterationTime(boardMs / 1000);
-        total.boardMs += boardMs / 3;
-        total.bareMs += bareMs / 3;
+        total.boardMs += boardMs / double(steps.size());
+        total.bareMs += bareMs / double(steps.size());
     }
     const double n = double(state.iterations());
-    queryFigures = {total.boardMs / n, total.bareMs / n};
-    state.counters["qlistviews_ms"] = queryFigures.bareMs;
-    state.counters["vs_qlistviews"] = queryFigures.boardMs / queryFigures.bareMs;
+    const Figures figures{total.boardMs / n, total.bareMs / n};
+    state.counters["qlistviews_ms"] = figures.bareMs;
+    state.counters["vs_qlistviews"] = figures.boardMs / figures.bareMs;
+    return figures;
+}
+
+void BM_QueryChange(benchmark::State& state)
+{
+    queryFigures = measureSteps<QString>(
+        state, {u"a"_qs, u"ab"_qs, u""_qs},
+        [](ConversationKanbanViewState& viewState, const QString& query) {
+            viewState = viewState.copyWith({.query = query});
+        },
+        [](BareLists& bare, const QString& query) { bare.setQuery(query); });
 }
 BENCHMARK(BM_QueryChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_StatusFilterChange(benchmark::State& state)
+{
+    const QStringList all = ConversationStatusFilter::all().statuses();
+    statusFilterFigures = measureSteps<QStringList>(
+        state, {all, {u"OPEN"_qs}, all},
+        [](ConversationKanbanViewState& viewState, const QStringList& statuses) {
+            viewState =
+                viewState.copyWith({.statusFilter = ConversationStatusFilter::selected(statuses)});
+        },
+        [](BareLists& bare, const QStringList& statuses) { bare.setShownStatuses(statuses); });
+}
+BENCHMARK(BM_StatusFilterChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void printGoal(const char* what, const Figures& figures)
 {
@@ -358,5 +404,6 @@ int main(int argc, char** argv)
     return vellora::bench::runBenchmarks<QApplication>(argc, argv, [] {
         printGoal("first frame", firstFrameFigures);
         printGoal("query change (a, ab, cleared)", queryFigures);
+        printGoal("status filter change (all, OPEN, all)", statusFilterFigures);
     });
 }

@@ -36,6 +36,13 @@ KanbanBoardFrame::KanbanBoardFrame(KanbanBoardFrameServices services, const AppT
         m_services.clock, m_services.boardController,
         ConversationKanbanBoard::Callbacks{
             .onClose = [this] { m_services.screen.closeKanbanBoard(); },
+            .onProjectSelected =
+                [this](const std::optional<QString>& projectId) {
+                    runReportingFailure("kanban project switch failed", [this, &projectId] {
+                        m_services.screen.setKanbanProjectFilterSelection(projectId);
+                    });
+                    refresh();
+                },
             .onConversationSelected =
                 [this](const ConversationSummary& conversation) {
                     const QString id = conversation.id;
@@ -108,10 +115,13 @@ void KanbanBoardFrame::refresh()
         projects.value_or(std::vector<Project>()), filter);
     if (projects && filter && !selected)
         scheduleMissingProjectCheck(*filter);
+    static const std::vector<ConversationSummary> noTasks;
     m_board->setInputs(ConversationKanbanBoard::Inputs{
         .isLoading = !projects || !m_tasks,
         .conversations = m_tasks,
         .searchTexts = m_searchTexts,
+        .projectOptions = conversation_kanban_projects::buildOptions(
+            projects.value_or(std::vector<Project>()), m_tasks ? *m_tasks : noTasks),
         .selectedProjectId = selected,
         .viewState = m_services.viewState.viewState(),
     });

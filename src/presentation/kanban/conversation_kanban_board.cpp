@@ -3,12 +3,14 @@
 #include "core/utils/clock.h"
 #include "presentation/kanban/conversation_kanban_column.h"
 #include "presentation/kanban/conversation_kanban_column_model.h"
-#include "presentation/theme/app_text_font.h"
+#include "presentation/kanban/kanban_board_states.h"
+#include "presentation/kanban/kanban_project_picker.h"
+#include "presentation/kanban/kanban_status_filter_picker.h"
+#include "presentation/kanban/kanban_toolbar.h"
+#include "presentation/kanban/kanban_toolbar_model.h"
+#include "presentation/kanban/kanban_toolbar_parts.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -17,8 +19,7 @@ namespace vellora {
 
 namespace {
 
-constexpr int headerHeight = 44;
-constexpr int headerGap = 12;
+constexpr int toolbarGap = 12;
 constexpr int rowBottomPadding = 4;
 constexpr qint64 minuteMs = 60'000;
 
@@ -47,23 +48,46 @@ ConversationKanbanBoard::ConversationKanbanBoard(Clock& clock,
     }))
 {
     setObjectName(QStringLiteral("workspaceKanbanBoard"));
-    m_header = new QWidget(this);
-    auto* headerLayout = new QHBoxLayout(m_header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(12);
-    auto* back = new QPushButton(QStringLiteral("Back"), m_header);
-    back->setObjectName(QStringLiteral("workspaceKanbanBackButton"));
-    connect(back, &QPushButton::clicked, this, [this] { m_callbacks.onClose(); });
-    auto* title = new QLabel(QStringLiteral("Kanban board"), m_header);
-    title->setObjectName(QStringLiteral("workspaceKanbanTitle"));
-    headerLayout->addWidget(back);
-    headerLayout->addWidget(title);
-    headerLayout->addStretch(1);
+    m_statusFilterPicker = new KanbanStatusFilterPicker(
+        m_viewState.statusFilter(),
+        StatusFilterMenuLook{.theme = theme, .statusColors = statusColors});
+    m_statusFilterPicker->setController(&m_statusFilterPickerController);
+    m_projectPicker = new KanbanProjectPicker;
+    m_projectPicker->setController(&m_projectPickerController);
+    m_toolbar = new KanbanToolbar(m_statusFilterPicker, m_projectPicker, this);
+    connect(m_toolbar, &KanbanToolbar::backRequested, this, [this] { m_callbacks.onClose(); });
+    connect(m_toolbar, &KanbanToolbar::groupingModeChosen, this,
+            &ConversationKanbanBoard::setGroupingMode);
+    connect(m_toolbar, &KanbanToolbar::orderModeChosen, this,
+            &ConversationKanbanBoard::setOrderMode);
+    connect(m_toolbar, &KanbanToolbar::queryChanged, this, &ConversationKanbanBoard::setQuery);
+    connect(m_toolbar, &KanbanToolbar::clearQueryRequested, this,
+            &ConversationKanbanBoard::clearQuery);
+    connect(m_statusFilterPicker, &KanbanStatusFilterPicker::filterChanged, this,
+            &ConversationKanbanBoard::setStatusFilter);
+    connect(m_projectPicker, &KanbanProjectPicker::projectSelected, this,
+            [this](const std::optional<QString>& projectId) {
+                if (m_callbacks.onProjectSelected)
+                    m_callbacks.onProjectSelected(projectId);
+            });
 
-    m_state = new QLabel(this);
-    m_state->setAlignment(Qt::AlignCenter);
-    m_state->setTextFormat(Qt::PlainText);
+    m_state = new KanbanBoardStateView(clock, this);
     m_state->hide();
+    connect(m_state, &KanbanBoardStateView::actionTriggered, this,
+            [this](KanbanStateAction::Kind kind) {
+                switch (kind) {
+                case KanbanStateAction::Kind::allProjects:
+                    if (m_callbacks.onProjectSelected)
+                        m_callbacks.onProjectSelected(std::nullopt);
+                    break;
+                case KanbanStateAction::Kind::allStatuses:
+                    setStatusFilter(ConversationStatusFilter::all());
+                    break;
+                case KanbanStateAction::Kind::clearSearch:
+                    clearQuery();
+                    break;
+                }
+            });
 
     m_row = new QScrollArea(this);
     m_row->setObjectName(QStringLiteral("workspaceKanbanHorizontalScrollView"));
@@ -95,20 +119,11 @@ void ConversationKanbanBoard::setTheme(const AppThemeData& theme,
 {
     m_theme = theme;
     m_statusColors = statusColors;
-    AppTextStyle titleStyle = theme.textTheme.titleLarge;
-    titleStyle.weight = 700;
-    const QString onSurface = QColor::fromRgba(theme.colorScheme.onSurface).name(QColor::HexArgb);
-    m_header->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; font-size: %2px; font-weight: 700; } "
-                       "QPushButton { color: %1; border: 1px solid %3; border-radius: 10px; "
-                       "padding: 6px 14px; background: transparent; }")
-            .arg(onSurface)
-            .arg(titleStyle.size)
-            .arg(QColor::fromRgba(theme.colorScheme.outline).name(QColor::HexArgb)));
-    m_state->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; font-size: %2px; font-weight: 700; }")
-            .arg(onSurface)
-            .arg(theme.textTheme.titleMedium.size));
+    m_toolbar->setTheme(theme);
+    m_statusFilterPicker->setLook(
+        StatusFilterMenuLook{.theme = theme, .statusColors = statusColors});
+    m_projectPicker->setTheme(theme);
+    m_state->setTheme(theme);
     for (const auto& [key, column] : m_columns)
         column->setTheme(theme, statusColors);
     update();
@@ -120,6 +135,7 @@ void ConversationKanbanBoard::setInputs(Inputs inputs)
     m_inputs = std::move(inputs);
     if (adopts) {
         m_viewState = m_inputs.viewState;
+        showSearchText(m_viewState.query());
         scheduleHorizontalScrollRestore();
     }
     rebuild();
@@ -147,29 +163,39 @@ void ConversationKanbanBoard::rebuild()
     m_board = conversation_kanban_organizer::build(
         filtered.matchingConversations, m_viewState.groupingMode(), m_viewState.orderMode());
 
-    // Until the toolbar comes, a state is its plain title.
-    struct State
-    {
-        QString key;
-        QString title;
-    };
-    std::optional<State> state;
+    // The selected option: the one of the selected project, else all projects.
+    const auto selectedOption =
+        std::ranges::find(m_inputs.projectOptions, m_inputs.selectedProjectId,
+                          &ConversationKanbanProjectOption::projectId);
+    const auto allOption = std::ranges::find(m_inputs.projectOptions, std::optional<QString>(),
+                                             &ConversationKanbanProjectOption::projectId);
+    const QString selectedName =
+        selectedOption != m_inputs.projectOptions.end() ? selectedOption->label
+        : allOption != m_inputs.projectOptions.end()    ? allOption->label
+                                                        : QStringLiteral("All projects");
+    const std::optional<QString> scopedName =
+        m_inputs.selectedProjectId ? std::optional(selectedName) : std::nullopt;
+    m_toolbar->setSummary(kanban_board_text::summary(filtered, scopedName));
+    m_toolbar->setModes(m_viewState.groupingMode(), m_viewState.orderMode());
+    m_statusFilterPicker->setFilter(m_viewState.statusFilter());
+    m_projectPicker->setSelection(m_inputs.selectedProjectId, selectedName,
+                                  m_inputs.projectOptions);
+
+    std::optional<KanbanBoardStateContent> state;
     if (m_inputs.isLoading && tasks.empty())
-        state = State{QStringLiteral("workspaceKanbanLoading"), QString()};
+        state = KanbanBoardStateContent::loadingState();
     else if (filtered.totalCount == 0)
-        state =
-            State{QStringLiteral("workspaceKanbanEmpty"), QStringLiteral("No tasks to organize")};
+        state = KanbanBoardStateContent::empty(m_theme, m_viewState.groupingMode());
     else if (filtered.scopedConversations.empty())
-        state = State{QStringLiteral("workspaceKanbanScopeEmpty"),
-                      QStringLiteral("No tasks match the current scope")};
+        state =
+            KanbanBoardStateContent::scopeEmpty(m_theme, scopedName, m_viewState.statusFilter());
     else if (filtered.matchingConversations.empty())
-        state = State{QStringLiteral("workspaceKanbanQueryEmpty"),
-                      QStringLiteral("No tasks match \"") + m_viewState.query().trimmed() + u'"'};
+        state = KanbanBoardStateContent::queryEmpty(m_theme, m_viewState.query());
     m_state->setVisible(state.has_value());
     m_row->setVisible(!state);
+    layOutParts();
     if (state) {
-        m_state->setObjectName(state->key);
-        m_state->setText(state->title);
+        m_state->setContent(*state);
         // The columns pointed into the data just replaced.
         for (const auto& [key, column] : m_columns)
             column->release();
@@ -247,10 +273,27 @@ void ConversationKanbanBoard::layOutRow()
 void ConversationKanbanBoard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_header->setGeometry(0, 0, width(), headerHeight);
-    const QRect body(0, headerHeight + headerGap, width(), height() - headerHeight - headerGap);
-    m_state->setGeometry(body);
-    m_row->setGeometry(body);
+    layOutParts();
+}
+
+bool ConversationKanbanBoard::event(QEvent* event)
+{
+    // The toolbar grew or shrank (the clear button came or went, its controls wrapped).
+    if (event->type() == QEvent::LayoutRequest)
+        layOutParts();
+    return QWidget::event(event);
+}
+
+void ConversationKanbanBoard::layOutParts()
+{
+    const int toolbarHeight = m_toolbar->heightForWidth(width());
+    m_toolbar->setGeometry(0, 0, width(), toolbarHeight);
+    const int top = toolbarHeight + toolbarGap;
+    const QRect body(0, top, width(), std::max(0, height() - top));
+    if (m_state->geometry() != body)
+        m_state->setGeometry(body);
+    if (m_row->geometry() != body)
+        m_row->setGeometry(body);
     layOutRow();
 }
 
@@ -296,6 +339,71 @@ void ConversationKanbanBoard::setOrderMode(ConversationKanbanOrderMode mode)
     scheduleHorizontalScrollRestore();
     publish(next);
     rebuild();
+}
+
+void ConversationKanbanBoard::setStatusFilter(const ConversationStatusFilter& filter)
+{
+    const ConversationKanbanViewState next = m_viewState.copyWith({.statusFilter = filter});
+    if (next == m_viewState)
+        return;
+    publish(next);
+    rebuild();
+}
+
+void ConversationKanbanBoard::setQuery(const QString& query)
+{
+    const ConversationKanbanViewState next = m_viewState.copyWith({.query = query});
+    if (next == m_viewState)
+        return;
+    publish(next);
+    rebuild();
+}
+
+void ConversationKanbanBoard::clearQuery()
+{
+    if (m_toolbar->searchField().text().isEmpty())
+        return;
+    m_toolbar->searchField().clear();
+    setQuery(QString());
+}
+
+void ConversationKanbanBoard::showSearchText(const QString& query)
+{
+    KanbanSearchField& field = m_toolbar->searchField();
+    if (field.text() == query)
+        return;
+    field.setText(query);
+    field.setCursorPosition(int(query.size()));
+}
+
+void ConversationKanbanBoard::toggleProjectMenu()
+{
+    m_projectPickerController.toggleMenu();
+}
+
+void ConversationKanbanBoard::toggleStatusFilterMenu()
+{
+    m_statusFilterPickerController.toggleMenu();
+}
+
+void ConversationKanbanBoard::focusSearchField()
+{
+    KanbanSearchField& field = m_toolbar->searchField();
+    field.setFocus(Qt::ShortcutFocusReason);
+    field.selectAll();
+    // Once more after the frame: the board may have been shown by the same key.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        KanbanSearchField& shown = m_toolbar->searchField();
+        shown.setFocus(Qt::ShortcutFocusReason);
+        shown.selectAll();
+    });
+}
+
+bool ConversationKanbanBoard::isSearchFieldFocused() const
+{
+    return m_toolbar->searchField().hasFocus();
 }
 
 void ConversationKanbanBoard::toggleGroupingMode()

@@ -4,6 +4,9 @@
 #include "presentation/kanban/conversation_kanban_board_controller.h"
 #include "presentation/kanban/conversation_kanban_filter_engine.h"
 #include "presentation/kanban/conversation_kanban_organizer.h"
+#include "presentation/kanban/conversation_kanban_project_options.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker_controller.h"
+#include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
 #include <QPointer>
@@ -13,7 +16,6 @@
 #include <map>
 #include <memory>
 
-class QLabel;
 class QScrollArea;
 
 namespace vellora {
@@ -21,6 +23,10 @@ namespace vellora {
 class Clock;
 class ClockTimer;
 class ConversationKanbanColumn;
+class KanbanBoardStateView;
+class KanbanProjectPicker;
+class KanbanStatusFilterPicker;
+class KanbanToolbar;
 
 // The board of tasks in five columns over the workspace. It filters and organises the tasks it
 // is given with a working copy of the stored layout, shows the columns in a row that scrolls
@@ -38,6 +44,8 @@ public:
         // Every task of the library, in the repository's order; `searchTexts` made from it.
         std::shared_ptr<const std::vector<ConversationSummary>> conversations{};
         std::shared_ptr<const ConversationKanbanSearchTexts> searchTexts{};
+        // The project picker's choices: all projects first, then one per project.
+        std::vector<ConversationKanbanProjectOption> projectOptions{};
         std::optional<QString> selectedProjectId{};
         ConversationKanbanViewState viewState{};
     };
@@ -45,6 +53,8 @@ public:
     struct Callbacks
     {
         std::function<void()> onClose{};
+        // A project was chosen, none for all projects; the selection comes back as an input.
+        std::function<void(const std::optional<QString>&)> onProjectSelected{};
         std::function<void(const ConversationSummary&)> onConversationSelected{};
         std::function<void(const ConversationKanbanViewState&)> onViewStateChanged{};
         std::function<void(QWidget& context, const ConversationSummary&, const QPoint&)>
@@ -69,13 +79,19 @@ public:
     void expandAllGroups() override;
     void toggleOrderMode() override;
     void toggleGroupingMode() override;
-    // The search field and the two pickers come with the toolbar.
-    void toggleProjectMenu() override {}
-    void toggleStatusFilterMenu() override {}
-    void focusSearchField() override {}
-    bool isSearchFieldFocused() const override { return false; }
+    void toggleProjectMenu() override;
+    void toggleStatusFilterMenu() override;
+    // Focuses the search field with its whole text selected, again after the frame.
+    void focusSearchField() override;
+    bool isSearchFieldFocused() const override;
+
+    KanbanToolbar& toolbar() const { return *m_toolbar; }
+    KanbanProjectPicker& projectPicker() const { return *m_projectPicker; }
+    KanbanStatusFilterPicker& statusFilterPicker() const { return *m_statusFilterPicker; }
+    KanbanBoardStateView& stateView() const { return *m_state; }
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +99,11 @@ protected:
 private:
     void rebuild();
     void layOutRow();
+    void layOutParts();
+    void setStatusFilter(const ConversationStatusFilter& filter);
+    void setQuery(const QString& query);
+    void clearQuery();
+    void showSearchText(const QString& query);
     void publish(const ConversationKanbanViewState& state);
     void setGroupingMode(ConversationKanbanGroupingMode mode);
     void setOrderMode(ConversationKanbanOrderMode mode);
@@ -102,8 +123,12 @@ private:
     ConversationKanbanViewState m_viewState;
     ConversationKanbanBoardData m_board;
 
-    QWidget* m_header = nullptr;
-    QLabel* m_state = nullptr;
+    SidebarProjectPickerController m_projectPickerController;
+    ConversationStatusFilterPickerController m_statusFilterPickerController;
+    KanbanProjectPicker* m_projectPicker = nullptr;
+    KanbanStatusFilterPicker* m_statusFilterPicker = nullptr;
+    KanbanToolbar* m_toolbar = nullptr;
+    KanbanBoardStateView* m_state = nullptr;
     QScrollArea* m_row = nullptr;
     QWidget* m_rowContent = nullptr;
     // Made the first time a column is shown and kept for the board's life, so a column keeps

@@ -80,6 +80,30 @@ AnchoredDropdownMenuRow anchoredDropdownMenuRow(const AnchoredDropdownMenuEntry<
     return {entry.label, entry.key, entry.enabled, entry.checked, QIcon(), entry.content};
 }
 
+// A menu's entries as index-addressed rows with their values, and the row of the value to focus.
+template<typename T>
+struct AnchoredDropdownMenuRows
+{
+    std::vector<AnchoredDropdownMenuRow> rows;
+    std::vector<T> values;
+    std::optional<int> focusedIndex;
+};
+
+template<typename T>
+AnchoredDropdownMenuRows<T>
+anchoredDropdownMenuRows(const std::vector<AnchoredDropdownMenuEntry<T>>& entries,
+                         const std::optional<T>& focusedValue)
+{
+    AnchoredDropdownMenuRows<T> made;
+    for (const AnchoredDropdownMenuEntry<T>& entry : entries) {
+        if (!made.focusedIndex && focusedValue && entry.value == *focusedValue)
+            made.focusedIndex = int(made.rows.size());
+        made.rows.push_back(anchoredDropdownMenuRow(entry));
+        made.values.push_back(entry.value);
+    }
+    return made;
+}
+
 struct AnchoredDropdownOptions
 {
     bool alignEndToAnchor = true;
@@ -201,20 +225,14 @@ showAnchoredDropdownMenu(const QRectF& anchor, const QString& label, QWidget* co
                          const AnchoredDropdownOptions& options = {},
                          std::optional<T> initialFocusedValue = {})
 {
-    std::vector<AnchoredDropdownMenuRow> rows;
-    std::optional<int> initial;
-    for (int index = 0; index < int(entries.size()); ++index) {
-        rows.push_back(anchoredDropdownMenuRow(entries[index]));
-        if (!initial && initialFocusedValue && entries[index].value == *initialFocusedValue)
-            initial = index;
-    }
+    AnchoredDropdownMenuRows<T> made = anchoredDropdownMenuRows(entries, initialFocusedValue);
     auto promise = std::make_shared<QPromise<std::optional<T>>>();
     promise->start();
-    AnchoredDropdownSurface* surface =
-        showAnchoredDropdownIndexMenu(context, anchor, label, rows, initial, options);
+    AnchoredDropdownSurface* surface = showAnchoredDropdownIndexMenu(
+        context, anchor, label, made.rows, made.focusedIndex, options);
     QObject::connect(surface, &AnchoredDropdownSurface::finished, surface,
-                     [promise, entries = std::move(entries)](std::optional<int> index) {
-                         promise->addResult(index ? std::optional<T>(entries[*index].value)
+                     [promise, values = std::move(made.values)](std::optional<int> index) {
+                         promise->addResult(index ? std::optional<T>(values[size_t(*index)])
                                                   : std::optional<T>());
                          promise->finish();
                      });

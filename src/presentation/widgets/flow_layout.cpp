@@ -75,27 +75,65 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+void FlowLayout::setRowAlignment(Qt::Alignment alignment)
+{
+    m_rowAlignment = alignment;
+    invalidate();
+}
+
+void FlowLayout::setHorizontalSpacing(int spacing)
+{
+    m_horizontalSpacing = spacing;
+    invalidate();
+}
+
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
-    int y = area.y();
+    struct Placed
+    {
+        QLayoutItem* item;
+        QSize size;
+    };
+    std::vector<Placed> row;
+    int rowWidth = 0;
     int rowHeight = 0;
+    int y = area.y();
+    const auto placeRow = [&] {
+        if (apply) {
+            const int free = area.width() - rowWidth;
+            int x = area.x();
+            if (m_rowAlignment & Qt::AlignRight)
+                x += free;
+            else if (m_rowAlignment & Qt::AlignHCenter)
+                x += free / 2;
+            for (const Placed& placed : row) {
+                const int top = m_rowAlignment & Qt::AlignVCenter
+                                    ? y + (rowHeight - placed.size.height()) / 2
+                                    : y;
+                placed.item->setGeometry(QRect(QPoint(x, top), placed.size));
+                x += placed.size.width() + m_horizontalSpacing;
+            }
+        }
+        row.clear();
+    };
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
         QSize size = item->sizeHint();
         size.setWidth(std::min(size.width(), std::max(area.width(), 0)));
-        if (x > area.x() && x + size.width() > area.right() + 1) {
-            x = area.x();
+        if (!row.empty() &&
+            area.x() + rowWidth + m_horizontalSpacing + size.width() > area.right() + 1) {
+            placeRow();
             y += rowHeight + m_verticalSpacing;
+            rowWidth = 0;
             rowHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + m_horizontalSpacing;
+        rowWidth += (row.empty() ? 0 : m_horizontalSpacing) + size.width();
         rowHeight = std::max(rowHeight, size.height());
+        row.push_back({item, size});
     }
+    placeRow();
     const QMargins margins = contentsMargins();
     return y + rowHeight - rect.y() + margins.bottom();
 }

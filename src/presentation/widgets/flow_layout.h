@@ -15,6 +15,11 @@ public:
     FlowLayout(int horizontalSpacing, int verticalSpacing, QWidget* parent = nullptr);
     ~FlowLayout() override;
 
+    // Where each row stands across the width (left, centre or right) and where a shorter item
+    // stands in its row (top or centre). Left and top at first.
+    void setRowAlignment(Qt::Alignment alignment);
+    void setHorizontalSpacing(int spacing);
+
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override;
@@ -34,6 +39,7 @@ private:
     int arrange(const QRect& rect, bool apply) const;
 
     std::vector<QLayoutItem*> m_items;
+    Qt::Alignment m_rowAlignment = Qt::AlignLeft | Qt::AlignTop;
     int m_horizontalSpacing;
     int m_verticalSpacing;
 };

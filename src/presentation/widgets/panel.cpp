@@ -30,7 +30,13 @@ void Panel::setTheme(const AppThemeData& theme)
     const AppBorderSide side = appBorderSide(outline);
     m_outline = side.color;
     m_outlineWidth = side.width;
-    m_shadow.setShadows(appPanelShadows(theme), cornerRadius);
+    m_shadow.setShadows(appPanelShadows(theme), m_cornerRadius);
+    update();
+}
+
+void Panel::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
     update();
 }
 
@@ -42,7 +48,7 @@ void Panel::paintEvent(QPaintEvent*)
     const qreal inset = m_outlineWidth / 2;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     QPainterPath path;
-    path.addRoundedRect(box, cornerRadius - inset, cornerRadius - inset);
+    path.addRoundedRect(box, m_cornerRadius - inset, m_cornerRadius - inset);
     painter.fillPath(path, QColor::fromRgba(m_surface));
     painter.setPen(QPen(QColor::fromRgba(m_outline), m_outlineWidth));
     painter.drawPath(path);

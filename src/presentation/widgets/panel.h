@@ -23,12 +23,15 @@ public:
 
     QWidget* child() const { return m_child; }
     void setTheme(const AppThemeData& theme);
+    // 18 unless a surface asks for a rounder one; set before the theme, which shapes the shadow.
+    void setCornerRadius(qreal radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* m_child;
+    qreal m_cornerRadius = cornerRadius;
     quint32 m_surface = 0;
     quint32 m_outline = 0;
     qreal m_outlineWidth = 1;

@@ -11,6 +11,7 @@ namespace vellora::e2e {
 
 // Role names as the accessibility bus gives them (GetRoleName), for the roles Qt gives widgets.
 namespace accessible_role {
+inline const QString checkBox = QStringLiteral("check box");
 inline const QString frame = QStringLiteral("frame");
 inline const QString label = QStringLiteral("label");
 inline const QString listItem = QStringLiteral("list item");

@@ -2,6 +2,7 @@
 #include "presentation/kanban/conversation_kanban_board.h"
 #include "presentation/kanban/conversation_kanban_card.h"
 #include "presentation/kanban/conversation_kanban_column.h"
+#include "presentation/kanban/kanban_board_states.h"
 #include "presentation/kanban/kanban_group_header.h"
 #include "presentation/kanban/kanban_hover_hint.h"
 
@@ -326,7 +327,7 @@ TEST_F(ConversationKanbanBoardTest, EmptyColumnsNameTheirStatusAndStatesReplaceT
                       .selectedProjectId = u"elsewhere"_s,
                       .viewState = board->viewState()});
     EXPECT_FALSE(board->row().isVisibleTo(board.get()));
-    EXPECT_NE(board->findChild<QLabel*>(u"workspaceKanbanScopeEmpty"_s), nullptr);
+    EXPECT_EQ(board->stateView().objectName(), u"workspaceKanbanScopeEmpty"_s);
 
     board->setInputs({.isLoading = true,
                       .conversations = tasks,

@@ -75,3 +75,28 @@ TEST(FlowLayoutTest, ABoxWiderThanTheRowGetsTheRowAndHiddenBoxesTakeNoRoom)
 
 } // namespace
 } // namespace vellora
+
+namespace vellora {
+namespace {
+
+TEST(FlowLayoutTest, RowsStandAtTheRightAndShorterItemsAreCentredInTheirRow)
+{
+    // Boxes of 100 x 30, 60 x 50 and 80 x 20 in a row 260 wide, 8 apart: the last one wraps.
+    QWidget host;
+    auto* layout = new FlowLayout(8, 8, &host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setRowAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    std::vector<Box*> boxes;
+    for (const QSize size : {QSize(100, 30), QSize(60, 50), QSize(80, 20)}) {
+        boxes.push_back(new Box(size, &host));
+        layout->addWidget(boxes.back());
+    }
+    layout->setGeometry(QRect(0, 0, 200, layout->heightForWidth(200)));
+    EXPECT_EQ(boxes[0]->geometry(), QRect(32, 10, 100, 30)) << "centred on the tallest";
+    EXPECT_EQ(boxes[1]->geometry(), QRect(140, 0, 60, 50)) << "ends at the right edge";
+    EXPECT_EQ(boxes[2]->geometry(), QRect(120, 58, 80, 20)) << "its own row, at the right";
+    EXPECT_EQ(layout->heightForWidth(200), 78);
+}
+
+} // namespace
+} // namespace vellora

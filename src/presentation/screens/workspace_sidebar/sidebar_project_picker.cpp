@@ -297,21 +297,13 @@ void SidebarProjectPicker::showMenu()
     // The chord that opens the menu closes it.
     options.dismissShortcutActivators = {QKeyCombination(Qt::ControlModifier, Qt::Key_P),
                                          QKeyCombination(Qt::MetaModifier, Qt::Key_P)};
-    const std::vector<AnchoredDropdownMenuEntry<QString>> entries =
-        projectMenuEntries(m_projects, m_selectedMenuValue, m_counts, m_theme);
-    std::vector<AnchoredDropdownMenuRow> rows;
-    std::vector<QString> values;
-    std::optional<int> focused;
-    for (const AnchoredDropdownMenuEntry<QString>& entry : entries) {
-        if (entry.value == m_selectedMenuValue)
-            focused = int(rows.size());
-        rows.push_back(anchoredDropdownMenuRow(entry));
-        values.push_back(entry.value);
-    }
-    m_menu = showAnchoredDropdownIndexMenu(this, anchor, project_picker::menuLabel, rows, focused,
-                                           options);
+    AnchoredDropdownMenuRows<QString> menu = anchoredDropdownMenuRows(
+        projectMenuEntries(m_projects, m_selectedMenuValue, m_counts, m_theme),
+        std::optional(m_selectedMenuValue));
+    m_menu = showAnchoredDropdownIndexMenu(this, anchor, project_picker::menuLabel, menu.rows,
+                                           menu.focusedIndex, options);
     connect(m_menu, &AnchoredDropdownSurface::finished, this,
-            [this, values = std::move(values)](std::optional<int> index) {
+            [this, values = std::move(menu.values)](std::optional<int> index) {
                 menuFinished(values, index);
             });
     m_chevron->setPointsUp(true);

@@ -193,13 +193,13 @@ private:
     AppThemeData m_theme;
 };
 
-bool closesStatusFilterMenu(const QKeyEvent& key)
+bool closesStatusFilterMenu(const QKeyEvent& key, const QList<QKeyCombination>& chords)
 {
     if (key.key() == Qt::Key_Escape)
         return true;
-    const Qt::KeyboardModifiers chord =
-        key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
-    return key.key() == Qt::Key_1 && (chord == Qt::ControlModifier || chord == Qt::MetaModifier);
+    const Qt::KeyboardModifiers chord = key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier |
+                                                           Qt::AltModifier | Qt::ShiftModifier);
+    return chords.contains(QKeyCombination(chord, Qt::Key(key.key())));
 }
 
 } // namespace
@@ -260,6 +260,17 @@ ConversationStatusFilterMenu::ConversationStatusFilterMenu(const ConversationSta
 
 ConversationStatusFilterMenu::~ConversationStatusFilterMenu() = default;
 
+QList<QKeyCombination> ConversationStatusFilterMenu::sidebarDismissChords()
+{
+    return {QKeyCombination(Qt::ControlModifier, Qt::Key_1),
+            QKeyCombination(Qt::MetaModifier, Qt::Key_1)};
+}
+
+void ConversationStatusFilterMenu::setDismissChords(QList<QKeyCombination> chords)
+{
+    m_dismissChords = std::move(chords);
+}
+
 int ConversationStatusFilterMenu::estimatedShortcutSectionHeight(
     const QFont& base, const StatusFilterMenuLook& look, const ConversationStatusFilter& filter)
 {
@@ -319,7 +330,7 @@ void ConversationStatusFilterMenu::refresh()
 
 bool ConversationStatusFilterMenu::handlesKey(QObject* watched, const QKeyEvent& key)
 {
-    if (closesStatusFilterMenu(key)) {
+    if (closesStatusFilterMenu(key, m_dismissChords)) {
         emit closeRequested();
         return true;
     }
@@ -355,10 +366,12 @@ bool ConversationStatusFilterMenu::eventFilter(QObject* watched, QEvent* event)
 StatusFilterMenuHandle showConversationStatusFilterMenu(QWidget& context, const QRect& anchor,
                                                         const ConversationStatusFilter& filter,
                                                         const StatusFilterMenuLook& look,
-                                                        bool focusFirstOption)
+                                                        bool focusFirstOption,
+                                                        const QList<QKeyCombination>& dismissChords)
 {
     QWidget* window = context.window();
     auto* menu = new ConversationStatusFilterMenu(filter, look, focusFirstOption);
+    menu->setDismissChords(dismissChords);
     menu->setFont(window->font());
     const QRect inWindow(window->mapFromGlobal(anchor.topLeft()), anchor.size());
     // Placed by the height the card is laid out at, so the last row never leaves the window.

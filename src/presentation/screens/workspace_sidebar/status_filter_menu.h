@@ -4,6 +4,8 @@
 #include "core/status_color_palette.h"
 #include "presentation/theme/app_theme_data.h"
 
+#include <QKeyCombination>
+#include <QList>
 #include <QRect>
 #include <QWidget>
 
@@ -29,8 +31,8 @@ struct StatusFilterMenuLook
 // with its check box. It edits a working copy of the filter, which starts as the filter it was
 // opened with and does not follow later changes of the owner's filter. Every change of the
 // working copy is reported at once; a quick choice then asks to close, a status row keeps the
-// menu open. Arrow Down and Up move the focus over chips, then rows; Escape, Control+1 and
-// Meta+1 ask to close.
+// menu open. Arrow Down and Up move the focus over chips, then rows; Escape and the chords of
+// the command that opened it (Control+1 and Meta+1 in the sidebar) ask to close.
 class ConversationStatusFilterMenu final : public QWidget
 {
     Q_OBJECT
@@ -45,6 +47,10 @@ public:
     ConversationStatusFilterMenu(const ConversationStatusFilter& filter,
                                  const StatusFilterMenuLook& look, bool focusFirstOption,
                                  QWidget* parent = nullptr);
+
+    // The sidebar's command chords, which close the menu besides Escape.
+    static QList<QKeyCombination> sidebarDismissChords();
+    void setDismissChords(QList<QKeyCombination> chords);
     ~ConversationStatusFilterMenu() override;
 
     const ConversationStatusFilter& workingFilter() const { return m_filter; }
@@ -74,6 +80,7 @@ private:
 
     ConversationStatusFilter m_filter;
     StatusFilterMenuLook m_look;
+    QList<QKeyCombination> m_dismissChords = sidebarDismissChords();
     QWidget* m_section = nullptr;
     std::vector<QAbstractButton*> m_chips;
     std::vector<QAbstractButton*> m_rows;
@@ -90,9 +97,12 @@ struct StatusFilterMenuHandle
 // Opens the menu for `filter` on a layer over `context`'s window, placed beside `anchor` (in
 // global coordinates) by its laid-out height. The layer closes on a press outside the card and
 // on the keys that close the menu; the surface's `finished` tells when it has closed.
-StatusFilterMenuHandle showConversationStatusFilterMenu(QWidget& context, const QRect& anchor,
-                                                        const ConversationStatusFilter& filter,
-                                                        const StatusFilterMenuLook& look,
-                                                        bool focusFirstOption);
+// `dismissChords`: the opening command's chords, which close it again.
+StatusFilterMenuHandle
+showConversationStatusFilterMenu(QWidget& context, const QRect& anchor,
+                                 const ConversationStatusFilter& filter,
+                                 const StatusFilterMenuLook& look, bool focusFirstOption,
+                                 const QList<QKeyCombination>& dismissChords =
+                                     ConversationStatusFilterMenu::sidebarDismissChords());
 
 } // namespace vellora
