@@ -59,8 +59,8 @@ NotepadConversationEditor::NotepadConversationEditor(ConversationEditorService& 
 
 NotepadConversationEditor::~NotepadConversationEditor()
 {
-    // The rows refer to this source and to the tracker; they go first.
-    m_list->setSource(nullptr);
+    // The rows refer to the tracker and the view controller: they go while both still exist.
+    delete m_list;
 }
 
 void NotepadConversationEditor::setInputs(const NotepadConversationEditorInputs& inputs)

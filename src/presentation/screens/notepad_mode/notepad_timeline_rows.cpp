@@ -5,6 +5,7 @@
 #include "presentation/notepad/notepad_timeline.h"
 #include "presentation/screens/notepad_mode/notepad_line_number_gutter.h"
 #include "presentation/screens/notepad_mode/notepad_text_minimap.h"
+#include "presentation/theme/app_chrome_colors.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/composer_text_editor.h"
@@ -194,13 +195,20 @@ void NotepadActiveDialogEntry::applyTheme()
     if (!m_textField)
         return;
     m_textField->setTextStyle(m_theme);
+    // The input fill without the field's frame: the gutter and minimap border the text.
+    const QColor fill = QColor::fromRgba(AppChromeColors::fromTheme(m_theme).textField.background);
+    m_textField->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: none; border-radius: 0; padding: 0; "
+                       "background: %1; }")
+            .arg(fill.name(QColor::HexArgb)));
     const QColor primary = QColor::fromRgba(m_theme.colorScheme.primary);
     QColor band = primary;
     band.setAlphaF(0.08f);
     m_gutter->setTextStyle(m_textField->font(), mutedText(m_theme), band);
     QColor stroke = mutedText(m_theme);
     stroke.setAlphaF(0.55f);
-    m_minimap->setColors(QColor::fromRgba(m_theme.colorScheme.surface), stroke, primary);
+    m_minimap->setColors(fill.alpha() > 0 ? fill : QColor::fromRgba(m_theme.colorScheme.surface),
+                         stroke, primary);
     update();
 }
 
