@@ -271,14 +271,17 @@ void NotepadModeScreen::rebuildEditorArea()
     NotepadConversationEditor& editor = conversationEditor();
     editor.setInputs(inputs);
     // An editor must never outlive the text it shows: the next one starts afresh.
-    connect(
-        area.composer, &QObject::destroyed, &editor,
-        [this, gone = QPointer<NotepadConversationEditor>(&editor)] {
-            if (m_shownAreaChild == gone)
-                placeEditorAreaChild(nullptr);
-            delete gone;
-        },
-        Qt::UniqueConnection);
+    // Only the text shown now matters: the editor lets go of the texts it showed before.
+    if (m_watchedComposer != area.composer) {
+        m_watchedComposer = area.composer;
+        disconnect(m_composerGone);
+        m_composerGone = connect(area.composer, &QObject::destroyed, &editor,
+                                 [this, gone = QPointer<NotepadConversationEditor>(&editor)] {
+                                     if (m_shownAreaChild == gone)
+                                         placeEditorAreaChild(nullptr);
+                                     delete gone;
+                                 });
+    }
     placeEditorAreaChild(&editor);
 }
 

@@ -90,6 +90,9 @@ private:
     QWidget* m_editorArea = nullptr;
     QWidget* m_shownAreaChild = nullptr;
     QPointer<NotepadConversationEditor> m_editor;
+    // The text whose end takes the editor down.
+    QPointer<ComposerTextController> m_watchedComposer;
+    QMetaObject::Connection m_composerGone;
     NotepadEmptyEditor* m_empty = nullptr;
     QWidget* m_loading = nullptr;
 

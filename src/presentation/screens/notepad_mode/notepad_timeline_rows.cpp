@@ -150,6 +150,7 @@ void NotepadActiveDialogEntry::setComposer(ComposerTextController& composer)
     m_textField = new ComposerTextEditor(composer, this);
     m_textField->setObjectName(QStringLiteral("notepadTextField"));
     m_textField->setFrameShape(QFrame::NoFrame);
+    m_textField->setHintText(QStringLiteral("Write a prompt"));
     m_textField->setViewController(&m_viewController);
     connect(m_textField, &ComposerTextEditor::undoRequested, this,
             &NotepadActiveDialogEntry::undoRequested);
