@@ -612,6 +612,7 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
         NotepadModeScreenViews{
             .clock = m_app.clock(),
             .conversations = workspace.conversations(),
+            .dialogs = workspace.dialogs(),
             .shortcutBindings = shortcuts.globalBindings(),
             .isScreenShortcut =
                 [&shortcuts](const QKeyEvent& event) {

@@ -62,5 +62,27 @@ TEST_F(NotepadModeE2eTest, WritingInNotepadModeReachesTheWorkspaceAndItsTabComes
     session.screenshot(u"restarted"_s);
 }
 
+TEST_F(NotepadModeE2eTest, DraggingTheMinimapBandToTheBottomShowsTheLastLine)
+{
+    VelloraSession session({.library = SessionOptions::Library::demoWithHugePrompt});
+    ASSERT_TRUE(session.waitForAccessible(entryName, accessible_role::pushButton));
+    session.keys(u"ctrl+shift+a"_s);
+    ASSERT_TRUE(
+        session.waitForAccessible(notepadEditor, accessible_role::text, std::chrono::seconds(60)));
+    // The caret starts at the end: to the top first, then the band is dragged down.
+    session.keys(u"ctrl+Home"_s);
+    ASSERT_TRUE(session.waitForAccessible(u"Line 1, Column 1"_s));
+    const std::optional<AccessibleNode> minimap = session.waitForAccessible(u"Text minimap"_s);
+    ASSERT_TRUE(minimap);
+    const std::optional<QRect> strip = minimap->extents();
+    ASSERT_TRUE(strip);
+    session.drag(QPoint(strip->center().x(), strip->top() + 2),
+                 QPoint(strip->center().x(), strip->bottom() + 80));
+    // A click right of the lowest row shown puts the caret at the end of that line: the last.
+    session.click(QPoint(strip->left() - 40, strip->bottom() - 4));
+    EXPECT_TRUE(session.waitForAccessible(u"Line 100000, Column 49"_s));
+    session.screenshot(u"minimap-dragged"_s);
+}
+
 } // namespace
 } // namespace vellora::e2e

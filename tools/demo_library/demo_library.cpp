@@ -382,4 +382,27 @@ QString writeDemoLibraryIntoHome(const QString& homePath)
     return layout.databaseFilePath();
 }
 
+void makeFirstPromptHuge(const QString& databaseFilePath)
+{
+    QString text;
+    constexpr int lineCount = 100'000;
+    text.reserve(lineCount * 51);
+    for (int line = 1; line <= lineCount; ++line) {
+        // Indents vary so the minimap shows a shape.
+        text += QString(4 * (line % 5), u' ') + u"line "_s + QString::number(line) +
+                u": keep the public interface unchanged"_s;
+        if (line < lineCount)
+            text += u'\n';
+    }
+    const SystemClock clock;
+    AppDatabase database(databaseFilePath, clock);
+    database.waitForOpen();
+    database.connection().execute(
+        u"UPDATE dialogs SET draft_text = ? WHERE id = (SELECT d.id FROM dialogs d "
+        u"JOIN conversations c ON c.id = d.conversation_id WHERE c.title = ? "
+        u"AND d.status = 'OPEN' ORDER BY d.updated_at DESC, d.created_at DESC LIMIT 1)"_s,
+        {sql::updatedIn(DialogsTable::tableId)}, text, u"Migrate the blog to static pages"_s);
+    database.checkpoint();
+}
+
 } // namespace vellora::demo

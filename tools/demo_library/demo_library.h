@@ -22,5 +22,9 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
 // documents among the attachments are drawn with fonts: a QGuiApplication must exist.
 QString writeDemoLibraryIntoHome(const QString& homePath);
 
+// Gives the prompt the library opens first (the newest open prompt of its 50-prompt task) a
+// text of about 5 MB in 100,000 numbered lines, to try the editors on a very long prompt.
+void makeFirstPromptHuge(const QString& databaseFilePath);
+
 } // namespace demo
 } // namespace vellora

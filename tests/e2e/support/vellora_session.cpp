@@ -122,8 +122,11 @@ VelloraSession::VelloraSession(const SessionOptions& options)
     , m_windowManager(m_display.name())
 {
     m_environment = onSessionBus(m_environment, m_sessionBus.address());
-    if (options.library == SessionOptions::Library::demo)
-        demo::writeDemoLibraryIntoHome(m_home.path());
+    if (options.library != SessionOptions::Library::none) {
+        const QString library = demo::writeDemoLibraryIntoHome(m_home.path());
+        if (options.library == SessionOptions::Library::demoWithHugePrompt)
+            demo::makeFirstPromptHuge(library);
+    }
     startProgram();
     waitForFocusedWindow();
 }

@@ -32,6 +32,8 @@ struct SessionOptions
         // The demo library: four projects, twelve tasks with prompts and 190 for the task list;
         // "Migrate the blog to static pages", with 50 prompts, opens at start.
         demo,
+        // The demo library whose first prompt holds about 5 MB in 100,000 numbered lines.
+        demoWithHugePrompt,
     };
 
     Library library = Library::none;
@@ -64,6 +66,7 @@ public:
     void keyUp(const QString& key) const { m_input.keyUp(key); }
     void moveMouse(QPoint screenPoint) const { m_input.moveMouse(screenPoint); }
     void click(QPoint screenPoint, int button = 1) const { m_input.click(screenPoint, button); }
+    void drag(QPoint from, QPoint to) const { m_input.drag(from, to); }
     void turnWheel(QPoint screenPoint, int notches) const
     {
         m_input.turnWheel(screenPoint, notches);

@@ -77,6 +77,13 @@ void XInput::click(QPoint screenPoint, int button) const
     run(moveTo(screenPoint) + QStringList{u"click"_s, QString::number(button)});
 }
 
+void XInput::drag(QPoint from, QPoint to) const
+{
+    const QPoint middle = (from + to) / 2;
+    run(moveTo(from) + QStringList{u"mousedown"_s, u"1"_s} + moveTo(middle) + moveTo(to) +
+        QStringList{u"mouseup"_s, u"1"_s});
+}
+
 void XInput::turnWheel(QPoint screenPoint, int notches) const
 {
     // X gives the wheel as buttons: 4 turns it up, 5 down.

@@ -30,6 +30,8 @@ public:
 
     void moveMouse(QPoint screenPoint) const;
     void click(QPoint screenPoint, int button = 1) const;
+    // Presses the left button at `from`, moves through `to` and releases it there.
+    void drag(QPoint from, QPoint to) const;
     // Turns the wheel by `notches` over the point: down (towards the end of a list) when
     // positive, up when negative.
     void turnWheel(QPoint screenPoint, int notches) const;

@@ -125,6 +125,7 @@ protected:
                 NotepadModeScreenViews{
                     .clock = clock,
                     .conversations = conversations,
+                    .dialogs = dialogs,
                     .shortcutBindings =
                         buildGlobalViewShortcutBindings({yes, yes, none, yes, yes, none}),
                     .statusFilterButton =
@@ -180,9 +181,9 @@ TEST_F(NotepadModeScreenViewTest, TheBottomBarFollowsThePlacementAndTheWayBack)
     screen().setModeTransitioning(true);
     EXPECT_FALSE(exit->isEnabled());
     EXPECT_FALSE(toggle->isEnabled());
-    EXPECT_TRUE(child<ComposerTextEditor>(u"notepadConversationEditor"_s)->isReadOnly());
+    EXPECT_TRUE(child<ComposerTextEditor>(u"notepadTextField"_s)->isReadOnly());
     screen().setModeTransitioning(false);
-    EXPECT_FALSE(child<ComposerTextEditor>(u"notepadConversationEditor"_s)->isReadOnly());
+    EXPECT_FALSE(child<ComposerTextEditor>(u"notepadTextField"_s)->isReadOnly());
 }
 
 TEST_F(NotepadModeScreenViewTest, TheEmptyEditorOffersANewTaskAndTheModeShortcuts)
@@ -208,7 +209,7 @@ TEST_F(NotepadModeScreenViewTest, TheEmptyEditorOffersANewTaskAndTheModeShortcut
 TEST_F(NotepadModeScreenViewTest, TypingInTheEditorReachesTheTask)
 {
     editor->selectConversation(u"c1"_s);
-    auto* field = child<ComposerTextEditor>(u"notepadConversationEditor"_s);
+    auto* field = child<ComposerTextEditor>(u"notepadTextField"_s);
     field->setFocus();
     QTest::keyClicks(field, u"hi"_s);
     EXPECT_EQ(editor->composer().text(), u"hi"_s);

@@ -3,6 +3,7 @@
 #include "application/services/composer_text_controller.h"
 #include "core/target_platform.h"
 #include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/screens/notepad_mode/notepad_conversation_editor.h"
 #include "presentation/screens/notepad_mode/notepad_empty_editor.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/argb_color.h"
@@ -10,8 +11,10 @@
 #include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/composer_text_editor.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +58,7 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     , m_views(std::move(views))
     , m_theme(theme)
     , m_mode(services.mode)
+    , m_editorService(services.editor)
 {
     setObjectName(key);
     auto* column = new QVBoxLayout(this);
@@ -92,6 +96,15 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
         filterLayout->addWidget(m_statusFilter);
     }
     bar->addStretch(1);
+    m_caretLocation = new QLabel(m_bottomBar);
+    m_caretLocation->setObjectName(u"notepadCaretLocation"_s);
+    {
+        QFont small = m_caretLocation->font();
+        small.setPixelSize(11);
+        m_caretLocation->setFont(small);
+    }
+    bar->addWidget(m_caretLocation);
+    bar->addSpacing(10);
     m_newPrompt = bottomAction(u"notepadNewPromptButton"_s, m_bottomBar);
     m_newPrompt->setText(u"New prompt"_s);
     m_newPrompt->setToolTip(u"New prompt"_s);
@@ -144,7 +157,7 @@ void NotepadModeScreen::setTheme(const AppThemeData& theme)
 {
     m_theme = theme;
     if (m_editor)
-        m_editor->setTextStyle(theme);
+        m_editor->setTheme(theme);
     rebuild();
 }
 
@@ -181,19 +194,19 @@ void NotepadModeScreen::afterNextFrame(std::function<void()> step)
 void NotepadModeScreen::focusComposer()
 {
     if (m_editor && m_editor->isVisible())
-        m_editor->setFocus(Qt::OtherFocusReason);
+        m_editor->focusTextField();
 }
 
 bool NotepadModeScreen::hasComposerFocus() const
 {
-    return m_editor && m_editor->hasFocus();
+    return m_editor && m_editor->isAncestorOf(QApplication::focusWidget());
 }
 
 std::optional<QRect> NotepadModeScreen::activePromptAnchorRect() const
 {
     if (!m_editor || !m_editor->isVisible())
         return std::nullopt;
-    return QRect(m_editor->mapToGlobal(QPoint(0, 0)), QSize(m_editor->width(), 0));
+    return m_editor->activePromptAnchorRect();
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -241,34 +254,63 @@ void NotepadModeScreen::rebuildEditorArea()
     case NotepadEditorArea::Kind::editor:
         break;
     }
-    if (!m_editor || m_editorComposer != area.composer) {
-        if (m_editor) {
-            if (m_shownAreaChild == m_editor)
-                placeEditorAreaChild(nullptr);
-            // A rebuild can run inside the editor's own key handling: it goes on the next turn.
-            m_editor->deleteLater();
-        }
-        m_editorComposer = area.composer;
-        if (!area.composer) {
-            placeEditorAreaChild(nullptr);
-            return;
-        }
-        m_editor = new ComposerTextEditor(*area.composer, m_editorArea);
-        m_editor->setObjectName(u"notepadConversationEditor"_s);
-        m_editor->setFrameShape(QFrame::NoFrame);
-        m_editor->setHintText(u"Write a prompt"_s);
-        if (m_views.isScreenShortcut)
-            m_editor->setScreenKeyFilter(m_views.isScreenShortcut);
-        m_editor->setTextStyle(m_theme);
-        // An editor must never outlive the text it shows.
-        connect(area.composer, &QObject::destroyed, m_editor, [editor = m_editor, this] {
-            if (m_shownAreaChild == editor)
-                placeEditorAreaChild(nullptr);
-            delete editor;
-        });
+    if (!area.composer) {
+        placeEditorAreaChild(nullptr);
+        return;
     }
-    m_editor->setReadOnly(area.readOnly);
-    placeEditorAreaChild(m_editor);
+    const QString conversationId = *m_state->displayedConversationId();
+    NotepadConversationEditorInputs inputs;
+    inputs.conversationId = conversationId;
+    inputs.composer = area.composer;
+    inputs.readOnly = area.readOnly;
+    if (const NotepadEditorSession* session = m_mode.editorSessionFor(conversationId)) {
+        inputs.initialItems = session->dialogItems();
+        if (area.readOnly)
+            inputs.readOnlyDialogId = session->dialogId();
+    }
+    NotepadConversationEditor& editor = conversationEditor();
+    editor.setInputs(inputs);
+    // An editor must never outlive the text it shows: the next one starts afresh.
+    // Only the text shown now matters: the editor lets go of the texts it showed before.
+    if (m_watchedComposer != area.composer) {
+        m_watchedComposer = area.composer;
+        disconnect(m_composerGone);
+        m_composerGone = connect(area.composer, &QObject::destroyed, &editor,
+                                 [this, gone = QPointer<NotepadConversationEditor>(&editor)] {
+                                     if (m_shownAreaChild == gone)
+                                         placeEditorAreaChild(nullptr);
+                                     delete gone;
+                                 });
+    }
+    placeEditorAreaChild(&editor);
+}
+
+NotepadConversationEditor& NotepadModeScreen::conversationEditor()
+{
+    if (m_editor)
+        return *m_editor;
+    m_editor = new NotepadConversationEditor(m_editorService, m_views.dialogs, m_views.clock,
+                                             m_editorArea);
+    m_editor->setTheme(m_theme);
+    if (m_views.isScreenShortcut)
+        m_editor->setScreenKeyFilter(m_views.isScreenShortcut);
+    m_editor->setFailureReporter([this](const QString& what) {
+        if (m_views.reportFailure)
+            m_views.reportFailure(what);
+    });
+    connect(m_editor, &NotepadConversationEditor::caretPositionChanged, this,
+            [this](const NotepadCaretPosition& position) {
+                m_caretLocation->setText(position.text());
+            });
+    connect(m_editor, &NotepadConversationEditor::dialogItemsChanged, this,
+            [this](const std::vector<DialogListItem>& items) {
+                const std::optional<QString> shown = m_state->displayedConversationId();
+                if (NotepadEditorSession* session =
+                        shown ? m_mode.editorSessionFor(*shown) : nullptr)
+                    session->updateDialogItems(items);
+            });
+    m_caretLocation->setText(m_editor->caretPosition().text());
+    return *m_editor;
 }
 
 void NotepadModeScreen::rebuildBottomBar()
@@ -289,6 +331,10 @@ void NotepadModeScreen::rebuildBottomBar()
     }
     // Enabled while a task shows, even during a switch (the command then does nothing).
     m_newPrompt->setEnabled(m_state->displayedConversationId().has_value() && !transitioning);
+    m_caretLocation->setVisible(m_state->displayedConversationId().has_value() && m_editor);
+    QPalette caretPalette = m_caretLocation->palette();
+    caretPalette.setColor(QPalette::WindowText, QColor::fromRgba(m_theme.hintColor));
+    m_caretLocation->setPalette(caretPalette);
     m_exit->setText(m_returnLabel);
     m_exit->setToolTip(u"Return to "_s + m_returnLabel.toLower());
     m_exit->setAccessibleName(m_returnLabel);

@@ -20,7 +20,8 @@ class QToolButton;
 namespace vellora {
 
 class Clock;
-class ComposerTextEditor;
+class DialogRepository;
+class NotepadConversationEditor;
 class NotepadEmptyEditor;
 
 // What the notepad screen's views need beside its state's services.
@@ -28,6 +29,8 @@ struct NotepadModeScreenViews
 {
     Clock& clock;
     ConversationRepository& conversations;
+    // The shown task's prompts for the editor's timeline.
+    const DialogRepository& dialogs;
     // The workspace's global bindings: the empty editor lists two of them.
     WorkspaceShortcutBindings shortcutBindings;
     // Keys the workspace's shortcuts take pass the editor by.
@@ -72,6 +75,7 @@ private:
     void rebuildEditorArea();
     void rebuildBottomBar();
     void placeEditorAreaChild(QWidget* child);
+    NotepadConversationEditor& conversationEditor();
     // Runs a command; a failure is reported, never thrown into Qt.
     void runCommand(const QString& what, const std::function<void()>& command);
 
@@ -80,18 +84,22 @@ private:
     QString m_returnLabel = QStringLiteral("Default mode");
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_records;
     NotepadModeController& m_mode;
+    ConversationEditorService& m_editorService;
     NotepadModeScreenState* m_state = nullptr;
 
     QWidget* m_editorArea = nullptr;
     QWidget* m_shownAreaChild = nullptr;
-    QPointer<ComposerTextEditor> m_editor;
-    QPointer<ComposerTextController> m_editorComposer;
+    QPointer<NotepadConversationEditor> m_editor;
+    // The text whose end takes the editor down.
+    QPointer<ComposerTextController> m_watchedComposer;
+    QMetaObject::Connection m_composerGone;
     NotepadEmptyEditor* m_empty = nullptr;
     QWidget* m_loading = nullptr;
 
     QWidget* m_bottomBar = nullptr;
     QToolButton* m_toggleTaskBar = nullptr;
     QWidget* m_statusFilter = nullptr;
+    QLabel* m_caretLocation = nullptr;
     QPushButton* m_newPrompt = nullptr;
     QPushButton* m_exit = nullptr;
 };

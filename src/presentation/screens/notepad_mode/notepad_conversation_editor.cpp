@@ -1,0 +1,425 @@
+#include "presentation/screens/notepad_mode/notepad_conversation_editor.h"
+
+#include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editor_service.h"
+#include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/repositories/dialog_repository.h"
+#include "presentation/notepad/notepad_document_tracker.h"
+#include "presentation/screens/notepad_mode/notepad_timeline_rows.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
+#include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/widgets/composer_text_editor.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vellora {
+
+namespace {
+
+enum RowKind
+{
+    collapsedKind = 0,
+    activeKind = 1,
+};
+
+// Restores that find no entry try again this often before they give up.
+constexpr int restoreRetries = 3;
+
+} // namespace
+
+NotepadConversationEditor::NotepadConversationEditor(ConversationEditorService& editorService,
+                                                     const DialogRepository& dialogs, Clock& clock,
+                                                     QWidget* parent)
+    : QWidget(parent)
+    , m_editorService(editorService)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+    , m_viewController(std::make_unique<ComposerTextEditorViewController>())
+    , m_list(new ExactExtentListView(clock, this))
+    , m_failure(new QLabel(QStringLiteral("Unable to load prompts."), this))
+{
+    setObjectName(QStringLiteral("notepadConversationEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    layout->addWidget(m_failure);
+    m_list->setObjectName(QStringLiteral("notepadDialogTimeline"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->hide();
+    m_statusMenu = [this](QWidget& view, const QPoint& at, const QString& current,
+                          std::function<void(const QString&)> onChosen) {
+        showDialogStatusMenu(view, at, current, m_theme, m_statusColors, std::move(onChosen));
+    };
+    connect(&editorService, &ConversationEditorService::changed, this,
+            &NotepadConversationEditor::handleEditorChanged);
+}
+
+NotepadConversationEditor::~NotepadConversationEditor()
+{
+    // The rows refer to the tracker and the view controller: they go while both still exist.
+    delete m_list;
+}
+
+void NotepadConversationEditor::setInputs(const NotepadConversationEditorInputs& inputs)
+{
+    if (!inputs.composer)
+        return;
+    const bool otherTask = !m_document || inputs.conversationId != m_inputs.conversationId;
+    const bool otherComposer = m_document && inputs.composer != m_inputs.composer;
+    m_inputs = inputs;
+    if (!m_document) {
+        m_document = std::make_unique<NotepadDocumentTracker>(*inputs.composer, m_clock);
+        connect(m_document.get(), &NotepadDocumentTracker::caretPositionReported, this,
+                &NotepadConversationEditor::caretPositionChanged);
+        m_list->setSource(this);
+    } else if (otherComposer) {
+        m_document->setComposer(*inputs.composer);
+        if (m_activeEntry)
+            m_activeEntry->setComposer(*inputs.composer);
+    }
+    if (otherTask)
+        watchDialogs();
+    const std::optional<QString> active = activeDialogIdFromService();
+    if (active != m_activeDialogId)
+        changeActiveDialog(active);
+    if (m_activeEntry && m_activeEntry->textField())
+        m_activeEntry->textField()->setReadOnly(inputs.readOnly);
+    rebuild();
+}
+
+void NotepadConversationEditor::setTheme(const AppThemeData& theme)
+{
+    m_theme = theme;
+    if (m_activeEntry)
+        m_activeEntry->setTheme(theme);
+    QPalette colours = m_failure->palette();
+    colours.setColor(QPalette::WindowText, QColor::fromRgba(theme.hintColor));
+    m_failure->setPalette(colours);
+    m_list->childrenChanged();
+}
+
+void NotepadConversationEditor::setStatusColors(const StatusColorPalette& palette)
+{
+    m_statusColors = palette;
+    m_list->childrenChanged();
+}
+
+void NotepadConversationEditor::setScreenKeyFilter(
+    std::function<bool(const QKeyEvent&)> leavesToScreen)
+{
+    m_leavesToScreen = std::move(leavesToScreen);
+    if (m_activeEntry && m_activeEntry->textField() && m_leavesToScreen)
+        m_activeEntry->textField()->setScreenKeyFilter(m_leavesToScreen);
+}
+
+const NotepadCaretPosition& NotepadConversationEditor::caretPosition() const
+{
+    static const NotepadCaretPosition start;
+    return m_document ? m_document->caretPosition() : start;
+}
+
+bool NotepadConversationEditor::showsLoadFailure() const
+{
+    return m_loadFailed;
+}
+
+std::optional<QRect> NotepadConversationEditor::activePromptAnchorRect() const
+{
+    if (!m_activeEntry || !m_activeEntry->isVisible())
+        return std::nullopt;
+    const QWidget* header = m_activeEntry->header();
+    return QRect(header->mapToGlobal(QPoint(0, 0)), header->size());
+}
+
+void NotepadConversationEditor::focusTextField()
+{
+    if (m_activeEntry && m_activeEntry->textField())
+        m_activeEntry->textField()->setFocus(Qt::OtherFocusReason);
+}
+
+// --- which prompt is active -------------------------------------------------------------------
+
+std::optional<QString> NotepadConversationEditor::activeDialogIdFromService() const
+{
+    if (m_inputs.readOnlyDialogId)
+        return m_inputs.readOnlyDialogId;
+    const std::optional<EditorContext>& context = m_editorService.editorContext();
+    if (context && context->conversationId == m_inputs.conversationId)
+        return context->dialogId;
+    return std::nullopt;
+}
+
+void NotepadConversationEditor::handleEditorChanged()
+{
+    if (!m_document || m_inputs.readOnlyDialogId)
+        return;
+    const std::optional<QString> active = activeDialogIdFromService();
+    if (active == m_activeDialogId)
+        return;
+    changeActiveDialog(active);
+    rebuild();
+}
+
+void NotepadConversationEditor::changeActiveDialog(const std::optional<QString>& dialogId)
+{
+    captureEditorOffset();
+    m_activeDialogId = dialogId;
+    scheduleActiveEntryRestore();
+}
+
+// --- the prompt list --------------------------------------------------------------------------
+
+void NotepadConversationEditor::watchDialogs()
+{
+    m_watch = m_dialogs.watchDialogsForConversation(m_inputs.conversationId);
+    m_loadFailed = false;
+    connect(m_watch.get(), &sql::WatchedQueryBase::resultChanged, this,
+            &NotepadConversationEditor::handleDialogsDelivered);
+    connect(m_watch.get(), &sql::WatchedQueryBase::failed, this, [this] {
+        m_loadFailed = true;
+        rebuild();
+    });
+    if (m_watch->value())
+        handleDialogsDelivered();
+    else
+        m_loadFailed = true;
+}
+
+void NotepadConversationEditor::handleDialogsDelivered()
+{
+    if (!m_watch || !m_watch->value())
+        return;
+    m_loadFailed = false;
+    m_deliveredFor = m_inputs.conversationId;
+    m_delivered = *m_watch->value();
+    emit dialogItemsChanged(m_delivered);
+    rebuild();
+}
+
+void NotepadConversationEditor::rebuild()
+{
+    m_failure->setVisible(m_loadFailed);
+    m_list->setVisible(!m_loadFailed);
+    if (m_loadFailed)
+        return;
+    const std::vector<DialogListItem>& items =
+        m_deliveredFor == m_inputs.conversationId ? m_delivered : m_inputs.initialItems;
+    m_timeline = NotepadTimeline::build(items, m_activeDialogId);
+    m_list->childrenChanged();
+    positionTimeline();
+    if (m_timeline.activeIndex != m_lastActiveIndex) {
+        m_lastActiveIndex = m_timeline.activeIndex;
+        scheduleActiveEntryRestore();
+    }
+}
+
+void NotepadConversationEditor::positionTimeline()
+{
+    const Positioning wanted{m_inputs.conversationId, m_activeDialogId, m_timeline.activeIndex};
+    if (m_positionedFor == wanted)
+        return;
+    m_positionedFor = wanted;
+    m_list->jumpTo(m_timeline.offsetOfActive());
+}
+
+double NotepadConversationEditor::activeHeight() const
+{
+    const int height = m_list->viewport()->height();
+    return height > 0 ? height : NotepadTimeline::unboundedHeight;
+}
+
+void NotepadConversationEditor::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The active prompt is as high as the list.
+    m_list->childrenChanged();
+    if (m_timeline.activeIndex)
+        m_list->jumpTo(m_list->offsetOfChild(*m_timeline.activeIndex));
+}
+
+// --- rows -------------------------------------------------------------------------------------
+
+qreal NotepadConversationEditor::childExtent(int index, qreal) const
+{
+    return m_timeline.extentOf(index, activeHeight());
+}
+
+int NotepadConversationEditor::childKind(int index) const
+{
+    return m_timeline.entries[size_t(index)].isActive ? activeKind : collapsedKind;
+}
+
+std::unique_ptr<QWidget> NotepadConversationEditor::createRow(int kind)
+{
+    if (kind == activeKind) {
+        auto entry = std::make_unique<NotepadActiveDialogEntry>(*m_viewController, *m_document);
+        entry->setTheme(m_theme);
+        entry->setComposer(*m_inputs.composer);
+        if (m_leavesToScreen)
+            entry->textField()->setScreenKeyFilter(m_leavesToScreen);
+        connect(entry.get(), &NotepadActiveDialogEntry::headerTapped, this,
+                &NotepadConversationEditor::restoreActiveDialog);
+        connect(entry.get(), &NotepadActiveDialogEntry::statusMenuRequested, this,
+                [this](const QPoint& at) {
+                    if (m_inputs.readOnly || !m_activeDialogId)
+                        return;
+                    const QString dialogId = *m_activeDialogId;
+                    const QString status = m_timeline.activeIndex
+                                               ? m_timeline.statusOf(*m_timeline.activeIndex)
+                                               : QString();
+                    requestStatusMenu(at, status, [this, dialogId](const QString& chosen) {
+                        runCommand(QStringLiteral("Unable to change the prompt status."),
+                                   [this, &dialogId, &chosen] {
+                                       m_editorService.flush();
+                                       m_editorService.setDialogStatus(dialogId, chosen);
+                                   });
+                    });
+                });
+        connect(entry.get(), &NotepadActiveDialogEntry::undoRequested, this, [this] {
+            if (!m_inputs.readOnly)
+                runCommand(QStringLiteral("Unable to undo."),
+                           [this] { m_editorService.undoComposer(); });
+        });
+        connect(entry.get(), &NotepadActiveDialogEntry::redoRequested, this, [this] {
+            if (!m_inputs.readOnly)
+                runCommand(QStringLiteral("Unable to redo."),
+                           [this] { m_editorService.redoComposer(); });
+        });
+        m_activeEntry = entry.get();
+        return entry;
+    }
+    auto row = std::make_unique<NotepadCollapsedDialogRow>(m_clock);
+    // Queued: opening a prompt rebinds the rows, the clicked one among them.
+    connect(
+        row.get(), &NotepadCollapsedDialogRow::openRequested, this,
+        [this](const QString& dialogId) { openDialog(dialogId); }, Qt::QueuedConnection);
+    connect(row.get(), &NotepadCollapsedDialogRow::statusMenuRequested, this,
+            [this](const QString& dialogId, const QString& status, const QPoint& at) {
+                requestStatusMenu(at, status, [this, dialogId](const QString& chosen) {
+                    runCommand(QStringLiteral("Unable to change the prompt status."),
+                               [this, &dialogId, &chosen] {
+                                   m_editorService.setDialogStatus(dialogId, chosen);
+                               });
+                });
+            });
+    return row;
+}
+
+void NotepadConversationEditor::bindRow(QWidget& row, int index)
+{
+    const NotepadTimelineEntry& entry = m_timeline.entries[size_t(index)];
+    const QColor accent = statusAccent(m_timeline.statusOf(index));
+    if (entry.isActive) {
+        auto& active = static_cast<NotepadActiveDialogEntry&>(row);
+        active.setComposer(*m_inputs.composer);
+        active.show(entry.id, m_timeline.statusOf(index), index + 1, m_inputs.readOnly, accent);
+        return;
+    }
+    static_cast<NotepadCollapsedDialogRow&>(row).show(*entry.item, m_openingDialogId == entry.id,
+                                                      !m_inputs.readOnly, accent, m_theme);
+}
+
+QColor NotepadConversationEditor::statusAccent(const QString& status) const
+{
+    return QColor::fromRgba(StatusColorResolver(m_statusColors).resolve(status).accent);
+}
+
+void NotepadConversationEditor::requestStatusMenu(const QPoint& globalPosition,
+                                                  const QString& currentStatus,
+                                                  std::function<void(const QString&)> onChosen)
+{
+    if (m_inputs.readOnly || !m_statusMenu)
+        return;
+    QPointer<NotepadConversationEditor> self(this);
+    m_statusMenu(*this, globalPosition, currentStatus,
+                 [self, onChosen = std::move(onChosen)](const QString& chosen) {
+                     if (self)
+                         onChosen(chosen);
+                 });
+}
+
+void NotepadConversationEditor::runCommand(const QString& what,
+                                           const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        if (m_reportFailure)
+            m_reportFailure(what);
+    }
+}
+
+// --- opening and restoring --------------------------------------------------------------------
+
+void NotepadConversationEditor::openDialog(const QString& dialogId, bool requestFocus)
+{
+    if (m_inputs.readOnly || m_activeDialogId == dialogId || m_openingDialogId)
+        return;
+    m_openingDialogId = dialogId;
+    m_list->childrenChanged();
+    bool opened = false;
+    runCommand(QStringLiteral("Unable to open the prompt."), [this, &dialogId, &opened] {
+        m_editorService.openDialogForEditing(dialogId);
+        opened = true;
+    });
+    m_openingDialogId.reset();
+    m_list->childrenChanged();
+    if (opened && requestFocus)
+        focusTextField();
+}
+
+void NotepadConversationEditor::restoreActiveDialog()
+{
+    if (m_inputs.readOnly)
+        return;
+    scheduleActiveEntryRestore();
+    focusTextField();
+}
+
+void NotepadConversationEditor::captureEditorOffset()
+{
+    if (m_activeDialogId && m_activeEntry && m_activeEntry->textField() &&
+        m_activeEntry->dialogId() == *m_activeDialogId)
+        m_savedEditorOffsets[*m_activeDialogId] =
+            m_activeEntry->textField()->verticalScrollBar()->value();
+}
+
+void NotepadConversationEditor::scheduleActiveEntryRestore(int attempt)
+{
+    if (!m_activeDialogId)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, dialogId = *m_activeDialogId, attempt] { restoreActiveEntry(dialogId, attempt); },
+        Qt::QueuedConnection);
+}
+
+void NotepadConversationEditor::restoreActiveEntry(const QString& dialogId, int attempt)
+{
+    if (m_activeDialogId != dialogId || m_loadFailed)
+        return;
+    const std::optional<int> index = m_timeline.indexOf(dialogId);
+    if (index)
+        m_list->jumpTo(m_list->offsetOfChild(*index));
+    const bool built = m_activeEntry && m_activeEntry->isVisible() &&
+                       m_activeEntry->dialogId() == dialogId && m_activeEntry->textField();
+    if (!built) {
+        if (attempt < restoreRetries)
+            scheduleActiveEntryRestore(attempt + 1);
+        return;
+    }
+    QScrollBar& scroll = *m_activeEntry->textField()->verticalScrollBar();
+    if (const auto saved = m_savedEditorOffsets.constFind(dialogId);
+        saved != m_savedEditorOffsets.constEnd()) {
+        scroll.setValue(std::clamp(*saved, scroll.minimum(), scroll.maximum()));
+        return;
+    }
+    const TextSelection& selection = m_inputs.composer->selection();
+    const qsizetype caret = selection.isValid() ? selection.extentOffset : 0;
+    m_viewController->revealRange(TextRange{caret, caret});
+}
+
+} // namespace vellora
