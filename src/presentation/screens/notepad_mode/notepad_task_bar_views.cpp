@@ -34,11 +34,6 @@ constexpr int tabGap = 6;
 constexpr int closeButtonSize = 22;
 constexpr int pinSize = 12;
 
-QColor rgba(quint32 argb, double alpha = 1.0)
-{
-    return QColor::fromRgba(alpha >= 1.0 ? argb : argb::withAlphaFraction(argb, alpha));
-}
-
 QFont styled(AppTextStyle style, double size, int weight)
 {
     if (size > 0)
@@ -71,6 +66,11 @@ QString showMenuActionName()
 
 } // namespace
 
+QColor notepadArgb(quint32 argb, double alpha)
+{
+    return QColor::fromRgba(alpha >= 1.0 ? argb : argb::withAlphaFraction(argb, alpha));
+}
+
 // --- status dot ------------------------------------------------------------------------------
 
 void paintNotepadStatusDot(QPainter& painter, const QPointF& center, qreal size,
@@ -79,11 +79,11 @@ void paintNotepadStatusDot(QPainter& painter, const QPointF& center, qreal size,
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(rgba(colors.resolve(status).accent));
+    painter.setBrush(notepadArgb(colors.resolve(status).accent));
     painter.drawEllipse(center, size / 2, size / 2);
     if (status == DialogStatus::executing && openCount >= 1) {
         const qreal inner = std::min<qreal>(size, 3.5);
-        painter.setBrush(rgba(colors.resolve(DialogStatus::open).accent));
+        painter.setBrush(notepadArgb(colors.resolve(DialogStatus::open).accent));
         painter.drawEllipse(center, inner / 2, inner / 2);
     }
     painter.restore();
@@ -141,12 +141,12 @@ QPixmap notepadTaskDragFeedback(const ConversationListOrderRecord& record,
         painter.setBrush(QColor(0, 0, 0, 18 * (4 - i)));
         painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 8 + i, 8 + i);
     }
-    painter.setBrush(rgba(look.theme.colorScheme.surfaceContainerHigh));
+    painter.setBrush(notepadArgb(look.theme.colorScheme.surfaceContainerHigh));
     painter.drawRoundedRect(card, 8, 8);
     paintNotepadStatusDot(painter, QPointF(card.left() + 12 + 4, card.center().y()), 8,
                           record.status, record.openDialogCount, look.colors);
     drawElidedLine(painter, card.adjusted(12 + 8 + 7, 0, -12, 0), record.derivedTitle, font,
-                   rgba(look.theme.colorScheme.onSurface));
+                   notepadArgb(look.theme.colorScheme.onSurface));
     return pixmap;
 }
 
@@ -358,7 +358,8 @@ void NotepadTaskTab::setTask(const ConversationListOrderRecord& record, bool isA
     setAccessibleName(record.derivedTitle);
     m_close->setObjectName(u"notepadCloseTask-"_s + record.id);
     m_close->setEnabled(bool(m_actions.onClose));
-    m_close->setIcon(app_icon::icon(u"close", rgba(m_look.theme.colorScheme.onSurfaceVariant), 13));
+    m_close->setIcon(
+        app_icon::icon(u"close", notepadArgb(m_look.theme.colorScheme.onSurfaceVariant), 13));
     if (record.pinned && !m_pin) {
         m_pin = new ConversationPinButton(pinSize, m_look.clock, this);
         m_pin->show();
@@ -410,12 +411,12 @@ void NotepadTaskTab::paintEvent(QPaintEvent*)
     const QRectF box(rect());
     const MaterialColorScheme& scheme = m_look.theme.colorScheme;
     const QPainterPath outer = bar::tabOuterPath(box);
-    painter.fillPath(outer, rgba(scheme.surface));
+    painter.fillPath(outer, notepadArgb(scheme.surface));
     if (!m_active)
-        painter.fillPath(outer, rgba(scheme.onSurface, 0.04));
+        painter.fillPath(outer, notepadArgb(scheme.onSurface, 0.04));
     if (underMouse())
-        painter.fillPath(outer, rgba(scheme.onSurface, 0.05));
-    bar::TabBorder({rgba(scheme.onSurface, m_active ? 0.32 : 0.14), 0.75, false})
+        painter.fillPath(outer, notepadArgb(scheme.onSurface, 0.05));
+    bar::TabBorder({notepadArgb(scheme.onSurface, m_active ? 0.32 : 0.14), 0.75, false})
         .paint(painter, box);
     paintNotepadStatusDot(painter, QPointF(tabPaddingLeft + tabDotSize / 2.0, box.center().y()),
                           tabDotSize, m_record.status, m_record.openDialogCount, m_look.colors);
@@ -423,7 +424,7 @@ void NotepadTaskTab::paintEvent(QPaintEvent*)
     const qreal textRight = (m_pin ? m_pin->x() : m_close->x()) - 4;
     drawElidedLine(painter, QRectF(textLeft, 0, std::max(0.0, textRight - textLeft), height),
                    m_record.derivedTitle, titleFont(),
-                   m_active ? rgba(scheme.onSurface) : rgba(scheme.onSurfaceVariant));
+                   m_active ? notepadArgb(scheme.onSurface) : notepadArgb(scheme.onSurfaceVariant));
 }
 
 void NotepadTaskTab::mousePressEvent(QMouseEvent* event)
@@ -503,17 +504,17 @@ void NotepadProjectGroupChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = rgba(m_inputs.color);
+    const QColor color = notepadArgb(m_inputs.color);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (!m_horizontal || m_inputs.isDropTarget) {
         const bool strong = m_inputs.isDropTarget;
-        painter.setBrush(rgba(m_inputs.color, strong ? 0.22 : 0.08));
-        painter.setPen(QPen(rgba(m_inputs.color, strong ? 0.9 : 0.35), strong ? 1.5 : 1.0));
+        painter.setBrush(notepadArgb(m_inputs.color, strong ? 0.22 : 0.08));
+        painter.setPen(QPen(notepadArgb(m_inputs.color, strong ? 0.9 : 0.35), strong ? 1.5 : 1.0));
         painter.drawRoundedRect(box, 7, 7);
     }
     if (underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(rgba(m_look.theme.colorScheme.onSurface, 0.05));
+        painter.setBrush(notepadArgb(m_look.theme.colorScheme.onSurface, 0.05));
         painter.drawRoundedRect(box, 7, 7);
     }
     qreal x = 8;
@@ -532,17 +533,17 @@ void NotepadProjectGroupChip::paintEvent(QPaintEvent*)
     const qreal labelWidth = std::min<qreal>(labelRight - x, m_horizontal ? 130 : 165);
     drawElidedLine(painter, QRectF(x, 0, std::max(0.0, labelWidth), height), m_inputs.label,
                    labelFont(),
-                   m_horizontal ? rgba(m_look.theme.colorScheme.onSurfaceVariant)
-                                : rgba(m_look.theme.colorScheme.primary));
+                   m_horizontal ? notepadArgb(m_look.theme.colorScheme.onSurfaceVariant)
+                                : notepadArgb(m_look.theme.colorScheme.primary));
     if (!m_horizontal) {
         painter.setFont(countFont());
-        painter.setPen(rgba(m_look.theme.hintColor));
+        painter.setPen(notepadArgb(m_look.theme.hintColor));
         painter.drawText(QRectF(arrowLeft - 4 - countWidth, 0, countWidth, height),
                          Qt::AlignVCenter | Qt::AlignRight, QString::number(m_inputs.taskCount));
     }
     app_icon::paint(painter, QRectF(arrowLeft, (height - 14) / 2.0, 14, 14),
                     m_inputs.collapsed ? u"chevron_right" : u"expand_more",
-                    rgba(m_look.theme.colorScheme.onSurfaceVariant));
+                    notepadArgb(m_look.theme.colorScheme.onSurfaceVariant));
 }
 
 void NotepadProjectGroupChip::mouseReleaseEvent(QMouseEvent* event)
@@ -669,7 +670,7 @@ void NotepadHorizontalProjectGroup::paintEvent(QPaintEvent*)
     path.addRoundedRect(box, 7, 7);
     // Square bottom corners.
     path.addRect(box.adjusted(0, box.height() / 2, 0, 0));
-    painter.fillPath(path.simplified(), rgba(m_inputs.color, 0.14));
+    painter.fillPath(path.simplified(), notepadArgb(m_inputs.color, 0.14));
 }
 
 // --- left bar row ----------------------------------------------------------------------------
@@ -794,20 +795,20 @@ void NotepadVerticalTaskRow::paintEvent(QPaintEvent*)
     const QRectF card(0.5, 0.5, width() - 1, cardHeight - 1);
     if (m_drop.isHighlighted()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(rgba(m_inputs.color, 0.18));
+        painter.setBrush(notepadArgb(m_inputs.color, 0.18));
         painter.drawRoundedRect(card, 9, 9);
     } else if (m_inputs.isActive) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 20));
         painter.drawRoundedRect(card.translated(0, 1.5), 9, 9);
-        painter.setBrush(rgba(scheme.surface));
+        painter.setBrush(notepadArgb(scheme.surface));
         painter.drawRoundedRect(card, 9, 9);
-        painter.setBrush(rgba(scheme.primary, 0.12));
-        painter.setPen(QPen(rgba(scheme.primary, 0.7), 1));
+        painter.setBrush(notepadArgb(scheme.primary, 0.12));
+        painter.setPen(QPen(notepadArgb(scheme.primary, 0.7), 1));
         painter.drawRoundedRect(card, 9, 9);
     } else if (underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(rgba(scheme.onSurface, 0.05));
+        painter.setBrush(notepadArgb(scheme.onSurface, 0.05));
         painter.drawRoundedRect(card, 9, 9);
     }
     const ConversationListOrderRecord& record = m_inputs.record;
@@ -824,10 +825,11 @@ void NotepadVerticalTaskRow::paintEvent(QPaintEvent*)
     const qreal titleHeight = QFontMetricsF(title).height();
     drawElidedLine(painter, QRectF(left, 8, std::max(0.0, titleRight - left), titleHeight),
                    record.derivedTitle, title,
-                   m_inputs.isActive ? rgba(scheme.onSurface) : rgba(scheme.onSurface, 0.87));
+                   m_inputs.isActive ? notepadArgb(scheme.onSurface)
+                                     : notepadArgb(scheme.onSurface, 0.87));
     if (m_inputs.showPriority) {
         painter.setFont(small);
-        painter.setPen(rgba(m_look.theme.hintColor));
+        painter.setPen(notepadArgb(m_look.theme.hintColor));
         painter.drawText(QRectF(right - priorityWidth, 8, priorityWidth, titleHeight),
                          Qt::AlignRight | Qt::AlignVCenter, priorityText());
     }
@@ -836,8 +838,8 @@ void NotepadVerticalTaskRow::paintEvent(QPaintEvent*)
                    QRectF(left, 8 + titleHeight + 2, std::max(0.0, right - left),
                           QFontMetricsF(small).height()),
                    bar::taskAgeLine(record, m_look.clock.nowMs()), small,
-                   m_inputs.isActive ? rgba(scheme.onSurfaceVariant)
-                                     : rgba(m_look.theme.hintColor));
+                   m_inputs.isActive ? notepadArgb(scheme.onSurfaceVariant)
+                                     : notepadArgb(m_look.theme.hintColor));
 }
 
 void NotepadVerticalTaskRow::mousePressEvent(QMouseEvent* event)
@@ -921,11 +923,11 @@ void NotepadVerticalProjectGroupHeader::paintEvent(QPaintEvent*)
     const QRectF box(0, 4, width(), NotepadProjectGroupChip::height);
     QPainterPath clip;
     clip.addRoundedRect(box, 8, 8);
-    painter.fillPath(clip, rgba(m_color, 0.06));
+    painter.fillPath(clip, notepadArgb(m_color, 0.06));
     painter.setClipPath(clip);
     const bool strong = m_drop.isHighlighted();
     painter.fillRect(QRectF(box.left(), box.top(), strong ? 3 : 2, box.height()),
-                     rgba(m_color, strong ? 1.0 : 0.7));
+                     notepadArgb(m_color, strong ? 1.0 : 0.7));
 }
 
 } // namespace vellora

@@ -56,6 +56,9 @@ public:
                                    const QString& projectLabel) = 0;
 };
 
+// An ARGB colour at `alpha` of its opacity.
+QColor notepadArgb(quint32 argb, double alpha = 1.0);
+
 // A circle in the status's accent; an executing task with open prompts gets an inner dot in
 // OPEN's accent.
 void paintNotepadStatusDot(QPainter& painter, const QPointF& center, qreal size,
