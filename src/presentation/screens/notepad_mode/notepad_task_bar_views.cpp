@@ -666,6 +666,7 @@ void NotepadHorizontalProjectGroup::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     const QRectF box(rect());
     path.addRoundedRect(box, 7, 7);
     // Square bottom corners.

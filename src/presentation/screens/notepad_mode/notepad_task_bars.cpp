@@ -60,6 +60,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
         if (m_radius > 0) {
             // Rounded on the right only: the bar stands against the window's left edge.
             path.addRoundedRect(box, m_radius, m_radius);
@@ -382,6 +383,8 @@ void NotepadTaskBars::buildTopBar()
     groups->setSpacing(1);
     groups->setSizeConstraint(QLayout::SetFixedSize);
     m_strip->setWidget(m_stripContent);
+    // The scroll area paints its content's background; the bar's glass must show through.
+    m_stripContent->setAutoFillBackground(false);
     row->addWidget(m_strip, 1);
     m_newTask = compactIconButton(u"notepadTopNewTaskButton"_s, u"New task"_s, m_topBar);
     m_picker =
