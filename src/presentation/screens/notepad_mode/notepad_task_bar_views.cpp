@@ -350,6 +350,7 @@ void NotepadTaskTab::setTask(const ConversationListOrderRecord& record, bool isA
 {
     const bool sizeChanges =
         record.derivedTitle != m_record.derivedTitle || record.pinned != m_record.pinned;
+    const bool selectionChanges = isActive != m_active;
     m_record = record;
     m_active = isActive;
     m_actions = std::move(actions);
@@ -376,8 +377,10 @@ void NotepadTaskTab::setTask(const ConversationListOrderRecord& record, bool isA
         updateGeometry();
     placeButtons();
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::StateChanged);
+    if (selectionChanges) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
 }

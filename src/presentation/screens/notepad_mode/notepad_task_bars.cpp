@@ -2,6 +2,7 @@
 
 #include "application/services/conversation_editor_service.h"
 #include "core/utils/clock.h"
+#include "core/utils/future_watch.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/theme/app_text_font.h"
@@ -895,19 +896,22 @@ void NotepadTaskBars::showProjectGroupMenu(const NotepadProjectTabGroup& shown,
     options.itemHeight = 34;
     AnchoredDropdownContentRow content;
     content.iconName = u"close"_s;
+    content.iconColor = notepadArgb(m_look.theme.colorScheme.onSurfaceVariant);
+    content.textStyle = m_look.theme.textTheme.bodyMedium;
+    content.accentColor = notepadArgb(m_look.theme.colorScheme.primary);
     std::vector<AnchoredDropdownMenuEntry<int>> entries;
     entries.push_back({.value = 0,
                        .label = u"Close all"_s,
                        .key = u"notepadProjectGroupCloseAll-"_s + group.projectId,
                        .content = content});
-    const QPointer<NotepadTaskBars> self(this);
-    showAnchoredDropdownMenu<int>(QRectF(at, QSizeF(0, 0)),
-                                  group.projectName + u" project group menu"_s, window,
-                                  std::move(entries), options)
-        .then(this, [self, group](std::optional<int> chosen) {
-            if (self && chosen == 0)
-                self->closeProjectGroup(group);
-        });
+    whenFinished(this,
+                 showAnchoredDropdownMenu<int>(QRectF(at, QSizeF(0, 0)),
+                                               group.projectName + u" project group menu"_s, window,
+                                               std::move(entries), options),
+                 [this, group](QFuture<std::optional<int>> chosen) {
+                     if (resultOf(std::move(chosen)).value_or(std::nullopt) == 0)
+                         closeProjectGroup(group);
+                 });
 }
 
 void NotepadTaskBars::closeProjectGroup(const NotepadProjectTabGroup& group)
