@@ -26,9 +26,9 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
+#include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "presentation/kanban/conversation_kanban_view_preferences_store.h"
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
-#include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
@@ -635,6 +635,12 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
                     return picker;
                 },
             .reportFailure = [this](const QString& what) { reportCommandFailure(what); },
+            .projects = &workspace.projects(),
+            .sidebarViewState = [this] { return m_sidebarController.quickActions().snapshot(); },
+            .showStatusSeparators =
+                [this] { return m_display->value(DisplaySwitch::statusSeparatorVisibility); },
+            .statusColors =
+                [this] { return StatusColorResolver::of(&m_app.statusColorSettingsController()); },
         },
         *m_notepadScreenController, m_theme, this);
 }

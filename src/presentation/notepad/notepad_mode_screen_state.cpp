@@ -3,6 +3,7 @@
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/notepad/notepad_task_bar_logic.h"
 
 namespace vellora {
 
@@ -316,6 +317,51 @@ void NotepadModeScreenState::createTask()
         m_host.revealTab(created, true);
         scheduleComposerFocus();
     });
+}
+
+void NotepadModeScreenState::closeConversationTab(const QString& conversationId,
+                                                  const QStringList& openTabsInOrder)
+{
+    if (isInteractionBlocked() || !openTabsInOrder.contains(conversationId))
+        return;
+    closeTabs({conversationId},
+              notepad_task_bar::successorOfClosedTab(openTabsInOrder, conversationId));
+}
+
+void NotepadModeScreenState::closeProjectGroup(const QStringList& groupConversationIds,
+                                               const QStringList& openTabsInOrder)
+{
+    if (isInteractionBlocked() || groupConversationIds.isEmpty())
+        return;
+    closeTabs(groupConversationIds,
+              notepad_task_bar::successorOfClosedGroup(openTabsInOrder, groupConversationIds));
+}
+
+void NotepadModeScreenState::closeTabs(const QStringList& closing,
+                                       const std::optional<QString>& successor)
+{
+    const QPointer<NotepadModeScreenState> self(this);
+    if (m_displayedConversationId && closing.contains(*m_displayedConversationId)) {
+        if (successor) {
+            const auto record = m_recordsById.constFind(*successor);
+            selectConversation(*successor, record == m_recordsById.cend()
+                                               ? std::nullopt
+                                               : std::optional(record->projectId));
+        } else {
+            runNavigation([this] {
+                m_services.editor.resetSelectedConversationView();
+                m_displayedConversationId.reset();
+            });
+        }
+    }
+    if (!self)
+        return;
+    for (const QString& id : closing)
+        unbindEditorSession(id);
+    if (closing.size() == 1)
+        m_services.mode.closeConversation(closing.front());
+    else
+        m_services.mode.closeConversations(closing);
 }
 
 void NotepadModeScreenState::startNewPrompt()

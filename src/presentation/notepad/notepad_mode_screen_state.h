@@ -118,6 +118,12 @@ public:
     // A task in the filtered project (else the default one), as the last and active tab.
     void createTask();
     void startNewPrompt();
+    // Closes one tab or all tabs of a project group; when the shown task closes, the tab that
+    // takes over in `openTabsInOrder` (all open tabs as the bar shows them) is selected, or,
+    // without one, the editor shows nothing. Nothing while blocked or for no open tab.
+    void closeConversationTab(const QString& conversationId, const QStringList& openTabsInOrder);
+    void closeProjectGroup(const QStringList& groupConversationIds,
+                           const QStringList& openTabsInOrder);
     void exit();
     void invokeConversationShortcut(NotepadConversationShortcutAction action);
     void invokePromptShortcut(NotepadPromptShortcutAction action);
@@ -138,6 +144,7 @@ private:
     void handleEditorChanged();
     void reconcilePersistedTabs(const QSet<QString>& liveIds);
     void scheduleComposerFocus();
+    void closeTabs(const QStringList& closing, const std::optional<QString>& successor);
 
     NotepadModeScreenServices m_services;
     NotepadModeScreenHost& m_host;

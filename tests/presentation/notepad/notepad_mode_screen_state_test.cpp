@@ -325,5 +325,75 @@ TEST_F(NotepadModeScreenStateTest, ADetachedHandleAnswersFalseAndDoesNothing)
     EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
 }
 
+// --- closing tabs ----------------------------------------------------------------------------
+
+class NotepadTabClosingTest : public NotepadModeScreenStateTest
+{
+protected:
+    NotepadTabClosingTest()
+    {
+        addTask(u"c3"_s, u"p2"_s);
+        addTask(u"c4"_s, u"p1"_s);
+        state();
+        for (const QString& id : {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s})
+            mode.openConversation(id);
+    }
+    void show(const QString& id)
+    {
+        editor->selectConversation(id);
+        ASSERT_EQ(state().displayedConversationId(), id);
+    }
+};
+
+TEST_F(NotepadTabClosingTest, ShownTabHandsOverToTheNextElseThePreviousElseNothing)
+{
+    show(u"c3"_s);
+    state().closeConversationTab(u"c3"_s, {u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s});
+    EXPECT_EQ(editor->selectedConversationId(), u"c4"_s);
+    EXPECT_EQ(mode.state().openConversationIds, (QStringList{u"c1"_s, u"c2"_s, u"c4"_s}));
+
+    state().closeConversationTab(u"c4"_s, {u"c1"_s, u"c2"_s, u"c4"_s});
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+
+    // A tab that is not shown closes alone.
+    state().closeConversationTab(u"c1"_s, {u"c1"_s, u"c2"_s});
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+    EXPECT_EQ(mode.state().openConversationIds, QStringList{u"c2"_s});
+
+    state().closeConversationTab(u"c2"_s, {u"c2"_s});
+    EXPECT_EQ(editor->selectedConversationId(), std::nullopt);
+    EXPECT_EQ(state().displayedConversationId(), std::nullopt);
+    EXPECT_EQ(state().editorArea().kind, NotepadEditorArea::Kind::empty);
+    EXPECT_TRUE(mode.state().openConversationIds.isEmpty());
+}
+
+TEST_F(NotepadTabClosingTest, ClosingAGroupSelectsTheFirstTabAfterItElseTheNearestBefore)
+{
+    // As the bar groups them: p1 (c1, c4), then p2 (c2, c3).
+    const QStringList shown = {u"c1"_s, u"c4"_s, u"c2"_s, u"c3"_s};
+    show(u"c4"_s);
+    state().closeProjectGroup({u"c1"_s, u"c4"_s}, shown);
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+    EXPECT_EQ(mode.state().openConversationIds, (QStringList{u"c2"_s, u"c3"_s}));
+
+    mode.openConversation(u"c1"_s);
+    show(u"c3"_s);
+    state().closeProjectGroup({u"c2"_s, u"c3"_s}, {u"c1"_s, u"c2"_s, u"c3"_s});
+    EXPECT_EQ(editor->selectedConversationId(), u"c1"_s);
+    EXPECT_EQ(mode.state().openConversationIds, QStringList{u"c1"_s});
+}
+
+TEST_F(NotepadTabClosingTest, NothingClosesWhileBlockedOrForATabThatIsNotOpen)
+{
+    show(u"c2"_s);
+    const QStringList open = mode.state().openConversationIds;
+    state().closeConversationTab(u"gone"_s, open);
+    state().setModeTransitioning(true);
+    state().closeConversationTab(u"c2"_s, open);
+    state().closeProjectGroup({u"c2"_s, u"c3"_s}, open);
+    EXPECT_EQ(mode.state().openConversationIds, open);
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+}
+
 } // namespace
 } // namespace vellora

@@ -1,5 +1,6 @@
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/editor_test_support.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
@@ -8,10 +9,13 @@
 #include "presentation/shortcuts/workspace_shortcut_guide_row.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/composer_text_editor.h"
+#include "support/future_wait.h"
 
 #include <QApplication>
 #include <QEnterEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -135,6 +139,8 @@ protected:
                             button->setObjectName(u"notepadStatusFilterButton"_s);
                             return button;
                         },
+                    .reportFailure = [this](const QString& what) { failures.append(what); },
+                    .projects = &projects,
                 },
                 handle, lumen());
             m_screen->resize(900, 600);
@@ -152,6 +158,7 @@ protected:
     SharedPreferencesNotepadModePreferencesStore store;
     NotepadModeController mode;
     NotepadModeScreenController handle;
+    QStringList failures;
 
 private:
     std::unique_ptr<NotepadModeScreen> m_screen;
@@ -213,6 +220,156 @@ TEST_F(NotepadModeScreenViewTest, TypingInTheEditorReachesTheTask)
     field->setFocus();
     QTest::keyClicks(field, u"hi"_s);
     EXPECT_EQ(editor->composer().text(), u"hi"_s);
+}
+
+// --- the task bars ---------------------------------------------------------------------------
+
+// Open tabs in two projects (p1: c1, c3; p2 "Website": c2) and a third project without tabs.
+class NotepadTaskBarsTest : public NotepadModeScreenViewTest
+{
+protected:
+    // Shows the screen with c1 selected, after `extraTabs` more open tasks of p2.
+    void open(int extraTabs = 0, int width = 900)
+    {
+        addProject(u"p2"_s, u"Website"_s);
+        addProject(u"p3"_s, u"Empty"_s);
+        addTask(u"c2"_s, u"p2"_s);
+        addTask(u"c3"_s, u"p1"_s);
+        for (const QString& id : {u"c1"_s, u"c2"_s, u"c3"_s})
+            mode.openConversation(id);
+        for (int i = 0; i < extraTabs; ++i) {
+            const QString id = u"extra"_s + QString::number(i);
+            addTask(id, u"p2"_s);
+            mode.openConversation(id);
+        }
+        screen().resize(width, 400);
+        screen().state().selectConversation(u"c1"_s, u"p1"_s);
+        const QString last = extraTabs > 0 ? u"extra"_s + QString::number(extraTabs - 1) : u"c3"_s;
+        ASSERT_TRUE(test::waitUntil([this, last] {
+            return child(u"notepadHorizontalTask-"_s + last) &&
+                   child(u"notepadHorizontalProjectGroup-p2"_s)
+                       ->findChild<QWidget*>(u"notepadProjectGroupHeader-p2"_s)
+                       ->toolTip()
+                       .contains(u"Website"_s);
+        }));
+    }
+    NotepadTaskBars& bars() { return screen().taskBars(); }
+    ConversationListOrderRecord recordOf(const QString& id)
+    {
+        const auto records = ConversationRepository::readListOrder(db());
+        return *std::find_if(records.begin(), records.end(),
+                             [&](const ConversationListOrderRecord& r) { return r.id == id; });
+    }
+    bool shows(const QString& name) { return child(name) && child(name)->isVisible(); }
+};
+
+TEST_F(NotepadTaskBarsTest, TabsAreGroupedByProjectWithTheShownOneSelected)
+{
+    open();
+    auto* tab = child<NotepadTaskTab>(u"notepadHorizontalTask-c1"_s);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->isActive());
+    EXPECT_FALSE(child<NotepadTaskTab>(u"notepadHorizontalTask-c2"_s)->isActive());
+    // Projects without open tabs show no group until a drag runs.
+    EXPECT_FALSE(shows(u"notepadHorizontalProjectGroup-p3"_s));
+    QTest::mouseClick(child(u"notepadHorizontalTask-c2"_s), Qt::LeftButton, {}, QPoint(20, 15));
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+    EXPECT_TRUE(child<NotepadTaskTab>(u"notepadHorizontalTask-c2"_s)->isActive());
+}
+
+TEST_F(NotepadTaskBarsTest, DropsMoveTasksToOtherProjectsOnly)
+{
+    open();
+    editor->setProjectFilter(u"p1"_s);
+    const std::optional<NotepadTaskDragData> data = NotepadTaskDragData{recordOf(u"c1"_s)};
+    bars().taskDragStarted(data->conversation);
+    EXPECT_TRUE(shows(u"notepadHorizontalProjectGroup-p3"_s));
+    EXPECT_FALSE(bars().canMoveTaskToProject(data, u"p1"_s));
+    EXPECT_TRUE(bars().canMoveTaskToProject(data, u"p3"_s));
+    EXPECT_FALSE(bars().canMoveTaskToProject(std::nullopt, u"p3"_s));
+
+    bars().moveTaskToProject(*data, u"p3"_s, u"Empty"_s);
+    bars().taskDragEnded(true);
+    EXPECT_EQ(recordOf(u"c1"_s).projectId, u"p3"_s);
+    EXPECT_EQ(editor->selectedConversationId(), u"c1"_s);
+    EXPECT_EQ(editor->projectFilterId(), u"p3"_s);
+    EXPECT_EQ(bars().draggingConversationId(), std::nullopt);
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(NotepadTaskBarsTest, ARefusedDropLeavesNoEmptyGroupsBehind)
+{
+    open();
+    const ConversationListOrderRecord c1 = recordOf(u"c1"_s);
+    bars().taskDragStarted(c1);
+    EXPECT_TRUE(shows(u"notepadHorizontalProjectGroup-p3"_s));
+    // Dropped on its own project: no move starts, the drag still ends.
+    bars().moveTaskToProject({c1}, u"p1"_s, u"Project"_s);
+    bars().taskDragEnded(false);
+    EXPECT_EQ(bars().draggingConversationId(), std::nullopt);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shows(u"notepadHorizontalProjectGroup-p3"_s));
+    EXPECT_EQ(recordOf(u"c1"_s).projectId, u"p1"_s);
+}
+
+TEST_F(NotepadTaskBarsTest, AFailedMoveSaysWhereTheTaskCouldNotGo)
+{
+    open();
+    const ConversationListOrderRecord c2 = recordOf(u"c2"_s);
+    bars().taskDragStarted(c2);
+    bars().moveTaskToProject({c2}, u"missing"_s, u"Website"_s);
+    EXPECT_EQ(failures, QStringList{u"Could not move the task to Website."_s});
+    EXPECT_EQ(recordOf(u"c2"_s).projectId, u"p2"_s);
+    EXPECT_EQ(bars().draggingConversationId(), std::nullopt);
+}
+
+TEST_F(NotepadTaskBarsTest, NearTheStripsEndsADragScrollsSevenPixelsEverySixteenMs)
+{
+    open(12, 500);
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    strip->horizontalScrollBar()->setValue(100);
+    bars().taskDragStarted(recordOf(u"c2"_s));
+    const QPoint stripLeft = strip->mapToGlobal(QPoint(0, strip->height() / 2));
+    bars().taskDragMoved(stripLeft + QPoint(34, 0));
+    EXPECT_EQ(bars().dragAutoScrollStep(), -7);
+    clock.advance(16);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 93);
+    clock.advance(32);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 79);
+    bars().taskDragMoved(stripLeft + QPoint(120, 0));
+    EXPECT_EQ(bars().dragAutoScrollStep(), 0);
+    clock.advance(32);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 79);
+    bars().taskDragEnded(false);
+}
+
+TEST_F(NotepadTaskBarsTest, WheelTurnsAddUpAndTheButtonsMoveTwoHundredTwenty)
+{
+    open(12, 500);
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 400);
+    bars().handleTabStripWheel(120);
+    bars().handleTabStripWheel(120);
+    clock.advance(200);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 240);
+    child<QToolButton>(u"notepadScrollTabsLeft"_s)->click();
+    clock.advance(200);
+    EXPECT_EQ(strip->horizontalScrollBar()->value(), 20);
+}
+
+TEST_F(NotepadTaskBarsTest, TheLeftBarListsEveryTaskUnderItsProject)
+{
+    open();
+    mode.toggleTaskBarPlacement();
+    EXPECT_FALSE(child(u"notepadTopTaskBar"_s)->isVisible());
+    auto* left = child(u"notepadLeftTaskBar"_s);
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(left->width(), 216); // 0.24 of 900
+    EXPECT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-c2"_s); }));
+    EXPECT_TRUE(shows(u"notepadVerticalProjectGroup-p3"_s));
+    EXPECT_TRUE(shows(u"notepadLeftNewTaskButton"_s));
+    mode.toggleProjectGroup(u"p2"_s);
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c2"_s));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "application/services/composer_text_controller.h"
 #include "core/target_platform.h"
+#include "infrastructure/repositories/project_repository.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/screens/notepad_mode/notepad_conversation_editor.h"
 #include "presentation/screens/notepad_mode/notepad_empty_editor.h"
+#include "presentation/screens/notepad_mode/notepad_task_bars.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
@@ -64,11 +66,16 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The task bar on top or on the left of the editor area; only one shows at a time.
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
     m_editorArea = new QWidget(this);
     m_editorArea->setObjectName(u"notepadEditorArea"_s);
     auto* areaLayout = new QVBoxLayout(m_editorArea);
     areaLayout->setContentsMargins(editorMargin, editorMargin, editorMargin, editorMargin);
-    column->addWidget(m_editorArea, 1);
+    middle->addWidget(m_editorArea, 1);
+    column->addLayout(middle, 1);
 
     m_bottomBar = new QWidget(this);
     m_bottomBar->setObjectName(u"notepadBottomBar"_s);
@@ -121,8 +128,40 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     loading->hide();
     m_loading = loading;
 
+    ConversationEditorService& editor = services.editor;
+    auto openMenu = services.onConversationShortcut;
     m_state = new NotepadModeScreenState(std::move(services), *this, this);
     connect(m_state, &NotepadModeScreenState::changed, this, &NotepadModeScreen::rebuild);
+    m_taskBars = new NotepadTaskBars(
+        NotepadTaskBarServices{
+            .state = *m_state,
+            .mode = m_mode,
+            .editor = editor,
+            .sidebarViewState = m_views.sidebarViewState,
+            .showStatusSeparators = m_views.showStatusSeparators,
+            .onOpenConversationMenu =
+                [openMenu](const ConversationListOrderRecord& record, const QPoint& at) {
+                    if (openMenu)
+                        openMenu(NotepadConversationShortcutAction::openMenu, record,
+                                 QRect(at, QSize(0, 0)));
+                },
+            .runCommand =
+                [this](const QString& what, const std::function<void()>& command) {
+                    runCommand(what, command);
+                },
+            .showError =
+                [this](const QString& message) {
+                    if (m_views.reportFailure)
+                        m_views.reportFailure(message);
+                },
+        },
+        m_views.clock, theme,
+        m_views.statusColors ? m_views.statusColors()
+                             : StatusColorResolver(StatusColorPalette::defaults()),
+        this);
+    column->insertWidget(0, m_taskBars->topBar());
+    middle->insertWidget(0, m_taskBars->leftBar());
+    connect(&m_mode, &NotepadModeController::changed, this, &NotepadModeScreen::rebuild);
     connect(m_toggleTaskBar, &QToolButton::clicked, this, [this] {
         runCommand(u"The task bar could not be moved."_s,
                    [this] { m_mode.toggleTaskBarPlacement(); });
@@ -139,9 +178,20 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
 
     m_records = m_views.conversations.watchConversationListOrder();
     connect(m_records.get(), &sql::WorkerWatchedQueryBase::resultChanged, this, [this] {
-        if (const auto& records = m_records->value())
+        if (const auto& records = m_records->value()) {
             m_state->setConversationRecords(*records);
+            m_taskBars->setRecords(*records);
+        }
     });
+    if (m_views.projects) {
+        m_projects = m_views.projects->watchProjects();
+        const auto takeProjects = [this] {
+            if (const auto& projects = m_projects->value())
+                m_taskBars->setProjects(*projects);
+        };
+        connect(m_projects.get(), &sql::WatchedQueryBase::resultChanged, this, takeProjects);
+        takeProjects();
+    }
     m_state->attach(controller);
     rebuild();
 }
@@ -158,6 +208,7 @@ void NotepadModeScreen::setTheme(const AppThemeData& theme)
     m_theme = theme;
     if (m_editor)
         m_editor->setTheme(theme);
+    m_taskBars->setTheme(theme);
     rebuild();
 }
 
@@ -221,6 +272,7 @@ void NotepadModeScreen::rebuild()
     m_bottomBar->setPalette(barPalette);
     rebuildEditorArea();
     rebuildBottomBar();
+    m_taskBars->rebuild();
 }
 
 void NotepadModeScreen::placeEditorAreaChild(QWidget* child)

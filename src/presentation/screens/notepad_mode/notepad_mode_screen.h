@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversation_status_filter.h"
+#include "domain/models/workspace_view_state.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
@@ -23,6 +24,9 @@ class Clock;
 class DialogRepository;
 class NotepadConversationEditor;
 class NotepadEmptyEditor;
+class NotepadTaskBars;
+class ProjectRepository;
+class StatusColorResolver;
 
 // What the notepad screen's views need beside its state's services.
 struct NotepadModeScreenViews
@@ -41,10 +45,15 @@ struct NotepadModeScreenViews
         statusFilterButton{};
     // A command failed: the workspace logs and shows this message.
     std::function<void(const QString& what)> reportFailure{};
+    // The task bars: the projects they group by, the sidebar's settings they order by.
+    ProjectRepository* projects = nullptr;
+    std::function<WorkspaceSidebarViewState()> sidebarViewState{};
+    std::function<bool()> showStatusSeparators{};
+    std::function<StatusColorResolver()> statusColors{};
 };
 
-// Notepad mode's full-window view: the editor of one task and the bottom bar (the task bars
-// stand beside the editor once they exist). Every change goes through its state.
+// Notepad mode's full-window view: the task bar (on top or on the left), the editor of one task
+// and the bottom bar. Every change goes through its state.
 class NotepadModeScreen final : public QWidget, private NotepadModeScreenHost
 {
     Q_OBJECT
@@ -58,6 +67,7 @@ public:
     ~NotepadModeScreen() override;
 
     NotepadModeScreenState& state() const { return *m_state; }
+    NotepadTaskBars& taskBars() const { return *m_taskBars; }
     void setTheme(const AppThemeData& theme);
     // "Default mode", or "Kanban mode" when leaving returns to the kanban board.
     void setReturnLabel(const QString& label);
@@ -83,6 +93,8 @@ private:
     AppThemeData m_theme;
     QString m_returnLabel = QStringLiteral("Default mode");
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_records;
+    std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> m_projects;
+    NotepadTaskBars* m_taskBars = nullptr;
     NotepadModeController& m_mode;
     ConversationEditorService& m_editorService;
     NotepadModeScreenState* m_state = nullptr;

@@ -1,0 +1,161 @@
+#include "presentation/notepad/notepad_task_projection.h"
+
+#include "core/dialog_status.h"
+#include "core/utils/time_utils.h"
+#include "presentation/conversations/conversation_list_ordering.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+namespace {
+
+using Records = std::vector<ConversationListOrderRecord>;
+
+Records filtered(const Records& records, const NotepadConversationProjectionInput& input)
+{
+    Records kept;
+    for (const ConversationListOrderRecord& record : records) {
+        if (input.projectId && record.projectId != *input.projectId)
+            continue;
+        if (!input.statusFilter.isSelected(record.status))
+            continue;
+        kept.push_back(record);
+    }
+    return kept;
+}
+
+Records inSearchOrder(const Records& kept, const QStringList& searchOrder)
+{
+    // The last of several records with one id stands for it.
+    QHash<QString, const ConversationListOrderRecord*> byId;
+    for (const ConversationListOrderRecord& record : kept)
+        byId.insert(record.id, &record);
+    Records ordered;
+    QSet<QString> seen;
+    for (const QString& id : searchOrder) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        if (const auto found = byId.constFind(id); found != byId.cend())
+            ordered.push_back(**found);
+    }
+    return ordered;
+}
+
+// Newest completion first, then latest activity, lower-case title, id.
+bool isDoneBefore(const ConversationListOrderRecord& a, const ConversationListOrderRecord& b)
+{
+    const auto key = [](const ConversationListOrderRecord& record) {
+        return std::make_tuple(-record.effectiveCompletedAt(), -record.effectiveLastActivityAt());
+    };
+    if (key(a) != key(b))
+        return key(a) < key(b);
+    const int byTitle = a.derivedTitle.toLower().compare(b.derivedTitle.toLower());
+    if (byTitle != 0)
+        return byTitle < 0;
+    return a.id < b.id;
+}
+
+Records groupedByStatus(const Records& ordered, const NotepadConversationProjectionInput& input)
+{
+    const WorkspaceSidebarQuickActionModeViewState& settings = input.settings;
+    Records result;
+    QStringList statusOrder = {DialogStatus::executing, DialogStatus::open, DialogStatus::draft,
+                               DialogStatus::done, DialogStatus::rejected};
+    QHash<QString, Records> byStatus;
+    for (const ConversationListOrderRecord& record : ordered) {
+        if (record.pinned) {
+            result.push_back(record);
+            continue;
+        }
+        if (!statusOrder.contains(record.status))
+            statusOrder.append(record.status);
+        byStatus[record.status].push_back(record);
+    }
+    for (const QString& status : std::as_const(statusOrder)) {
+        const auto found = byStatus.find(status);
+        if (found == byStatus.end())
+            continue;
+        if (input.hideCollapsedGroups && settings.collapsedStatuses.contains(status))
+            continue;
+        Records& members = *found;
+        if (status == DialogStatus::done && !settings.isPriorityGroupingEnabled) {
+            std::stable_sort(members.begin(), members.end(), isDoneBefore);
+            std::erase_if(members, [&settings](const ConversationListOrderRecord& record) {
+                return settings.collapsedDoneDayKeys.contains(
+                    calendarDayKey(record.effectiveCompletedAt()));
+            });
+        }
+        result.insert(result.end(), members.begin(), members.end());
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<ConversationListOrderRecord>
+NotepadConversationProjection::resolve(const std::vector<ConversationListOrderRecord>& records,
+                                       const NotepadConversationProjectionInput& input)
+{
+    const Records kept = filtered(records, input);
+    const Records ordered =
+        input.searchOrder
+            ? inSearchOrder(kept, *input.searchOrder)
+            : ConversationListOrdering::order(kept, input.settings.isPriorityGroupingEnabled
+                                                        ? ConversationListOrderingMode::repository
+                                                        : ConversationListOrderingMode::classic);
+    if (!input.settings.isStatusGroupingEnabled)
+        return ordered;
+    return groupedByStatus(ordered, input);
+}
+
+QString NotepadProjectTabGroupOrganizer::labelFor(const QString& projectId,
+                                                  const QString* knownName)
+{
+    if (knownName)
+        return *knownName;
+    return projectId == defaultProjectId ? u"[No project]"_s : u"Unknown project"_s;
+}
+
+std::vector<NotepadProjectTabGroup>
+NotepadProjectTabGroupOrganizer::group(const std::vector<ConversationListOrderRecord>& records,
+                                       bool includeEmptyProjects,
+                                       const std::vector<Project>& projects)
+{
+    QHash<QString, const Project*> projectsById;
+    for (const Project& project : projects)
+        projectsById.insert(project.id, &project);
+
+    std::vector<NotepadProjectTabGroup> groups;
+    QHash<QString, std::size_t> groupIndex;
+    const auto groupOf = [&](const QString& projectId) -> NotepadProjectTabGroup& {
+        const auto found = groupIndex.constFind(projectId);
+        if (found != groupIndex.cend())
+            return groups[*found];
+        const Project* project = projectsById.value(projectId);
+        groupIndex.insert(projectId, groups.size());
+        groups.push_back({projectId, labelFor(projectId, project ? &project->name : nullptr), {}});
+        return groups.back();
+    };
+    for (const ConversationListOrderRecord& record : records)
+        groupOf(record.projectId).conversations.push_back(record);
+    if (includeEmptyProjects) {
+        for (const Project& project : projects)
+            groupOf(project.id);
+    }
+    for (NotepadProjectTabGroup& group : groups) {
+        std::stable_partition(
+            group.conversations.begin(), group.conversations.end(),
+            [](const ConversationListOrderRecord& record) { return record.pinned; });
+    }
+    return groups;
+}
+
+} // namespace vellora

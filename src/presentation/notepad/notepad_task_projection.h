@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/conversation_status_filter.h"
+#include "domain/models/conversation_list_order_record.h"
+#include "domain/models/rows/project.h"
+#include "domain/models/workspace_view_state.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vellora {
+
+// The tasks of one project as a task bar shows them: pinned ones first, then the others.
+struct NotepadProjectTabGroup
+{
+    QString projectId;
+    QString projectName;
+    std::vector<ConversationListOrderRecord> conversations;
+
+    bool operator==(const NotepadProjectTabGroup& other) const = default;
+};
+
+// Which tasks the notepad task bars show, in display order.
+struct NotepadConversationProjectionInput
+{
+    WorkspaceSidebarQuickActionModeViewState settings{};
+    // The ids of the full-text search hits in their order; none while no search runs.
+    std::optional<QStringList> searchOrder{};
+    // None: every project.
+    std::optional<QString> projectId{};
+    // Collapsed status groups hide their tasks (the workspace shows its status separators).
+    bool hideCollapsedGroups = false;
+    ConversationStatusFilter statusFilter = ConversationStatusFilter::all();
+};
+
+// Filters and orders the task list the way the sidebar does for its current mode: project and
+// status filters, the search's order, then status groups (pinned tasks above them) with the
+// collapsed statuses and completion days left out.
+class NotepadConversationProjection
+{
+public:
+    NotepadConversationProjection() = delete;
+
+    static std::vector<ConversationListOrderRecord>
+    resolve(const std::vector<ConversationListOrderRecord>& records,
+            const NotepadConversationProjectionInput& input);
+};
+
+// Splits ordered tasks into one group per project, in the order projects first occur.
+class NotepadProjectTabGroupOrganizer
+{
+public:
+    static inline const QString defaultProjectId = QStringLiteral("project_no_project");
+
+    NotepadProjectTabGroupOrganizer() = delete;
+
+    // With `includeEmptyProjects`, every project of `projects` without a task gets an empty
+    // group after the others, in the order of `projects`.
+    static std::vector<NotepadProjectTabGroup>
+    group(const std::vector<ConversationListOrderRecord>& records, bool includeEmptyProjects,
+          const std::vector<Project>& projects);
+
+    // The project's name; "[No project]" or "Unknown project" when it is not in the list.
+    static QString labelFor(const QString& projectId, const QString* knownName);
+};
+
+} // namespace vellora

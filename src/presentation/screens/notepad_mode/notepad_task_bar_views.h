@@ -1,0 +1,355 @@
+#pragma once
+
+#include "domain/models/conversation_list_order_record.h"
+#include "presentation/notepad/notepad_task_projection.h"
+#include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/theme/app_theme_data.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QToolButton;
+class QMimeData;
+class QDropEvent;
+
+namespace vellora {
+
+class Clock;
+class ConversationPinButton;
+
+// What every view of the task bars draws with.
+struct NotepadTaskBarLook
+{
+    Clock& clock;
+    AppThemeData theme;
+    StatusColorResolver colors;
+};
+
+// The task a drag carries. The drop reads it from the screen's own drag state, never from the
+// dragged bytes.
+struct NotepadTaskDragData
+{
+    ConversationListOrderRecord conversation;
+};
+
+// The screen's side of dragging tasks between projects: the views report, the screen decides.
+class NotepadTaskDragHost
+{
+public:
+    static inline const QString mimeType = QStringLiteral("application/x-vellora-notepad-task");
+
+    virtual ~NotepadTaskDragHost() = default;
+    // The object a drag belongs to; drops of other drags are refused.
+    virtual QObject* dragOwner() = 0;
+    virtual void taskDragStarted(const ConversationListOrderRecord& record) = 0;
+    virtual void taskDragMoved(const QPoint& globalPosition) = 0;
+    virtual void taskDragEnded(bool accepted) = 0;
+    // The task being dragged, when the drag is this screen's own.
+    virtual std::optional<NotepadTaskDragData> currentDrag(const QMimeData* mime,
+                                                           QObject* source) const = 0;
+    virtual bool canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
+                                      const QString& projectId) const = 0;
+    virtual void moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
+                                   const QString& projectLabel) = 0;
+};
+
+// An ARGB colour at `alpha` of its opacity.
+QColor notepadArgb(quint32 argb, double alpha = 1.0);
+
+// A circle in the status's accent; an executing task with open prompts gets an inner dot in
+// OPEN's accent.
+void paintNotepadStatusDot(QPainter& painter, const QPointF& center, qreal size,
+                           const QString& status, int openCount, const StatusColorResolver& colors);
+
+class NotepadStatusDot final : public QWidget
+{
+public:
+    NotepadStatusDot(qreal size, QWidget* parent = nullptr);
+    void setStatus(const QString& status, int openCount, const StatusColorResolver& colors);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_size;
+    QString m_status;
+    int m_openCount = 0;
+    std::optional<StatusColorResolver> m_colors;
+};
+
+// The card that follows the pointer while a task is dragged.
+QPixmap notepadTaskDragFeedback(const ConversationListOrderRecord& record,
+                                const NotepadTaskBarLook& look, qreal devicePixelRatio);
+
+// What a tab or row does on a click, a close, an unpin or a secondary click; a missing one is
+// disabled.
+struct NotepadTaskActions
+{
+    std::function<void()> onSelect{};
+    std::function<void()> onClose{};
+    std::function<void()> onUnpin{};
+    std::function<void(const QPoint& globalPosition)> onContextMenu{};
+};
+
+// Starts a drag of a task once the pointer moved the platform's start distance with the button
+// held; the view left behind shows faded while it runs.
+class NotepadTaskDragStarter
+{
+public:
+    explicit NotepadTaskDragStarter(QWidget& view)
+        : m_view(view)
+    {}
+    void setTask(const ConversationListOrderRecord& record, bool canDrag, NotepadTaskDragHost* host,
+                 const NotepadTaskBarLook* look);
+    // Each returns true when it consumed the event.
+    void press(const QPoint& position);
+    bool move(const QPoint& position, Qt::MouseButtons buttons);
+    bool isDragging() const { return m_dragging; }
+    // Opacity of the view left behind.
+    qreal opacity() const { return m_dragging ? 0.32 : 1.0; }
+
+private:
+    QWidget& m_view;
+    ConversationListOrderRecord m_record;
+    bool m_canDrag = false;
+    NotepadTaskDragHost* m_host = nullptr;
+    const NotepadTaskBarLook* m_look = nullptr;
+    std::optional<QPoint> m_pressedAt;
+    bool m_dragging = false;
+};
+
+// Takes drops of the screen's own task drags for one project and says whether one hovers
+// that it would take.
+class NotepadTaskDropTarget
+{
+public:
+    explicit NotepadTaskDropTarget(QWidget& view);
+    void setProject(const QString& projectId, const QString& projectLabel,
+                    NotepadTaskDragHost* host);
+    // Handles drag enter, move, leave and drop; true when the event was one of them.
+    bool handle(QEvent* event);
+    bool isHighlighted() const { return m_highlighted; }
+
+private:
+    void setHighlighted(bool highlighted);
+
+    QWidget& m_view;
+    QString m_projectId;
+    QString m_projectLabel;
+    NotepadTaskDragHost* m_host = nullptr;
+    bool m_highlighted = false;
+};
+
+// A tab of the top bar: status dot, title, pin, close button, in the slanted tab shape.
+class NotepadTaskTab final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int height = 30;
+    static constexpr int minimumWidth = 100;
+    static constexpr int maximumWidth = 230;
+
+    NotepadTaskTab(const NotepadTaskBarLook& look, QWidget* parent = nullptr);
+    ~NotepadTaskTab() override;
+
+    void setTask(const ConversationListOrderRecord& record, bool isActive, bool canDrag,
+                 NotepadTaskActions actions, NotepadTaskDragHost* host);
+    const ConversationListOrderRecord& record() const { return m_record; }
+    bool isActive() const { return m_active; }
+    QToolButton* closeButton() const { return m_close; }
+    QSize sizeHint() const override;
+    // The width the hover hint keeps for everything but the title.
+    int reservedWidth() const { return m_record.pinned ? 76 : 60; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    friend class NotepadTaskTabAccessible;
+    QFont titleFont() const;
+    void placeButtons();
+
+    const NotepadTaskBarLook& m_look;
+    ConversationListOrderRecord m_record;
+    bool m_active = false;
+    NotepadTaskActions m_actions;
+    NotepadTaskDragStarter m_drag{*this};
+    ConversationPinButton* m_pin = nullptr;
+    QToolButton* m_close = nullptr;
+};
+
+// The chip of a project group: toggles the group on a click; in the top bar it also opens the
+// group menu on a secondary click.
+class NotepadProjectGroupChip final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int height = 30;
+
+    NotepadProjectGroupChip(const NotepadTaskBarLook& look, bool horizontal,
+                            QWidget* parent = nullptr);
+
+    struct Inputs
+    {
+        QString projectId;
+        QString label;
+        int taskCount = 0;
+        quint32 color = 0;
+        bool collapsed = false;
+        bool isDropTarget = false;
+        std::function<void()> onToggleCollapsed{};
+        std::function<void(const QPoint& globalPosition)> onContextMenu{};
+    };
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return m_inputs; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    QFont countFont() const;
+
+    const NotepadTaskBarLook& m_look;
+    bool m_horizontal;
+    Inputs m_inputs;
+};
+
+// One project of the top bar: its chip and, unless collapsed, a tab per task; the whole group
+// takes dropped tasks.
+class NotepadHorizontalProjectGroup final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Inputs
+    {
+        NotepadProjectTabGroup group;
+        quint32 color = 0;
+        bool collapsed = false;
+        std::optional<QString> activeConversationId;
+        bool interactive = true;
+        std::function<bool(const QString&)> canDragTask{};
+        std::function<void()> onToggleCollapsed{};
+        std::function<void(const QPoint&)> onContextMenu{};
+        std::function<void(const ConversationListOrderRecord&, const QPoint&)> onTaskContextMenu{};
+        std::function<void(const ConversationListOrderRecord&)> onSelectTask{};
+        std::function<void(const ConversationListOrderRecord&)> onCloseTask{};
+        std::function<void(const ConversationListOrderRecord&)> onUnpinTask{};
+    };
+
+    NotepadHorizontalProjectGroup(const NotepadTaskBarLook& look, NotepadTaskDragHost& host,
+                                  QWidget* parent = nullptr);
+
+    void setInputs(Inputs inputs);
+    const QString& projectId() const { return m_inputs.group.projectId; }
+    NotepadProjectGroupChip* chip() const { return m_chip; }
+    // The tab of a task, when shown.
+    NotepadTaskTab* tabFor(const QString& conversationId) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const NotepadTaskBarLook& m_look;
+    NotepadTaskDragHost& m_host;
+    Inputs m_inputs;
+    NotepadTaskDropTarget m_drop{*this};
+    NotepadProjectGroupChip* m_chip = nullptr;
+    QWidget* m_tabs = nullptr;
+    std::vector<NotepadTaskTab*> m_tabWidgets;
+};
+
+// A row of the left bar: status dot, title with pin and priority, and its age line below.
+class NotepadVerticalTaskRow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int cardHeight = 49;
+    static constexpr int extent = cardHeight + 3;
+
+    NotepadVerticalTaskRow(const NotepadTaskBarLook& look, NotepadTaskDragHost& host,
+                           QWidget* parent = nullptr);
+    ~NotepadVerticalTaskRow() override;
+
+    struct Inputs
+    {
+        ConversationListOrderRecord record;
+        quint32 color = 0;
+        QString groupLabel;
+        bool showPriority = false;
+        bool isActive = false;
+        bool canDrag = false;
+        NotepadTaskActions actions;
+    };
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return m_inputs; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    friend class NotepadVerticalTaskRowAccessible;
+    QFont titleFont() const;
+    QFont smallFont() const;
+    QString priorityText() const;
+
+    const NotepadTaskBarLook& m_look;
+    NotepadTaskDragHost& m_host;
+    Inputs m_inputs;
+    NotepadTaskDragStarter m_drag{*this};
+    NotepadTaskDropTarget m_drop{*this};
+    ConversationPinButton* m_pin = nullptr;
+};
+
+// A project's head in the left bar: the chip in a tinted box with a bar in the project colour
+// on its left edge; it takes dropped tasks.
+class NotepadVerticalProjectGroupHeader final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int extent = NotepadProjectGroupChip::height + 7;
+
+    NotepadVerticalProjectGroupHeader(const NotepadTaskBarLook& look, NotepadTaskDragHost& host,
+                                      QWidget* parent = nullptr);
+
+    void setInputs(const NotepadProjectTabGroup& group, quint32 color, bool collapsed,
+                   std::function<void()> onToggleCollapsed);
+    NotepadProjectGroupChip* chip() const { return m_chip; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const NotepadTaskBarLook& m_look;
+    NotepadTaskDragHost& m_host;
+    NotepadTaskDropTarget m_drop{*this};
+    NotepadProjectGroupChip* m_chip = nullptr;
+    quint32 m_color = 0;
+};
+
+} // namespace vellora

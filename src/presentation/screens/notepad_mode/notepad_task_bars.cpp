@@ -1,0 +1,1054 @@
+#include "presentation/screens/notepad_mode/notepad_task_bars.h"
+
+#include "application/services/conversation_editor_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/future_watch.h"
+#include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/notepad/notepad_mode_screen_state.h"
+#include "presentation/theme/app_text_font.h"
+#include "presentation/theme/argb_color.h"
+#include "presentation/widgets/anchored_dropdown_menu.h"
+#include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/exact_extent_list_view.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <variant>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+
+namespace bar = notepad_task_bar;
+
+namespace {
+
+constexpr int topBarHeight = 30;
+constexpr int compactButton = 28;
+constexpr int compactIcon = 16;
+constexpr int newTaskRowHeight = 38;
+constexpr int newTaskRowExtent = newTaskRowHeight + 5;
+constexpr int pickerRowHeight = 42;
+constexpr qint64 ageRepaintMs = 60'000;
+
+// A translucent surface the bars stand on: the surface colour at 74 % and a faint outline.
+class NotepadGlassSurface final : public QWidget
+{
+public:
+    NotepadGlassSurface(const NotepadTaskBarLook& look, qreal radius, bool roundLeft,
+                        QWidget* parent)
+        : QWidget(parent)
+        , m_look(look)
+        , m_radius(radius)
+        , m_roundLeft(roundLeft)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        if (m_radius > 0) {
+            // Rounded on the right only: the bar stands against the window's left edge.
+            path.addRoundedRect(box, m_radius, m_radius);
+            if (!m_roundLeft)
+                path.addRect(box.adjusted(0, 0, -box.width() / 2, 0));
+            path = path.simplified();
+        } else {
+            path.addRect(box);
+        }
+        const MaterialColorScheme& scheme = m_look.theme.colorScheme;
+        painter.fillPath(path, notepadArgb(scheme.surface, 0.74));
+        painter.setPen(QPen(notepadArgb(scheme.outlineVariant, 0.68), 1));
+        if (m_radius > 0)
+            painter.drawPath(path);
+        else
+            painter.drawLine(box.bottomLeft(), box.bottomRight());
+    }
+
+private:
+    const NotepadTaskBarLook& m_look;
+    qreal m_radius;
+    bool m_roundLeft;
+};
+
+QToolButton* compactIconButton(const QString& key, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setAutoRaise(true);
+    button->setFixedSize(compactButton, compactButton);
+    button->setIconSize(QSize(compactIcon, compactIcon));
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+// The first row of the left bar.
+class NotepadNewTaskRow final : public QWidget
+{
+public:
+    NotepadNewTaskRow(const NotepadTaskBarLook& look, std::function<void()> onPressed,
+                      QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_look(look)
+        , m_onPressed(std::move(onPressed))
+    {
+        setObjectName(u"notepadLeftNewTaskButton"_s);
+        setAccessibleName(u"New task"_s);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor primary =
+            notepadArgb(m_look.theme.colorScheme.primary, isEnabled() ? 1.0 : 0.38);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(notepadArgb(m_look.theme.colorScheme.primary, 0.10));
+        const QRectF card(0, 0, width(), newTaskRowHeight);
+        painter.drawRoundedRect(card, 9, 9);
+        AppTextStyle style = m_look.theme.textTheme.labelLarge;
+        style.weight = 600;
+        const QFont font = appTextFont(QApplication::font(), style);
+        const QString label = u"New task"_s;
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(label);
+        const qreal left = (width() - 17 - 8 - textWidth) / 2;
+        app_icon::paint(painter, QRectF(left, (newTaskRowHeight - 17) / 2.0, 17, 17), u"add",
+                        primary);
+        painter.setFont(font);
+        painter.setPen(primary);
+        painter.drawText(QRectF(left + 17 + 8, 0, textWidth + 1, newTaskRowHeight),
+                         Qt::AlignVCenter | Qt::AlignLeft, label);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onPressed &&
+            QRectF(0, 0, width(), newTaskRowHeight).contains(event->position())) {
+            m_onPressed();
+        }
+    }
+
+private:
+    const NotepadTaskBarLook& m_look;
+    std::function<void()> m_onPressed;
+};
+
+} // namespace
+
+// --- the left bar's list ---------------------------------------------------------------------
+
+struct NotepadLeftEntry
+{
+    enum class Kind
+    {
+        header,
+        task,
+    };
+    Kind kind;
+    const NotepadProjectTabGroup* group = nullptr;
+    const ConversationListOrderRecord* record = nullptr;
+};
+
+// The rows of the left bar: "New task", then each project's header followed by its tasks unless
+// it is collapsed. Every row has its exact height, so only the rows in view are built.
+class NotepadLeftTaskList final : public ExactExtentListSource
+{
+public:
+    enum Kind
+    {
+        newTaskKind,
+        headerKind,
+        taskKind,
+    };
+
+    NotepadLeftTaskList(NotepadTaskBars& bars, const NotepadTaskBarLook& look)
+        : m_bars(bars)
+        , m_look(look)
+    {}
+
+    std::function<NotepadTaskActions(const ConversationListOrderRecord&)> actionsFor;
+    std::function<quint32(const QString&)> colorOf;
+    std::function<void()> onCreateTask;
+    std::function<void(const QString&)> onToggleGroup;
+
+    void set(std::vector<NotepadProjectTabGroup> groups, const QSet<QString>& collapsed,
+             std::optional<QString> activeId, bool blocked, bool showPriority,
+             const QSet<QString>& moving)
+    {
+        m_groups = std::move(groups);
+        m_collapsed = collapsed;
+        m_activeId = std::move(activeId);
+        m_blocked = blocked;
+        m_showPriority = showPriority;
+        m_moving = moving;
+        m_entries.clear();
+        for (const NotepadProjectTabGroup& group : m_groups) {
+            m_entries.push_back({NotepadLeftEntry::Kind::header, &group, nullptr});
+            if (m_collapsed.contains(group.projectId))
+                continue;
+            for (const ConversationListOrderRecord& record : group.conversations)
+                m_entries.push_back({NotepadLeftEntry::Kind::task, &group, &record});
+        }
+    }
+
+    QStringList taskIds() const
+    {
+        QStringList ids;
+        for (const NotepadLeftEntry& entry : m_entries) {
+            if (entry.record)
+                ids.append(entry.record->id);
+        }
+        return ids;
+    }
+
+    int childCount() const override { return static_cast<int>(m_entries.size()) + 1; }
+    qreal childExtent(int index, qreal) const override
+    {
+        switch (childKind(index)) {
+        case newTaskKind:
+            return newTaskRowExtent;
+        case headerKind:
+            return NotepadVerticalProjectGroupHeader::extent;
+        default:
+            return NotepadVerticalTaskRow::extent;
+        }
+    }
+    int childKind(int index) const override
+    {
+        if (index == 0)
+            return newTaskKind;
+        return m_entries[index - 1].kind == NotepadLeftEntry::Kind::header ? headerKind : taskKind;
+    }
+    std::unique_ptr<QWidget> createRow(int kind) override
+    {
+        switch (kind) {
+        case newTaskKind:
+            return std::make_unique<NotepadNewTaskRow>(m_look, [this] {
+                if (onCreateTask)
+                    onCreateTask();
+            });
+        case headerKind:
+            return std::make_unique<NotepadVerticalProjectGroupHeader>(m_look, m_bars);
+        default:
+            return std::make_unique<NotepadVerticalTaskRow>(m_look, m_bars);
+        }
+    }
+    void bindRow(QWidget& row, int index) override
+    {
+        if (index == 0) {
+            row.setEnabled(!m_blocked);
+            row.update();
+            return;
+        }
+        const NotepadLeftEntry& entry = m_entries[index - 1];
+        const NotepadProjectTabGroup& group = *entry.group;
+        const quint32 color = colorOf(group.projectId);
+        if (entry.kind == NotepadLeftEntry::Kind::header) {
+            static_cast<NotepadVerticalProjectGroupHeader&>(row).setInputs(
+                group, color, m_collapsed.contains(group.projectId),
+                [this, id = group.projectId] { onToggleGroup(id); });
+            return;
+        }
+        const ConversationListOrderRecord& record = *entry.record;
+        NotepadVerticalTaskRow::Inputs inputs;
+        inputs.record = record;
+        inputs.color = color;
+        inputs.groupLabel = group.projectName;
+        inputs.showPriority = m_showPriority;
+        inputs.isActive = m_activeId == record.id;
+        inputs.canDrag = !m_blocked && !m_moving.contains(record.id);
+        if (!m_blocked)
+            inputs.actions = actionsFor(record);
+        static_cast<NotepadVerticalTaskRow&>(row).setInputs(std::move(inputs));
+    }
+
+private:
+    NotepadTaskBars& m_bars;
+    const NotepadTaskBarLook& m_look;
+    std::vector<NotepadProjectTabGroup> m_groups;
+    std::vector<NotepadLeftEntry> m_entries;
+    QSet<QString> m_collapsed;
+    std::optional<QString> m_activeId;
+    bool m_blocked = false;
+    bool m_showPriority = false;
+    QSet<QString> m_moving;
+};
+
+// --- the bars --------------------------------------------------------------------------------
+
+NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
+                                 const AppThemeData& theme, const StatusColorResolver& colors,
+                                 QWidget* screen)
+    : QObject(screen)
+    , m_services(std::move(services))
+    , m_look{clock, theme, colors}
+    , m_screen(screen)
+{
+    buildTopBar();
+
+    m_leftBar = new NotepadGlassSurface(m_look, 16, false, screen);
+    m_leftBar->setObjectName(u"notepadLeftTaskBar"_s);
+    auto* leftColumn = new QVBoxLayout(m_leftBar);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    m_leftList = std::make_unique<NotepadLeftTaskList>(*this, m_look);
+    m_leftList->actionsFor = [this](const ConversationListOrderRecord& record) {
+        return actionsFor(record);
+    };
+    m_leftList->colorOf = [this](const QString& projectId) {
+        return colorOf(projectId);
+    };
+    m_leftList->onCreateTask = [this] {
+        run(u"The task could not be created."_s, [this] { m_services.state.createTask(); });
+    };
+    m_leftList->onToggleGroup = [this](const QString& projectId) {
+        m_services.mode.toggleProjectGroup(projectId);
+    };
+    m_leftView = new ExactExtentListView(clock, m_leftBar);
+    m_leftView->setObjectName(u"notepadVerticalTaskList"_s);
+    m_leftView->setFrameShape(QFrame::NoFrame);
+    m_leftView->viewport()->setAutoFillBackground(false);
+    m_leftView->setAutoFillBackground(false);
+    m_leftView->setPadding(QMargins(7, 8, 7, 10));
+    m_leftView->setAcceptDrops(true);
+    m_leftView->viewport()->setAcceptDrops(true);
+    m_leftView->viewport()->installEventFilter(this);
+    m_leftView->setSource(m_leftList.get());
+    leftColumn->addWidget(m_leftView);
+
+    // A row's age ("5m") is worked out when it paints: repaint the rows as minutes pass.
+    m_ageTimer = clock.createTimer(this, [this] {
+        if (m_leftView->isVisible())
+            m_leftView->viewport()->update();
+        m_ageTimer->start(ageRepaintMs);
+    });
+    m_ageTimer->start(ageRepaintMs);
+    m_dragAutoScrollTimer = clock.createTimer(this, [this] { advanceDragAutoScroll(); });
+    m_screen->installEventFilter(this);
+}
+
+NotepadTaskBars::~NotepadTaskBars()
+{
+    if (m_leftView)
+        m_leftView->setSource(nullptr);
+}
+
+void NotepadTaskBars::buildTopBar()
+{
+    m_topBar = new NotepadGlassSurface(m_look, 0, false, m_screen);
+    m_topBar->setObjectName(u"notepadTopTaskBar"_s);
+    m_topBar->setFixedHeight(topBarHeight);
+    auto* row = new QHBoxLayout(m_topBar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_scrollLeft = compactIconButton(u"notepadScrollTabsLeft"_s, u"Scroll tabs left"_s, m_topBar);
+    m_scrollRight =
+        compactIconButton(u"notepadScrollTabsRight"_s, u"Scroll tabs right"_s, m_topBar);
+    row->addWidget(m_scrollLeft);
+    row->addWidget(m_scrollRight);
+    auto* divider = new QWidget(m_topBar);
+    divider->setFixedWidth(1);
+    divider->setObjectName(u"notepadTopTaskBarDivider"_s);
+    row->addWidget(divider);
+    m_strip = new QScrollArea(m_topBar);
+    m_strip->setObjectName(u"notepadHorizontalTabs"_s);
+    m_strip->setFrameShape(QFrame::NoFrame);
+    m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_strip->setWidgetResizable(false);
+    m_strip->viewport()->setAutoFillBackground(false);
+    m_strip->setAutoFillBackground(false);
+    m_strip->viewport()->installEventFilter(this);
+    m_strip->viewport()->setAcceptDrops(true);
+    m_stripContent = new QWidget;
+    m_stripContent->setAutoFillBackground(false);
+    auto* groups = new QHBoxLayout(m_stripContent);
+    groups->setContentsMargins(3, 0, 3, 0);
+    groups->setSpacing(1);
+    groups->setSizeConstraint(QLayout::SetFixedSize);
+    m_strip->setWidget(m_stripContent);
+    // The scroll area paints its content's background; the bar's glass must show through.
+    m_stripContent->setAutoFillBackground(false);
+    row->addWidget(m_strip, 1);
+    m_newTask = compactIconButton(u"notepadTopNewTaskButton"_s, u"New task"_s, m_topBar);
+    m_picker =
+        compactIconButton(u"notepadConversationPickerButton"_s, u"All visible tasks"_s, m_topBar);
+    row->addWidget(m_newTask);
+    row->addWidget(m_picker);
+    row->addSpacing(4);
+
+    connect(m_scrollLeft, &QToolButton::clicked, this, [this] { scrollTabs(-1); });
+    connect(m_scrollRight, &QToolButton::clicked, this, [this] { scrollTabs(1); });
+    connect(m_newTask, &QToolButton::clicked, this, [this] {
+        run(u"The task could not be created."_s, [this] { m_services.state.createTask(); });
+    });
+    connect(m_picker, &QToolButton::clicked, this, [this] { showConversationPicker(); });
+    m_stripAnimation = new ClockAnimation(m_look.clock, 180, this);
+    connect(m_stripAnimation, &ClockAnimation::frame, this, [this] {
+        const qreal value = m_stripFrom + (m_stripTo - m_stripFrom) * m_stripAnimation->progress();
+        m_strip->horizontalScrollBar()->setValue(static_cast<int>(std::lround(value)));
+        if (!m_stripAnimation->isRunning())
+            m_wheel.animationEnded(m_stripTo);
+    });
+}
+
+void NotepadTaskBars::setTheme(const AppThemeData& theme)
+{
+    m_look.theme = theme;
+    rebuild();
+}
+
+void NotepadTaskBars::setRecords(std::vector<ConversationListOrderRecord> records)
+{
+    m_records = std::move(records);
+    rebuild();
+}
+
+void NotepadTaskBars::setProjects(std::vector<Project> projects)
+{
+    m_projects = std::move(projects);
+    rebuild();
+}
+
+bool NotepadTaskBars::isLeft() const
+{
+    return m_services.mode.state().taskBarPlacement == NotepadTaskBarPlacement::left;
+}
+
+bool NotepadTaskBars::isBlocked() const
+{
+    return m_services.state.isInteractionBlocked();
+}
+
+quint32 NotepadTaskBars::colorOf(const QString& projectId) const
+{
+    return bar::projectGroupColor(projectId, m_look.theme.colorScheme.onSurfaceVariant);
+}
+
+void NotepadTaskBars::run(const QString& what, const std::function<void()>& command)
+{
+    if (m_services.runCommand)
+        m_services.runCommand(what, command);
+    else
+        command();
+}
+
+std::vector<ConversationListOrderRecord>
+NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
+                                      const ConversationStatusFilter& statusFilter) const
+{
+    const WorkspaceSidebarViewState sidebar =
+        m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
+    NotepadConversationProjectionInput input;
+    input.settings = sidebar.normalQuickActions;
+    input.projectId = projectId;
+    input.hideCollapsedGroups =
+        m_services.showStatusSeparators ? m_services.showStatusSeparators() : true;
+    input.statusFilter = statusFilter;
+    return m_services.mode.putRecentlyCreatedFirst(
+        NotepadConversationProjection::resolve(m_records, input),
+        [](const ConversationListOrderRecord& record) { return record.id; });
+}
+
+std::vector<ConversationListOrderRecord> NotepadTaskBars::openRecords() const
+{
+    QHash<QString, const ConversationListOrderRecord*> byId;
+    for (const ConversationListOrderRecord& record : m_records)
+        byId.insert(record.id, &record);
+    std::vector<ConversationListOrderRecord> open;
+    for (const QString& id : m_services.mode.state().openConversationIds) {
+        if (const ConversationListOrderRecord* record = byId.value(id))
+            open.push_back(*record);
+    }
+    return open;
+}
+
+std::vector<NotepadProjectTabGroup> NotepadTaskBars::openGroups(bool includeEmptyProjects) const
+{
+    return NotepadProjectTabGroupOrganizer::group(openRecords(), includeEmptyProjects, m_projects);
+}
+
+QStringList NotepadTaskBars::flattenedOpenIds() const
+{
+    QStringList ids;
+    for (const NotepadProjectTabGroup& group : openGroups(false)) {
+        for (const ConversationListOrderRecord& record : group.conversations)
+            ids.append(record.id);
+    }
+    return ids;
+}
+
+NotepadTaskActions NotepadTaskBars::actionsFor(const ConversationListOrderRecord& record)
+{
+    NotepadTaskActions actions;
+    actions.onSelect = [this, id = record.id, projectId = record.projectId] {
+        run(u"The task could not be opened."_s,
+            [this, id, projectId] { m_services.state.selectConversation(id, projectId); });
+    };
+    actions.onClose = [this, record] {
+        closeConversationTab(record);
+    };
+    actions.onUnpin = [this, id = record.id] {
+        run(u"The task could not be unpinned."_s,
+            [this, id] { m_services.editor.togglePinned(id); });
+    };
+    actions.onContextMenu = [this, record](const QPoint& at) {
+        if (m_services.onOpenConversationMenu)
+            m_services.onOpenConversationMenu(record, at);
+    };
+    return actions;
+}
+
+void NotepadTaskBars::rebuild()
+{
+    const bool left = isLeft();
+    m_topBar->setVisible(!left);
+    m_leftBar->setVisible(left);
+    if (left)
+        rebuildLeftBar();
+    else
+        rebuildTopBar();
+}
+
+void NotepadTaskBars::rebuildTopBar()
+{
+    const QColor iconColor = notepadArgb(m_look.theme.colorScheme.onSurfaceVariant);
+    m_scrollLeft->setIcon(app_icon::icon(u"chevron_left", iconColor, compactIcon));
+    m_scrollRight->setIcon(app_icon::icon(u"chevron_right", iconColor, compactIcon));
+    m_newTask->setIcon(app_icon::icon(u"add", iconColor, compactIcon));
+    m_picker->setIcon(app_icon::icon(u"arrow_drop_down", iconColor, compactIcon));
+    const bool blocked = isBlocked();
+    m_newTask->setEnabled(!blocked);
+    m_picker->setEnabled(
+        !visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter())
+             .empty());
+
+    const std::vector<NotepadProjectTabGroup> groups =
+        openGroups(m_draggingConversationId.has_value());
+    const std::optional<QString> active = m_services.state.displayedConversationId();
+    QStringList visibleIds;
+    auto* layout = static_cast<QHBoxLayout*>(m_stripContent->layout());
+    std::map<QString, NotepadHorizontalProjectGroup*> kept;
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        const NotepadProjectTabGroup& group = groups[index];
+        NotepadHorizontalProjectGroup* widget = nullptr;
+        if (const auto found = m_groupWidgets.find(group.projectId);
+            found != m_groupWidgets.end()) {
+            widget = found->second;
+            m_groupWidgets.erase(found);
+        } else {
+            widget = new NotepadHorizontalProjectGroup(m_look, *this, m_stripContent);
+        }
+        layout->insertWidget(static_cast<int>(index), widget);
+        kept.emplace(group.projectId, widget);
+
+        NotepadHorizontalProjectGroup::Inputs inputs;
+        inputs.group = group;
+        inputs.color = colorOf(group.projectId);
+        inputs.collapsed = m_services.mode.isProjectGroupCollapsed(group.projectId);
+        inputs.activeConversationId = active;
+        inputs.interactive = !blocked;
+        inputs.canDragTask = [this, blocked](const QString& id) {
+            return !blocked && !m_movingConversationIds.contains(id);
+        };
+        inputs.onToggleCollapsed = [this, id = group.projectId] {
+            m_services.mode.toggleProjectGroup(id);
+        };
+        inputs.onContextMenu = [this, group](const QPoint& at) {
+            showProjectGroupMenu(group, at);
+        };
+        inputs.onTaskContextMenu = [this](const ConversationListOrderRecord& record,
+                                          const QPoint& at) {
+            if (m_services.onOpenConversationMenu)
+                m_services.onOpenConversationMenu(record, at);
+        };
+        inputs.onSelectTask = [this](const ConversationListOrderRecord& record) {
+            actionsFor(record).onSelect();
+        };
+        inputs.onCloseTask = [this](const ConversationListOrderRecord& record) {
+            closeConversationTab(record);
+        };
+        inputs.onUnpinTask = [this](const ConversationListOrderRecord& record) {
+            actionsFor(record).onUnpin();
+        };
+        if (!inputs.collapsed) {
+            for (const ConversationListOrderRecord& record : group.conversations)
+                visibleIds.append(record.id);
+        }
+        widget->setInputs(std::move(inputs));
+        widget->show();
+    }
+    // Groups that are gone: a group under a running drag is only hidden until it ends.
+    for (auto& [projectId, widget] : m_groupWidgets)
+        widget->deleteLater();
+    m_groupWidgets = std::move(kept);
+    m_stripContent->adjustSize();
+    m_services.state.setVisibleConversationIds(visibleIds);
+}
+
+void NotepadTaskBars::rebuildLeftBar()
+{
+    const int windowWidth = m_screen->window() ? m_screen->window()->width() : m_screen->width();
+    m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
+    const std::vector<ConversationListOrderRecord> visible =
+        visibleConversations(std::nullopt, m_services.mode.statusFilter());
+    std::vector<NotepadProjectTabGroup> groups =
+        NotepadProjectTabGroupOrganizer::group(visible, true, m_projects);
+    QSet<QString> collapsed;
+    for (const NotepadProjectTabGroup& group : groups) {
+        if (m_services.mode.isProjectGroupCollapsed(group.projectId))
+            collapsed.insert(group.projectId);
+    }
+    const WorkspaceSidebarViewState sidebar =
+        m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
+    m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
+                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds);
+    m_leftView->childrenChanged();
+    m_services.state.setVisibleConversationIds(m_leftList->taskIds());
+}
+
+// --- scrolling -------------------------------------------------------------------------------
+
+void NotepadTaskBars::animateStripTo(qreal offset, int durationMs)
+{
+    QScrollBar* scrollBar = m_strip->horizontalScrollBar();
+    m_stripFrom = scrollBar->value();
+    m_stripTo = offset;
+    m_stripAnimation->deleteLater();
+    m_stripAnimation = new ClockAnimation(m_look.clock, durationMs, this);
+    connect(m_stripAnimation, &ClockAnimation::frame, this, [this, animation = m_stripAnimation] {
+        const qreal value = m_stripFrom + (m_stripTo - m_stripFrom) * animation->progress();
+        m_strip->horizontalScrollBar()->setValue(static_cast<int>(std::lround(value)));
+        if (!animation->isRunning())
+            m_wheel.animationEnded(m_stripTo);
+    });
+    m_stripAnimation->start();
+}
+
+void NotepadTaskBars::scrollTabs(int direction)
+{
+    QScrollBar* scrollBar = m_strip->horizontalScrollBar();
+    m_wheel.clear();
+    const qreal target = std::clamp<qreal>(
+        scrollBar->value() + direction * bar::buttonScrollDistance, 0, scrollBar->maximum());
+    animateStripTo(target, 180);
+}
+
+void NotepadTaskBars::handleTabStripWheel(qreal delta)
+{
+    QScrollBar* scrollBar = m_strip->horizontalScrollBar();
+    if (const auto target = m_wheel.turn(delta, scrollBar->value(), scrollBar->maximum()))
+        animateStripTo(*target, 110);
+}
+
+bool NotepadTaskBars::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_strip->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint pixels = wheel->pixelDelta();
+        const qreal delta = pixels.y() != 0 ? -pixels.y() : -wheel->angleDelta().y();
+        handleTabStripWheel(delta);
+        return true;
+    }
+    if (watched == m_screen && event->type() == QEvent::Resize && isLeft()) {
+        const int windowWidth =
+            m_screen->window() ? m_screen->window()->width() : m_screen->width();
+        m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
+    }
+    // Drags over the bar's free space still drive the auto-scroll.
+    if ((watched == m_strip->viewport() || watched == m_leftView->viewport()) &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        taskDragMoved(static_cast<QWidget*>(watched)->mapToGlobal(drag->position().toPoint()));
+        if (currentDrag(drag->mimeData(), drag->source()) && event->type() == QEvent::DragEnter)
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- picker and group menu -------------------------------------------------------------------
+
+namespace {
+
+// One task of the picker: status dot, title, project, and a check mark for the selected one.
+class NotepadPickerRow final : public QWidget
+{
+public:
+    NotepadPickerRow(const NotepadTaskBarLook& look, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_look(look)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    std::function<void()> onPressed;
+    void set(const ConversationListOrderRecord& record, const QString& projectName, bool selected)
+    {
+        m_record = record;
+        m_project = projectName;
+        m_selected = selected;
+        setObjectName(u"notepadConversationPickerItem-"_s + record.id);
+        setAccessibleName(record.derivedTitle);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const MaterialColorScheme& scheme = m_look.theme.colorScheme;
+        if (underMouse())
+            painter.fillRect(rect(), notepadArgb(scheme.onSurface, 0.05));
+        qreal x = 12;
+        paintNotepadStatusDot(painter, QPointF(x + 4, height() / 2.0), 8, m_record.status,
+                              m_record.openDialogCount, m_look.colors);
+        x += 8 + 9;
+        qreal right = width() - 12;
+        if (m_selected) {
+            app_icon::paint(painter, QRectF(right - 16, (height() - 16) / 2.0, 16, 16), u"check",
+                            notepadArgb(scheme.primary));
+            right -= 16 + 8;
+        }
+        AppTextStyle small = m_look.theme.textTheme.labelSmall;
+        const QFont projectFont = appTextFont(QApplication::font(), small);
+        const QFontMetricsF projectMetrics(projectFont);
+        const qreal projectWidth =
+            std::min<qreal>(130, projectMetrics.horizontalAdvance(m_project));
+        painter.setFont(projectFont);
+        painter.setPen(notepadArgb(m_look.theme.hintColor));
+        painter.drawText(QRectF(right - projectWidth, 0, projectWidth, height()),
+                         Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
+                         projectMetrics.elidedText(m_project, Qt::ElideRight, projectWidth));
+        right -= projectWidth + 8;
+        AppTextStyle titleStyle = m_look.theme.textTheme.bodyMedium;
+        titleStyle.weight = m_selected ? 700 : 500;
+        const QFont titleFont = appTextFont(QApplication::font(), titleStyle);
+        painter.setFont(titleFont);
+        painter.setPen(notepadArgb(scheme.onSurface));
+        painter.drawText(QRectF(x, 0, std::max(0.0, right - x), height()),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         QFontMetricsF(titleFont).elidedText(m_record.derivedTitle, Qt::ElideRight,
+                                                             std::max(0.0, right - x)));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            onPressed) {
+            onPressed();
+        }
+    }
+
+private:
+    const NotepadTaskBarLook& m_look;
+    ConversationListOrderRecord m_record;
+    QString m_project;
+    bool m_selected = false;
+};
+
+class NotepadPickerList final : public ExactExtentListSource
+{
+public:
+    NotepadPickerList(const NotepadTaskBarLook& look,
+                      std::vector<ConversationListOrderRecord> records,
+                      QHash<QString, QString> projectNames, std::optional<QString> selected,
+                      std::function<void(int)> onChosen)
+        : m_look(look)
+        , m_records(std::move(records))
+        , m_projectNames(std::move(projectNames))
+        , m_selected(std::move(selected))
+        , m_onChosen(std::move(onChosen))
+    {}
+    int childCount() const override { return static_cast<int>(m_records.size()); }
+    qreal childExtent(int, qreal) const override { return pickerRowHeight; }
+    std::unique_ptr<QWidget> createRow(int) override
+    {
+        return std::make_unique<NotepadPickerRow>(m_look);
+    }
+    void bindRow(QWidget& row, int index) override
+    {
+        auto& picker = static_cast<NotepadPickerRow&>(row);
+        const ConversationListOrderRecord& record = m_records[index];
+        const QString* name = m_projectNames.contains(record.projectId)
+                                  ? &*m_projectNames.constFind(record.projectId)
+                                  : nullptr;
+        picker.set(record, NotepadProjectTabGroupOrganizer::labelFor(record.projectId, name),
+                   m_selected == record.id);
+        picker.onPressed = [this, index] {
+            m_onChosen(index);
+        };
+    }
+
+private:
+    const NotepadTaskBarLook& m_look;
+    std::vector<ConversationListOrderRecord> m_records;
+    QHash<QString, QString> m_projectNames;
+    std::optional<QString> m_selected;
+    std::function<void(int)> m_onChosen;
+};
+
+// The picker's list: owns its source, so it lives as long as the surface shows it.
+class NotepadPickerView final : public QWidget
+{
+public:
+    NotepadPickerView(Clock& clock, std::unique_ptr<NotepadPickerList> source, int width,
+                      int height)
+        : m_source(std::move(source))
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* list = new ExactExtentListView(clock, this);
+        list->setObjectName(u"notepadConversationPickerList"_s);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setPadding(QMargins(0, 6, 0, 6));
+        list->setSource(m_source.get());
+        m_list = list;
+        layout->addWidget(list);
+        setFixedSize(width, height);
+    }
+    ~NotepadPickerView() override { m_list->setSource(nullptr); }
+
+private:
+    std::unique_ptr<NotepadPickerList> m_source;
+    ExactExtentListView* m_list = nullptr;
+};
+
+} // namespace
+
+void NotepadTaskBars::showConversationPicker()
+{
+    QWidget* window = m_screen->window();
+    if (!window || !m_picker->isVisible())
+        return;
+    const std::vector<ConversationListOrderRecord> records =
+        visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter());
+    if (records.empty())
+        return;
+    QHash<QString, QString> names;
+    for (const Project& project : m_projects)
+        names.insert(project.id, project.name);
+    const int width = std::min(window->width() - 16, 440);
+    const int height = pickerRowHeight * static_cast<int>(records.size()) + 12;
+    const QRectF anchor(m_picker->mapTo(window, QPoint(0, 0)), m_picker->size());
+    auto surfaceSlot = std::make_shared<QPointer<AnchoredDropdownSurface>>();
+    auto source = std::make_unique<NotepadPickerList>(m_look, records, names,
+                                                      m_services.editor.selectedConversationId(),
+                                                      [surfaceSlot](int index) {
+                                                          if (*surfaceSlot)
+                                                              (*surfaceSlot)->close(index);
+                                                      });
+    auto* content = new NotepadPickerView(m_look.clock, std::move(source), width,
+                                          std::min(height, window->height() - 16));
+    auto* surface =
+        new AnchoredDropdownSurface(window, anchor, u"Close task list"_s, content,
+                                    u"notepadConversationPicker"_s, width, height, true);
+    *surfaceSlot = surface;
+    connect(surface, &AnchoredDropdownSurface::finished, this,
+            [this, records](std::optional<int> index) {
+                if (!index || *index < 0 || *index >= static_cast<int>(records.size()))
+                    return;
+                const ConversationListOrderRecord& record = records[*index];
+                run(u"The task could not be opened."_s, [this, record] {
+                    m_services.state.selectConversation(record.id, record.projectId);
+                });
+            });
+}
+
+void NotepadTaskBars::showProjectGroupMenu(const NotepadProjectTabGroup& shown,
+                                           const QPoint& globalPosition)
+{
+    if (isBlocked())
+        return;
+    // During a search the bar may show fewer tabs than are open: the menu closes them all.
+    NotepadProjectTabGroup group = shown;
+    for (const NotepadProjectTabGroup& open : openGroups(false)) {
+        if (open.projectId == shown.projectId)
+            group = open;
+    }
+    if (group.conversations.empty())
+        return;
+    QWidget* window = m_screen->window();
+    const QPoint at = window->mapFromGlobal(globalPosition);
+    AnchoredDropdownOptions options;
+    options.alignEndToAnchor = false;
+    options.menuKey = u"notepadProjectGroupContextMenu-"_s + group.projectId;
+    options.menuWidth = 180;
+    options.itemHeight = 34;
+    AnchoredDropdownContentRow content;
+    content.iconName = u"close"_s;
+    content.iconColor = notepadArgb(m_look.theme.colorScheme.onSurfaceVariant);
+    content.textStyle = m_look.theme.textTheme.bodyMedium;
+    content.accentColor = notepadArgb(m_look.theme.colorScheme.primary);
+    std::vector<AnchoredDropdownMenuEntry<int>> entries;
+    entries.push_back({.value = 0,
+                       .label = u"Close all"_s,
+                       .key = u"notepadProjectGroupCloseAll-"_s + group.projectId,
+                       .content = content});
+    whenFinished(this,
+                 showAnchoredDropdownMenu<int>(QRectF(at, QSizeF(0, 0)),
+                                               group.projectName + u" project group menu"_s, window,
+                                               std::move(entries), options),
+                 [this, group](QFuture<std::optional<int>> chosen) {
+                     if (resultOf(std::move(chosen)).value_or(std::nullopt) == 0)
+                         closeProjectGroup(group);
+                 });
+}
+
+void NotepadTaskBars::closeProjectGroup(const NotepadProjectTabGroup& group)
+{
+    QStringList ids;
+    for (const ConversationListOrderRecord& record : group.conversations)
+        ids.append(record.id);
+    run(u"The tabs could not be closed."_s,
+        [this, ids] { m_services.state.closeProjectGroup(ids, flattenedOpenIds()); });
+}
+
+void NotepadTaskBars::closeConversationTab(const ConversationListOrderRecord& record)
+{
+    run(u"The tab could not be closed."_s,
+        [this, id = record.id] { m_services.state.closeConversationTab(id, flattenedOpenIds()); });
+}
+
+// --- drag and move ---------------------------------------------------------------------------
+
+void NotepadTaskBars::taskDragStarted(const ConversationListOrderRecord& record)
+{
+    m_draggingConversationId = record.id;
+    m_dragData = NotepadTaskDragData{record};
+    rebuild();
+}
+
+void NotepadTaskBars::taskDragMoved(const QPoint& globalPosition)
+{
+    if (!m_dragData) {
+        stopDragAutoScroll();
+        return;
+    }
+    const bool left = isLeft();
+    QWidget* region = left ? static_cast<QWidget*>(m_leftView) : m_strip;
+    if (!region->isVisible()) {
+        stopDragAutoScroll();
+        return;
+    }
+    const QRectF rect(region->mapToGlobal(QPoint(0, 0)), region->size());
+    const int step =
+        bar::dragAutoScrollStepAt(rect, globalPosition, left ? Qt::Vertical : Qt::Horizontal);
+    if (step == 0) {
+        stopDragAutoScroll();
+        return;
+    }
+    m_dragAutoScrollStep = step;
+    m_autoScrollLeftList = left;
+    if (!m_dragAutoScrollTimer->isActive())
+        m_dragAutoScrollTimer->start(bar::dragAutoScrollIntervalMs);
+}
+
+void NotepadTaskBars::advanceDragAutoScroll()
+{
+    if (m_dragAutoScrollStep == 0)
+        return;
+    if (m_autoScrollLeftList) {
+        const qreal target = std::clamp(m_leftView->scrollOffset() + m_dragAutoScrollStep, 0.0,
+                                        m_leftView->maxScrollOffset());
+        if (target != m_leftView->scrollOffset())
+            m_leftView->jumpTo(target);
+    } else {
+        QScrollBar* scrollBar = m_strip->horizontalScrollBar();
+        const int target =
+            std::clamp(scrollBar->value() + m_dragAutoScrollStep, 0, scrollBar->maximum());
+        if (target != scrollBar->value())
+            scrollBar->setValue(target);
+    }
+    // Keeps running at the end of the list until the pointer leaves the edge or the drag ends.
+    m_dragAutoScrollTimer->start(bar::dragAutoScrollIntervalMs);
+}
+
+void NotepadTaskBars::stopDragAutoScroll()
+{
+    m_dragAutoScrollTimer->stop();
+    m_dragAutoScrollStep = 0;
+}
+
+void NotepadTaskBars::taskDragEnded(bool)
+{
+    stopDragAutoScroll();
+    // A drop that moved the task has cleared the mark already; any other end (a refused drop
+    // included) clears it here, or the empty groups of the drag would stay.
+    if (m_draggingConversationId && !m_movingConversationIds.contains(*m_draggingConversationId)) {
+        m_draggingConversationId.reset();
+        m_dragData.reset();
+        rebuild();
+    }
+}
+
+std::optional<NotepadTaskDragData> NotepadTaskBars::currentDrag(const QMimeData* mime,
+                                                                QObject* source) const
+{
+    // Only a drag this screen started counts; what it carries is read from the screen's own
+    // state, never from the dragged bytes.
+    if (!m_dragData || !mime || !mime->hasFormat(mimeType) || source != this)
+        return std::nullopt;
+    return m_dragData;
+}
+
+bool NotepadTaskBars::canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
+                                           const QString& projectId) const
+{
+    if (!data || isBlocked())
+        return false;
+    if (data->conversation.projectId == projectId)
+        return false;
+    return !m_movingConversationIds.contains(data->conversation.id);
+}
+
+void NotepadTaskBars::moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
+                                        const QString& projectLabel)
+{
+    if (!canMoveTaskToProject(data, projectId))
+        return;
+    const QString id = data.conversation.id;
+    ConversationEditorService& editor = m_services.editor;
+    const bool wasSelected = editor.selectedConversationId() == id;
+    m_movingConversationIds.insert(id);
+    m_services.mode.expandProjectGroup(projectId);
+    rebuild();
+    const QPointer<NotepadTaskBars> self(this);
+    try {
+        editor.moveConversationToProject(id, projectId, wasSelected);
+        if (wasSelected && editor.projectFilterId())
+            editor.setProjectFilter(projectId);
+    } catch (...) {
+        if (self && m_services.showError)
+            m_services.showError(u"Could not move the task to "_s + projectLabel + u"."_s);
+    }
+    if (!self)
+        return;
+    m_movingConversationIds.remove(id);
+    if (m_draggingConversationId == id) {
+        m_draggingConversationId.reset();
+        m_dragData.reset();
+    }
+    rebuild();
+}
+
+} // namespace vellora

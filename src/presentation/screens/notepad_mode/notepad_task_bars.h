@@ -1,0 +1,147 @@
+#pragma once
+
+#include "domain/models/rows/project.h"
+#include "domain/models/workspace_view_state.h"
+#include "presentation/notepad/notepad_task_bar_logic.h"
+#include "presentation/screens/notepad_mode/notepad_task_bar_views.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QToolButton;
+
+namespace vellora {
+
+class ClockAnimation;
+class ClockTimer;
+class ConversationEditorService;
+class ExactExtentListView;
+class NotepadLeftTaskList;
+class NotepadModeController;
+class NotepadModeScreenState;
+
+// What the task bars need besides the screen's state.
+struct NotepadTaskBarServices
+{
+    NotepadModeScreenState& state;
+    NotepadModeController& mode;
+    ConversationEditorService& editor;
+    std::function<WorkspaceSidebarViewState()> sidebarViewState{};
+    std::function<bool()> showStatusSeparators{};
+    // Opens a task's context menu at a point of the screen.
+    std::function<void(const ConversationListOrderRecord&, const QPoint&)> onOpenConversationMenu{};
+    // Runs a command; a failure is reported with `what`.
+    std::function<void(const QString& what, const std::function<void()>& command)> runCommand{};
+    // Shows an error toast.
+    std::function<void(const QString& message)> showError{};
+};
+
+// Notepad mode's task bars: the tabs of the open tasks on top, or every visible task on the
+// left, both grouped by project. Selecting, closing, collapsing, unpinning and moving tasks by
+// drag and drop between projects, with auto-scroll near the bar's ends during a drag.
+class NotepadTaskBars final : public QObject, public NotepadTaskDragHost
+{
+    Q_OBJECT
+
+public:
+    NotepadTaskBars(NotepadTaskBarServices services, Clock& clock, const AppThemeData& theme,
+                    const StatusColorResolver& colors, QWidget* screen);
+    ~NotepadTaskBars() override;
+
+    QWidget* topBar() const { return m_topBar; }
+    QWidget* leftBar() const { return m_leftBar; }
+
+    void setTheme(const AppThemeData& theme);
+    void setRecords(std::vector<ConversationListOrderRecord> records);
+    void setProjects(std::vector<Project> projects);
+    // Builds the shown bar anew from the state.
+    void rebuild();
+
+    // The tasks of the left bar, or of all projects for the top bar's picker.
+    std::vector<ConversationListOrderRecord>
+    visibleConversations(const std::optional<QString>& projectId,
+                         const ConversationStatusFilter& statusFilter) const;
+    // The open tabs grouped as the top bar shows them (collapsed groups included).
+    std::vector<NotepadProjectTabGroup> openGroups(bool includeEmptyProjects) const;
+    std::optional<QString> draggingConversationId() const { return m_draggingConversationId; }
+
+    void scrollTabs(int direction);
+    void handleTabStripWheel(qreal delta);
+    void showConversationPicker();
+    void showProjectGroupMenu(const NotepadProjectTabGroup& group, const QPoint& globalPosition);
+    void closeProjectGroup(const NotepadProjectTabGroup& group);
+    void closeConversationTab(const ConversationListOrderRecord& record);
+    void advanceDragAutoScroll();
+    void stopDragAutoScroll();
+    int dragAutoScrollStep() const { return m_dragAutoScrollStep; }
+
+    // NotepadTaskDragHost
+    QObject* dragOwner() override { return this; }
+    void taskDragStarted(const ConversationListOrderRecord& record) override;
+    void taskDragMoved(const QPoint& globalPosition) override;
+    void taskDragEnded(bool accepted) override;
+    std::optional<NotepadTaskDragData> currentDrag(const QMimeData* mime,
+                                                   QObject* source) const override;
+    bool canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
+                              const QString& projectId) const override;
+    void moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
+                           const QString& projectLabel) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool isLeft() const;
+    bool isBlocked() const;
+    quint32 colorOf(const QString& projectId) const;
+    QStringList flattenedOpenIds() const;
+    std::vector<ConversationListOrderRecord> openRecords() const;
+    void buildTopBar();
+    void rebuildTopBar();
+    void rebuildLeftBar();
+    NotepadTaskActions actionsFor(const ConversationListOrderRecord& record);
+    void animateStripTo(qreal offset, int durationMs);
+    void run(const QString& what, const std::function<void()>& command);
+
+    NotepadTaskBarServices m_services;
+    NotepadTaskBarLook m_look;
+    QWidget* m_screen;
+    std::vector<ConversationListOrderRecord> m_records;
+    std::vector<Project> m_projects;
+
+    QWidget* m_topBar = nullptr;
+    QToolButton* m_scrollLeft = nullptr;
+    QToolButton* m_scrollRight = nullptr;
+    QScrollArea* m_strip = nullptr;
+    QWidget* m_stripContent = nullptr;
+    QToolButton* m_newTask = nullptr;
+    QToolButton* m_picker = nullptr;
+    std::map<QString, NotepadHorizontalProjectGroup*> m_groupWidgets;
+
+    QWidget* m_leftBar = nullptr;
+    std::unique_ptr<NotepadLeftTaskList> m_leftList;
+    ExactExtentListView* m_leftView = nullptr;
+    std::unique_ptr<ClockTimer> m_ageTimer;
+
+    std::optional<QString> m_draggingConversationId;
+    std::optional<NotepadTaskDragData> m_dragData;
+    QSet<QString> m_movingConversationIds;
+    std::unique_ptr<ClockTimer> m_dragAutoScrollTimer;
+    int m_dragAutoScrollStep = 0;
+    bool m_autoScrollLeftList = false;
+    notepad_task_bar::WheelScrollTarget m_wheel;
+    ClockAnimation* m_stripAnimation = nullptr;
+    qreal m_stripFrom = 0;
+    qreal m_stripTo = 0;
+};
+
+} // namespace vellora

@@ -1,0 +1,223 @@
+#include "presentation/screens/notepad_mode/notepad_task_bar_views.h"
+
+#include "core/dialog_status.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "support/manual_clock.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+const AppThemeData& taskBarTheme()
+{
+    static const AppThemeData theme = AppThemeCatalog::of(AppThemeId::lumen).theme;
+    return theme;
+}
+
+ConversationListOrderRecord barTask(const QString& id, const QString& projectId = u"web"_s)
+{
+    ConversationListOrderRecord record;
+    record.id = id;
+    record.projectId = projectId;
+    record.status = u"OPEN"_s;
+    record.derivedTitle = u"Task "_s + id;
+    return record;
+}
+
+// Answers like the screen: a drag is known only while it runs, and never moves a task into
+// its own project.
+class FakeDragHost final : public NotepadTaskDragHost
+{
+public:
+    QObject* dragOwner() override { return &owner; }
+    void taskDragStarted(const ConversationListOrderRecord& record) override { dragging = record; }
+    void taskDragMoved(const QPoint&) override { ++moves; }
+    void taskDragEnded(bool) override { dragging.reset(); }
+    std::optional<NotepadTaskDragData> currentDrag(const QMimeData*, QObject*) const override
+    {
+        if (!dragging)
+            return std::nullopt;
+        return NotepadTaskDragData{*dragging};
+    }
+    bool canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
+                              const QString& projectId) const override
+    {
+        return data && data->conversation.projectId != projectId;
+    }
+    void moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
+                           const QString& label) override
+    {
+        moved.append(data.conversation.id + u"->"_s + projectId + u":"_s + label);
+    }
+
+    QObject owner;
+    std::optional<ConversationListOrderRecord> dragging;
+    int moves = 0;
+    QStringList moved;
+};
+
+class NotepadTaskBarViewsTest : public ::testing::Test
+{
+protected:
+    NotepadTaskBarViewsTest() { window.resize(600, 200); }
+
+    // Sends a drag over `target` and returns whether it would take the drop there.
+    bool dragOver(QWidget& target)
+    {
+        QMimeData mime;
+        mime.setData(NotepadTaskDragHost::mimeType, QByteArray("ignored"));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &enter);
+        QDragMoveEvent move(QPoint(6, 6), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &move);
+        return move.isAccepted();
+    }
+    void drop(QWidget& target)
+    {
+        QMimeData mime;
+        mime.setData(NotepadTaskDragHost::mimeType, QByteArray("ignored"));
+        QDropEvent event(QPointF(6, 6), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &event);
+    }
+
+    test::ManualClock clock;
+    NotepadTaskBarLook look{clock, taskBarTheme(),
+                            StatusColorResolver(StatusColorPalette::defaults())};
+    FakeDragHost host;
+    QWidget window;
+};
+
+QRgb centerPixel(NotepadStatusDot& dot)
+{
+    const QImage image = dot.grab().toImage();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+TEST_F(NotepadTaskBarViewsTest, ExecutingDotShowsTheInnerOpenDotOnlyWithOpenPrompts)
+{
+    const StatusColorResolver& colors = look.colors;
+    NotepadStatusDot dot(8, &window);
+    dot.setStatus(DialogStatus::executing, 0, colors);
+    EXPECT_EQ(centerPixel(dot), colors.resolve(DialogStatus::executing).accent);
+    dot.setStatus(DialogStatus::executing, 2, colors);
+    EXPECT_EQ(centerPixel(dot), colors.resolve(DialogStatus::open).accent);
+    dot.setStatus(DialogStatus::open, 2, colors);
+    EXPECT_EQ(centerPixel(dot), colors.resolve(DialogStatus::open).accent);
+}
+
+TEST_F(NotepadTaskBarViewsTest, TabFitsItsTitleWithinItsBoundsAndShowsItAsPlainText)
+{
+    NotepadTaskTab tab(look, &window);
+    ConversationListOrderRecord record = barTask(u"t1"_s);
+    record.derivedTitle = u"&Bold <b>x</b>"_s;
+    tab.setTask(record, true, false, {}, &host);
+    EXPECT_EQ(tab.accessibleName(), u"&Bold <b>x</b>"_s);
+    EXPECT_EQ(tab.objectName(), u"notepadHorizontalTask-t1"_s);
+    EXPECT_EQ(tab.closeButton()->objectName(), u"notepadCloseTask-t1"_s);
+    EXPECT_EQ(tab.sizeHint().height(), 30);
+    EXPECT_GE(tab.sizeHint().width(), NotepadTaskTab::minimumWidth);
+    record.derivedTitle = QString(300, u'W');
+    tab.setTask(record, true, false, {}, &host);
+    EXPECT_EQ(tab.sizeHint().width(), NotepadTaskTab::maximumWidth);
+}
+
+TEST_F(NotepadTaskBarViewsTest, NonInteractiveTabsIgnoreClicksAndDisableClosing)
+{
+    int selected = 0;
+    int closed = 0;
+    NotepadHorizontalProjectGroup group(look, host, &window);
+    NotepadHorizontalProjectGroup::Inputs inputs;
+    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s)}};
+    inputs.onSelectTask = [&](const ConversationListOrderRecord&) {
+        ++selected;
+    };
+    inputs.onCloseTask = [&](const ConversationListOrderRecord&) {
+        ++closed;
+    };
+    inputs.interactive = false;
+    group.setInputs(inputs);
+    window.show();
+    NotepadTaskTab* tab = group.tabFor(u"a"_s);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(tab->closeButton()->isEnabled());
+    QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(20, 15));
+    EXPECT_EQ(selected, 0);
+
+    inputs.interactive = true;
+    group.setInputs(inputs);
+    EXPECT_TRUE(tab->closeButton()->isEnabled());
+    QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(20, 15));
+    tab->closeButton()->click();
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(NotepadTaskBarViewsTest, CollapsedGroupShowsOnlyItsChip)
+{
+    NotepadHorizontalProjectGroup group(look, host, &window);
+    NotepadHorizontalProjectGroup::Inputs inputs;
+    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s), barTask(u"c"_s)}};
+    inputs.collapsed = true;
+    group.setInputs(inputs);
+    EXPECT_EQ(group.tabFor(u"a"_s), nullptr);
+    EXPECT_EQ(group.chip()->toolTip().contains(u"Website · 3 tasks"_s), true);
+    EXPECT_TRUE(group.chip()->toolTip().contains(u"Expand group"_s));
+    inputs.collapsed = false;
+    group.setInputs(inputs);
+    EXPECT_NE(group.tabFor(u"c"_s), nullptr);
+    EXPECT_TRUE(group.chip()->toolTip().contains(u"Collapse group"_s));
+}
+
+TEST_F(NotepadTaskBarViewsTest, DropTargetsRefuseTheOwnProjectAndMoveIntoAnother)
+{
+    NotepadHorizontalProjectGroup own(look, host, &window);
+    NotepadHorizontalProjectGroup other(look, host, &window);
+    NotepadHorizontalProjectGroup::Inputs inputs;
+    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s)}};
+    own.setInputs(inputs);
+    inputs.group = {u"app"_s, u"App"_s, {}};
+    other.setInputs(inputs);
+
+    // No drag of this screen runs: refused everywhere.
+    EXPECT_FALSE(dragOver(other));
+    EXPECT_FALSE(other.chip()->inputs().isDropTarget);
+
+    host.dragging = barTask(u"a"_s);
+    EXPECT_FALSE(dragOver(own));
+    EXPECT_FALSE(own.chip()->inputs().isDropTarget);
+    drop(own);
+    EXPECT_TRUE(host.moved.isEmpty());
+
+    EXPECT_TRUE(dragOver(other));
+    EXPECT_TRUE(other.chip()->inputs().isDropTarget);
+    drop(other);
+    EXPECT_FALSE(other.chip()->inputs().isDropTarget);
+    EXPECT_EQ(host.moved, QStringList{u"a->app:App"_s});
+    EXPECT_GT(host.moves, 0);
+}
+
+TEST_F(NotepadTaskBarViewsTest, RowsTakeDropsForTheirProjectAndReadOutTheirTitle)
+{
+    NotepadVerticalTaskRow row(look, host, &window);
+    ConversationListOrderRecord record = barTask(u"r"_s, u"app"_s);
+    record.pinned = true;
+    row.setInputs({record, 0xFF42A5F5, u"App"_s, true, true, true, {}});
+    row.resize(220, NotepadVerticalTaskRow::extent);
+    EXPECT_EQ(row.objectName(), u"notepadVerticalTask-r"_s);
+    EXPECT_NE(row.findChild<QWidget*>(u"notepadUnpinTask-r"_s), nullptr);
+    host.dragging = barTask(u"a"_s);
+    EXPECT_TRUE(dragOver(row));
+    drop(row);
+    EXPECT_EQ(host.moved, QStringList{u"a->app:App"_s});
+}
+
+} // namespace
+} // namespace vellora
