@@ -231,6 +231,18 @@ std::vector<PendingMutation> PendingMutationRepository::listForEntity(SyncEntity
         .readable;
 }
 
+std::optional<QString> PendingMutationRepository::pendingCreateOf(SyncEntityType entityType,
+                                                                  const QString& entityId) const
+{
+    const std::vector<PendingMutation> entries = listForEntity(entityType, entityId);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->operation == PendingMutationOperation::create &&
+            it->status != PendingMutationStatus::failed)
+            return it->clientMutationId;
+    }
+    return std::nullopt;
+}
+
 void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
     SyncEntityType entityType, const QString& entityId) const
 {

@@ -98,6 +98,10 @@ public:
     // and the completion give them up.
     std::vector<PendingMutation> listForEntity(SyncEntityType entityType,
                                                const QString& entityId) const;
+    // The newest create of the entity still on its way to the server (queued, blocked, claimed
+    // or waiting for a retry): whatever is made under the entity must go out after it.
+    std::optional<QString> pendingCreateOf(SyncEntityType entityType,
+                                           const QString& entityId) const;
     void deleteMutationsForEntityInCurrentTransaction(SyncEntityType entityType,
                                                       const QString& entityId) const;
 
