@@ -248,6 +248,11 @@ void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
 {
     sql::Connection& connection = m_context.connection();
     connection.requireTransaction("deleteMutationsForEntityInCurrentTransaction");
+    // What other entities hold back behind a dropped entry waits for nothing any more: a create
+    // goes out on its own, a change that needed the dropped entry's row version fails. Left
+    // blocked, it would never leave the outbox.
+    for (const PendingMutation& dropped : listForEntity(entityType, entityId))
+        unblockDependentMutations(dropped.clientMutationId, std::nullopt);
     PendingMutationsTable::deleteWhere(connection, u"entity_type = ? AND entity_id = ?"_s,
                                        toStorageName(entityType), entityId);
 }
