@@ -248,11 +248,19 @@ void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
 {
     sql::Connection& connection = m_context.connection();
     connection.requireTransaction("deleteMutationsForEntityInCurrentTransaction");
-    // What other entities hold back behind a dropped entry waits for nothing any more: a create
-    // goes out on its own, a change that needed the dropped entry's row version fails. Left
-    // blocked, it would never leave the outbox.
-    for (const PendingMutation& dropped : listForEntity(entityType, entityId))
-        unblockDependentMutations(dropped.clientMutationId, std::nullopt);
+    // A create held back behind a dropped entry (a prompt's behind its task's create) waits for
+    // nothing any more and goes out on its own; left blocked, it would never leave the outbox.
+    const qint64 now = m_context.nowMs();
+    for (const PendingMutation& dropped : listForEntity(entityType, entityId)) {
+        for (const PendingMutation& waiting : listDependents(dropped.clientMutationId)) {
+            if (waiting.operation != PendingMutationOperation::create)
+                continue;
+            PendingMutationsCompanion changes = statusChange(PendingMutationStatus::queued, now);
+            changes.dependencyMutationId = std::optional<QString>();
+            PendingMutationsTable::update(connection, changes, u"client_mutation_id = ?"_s,
+                                          waiting.clientMutationId);
+        }
+    }
     PendingMutationsTable::deleteWhere(connection, u"entity_type = ? AND entity_id = ?"_s,
                                        toStorageName(entityType), entityId);
 }

@@ -680,8 +680,9 @@ protected:
 
 // Off until the engine settles what these runs still find; one seed in twenty passes, the others
 // show one or more of:
-// - a prompt create blocked behind its task's create stays blocked for good once that create
-//   has left the outbox without unblocking it, and the prompt never reaches the service;
+// - a task's update and delete waiting behind a create that went without a row version fail
+//   with "missing_dependency_base_row_version", and the task never reaches the service;
+// - a library drops a task or prompt that the service and the other library still show;
 // - a task that reaches one library after its project's delete there lands in the default
 //   project, while a library that had it before dropped it with the project;
 // - a project deleted on one side takes with it the tasks and prompts the other side made in

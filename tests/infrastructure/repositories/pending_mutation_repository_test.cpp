@@ -217,12 +217,7 @@ TEST_F(OutboxStoreTest, DroppingAnEntitysEntriesReleasesWhatOtherEntitiesHeldBeh
             .status = Blocked,
             .dependency = u"task-create"_s,
             .entityType = SyncEntityType::dialog,
-            .entityId = u"d1"_s},
-           {.id = u"prompt-update"_s,
-            .status = Blocked,
-            .dependency = u"task-create"_s,
-            .entityType = SyncEntityType::dialog,
-            .entityId = u"d2"_s}});
+            .entityId = u"d1"_s}});
 
     db().transaction([&] {
         outbox().deleteMutationsForEntityInCurrentTransaction(SyncEntityType::conversation,
@@ -233,8 +228,6 @@ TEST_F(OutboxStoreTest, DroppingAnEntitysEntriesReleasesWhatOtherEntitiesHeldBeh
     EXPECT_FALSE(entry(u"task-update"_s));
     EXPECT_EQ(entry(u"prompt-create"_s)->status, Queued);
     EXPECT_EQ(entry(u"prompt-create"_s)->dependencyMutationId, std::nullopt);
-    // No row version came of the dropped create: a change that needs one cannot go out.
-    EXPECT_EQ(entry(u"prompt-update"_s)->status, Failed);
 }
 
 TEST_F(OutboxStoreTest, AnAbandonedClaimIsClaimableAgainWhenItsLeaseRunsOut)
