@@ -18,6 +18,7 @@
 #include "application/services/sync_access_token_provider.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_collaborators.h"
+#include "application/services/sync_push_engine_collaborators.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_generator.h"
@@ -402,10 +403,11 @@ struct Engine
         , http(library.clock)
         , layout(library.dir.path())
         , storage(ids, layout)
+        , attachmentCleanup(storage)
         , logger([] { return std::shared_ptr<vellora::AppLogSink>(); }, [](const QString&) {})
         , pullTransport(http, service.url("pull"), tokens)
         , pushTransport(http, service.url("push"), tokens)
-        , pull(worker, pullTransport, storage, ids, logger, library.clock)
+        , pull(worker, pullTransport, attachmentCleanup, storage, ids, logger, library.clock)
         , push(worker, pushTransport, settle, settle, settle)
     {}
     ~Engine() { worker.stop(); }
@@ -416,6 +418,7 @@ struct Engine
     vellora::IdGenerator ids;
     vellora::AppStorageLayout layout;
     vellora::AttachmentStorageService storage;
+    vellora::PurgeServiceAttachmentCleanup attachmentCleanup;
     vellora::AppLogger logger;
     NothingElseToSettle settle;
     vellora::HttpSyncPullTransport pullTransport;

@@ -62,12 +62,10 @@ struct StorageScope::SyncPushParts
                   AppLogger& logger)
         : deletes(storage)
         , stalePushes(storage, ids, logger)
-        , attachmentCleanup(storage)
     {}
 
     LifecycleAcknowledgedDeleteRecorder deletes;
     StalePushConflictResolver stalePushes;
-    PurgeServiceAttachmentCleanup attachmentCleanup;
 };
 
 // The cloud reload's own pull, wipe and rebind. The pull is a service of its own over a
@@ -76,8 +74,8 @@ struct StorageScope::CloudReloadParts final : SyncReloadPull
 {
     CloudReloadParts(StorageScope& scope, const QUrl& pullUri, AppLogger& logger)
         : transport(*scope.m_httpClient, pullUri, *scope.m_syncAccessTokens)
-        , pull(*scope.m_syncDatabaseWorker, transport, scope.attachmentStorage(),
-               scope.m_app.idGenerator(), logger, scope.m_app.clock())
+        , pull(*scope.m_syncDatabaseWorker, transport, *scope.m_syncAttachmentCleanup,
+               scope.attachmentStorage(), scope.m_app.idGenerator(), logger, scope.m_app.clock())
         , wipe(LocalLibraryWipeCollaborators{*scope.m_syncDatabaseWorker,
                                              *scope.m_authSessionManager,
                                              *scope.m_librarySyncBinding, *scope.m_deviceIdProvider,
@@ -238,13 +236,15 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
     // The sync engine works on a thread of its own, and pushes and pulls only with the build's
     // sync service.
     m_syncDatabaseWorker = std::make_unique<SyncDatabaseWorker>(*m_database, app.clock());
+    // Push and pull each begin by deleting the attachment files still waiting for it.
+    m_syncAttachmentCleanup = std::make_unique<PurgeServiceAttachmentCleanup>(attachmentStorage());
     if (const std::optional<QUrl> pushUri = m_sync.syncPushUri()) {
         m_syncPushParts =
             std::make_unique<SyncPushParts>(attachmentStorage(), app.idGenerator(), logger);
         m_syncPushTransport =
             std::make_unique<HttpSyncPushTransport>(*m_httpClient, *pushUri, *m_syncAccessTokens);
         m_syncPush = std::make_unique<LocalSyncPushService>(
-            *m_syncDatabaseWorker, *m_syncPushTransport, m_syncPushParts->attachmentCleanup,
+            *m_syncDatabaseWorker, *m_syncPushTransport, *m_syncAttachmentCleanup,
             m_syncPushParts->deletes, m_syncPushParts->stalePushes);
         m_foregroundPush = std::make_unique<LocalSyncForegroundPushCoordinator>(
             *m_syncPush, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
@@ -255,8 +255,8 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
         m_syncPullTransport =
             std::make_unique<HttpSyncPullTransport>(*m_httpClient, *pullUri, *m_syncAccessTokens);
         m_syncPull = std::make_unique<LocalSyncPullService>(
-            *m_syncDatabaseWorker, *m_syncPullTransport, m_attachmentStorage.get(),
-            app.idGenerator(), logger, app.clock());
+            *m_syncDatabaseWorker, *m_syncPullTransport, *m_syncAttachmentCleanup,
+            m_attachmentStorage.get(), app.idGenerator(), logger, app.clock());
         m_foregroundPull = std::make_unique<LocalForegroundSyncPullCoordinator>(
             *m_syncPull, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
     } else {

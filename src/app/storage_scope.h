@@ -42,6 +42,7 @@ class LocalLibrarySyncContentDetector;
 class LocalSyncMutationRecorder;
 class LocalSyncPullService;
 class LocalSyncPushService;
+class PendingAttachmentCleanup;
 class SyncDatabaseWorker;
 class SyncPullTransport;
 class SyncPushTransport;
@@ -206,6 +207,7 @@ private:
     std::unique_ptr<LibraryGuardedSyncAccessTokenProvider> m_syncAccessTokens;
     std::unique_ptr<LegalCloudAccessController> m_legalCloudAccess;
     std::unique_ptr<SyncDatabaseWorker> m_syncDatabaseWorker;
+    std::unique_ptr<PendingAttachmentCleanup> m_syncAttachmentCleanup;
     // What the push asks of the rest of the sync engine.
     struct SyncPushParts;
     std::unique_ptr<SyncPushParts> m_syncPushParts;

@@ -157,7 +157,16 @@ FakeSyncService::Reply FakeSyncService::answer(const Request& request)
         queue.pop_front();
         return reply;
     }
-    return defaultReply(request.rawPath.substr(syncPrefix.size()), request.body);
+    const auto serve = [&] {
+        return defaultReply(request.rawPath.substr(syncPrefix.size()), request.body);
+    };
+    return m_hook ? m_hook(request, serve) : serve();
+}
+
+void FakeSyncService::setReplyHook(ReplyHook hook)
+{
+    const std::lock_guard lock(m_mutex);
+    m_hook = std::move(hook);
 }
 
 FakeSyncService::Reply FakeSyncService::defaultReply(const std::string& route,
@@ -193,6 +202,10 @@ std::string FakeSyncService::pushed(const std::string& body)
         return Json{{"results", results}}.dump();
     for (const Json& mutation : request["mutations"]) {
         const std::string id = mutation.value("clientMutationId", "");
+        if (const auto done = m_succeeded.find(id); done != m_succeeded.end()) {
+            results.push_back(done->second);
+            continue;
+        }
         const std::string type = mutation.value("entityType", "");
         const std::string entity = mutation.value("entityId", "");
         const Json base = mutation.value("baseRowVersion", Json(nullptr));
@@ -213,6 +226,7 @@ std::string FakeSyncService::pushed(const std::string& body)
                mutation.value("operation", "") == "deleteEntity", mutation.value("deviceId", ""));
         results.push_back(
             {{"status", "success"}, {"clientMutationId", id}, {"resolvedRowVersion", next}});
+        m_succeeded[id] = results.back();
     }
     return Json{{"results", results}}.dump();
 }
@@ -245,13 +259,19 @@ void FakeSyncService::commit(const std::string& entityType, const std::string& e
     Json& row = m_rows[{entityType, entityId}];
     if (!row.is_object())
         row = Json::object();
+    const long long commitId = static_cast<long long>(m_commits.size()) + 1;
+    const long long committedAt = 1'700'000'000'000LL + commitId;
+    // The service keeps a row's times itself when a change does not bring them.
+    if (!row.contains("createdAt") && !fields.contains("createdAt"))
+        row["createdAt"] = committedAt;
+    if (!fields.contains("updatedAt"))
+        row["updatedAt"] = committedAt;
     for (const auto& [key, value] : fields.items())
         row[key] = value;
     row["id"] = entityId;
     row["rowVersion"] = rowVersion;
-    const long long commitId = static_cast<long long>(m_commits.size()) + 1;
     if (deleted)
-        row["deletedAt"] = 1'700'000'000'000LL + commitId;
+        row["deletedAt"] = committedAt;
     m_commits.push_back({{"commitId", commitId},
                          {"entityType", entityType},
                          {"entityId", entityId},
@@ -260,7 +280,7 @@ void FakeSyncService::commit(const std::string& entityType, const std::string& e
                          {"deletedAt", deleted ? row["deletedAt"] : Json(nullptr)},
                          {"snapshot", row},
                          {"originClientDeviceId", originDevice},
-                         {"committedAt", 1'700'000'000'000LL + commitId}});
+                         {"committedAt", committedAt}});
 }
 
 Json FakeSyncService::row(const std::string& entityType, const std::string& entityId) const

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,8 +21,11 @@ namespace vellora::test {
 // for it in turn, then as a working service would: it keeps a row per entity with its row
 // version and a commit log. A pushed mutation whose base row version is behind the row's fails
 // with "stale_row_version" and the row as "remoteSnapshot"; any other succeeds, commits and
-// answers the new row version (one above the base, or above the row's). A pull page holds the
-// commits after the cursor. Uploaded baselines succeed; the state is that of an empty account.
+// answers the new row version (one above the base, or above the row's). A mutation id that
+// succeeded before gets its first answer again, with nothing committed. Like a server, it
+// stamps a row's "createdAt" and "updatedAt" with the commit's time when the change brings none.
+// A pull page holds the commits after the cursor. Uploaded baselines succeed; the state is that of
+// an empty account.
 class FakeSyncService
 {
 public:
@@ -67,6 +71,13 @@ public:
 
     // `route` below "/api/v1/sync/", as sent (escaped): "push", "restore-reset/r-1/baseline".
     void script(const std::string& route, Reply reply);
+    // Decides the reply of every request nothing is scripted for: `serve` does the service's
+    // work and gives its reply; the hook may leave it undone, change the reply or answer in its
+    // place, as a faulty network or server would. Runs with the service locked, so it must not
+    // call the service. An empty hook serves every request as is.
+    using ReplyHook =
+        std::function<Reply(const Request& request, const std::function<Reply()>& serve)>;
+    void setReplyHook(ReplyHook hook);
     std::vector<Request> requests() const;
     // The requests to one route.
     std::vector<Request> requestsTo(const std::string& route) const;
@@ -94,9 +105,11 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::deque<Reply>> m_scripted;
+    ReplyHook m_hook;
     std::vector<Request> m_requests;
     std::map<std::pair<std::string, std::string>, nlohmann::ordered_json> m_rows;
     std::vector<nlohmann::ordered_json> m_commits;
+    std::map<std::string, nlohmann::ordered_json> m_succeeded;
     std::atomic<bool> m_released = false;
     std::atomic<int> m_releases = 0;
     LocalHttpServer m_server;

@@ -1,15 +1,15 @@
 #include "application/services/local_sync_pull_service.h"
 
 #include "application/services/canonical_sync_snapshot_applier.h"
-#include "application/services/conversation_summary_sync_service.h"
+#include "application/services/sync_context_purge.h"
 #include "application/services/sync_database_worker.h"
+#include "application/services/sync_push_collaborators.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_watch.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "infrastructure/network/sync_transports.h"
 #include "infrastructure/network/sync_wire_records.h"
 #include "infrastructure/repositories/sync_state_repository.h"
-#include "infrastructure/storage/local_delete_purge_service.h"
 
 #include <optional>
 
@@ -109,20 +109,14 @@ class PulledChangeApplication
 public:
     PulledChangeApplication(const StoreContext& context, const AttachmentStorageService& storage,
                             const IdGenerator& idGenerator, AppLogger& logger)
-        : m_summary(context.database(), context.connection())
-        , m_purge(context, storage,
-                  [this](const QString& conversationId) {
-                      m_summary.syncForConversation(conversationId);
-                  })
-        , m_applier(context, m_purge, idGenerator, logger)
+        : m_purge(context, storage)
+        , m_applier(context, m_purge.service(), idGenerator, logger)
     {}
 
-    LocalDeletePurgeService& purge() { return m_purge; }
     const CanonicalSyncSnapshotApplier& applier() const { return m_applier; }
 
 private:
-    ConversationSummarySyncService m_summary;
-    LocalDeletePurgeService m_purge;
+    SyncContextPurge m_purge;
     CanonicalSyncSnapshotApplier m_applier;
 };
 
@@ -144,12 +138,14 @@ struct LocalSyncPullService::Pass
 };
 
 LocalSyncPullService::LocalSyncPullService(SyncDatabaseWorker& worker, SyncPullTransport& transport,
+                                           PendingAttachmentCleanup& attachmentCleanup,
                                            const AttachmentStorageService& attachmentStorage,
                                            const IdGenerator& idGenerator, AppLogger& logger,
                                            Clock& clock, QObject* parent)
     : QObject(parent)
     , m_worker(worker)
     , m_transport(transport)
+    , m_attachmentCleanup(attachmentCleanup)
     , m_parts(std::make_shared<const Parts>(Parts{attachmentStorage, idGenerator, logger}))
     , m_clock(clock)
 {}
@@ -165,12 +161,9 @@ QFuture<LocalSyncPullResult> LocalSyncPullService::pullChanges(const QString& ac
     pass->accountId = accountId;
     pass->pageSize = pageSize;
     pass->device = {deviceId, deviceName};
-    QFuture<std::shared_ptr<Pass>> started = m_worker.run([pass, parts = m_parts](
+    QFuture<std::shared_ptr<Pass>> started = m_worker.run([pass, &cleanup = m_attachmentCleanup](
                                                               const StoreContext& context) {
-        PulledChangeApplication(context, parts->attachmentStorage, parts->idGenerator,
-                                parts->logger)
-            .purge()
-            .cleanupPendingAttachmentFiles();
+        cleanup.cleanupPendingAttachmentFiles(context);
         pass->clockStartMs = context.nowMs();
         const std::optional<SyncState> state =
             SyncStateRepository(context).getByAccountId(pass->accountId);

@@ -13,6 +13,7 @@ class AppLogger;
 class AttachmentStorageService;
 class Clock;
 class IdGenerator;
+class PendingAttachmentCleanup;
 class SyncDatabaseWorker;
 class SyncPullTransport;
 struct SyncPullResponse;
@@ -48,8 +49,10 @@ public:
     // request.
     static constexpr std::chrono::milliseconds passTimeLimit{30'000};
 
-    // Everything given must outlive the service; `clock` is the worker's.
+    // Everything given must outlive the service; `clock` is the worker's. A pass first has
+    // `attachmentCleanup` delete the attachment files still waiting for it.
     LocalSyncPullService(SyncDatabaseWorker& worker, SyncPullTransport& transport,
+                         PendingAttachmentCleanup& attachmentCleanup,
                          const AttachmentStorageService& attachmentStorage,
                          const IdGenerator& idGenerator, AppLogger& logger, Clock& clock,
                          QObject* parent = nullptr);
@@ -73,6 +76,7 @@ private:
 
     SyncDatabaseWorker& m_worker;
     SyncPullTransport& m_transport;
+    PendingAttachmentCleanup& m_attachmentCleanup;
     std::shared_ptr<const Parts> m_parts;
     Clock& m_clock;
 };

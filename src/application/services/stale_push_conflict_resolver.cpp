@@ -105,7 +105,7 @@ public:
             m_context.connection().transaction([&] {
                 const std::optional<EntitySyncMeta> kept = keptMetadata();
                 m_applier.applyProjectSnippetCanonicalSnapshotInCurrentTransaction(
-                    m_conflict.accountId, change, {},
+                    m_conflict.accountId, withLaterLocalEdits(change), {},
                     SyncTombstoneHandling::recordBarrierUntilPullTombstone);
                 // A deleted project was acknowledged as a deleted root, which took this entry
                 // and the rest of its lineage's work with it.
@@ -123,6 +123,34 @@ public:
         }
         cleanupFiles();
         return true;
+    }
+
+    // The remote row with the edits this device made after the stale entry laid over it. They
+    // stay in the outbox and go out on the remote row version, so the server will hold them
+    // too; the row written without them would keep the remote text here for good, since this
+    // device's own later commits come back to it as already known.
+    SyncPullChange withLaterLocalEdits(const SyncPullChange& change) const
+    {
+        if (change.deletedAt)
+            return change;
+        SyncPullChange shown = change;
+        for (const PendingMutation& later :
+             m_outbox.listForEntity(m_entry.entityType, m_entry.entityId)) {
+            if (later.clientMutationId == m_entry.clientMutationId ||
+                later.status == PendingMutationStatus::failed ||
+                later.operation != PendingMutationOperation::update)
+                continue;
+            Json fields;
+            try {
+                fields = decodeJsonObject(later.changedFieldsJson,
+                                          PendingMutationRepository::changedFieldsLabel);
+            } catch (const JsonFormatException&) {
+                continue; // never sent: the push fails it as an invalid payload
+            }
+            for (const auto& [key, value] : fields.items())
+                shown.snapshot[key] = value;
+        }
+        return shown;
     }
 
     bool taskOrPrompt(const SyncPullChange& change, QSet<QString>& forkedOriginals)
@@ -183,7 +211,7 @@ private:
     void apply(const SyncPullChange& change) const
     {
         m_applier.applyChangeInCurrentTransaction(
-            m_conflict.accountId, change, {},
+            m_conflict.accountId, withLaterLocalEdits(change), {},
             {.id = m_conflict.request.deviceId, .displayName = m_conflict.deviceName},
             SyncTombstoneHandling::recordBarrierUntilPullTombstone);
     }

@@ -211,10 +211,16 @@ QString SyncConflictForkService::copyConversation(const Conversation& original,
     fields["conflictSourceDeviceName"] = textOrNull(copy.conflictSourceDeviceName);
     fields["conflictCreatedAt"] = numberOrNull(copy.conflictCreatedAt);
     fields["conflictReason"] = textOrNull(copy.conflictReason);
+    MutationRecordOptions options{.accountId = request.accountId,
+                                  .deviceId = request.sourceDeviceId};
+    // A project made here and not yet on the server must reach it before a task placed in it.
+    if (copy.projectId != defaultProjectRowId()) {
+        if (auto create = m_outbox.pendingCreateOf(SyncEntityType::project, copy.projectId))
+            options.dependencyMutationId = std::move(create);
+    }
     return m_recorder
         .recordMutation(SyncEntityType::conversation, copyId, PendingMutationOperation::create,
-                        fields,
-                        {.accountId = request.accountId, .deviceId = request.sourceDeviceId})
+                        fields, options)
         .clientMutationId;
 }
 

@@ -231,11 +231,36 @@ std::vector<PendingMutation> PendingMutationRepository::listForEntity(SyncEntity
         .readable;
 }
 
+std::optional<QString> PendingMutationRepository::pendingCreateOf(SyncEntityType entityType,
+                                                                  const QString& entityId) const
+{
+    const std::vector<PendingMutation> entries = listForEntity(entityType, entityId);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->operation == PendingMutationOperation::create &&
+            it->status != PendingMutationStatus::failed)
+            return it->clientMutationId;
+    }
+    return std::nullopt;
+}
+
 void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
     SyncEntityType entityType, const QString& entityId) const
 {
     sql::Connection& connection = m_context.connection();
     connection.requireTransaction("deleteMutationsForEntityInCurrentTransaction");
+    // A create held back behind a dropped entry (a prompt's behind its task's create) waits for
+    // nothing any more and goes out on its own; left blocked, it would never leave the outbox.
+    const qint64 now = m_context.nowMs();
+    for (const PendingMutation& dropped : listForEntity(entityType, entityId)) {
+        for (const PendingMutation& waiting : listDependents(dropped.clientMutationId)) {
+            if (waiting.operation != PendingMutationOperation::create)
+                continue;
+            PendingMutationsCompanion changes = statusChange(PendingMutationStatus::queued, now);
+            changes.dependencyMutationId = std::optional<QString>();
+            PendingMutationsTable::update(connection, changes, u"client_mutation_id = ?"_s,
+                                          waiting.clientMutationId);
+        }
+    }
     PendingMutationsTable::deleteWhere(connection, u"entity_type = ? AND entity_id = ?"_s,
                                        toStorageName(entityType), entityId);
 }

@@ -98,6 +98,12 @@ public:
     // and the completion give them up.
     std::vector<PendingMutation> listForEntity(SyncEntityType entityType,
                                                const QString& entityId) const;
+    // The newest create of the entity still on its way to the server (queued, blocked, claimed
+    // or waiting for a retry): whatever is made under the entity must go out after it.
+    std::optional<QString> pendingCreateOf(SyncEntityType entityType,
+                                           const QString& entityId) const;
+    // Drops every entry of the entity and queues the creates of other entities that waited for
+    // one of them.
     void deleteMutationsForEntityInCurrentTransaction(SyncEntityType entityType,
                                                       const QString& entityId) const;
 

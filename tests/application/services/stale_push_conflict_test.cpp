@@ -541,5 +541,63 @@ TEST_F(StalePushConflictTest, AStalePushIsSettledByTheServersRowOrStagedForTheUs
               u"p5"_s);
 }
 
+// A rename whose answer was lost reaches the server, then comes back stale on its retry while a
+// later rename waits behind it. The later rename still goes out over the remote row, so the
+// library must show it, not the remote row, to end where the server does.
+TEST_F(StalePushConflictTest, AnEditQueuedBehindAStaleOneStaysShownAndReachesTheServer)
+{
+    const struct
+    {
+        SyncEntityType type;
+        const char* wireType;
+        QString entityId;
+        Json remote;
+        QString laterFields;
+        std::string later;
+    } cases[] = {
+        {ProjectType, "project", u"p7"_s, projectRow("Second"), uR"({"name":"Third"})"_s, "Third"},
+        {SnippetType, "snippet", u"s7"_s, snippetRow("second"),
+         uR"({"title":"Snippet","content":"third"})"_s, "third"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wireType);
+        if (c.type == ProjectType)
+            localProject(c.entityId);
+        else
+            localSnippet(c.entityId);
+        db().execute(
+            c.type == ProjectType ? u"UPDATE projects SET name = 'Third' WHERE id = ?"_s
+                                  : u"UPDATE snippets SET content = 'third' WHERE id = ?"_s,
+            {sql::wroteTo(c.type == ProjectType ? ProjectsTable::tableId : SnippetsTable::tableId)},
+            c.entityId);
+        dirty(c.type, c.entityId, c.entityId + u"-later"_s);
+        store({{.id = c.entityId + u"-stale"_s,
+                .operation = Update,
+                .baseRowVersion = 1,
+                .entityType = c.type,
+                .entityId = c.entityId},
+               {.id = c.entityId + u"-later"_s,
+                .operation = Update,
+                .status = PendingMutationStatus::blocked,
+                .dependency = c.entityId + u"-stale"_s,
+                .changedFieldsJson = c.laterFields,
+                .entityType = c.type,
+                .entityId = c.entityId}});
+        // The first attempt committed row version 2; its answer never arrived.
+        service.putRow(c.wireType, c.entityId.toStdString(), 2, c.remote);
+
+        EXPECT_EQ(pushSettling().autoHandledConflictCount, 1);
+        EXPECT_EQ(shownText(c.type, c.entityId), c.later);
+        EXPECT_EQ(metadataOf(c.type, c.entityId),
+                  "acc|2|dirty|live|" + c.entityId.toStdString() + "-later|-");
+
+        EXPECT_EQ(pushSettling().successCount, 1);
+        EXPECT_EQ(shownText(c.type, c.entityId), c.later);
+        const Json server = service.row(c.wireType, c.entityId.toStdString());
+        EXPECT_EQ(server.value(c.type == ProjectType ? "name" : "content", ""), c.later);
+        EXPECT_EQ(server["rowVersion"], 3);
+    }
+}
+
 } // namespace
 } // namespace vellora::test

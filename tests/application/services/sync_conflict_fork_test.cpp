@@ -215,6 +215,47 @@ TEST_F(SyncConflictForkTest, ACopyLandsInALiveProjectAndIsPinnedWithItsPack)
     EXPECT_EQ(rowJson(u"conversations"_s, *copy)["pinned"], 1);
 }
 
+// The server refuses nothing out of order, so a copy placed in a project that has not reached
+// it yet waits for the project's create, as a task made in that project does.
+TEST_F(SyncConflictForkTest, ACopyInAProjectNotYetOnTheServerWaitsForItsCreate)
+{
+    const struct
+    {
+        std::optional<PendingMutationStatus> projectCreate;
+        std::optional<QString> dependency;
+        std::string status;
+    } cases[] = {
+        {PendingMutationStatus::queued, u"pc"_s, "blocked"},
+        {PendingMutationStatus::retryScheduled, u"pc"_s, "blocked"},
+        // A create given up for good never goes out: nothing to wait for.
+        {PendingMutationStatus::failed, std::nullopt, "queued"},
+        {std::nullopt, std::nullopt, "queued"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status + (c.projectCreate ? " after a create" : " without one"));
+        db().executeScript(u"DELETE FROM pending_mutations; DELETE FROM conflict_fork_jobs;"
+                           u" DELETE FROM conversations; DELETE FROM projects WHERE id = 'p1';"_s);
+        addProject(u"p1"_s);
+        addTask(u"c1"_s, u"p1"_s, {.title = std::optional<QString>(u"Plan"_s)});
+        if (c.projectCreate) {
+            addEntry({.id = u"pc"_s,
+                      .type = ProjectType,
+                      .entityId = u"p1"_s,
+                      .operation = PendingMutationOperation::create,
+                      .status = *c.projectCreate});
+        }
+        addEntry({.id = u"o1"_s, .type = TaskType, .entityId = u"c1"_s});
+
+        const std::optional<QString> copy = forkOf(request());
+        ASSERT_TRUE(copy);
+        const std::optional<PendingMutation> created = PendingMutationsTable::selectFirst(
+            db(), u"entity_id = ? AND operation = 'create'"_s, *copy);
+        ASSERT_TRUE(created);
+        EXPECT_EQ(created->dependencyMutationId, c.dependency);
+        EXPECT_EQ(toStorageName(created->status).toStdString(), c.status);
+    }
+}
+
 TEST_F(SyncConflictForkTest, APinnedMemberOnItsWayOutDoesNotPinTheCopy)
 {
     buildTask();

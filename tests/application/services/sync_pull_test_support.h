@@ -3,6 +3,7 @@
 #include "app/recording_log_sink.h"
 #include "application/services/local_sync_pull_service.h"
 #include "application/services/sync_database_worker.h"
+#include "application/services/sync_push_engine_collaborators.h"
 #include "infrastructure/network/qt_http_client.h"
 #include "infrastructure/network/sync_transports.h"
 #include "infrastructure/repositories/sync_state_repository.h"
@@ -92,7 +93,9 @@ protected:
     HttpSyncPullTransport transport{http, service.pullUri(), tokens};
     SyncDatabaseWorker worker{*database, clock};
     RecordingLogger log;
-    LocalSyncPullService puller{worker, transport, storage, idGenerator, log.logger(), clock};
+    PurgeServiceAttachmentCleanup attachmentCleanup{storage};
+    LocalSyncPullService puller{worker,       transport, attachmentCleanup, storage, idGenerator,
+                                log.logger(), clock};
 };
 
 } // namespace vellora::test

@@ -206,6 +206,30 @@ TEST_F(UnreadableOutboxRowTest, CompletionGivesUpAnUnreadableDependentAndRelease
               (QStringList{u"failed"_s, u"unreadable_outbox_entry"_s}));
 }
 
+// A parent's create dropped outside a completion (its work settled another way) must not leave
+// the work made under it blocked for good.
+TEST_F(OutboxStoreTest, DroppingAnEntitysEntriesReleasesWhatOtherEntitiesHeldBehindThem)
+{
+    store({{.id = u"task-create"_s, .operation = Create, .status = RetryScheduled},
+           {.id = u"task-update"_s, .status = Blocked, .dependency = u"task-create"_s},
+           {.id = u"prompt-create"_s,
+            .operation = Create,
+            .status = Blocked,
+            .dependency = u"task-create"_s,
+            .entityType = SyncEntityType::dialog,
+            .entityId = u"d1"_s}});
+
+    db().transaction([&] {
+        outbox().deleteMutationsForEntityInCurrentTransaction(SyncEntityType::conversation,
+                                                              u"c1"_s);
+    });
+
+    EXPECT_FALSE(entry(u"task-create"_s));
+    EXPECT_FALSE(entry(u"task-update"_s));
+    EXPECT_EQ(entry(u"prompt-create"_s)->status, Queued);
+    EXPECT_EQ(entry(u"prompt-create"_s)->dependencyMutationId, std::nullopt);
+}
+
 TEST_F(OutboxStoreTest, AnAbandonedClaimIsClaimableAgainWhenItsLeaseRunsOut)
 {
     enqueue(u"a"_s);

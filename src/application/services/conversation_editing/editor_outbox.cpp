@@ -150,12 +150,7 @@ void EditorOutbox::recordDialogUpdate(const QString& dialogId, const nlohmann::o
 
 std::optional<QString> EditorOutbox::pendingCreateOf(SyncEntityType type, const QString& id) const
 {
-    const std::vector<PendingMutation> entries = m_outbox.listForEntity(type, id);
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->operation == PendingMutationOperation::create && isPendingOutboxStatus(it->status))
-            return it->clientMutationId;
-    }
-    return std::nullopt;
+    return m_outbox.pendingCreateOf(type, id);
 }
 
 DependencySetting EditorOutbox::projectCreateDependency(const QString& projectId) const
