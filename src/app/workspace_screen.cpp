@@ -227,7 +227,9 @@ KanbanViewShortcutCallbacks WorkspaceScreen::kanbanShortcutCallbacks()
 
 void WorkspaceScreen::placeKanbanBoard()
 {
-    const bool shows = m_controller->isReady() && m_controller->showsKanbanBoard();
+    // Notepad mode entered from the board covers it; leaving brings the board back.
+    const bool shows =
+        m_controller->isReady() && m_controller->presentation() == WorkspacePresentation::kanban;
     if (!shows) {
         // Built afresh at every opening: the board keeps nothing beyond one visit. It goes
         // after the event that closed it, which may be a click on one of its own cards.

@@ -14,6 +14,7 @@
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
+#include "presentation/screens/workspace_screen/workspace_screen_controller.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/widgets/app_page_navigator.h"
@@ -442,6 +443,31 @@ TEST_F(VelloraAppShellTest, TheScreenSwitchesLayoutAt980AndTheHandleHidesTheSide
     emit screen->pane().backRequested();
     EXPECT_TRUE(screen->sidebar().isVisible());
     EXPECT_FALSE(screen->pane().isVisible());
+}
+
+TEST_F(VelloraAppShellTest, NotepadModeEnteredFromTheBoardCoversItUntilItIsLeft)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    WorkspaceScreen* screen = shell->workspaceScreen();
+    ASSERT_NE(screen, nullptr);
+    shell->show();
+    screen->resize(1200, 800);
+    const auto visibleBoard = [&] {
+        const auto* board = screen->findChild<QWidget*>(u"workspaceKanbanBoard"_s);
+        return board && board->isVisibleTo(screen);
+    };
+    WorkspaceScreenController& controller = screen->controller();
+    controller.openKanbanBoard();
+    ASSERT_TRUE(visibleBoard());
+
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(controller.isNotepadMode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !visibleBoard(); }));
+
+    controller.toggleNotepadMode();
+    ASSERT_FALSE(controller.isNotepadMode());
+    EXPECT_TRUE(QTest::qWaitFor(visibleBoard));
 }
 
 } // namespace
