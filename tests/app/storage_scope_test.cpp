@@ -43,6 +43,7 @@
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
+#include "support/sync_service_rows.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -491,23 +492,9 @@ TEST_F(StorageScopeTest, TheRepairReloadsASignedInLibraryFromTheCloudEndToEnd)
     // The cloud is at generation "gen-7" with a task and its prompt; the library, bound to the
     // signed-in account at "gen-0", holds other content and an attachment file.
     test::FakeSyncService service;
-    service.putRow("project", "cp", 1, {{"name", "Cloud"}, {"createdAt", 1}, {"updatedAt", 1}});
-    service.putRow("conversation", "ct", 1,
-                   {{"title", "Cloud task"},
-                    {"projectId", "cp"},
-                    {"taskNotes", nullptr},
-                    {"status", "OPEN"},
-                    {"pinned", false},
-                    {"priority", 3},
-                    {"createdAt", 1},
-                    {"updatedAt", 1}});
-    service.putRow("dialog", "cd", 1,
-                   {{"conversationId", "ct"},
-                    {"draftText", "from the cloud"},
-                    {"status", "OPEN"},
-                    {"sortOrder", 1},
-                    {"createdAt", 1},
-                    {"updatedAt", 1}});
+    service.putRow("project", "cp", 1, test::projectRowFields("Cloud"));
+    service.putRow("conversation", "ct", 1, test::taskRowFields("Cloud task", "cp"));
+    service.putRow("dialog", "cd", 1, test::promptRowFields("ct", "from the cloud", 1));
     service.setReplyHook([](const test::FakeSyncService::Request& request, const auto& serve) {
         if (request.rawPath.ends_with("/auth/refresh"))
             return test::FakeSyncService::Reply{
@@ -516,12 +503,7 @@ TEST_F(StorageScopeTest, TheRepairReloadsASignedInLibraryFromTheCloudEndToEnd)
                      R"("user":{"id":"user-0","email":"me@example.org"},)"
                      R"("account":{"id":"acc-0"},"device":{"clientDeviceId":"dev-0"}})"};
         if (request.rawPath.ends_with("/state"))
-            return test::FakeSyncService::Reply{
-                200, R"({"syncProtocolVersion":2,"activeGenerationId":"gen-7",)"
-                     R"("latestCommitId":3,"isPristine":false,"hasCloudHistory":true,)"
-                     R"("visibleCounts":{"projects":1,"conversations":1,"dialogs":1,)"
-                     R"("snippets":0},"restore":{"status":"none","restoreId":null,)"
-                     R"("initiatingDeviceId":null},"requiredAction":"none"})"};
+            return test::FakeSyncService::Reply{200, test::stateReplyWithCloudData("gen-7")};
         return serve();
     });
     {

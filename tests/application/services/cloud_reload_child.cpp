@@ -47,6 +47,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include "infrastructure/storage/zip_archive.h"
 #include "support/fake_sync_service.h"
 #include "support/manual_clock.h"
+#include "support/sync_service_rows.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -43,26 +44,13 @@ class CloudReloadWorld
 public:
     CloudReloadWorld()
     {
-        server.putRow("project", "cp", 1, {{"name", "Cloud"}, {"createdAt", 1}, {"updatedAt", 1}});
+        server.putRow("project", "cp", 1, test::projectRowFields("Cloud"));
         for (int task = 0; task < cloudTasks; ++task) {
             const std::string id = "ct" + std::to_string(task);
-            server.putRow("conversation", id, 1,
-                          {{"title", "Task"},
-                           {"projectId", "cp"},
-                           {"taskNotes", nullptr},
-                           {"status", "OPEN"},
-                           {"pinned", false},
-                           {"priority", 3},
-                           {"createdAt", 1},
-                           {"updatedAt", 1}});
+            server.putRow("conversation", id, 1, test::taskRowFields("Task", "cp"));
             for (int prompt = 0; prompt < promptsPerTask; ++prompt)
                 server.putRow("dialog", id + "-d" + std::to_string(prompt), 1,
-                              {{"conversationId", id},
-                               {"draftText", "from the cloud"},
-                               {"status", "OPEN"},
-                               {"sortOrder", prompt},
-                               {"createdAt", 1},
-                               {"updatedAt", 1}});
+                              test::promptRowFields(id, "from the cloud", prompt));
         }
         for (int snippet = 0; snippet < cloudSnippets; ++snippet)
             server.putRow("snippet", "cs" + std::to_string(snippet), 1,
@@ -74,12 +62,7 @@ public:
         server.setReplyHook([](const test::FakeSyncService::Request& request, const auto& serve) {
             if (!request.rawPath.ends_with("/state"))
                 return serve();
-            return test::FakeSyncService::Reply{
-                200, R"({"syncProtocolVersion":2,"activeGenerationId":"gen-7",)"
-                     R"("latestCommitId":null,"isPristine":false,"hasCloudHistory":true,)"
-                     R"("visibleCounts":{"projects":1,"conversations":60,"dialogs":180,)"
-                     R"("snippets":20},"restore":{"status":"none","restoreId":null,)"
-                     R"("initiatingDeviceId":null},"requiredAction":"none"})"};
+            return test::FakeSyncService::Reply{200, test::stateReplyWithCloudData("gen-7")};
         });
 
         QDir().mkpath(layout.attachmentsDirectoryPath() + u"/aa"_s);

@@ -14,7 +14,18 @@ namespace {
 using test::EditorTest;
 
 class EditorAutosaveTest : public EditorTest
-{};
+{
+protected:
+    // The editor, logging into `log`.
+    ConversationEditorService& makeLoggingEditor(test::RecordingLogger& log)
+    {
+        editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
+            attachments, storage, conversations, *database, dialogs, versions, dispatcher,
+            idGenerator, purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock,
+            log.logger()});
+        return *editor;
+    }
+};
 
 TEST_F(EditorAutosaveTest, ThePromptRowIsWrittenFourHundredMillisecondsAfterTheLastChange)
 {
@@ -451,9 +462,7 @@ TEST_F(EditorAutosaveTest, TheSaveStateFollowsTheSaveNotTheKeystrokes)
 TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 {
     test::RecordingLogger log;
-    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
-        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
+    makeLoggingEditor(log);
     editor->selectConversation(u"c1"_s);
     const QString id = activeId();
     type(u"first"_s);
@@ -488,9 +497,7 @@ TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 TEST_F(EditorAutosaveTest, WhileARestoreHoldsTheLibraryTheComposerKeepsItsTextUnsaved)
 {
     test::RecordingLogger log;
-    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
-        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
+    makeLoggingEditor(log);
     editor->selectConversation(u"c1"_s);
     const QString stored = activeId();
     type(u"first"_s);
@@ -554,9 +561,7 @@ TEST_F(EditorAutosaveTest, ANavigationSaveThatFailsIsReadableToo)
 TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
 {
     test::RecordingLogger log;
-    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
-        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
+    makeLoggingEditor(log);
     dispatcher.onFlush = [] {
         throw std::runtime_error("sync broke");
     };
