@@ -70,12 +70,13 @@ struct StorageScope::SyncPushParts
 
 // The cloud reload's own pull, wipe and rebind. The pull is a service of its own over a
 // transport of its own, so that its pass never merges with a foreground one.
-struct StorageScope::CloudReloadParts final : SyncReloadPull
+struct StorageScope::CloudReloadParts
 {
     CloudReloadParts(StorageScope& scope, const QUrl& pullUri, AppLogger& logger)
         : transport(*scope.m_httpClient, pullUri, *scope.m_syncAccessTokens)
         , pull(*scope.m_syncDatabaseWorker, transport, *scope.m_syncAttachmentCleanup,
                scope.attachmentStorage(), scope.m_app.idGenerator(), logger, scope.m_app.clock())
+        , reloadPull(pull)
         , wipe(LocalLibraryWipeCollaborators{*scope.m_syncDatabaseWorker,
                                              *scope.m_authSessionManager,
                                              *scope.m_librarySyncBinding, *scope.m_deviceIdProvider,
@@ -88,18 +89,12 @@ struct StorageScope::CloudReloadParts final : SyncReloadPull
               [binding = scope.m_librarySyncBinding.get()] {
                   return binding->ensureBoundToCurrentSessionIfNeeded();
               },
-              *this, *scope.m_libraryOperations)
+              reloadPull, *scope.m_libraryOperations)
     {}
-
-    QFuture<void> pullChanges(const SyncPushContext& context, int pageLimit) override
-    {
-        return pull
-            .pullChanges(context.accountId, pageLimit, context.deviceId, context.deviceDisplayName)
-            .then([](const LocalSyncPullResult&) {});
-    }
 
     HttpSyncPullTransport transport;
     LocalSyncPullService pull;
+    PullServiceReloadPull reloadPull;
     LocalWholeDatabaseWipeService wipe;
     StaleSyncGenerationReloadService reload;
 };

@@ -34,6 +34,7 @@
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/sync_state_repository.h"
@@ -42,6 +43,7 @@
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
+#include "support/sync_service_rows.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -322,6 +324,13 @@ TEST_F(StorageScopeTest, TheRestoreAndBackupEntriesFollowTheLayoutAndTheBuild)
     EXPECT_EQ(test::failureText(synced->syncRepair().replaceLocalLibraryFromCloud()),
               "Sync repair requires an authenticated sync context.");
     EXPECT_TRUE(service.requests().empty());
+    synced->dispose();
+
+    // A build that pushes but does not pull cannot reload from the cloud.
+    auto pushOnly = makeScope(
+        {.pushUrl = service.pushUri().toString(), .pullUrl = {}, .sessionKeyNamespace = {}});
+    EXPECT_EQ(test::failureText(pushOnly->syncRepair().replaceLocalLibraryFromCloud()),
+              "Sync repair is not configured for cloud reload.");
 }
 
 TEST_F(StorageScopeTest, ThePushLeavesOnlyForABuildWithAPushUrlAndASignedInAccount)
@@ -476,6 +485,114 @@ TEST_F(StorageScopeTest, ThePullRunsOnlyForABuildWithAPullUrlAndASignedInAccount
         scope->dispose();
     }
     EXPECT_TRUE(service.requestsTo("pull").empty());
+}
+
+TEST_F(StorageScopeTest, TheRepairReloadsASignedInLibraryFromTheCloudEndToEnd)
+{
+    // The cloud is at generation "gen-7" with a task and its prompt; the library, bound to the
+    // signed-in account at "gen-0", holds other content and an attachment file.
+    test::FakeSyncService service;
+    service.putRow("project", "cp", 1, test::projectRowFields("Cloud"));
+    service.putRow("conversation", "ct", 1, test::taskRowFields("Cloud task", "cp"));
+    service.putRow("dialog", "cd", 1, test::promptRowFields("ct", "from the cloud", 1));
+    service.setReplyHook([](const test::FakeSyncService::Request& request, const auto& serve) {
+        if (request.rawPath.ends_with("/auth/refresh"))
+            return test::FakeSyncService::Reply{
+                200, R"({"accessToken":"access-1","refreshToken":"refresh-1",)"
+                     R"("accessTokenExpiresAt":"2030-01-01T00:00:00Z",)"
+                     R"("user":{"id":"user-0","email":"me@example.org"},)"
+                     R"("account":{"id":"acc-0"},"device":{"clientDeviceId":"dev-0"}})"};
+        if (request.rawPath.ends_with("/state"))
+            return test::FakeSyncService::Reply{200, test::stateReplyWithCloudData("gen-7")};
+        return serve();
+    });
+    {
+        SystemClock clock;
+        AppDatabase database(layout.databaseFilePath(), clock);
+        database.connection().executeScript(
+            u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
+            u" VALUES ('p-old', 'Old work', 'old work', 1, 1);"
+            u"INSERT INTO conversations (id, project_id, created_at, updated_at, last_activity_at)"
+            u" VALUES ('c-old', 'p-old', 1, 1, 1);"
+            u"INSERT INTO dialogs (id, conversation_id, draft_text, created_at, updated_at)"
+            u" VALUES ('d-old', 'c-old', 'mine', 1, 1);"
+            u"INSERT INTO attachments (id, dialog_id, original_filename, file_size_bytes,"
+            u" storage_path, created_at, updated_at) VALUES ('a-old', 'd-old', 'gone.png', 0,"
+            u" 'attachments/aa/aa_gone.png', 1, 1);"_s);
+        const StoreContext context(database, clock);
+        LibrarySyncBindingRepository(context).upsertBinding(u"acc-0"_s, std::nullopt, 1,
+                                                            u"me@example.org"_s, u"user-0"_s);
+        SyncStateRepository(context).upsertSyncState(u"acc-0"_s, SyncBootstrapState::ready,
+                                                     std::optional<QString>(u"gen-0"_s));
+        PersistentAuthSessionStore saved(secureValues, preferences);
+        AuthStoredSession stored;
+        stored.refreshToken = u"refresh-0"_s;
+        stored.user = {{"id", "user-0"}, {"email", "me@example.org"}};
+        stored.account = {{"id", "acc-0"}};
+        stored.device = {{"clientDeviceId", "dev-0"}};
+        test::waitForFinished(saved.write(stored));
+    }
+    {
+        QFile file(storedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    PlatformDirectories directories;
+    directories.applicationSupport = temp.filePath(u"support"_s);
+    auto scope = std::make_unique<StorageScope>(
+        app, layout, 0,
+        SyncEndpointsConfiguration(SyncBuildSettings{.pushUrl = service.pushUri().toString(),
+                                                     .pullUrl = service.pullUri().toString(),
+                                                     .sessionKeyNamespace = {}}),
+        log.logger(), directories);
+    const LibraryAccessController& access = scope->libraryAccess();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return access.state().status == LibraryAccessStatus::boundAvailable; }));
+
+    // As a sync run does: inside the library operation queue.
+    const SyncRepairActionResult result = test::awaitResult(scope->libraryOperations().enqueue(
+        [&scope] { return scope->syncRepair().replaceLocalLibraryFromCloud(); }));
+
+    EXPECT_EQ(result, SyncRepairActionResult{});
+    sql::Connection& db = scope->database().connection();
+    const auto ids = [&db](const QString& table) {
+        return db.selectValue<QString>(u"SELECT coalesce(group_concat(id, ','), '') FROM"
+                                       u" (SELECT id FROM %1 ORDER BY id)"_s.arg(table));
+    };
+    EXPECT_EQ(ids(u"projects"_s), u"cp,project_no_project"_s);
+    EXPECT_EQ(ids(u"conversations"_s), u"ct"_s);
+    EXPECT_EQ(ids(u"dialogs"_s), u"cd"_s);
+    EXPECT_EQ(ids(u"attachments"_s), QString());
+    EXPECT_FALSE(QFile::exists(storedFile));
+    EXPECT_EQ(db.selectValue<QString>(u"SELECT account_id || ' ' || bootstrap_state || ' ' ||"
+                                      u" sync_generation_id || ' ' || last_applied_commit_id"
+                                      u" FROM sync_state"_s),
+              u"acc-0 ready gen-7 3"_s);
+    EXPECT_EQ(db.selectValue<QString>(u"SELECT account_id FROM library_sync_binding"_s),
+              u"acc-0"_s);
+    // Still signed in, bound to the same account and open.
+    EXPECT_EQ(scope->authSessionManager().accountId(), u"acc-0"_s);
+    EXPECT_EQ(access.state().status, LibraryAccessStatus::boundAvailable);
+    // The state and the pull went with the session's token.
+    for (const char* route : {"state", "pull"}) {
+        const auto sent = service.requestsTo(route);
+        ASSERT_FALSE(sent.empty()) << route;
+        EXPECT_EQ(sent.front().header("authorization"), "Bearer access-1") << route;
+    }
+    // The old library went into the safety backup first.
+    const QDir backups(QDir(directories.applicationSupport).filePath(u"Vellora Safety Backups"_s));
+    const QStringList archives = backups.entryList({u"*.zip"_s}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    const ZipArchiveReader archive(backups.filePath(archives.first()));
+    EXPECT_TRUE(archive.entryNames().contains(u"library/attachments/aa/aa_gone.png"_s));
+    const QString snapshot = temp.filePath(u"snapshot.sqlite"_s);
+    {
+        QFile out(snapshot);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(archive.read(archive.entryNames().indexOf(u"library/data.sqlite"_s)));
+    }
+    sql::Connection old(snapshot);
+    EXPECT_EQ(old.selectValue<QString>(u"SELECT group_concat(id, ',') FROM dialogs"_s), u"d-old"_s);
+    scope->dispose();
 }
 
 TEST_F(StorageScopeTest, AScopeDisposedWhileTheAccessIsDecidedEndsQuietly)

@@ -85,6 +85,8 @@ FakeSyncService::FakeSyncService()
     };
     m_server.server().Post(R"(/api/v1/sync/.*)", handle);
     m_server.server().Get(R"(/api/v1/sync/.*)", handle);
+    // A build derives its account calls from the sync URL: they reach this host too.
+    m_server.server().Post(R"(/api/v1/auth/.*)", handle);
     m_server.start();
 }
 
@@ -157,7 +159,9 @@ FakeSyncService::Reply FakeSyncService::answer(const Request& request)
         queue.pop_front();
         return reply;
     }
-    const auto serve = [&] {
+    const auto serve = [&]() -> Reply {
+        if (!request.rawPath.starts_with(syncPrefix))
+            return {404, R"({"errorCode":"not_found"})"};
         return defaultReply(request.rawPath.substr(syncPrefix.size()), request.body);
     };
     return m_hook ? m_hook(request, serve) : serve();

@@ -38,9 +38,14 @@ auto thenInOperation(LibraryOperationCoordinator& operations,
 // in one transaction; with `withBookkeeping` the sync bookkeeping goes in it too. The files are
 // deleted after the commit.
 QFuture<void> wipeLibraryRows(SyncDatabaseWorker& worker,
-                              const AttachmentStorageService& attachments, bool withBookkeeping)
+                              const AttachmentStorageService& attachments, bool withBookkeeping,
+                              const LocalWholeDatabaseWipeService::StepObserver& observe)
 {
-    return worker.run([&attachments, withBookkeeping](const StoreContext& context) {
+    const auto step = [observe](std::string_view name) {
+        if (observe)
+            observe(name);
+    };
+    return worker.run([&attachments, withBookkeeping, step](const StoreContext& context) {
         LocalDeletePurgeService purge(context, attachments, [](const QString&) {});
         context.connection().transaction([&] {
             purge.scheduleAllAttachmentCleanupInCurrentTransaction();
@@ -48,7 +53,9 @@ QFuture<void> wipeLibraryRows(SyncDatabaseWorker& worker,
                 library_wipe::deleteSyncBookkeepingInCurrentTransaction(context);
             library_wipe::deleteContentInCurrentTransaction(context);
             library_wipe::seedDefaultProjectInCurrentTransaction(context);
+            step("rows-deleted");
         });
+        step("committed");
         purge.cleanupAttachmentFiles();
     });
 }
@@ -87,31 +94,33 @@ QFuture<LocalSyncAccountDataWipeResult> LocalSyncAccountDataWipeService::wipe()
 }
 
 LocalWholeDatabaseWipeService::LocalWholeDatabaseWipeService(
-    const LocalLibraryWipeCollaborators& collaborators, const AttachmentStorageService& attachments)
+    const LocalLibraryWipeCollaborators& collaborators, const AttachmentStorageService& attachments,
+    StepObserver observe)
     : m_collaborators(collaborators)
     , m_attachments(attachments)
+    , m_observe(std::move(observe))
 {}
 
 QFuture<void> LocalWholeDatabaseWipeService::wipe(bool preserveAuthenticatedSession)
 {
     const LocalLibraryWipeCollaborators c = m_collaborators;
     const AttachmentStorageService& attachments = m_attachments;
-    return c.operations.enqueue(
-        [c, &attachments, preserveAuthenticatedSession](const LibraryOperationContext& operation) {
-            c.guard.assertCanReplaceLocalLibrary(operationLabel);
-            if (preserveAuthenticatedSession) {
-                const QFuture<void> wiped = wipeLibraryRows(c.worker, attachments, true);
-                return thenInOperation(c.operations, operation, wiped,
-                                       [c] { return c.binding.recheck(); });
-            }
-            // Queued from inside this operation, the account data wipe runs at once.
-            const QFuture<LocalSyncAccountDataWipeResult> forgotten =
-                LocalSyncAccountDataWipeService(c).wipe();
-            return thenInOperation(c.operations, operation, forgotten,
-                                   [c, &attachments](const LocalSyncAccountDataWipeResult&) {
-                                       return wipeLibraryRows(c.worker, attachments, false);
-                                   });
-        });
+    return c.operations.enqueue([c, &attachments, preserveAuthenticatedSession,
+                                 observe = m_observe](const LibraryOperationContext& operation) {
+        c.guard.assertCanReplaceLocalLibrary(operationLabel);
+        if (preserveAuthenticatedSession) {
+            const QFuture<void> wiped = wipeLibraryRows(c.worker, attachments, true, observe);
+            return thenInOperation(c.operations, operation, wiped,
+                                   [c] { return c.binding.recheck(); });
+        }
+        // Queued from inside this operation, the account data wipe runs at once.
+        const QFuture<LocalSyncAccountDataWipeResult> forgotten =
+            LocalSyncAccountDataWipeService(c).wipe();
+        return thenInOperation(c.operations, operation, forgotten,
+                               [c, &attachments, observe](const LocalSyncAccountDataWipeResult&) {
+                                   return wipeLibraryRows(c.worker, attachments, false, observe);
+                               });
+    });
 }
 
 } // namespace vellora

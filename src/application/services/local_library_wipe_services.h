@@ -4,6 +4,9 @@
 
 #include <QFuture>
 
+#include <functional>
+#include <string_view>
+
 namespace vellora {
 
 class AttachmentStorageService;
@@ -46,10 +49,15 @@ class LocalWholeDatabaseWipeService
 {
 public:
     static inline const QString operationLabel = QStringLiteral("Whole local library wipe");
+    // Called on the database worker at each step boundary of the rows' wipe: "rows-deleted"
+    // inside its transaction before the commit, "committed" before the files go (tests of
+    // interrupted wipes).
+    using StepObserver = std::function<void(std::string_view step)>;
 
     // `attachments` deletes the stored files; it must outlive the wipe's future.
     LocalWholeDatabaseWipeService(const LocalLibraryWipeCollaborators& collaborators,
-                                  const AttachmentStorageService& attachments);
+                                  const AttachmentStorageService& attachments,
+                                  StepObserver observe = {});
 
     // Queued on the library operation queue. With `preserveAuthenticatedSession` the signed-in
     // session and the device id stay (the program's own callers); without, the account data wipe
@@ -60,6 +68,7 @@ public:
 private:
     LocalLibraryWipeCollaborators m_collaborators;
     const AttachmentStorageService& m_attachments;
+    StepObserver m_observe;
 };
 
 } // namespace vellora

@@ -2,6 +2,7 @@
 
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/local_safety_backup_service.h"
+#include "application/services/local_sync_pull_service.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_repair_errors.h"
 #include "core/utils/future_watch.h"
@@ -10,6 +11,17 @@
 #include "infrastructure/repositories/sync_state_repository.h"
 
 namespace vellora {
+
+PullServiceReloadPull::PullServiceReloadPull(LocalSyncPullService& pull)
+    : m_pull(pull)
+{}
+
+QFuture<void> PullServiceReloadPull::pullChanges(const SyncPushContext& context, int pageLimit)
+{
+    return m_pull
+        .pullChanges(context.accountId, pageLimit, context.deviceId, context.deviceDisplayName)
+        .then([](const LocalSyncPullResult&) {});
+}
 
 StaleSyncGenerationReloadService::StaleSyncGenerationReloadService(
     LocalSafetyBackupService& safetyBackups, Operation wipe, SyncDatabaseWorker& worker,

@@ -13,6 +13,7 @@ namespace vellora {
 
 class LibraryOperationCoordinator;
 class LocalSafetyBackupService;
+class LocalSyncPullService;
 class SyncDatabaseWorker;
 class SyncGenerationMismatchException;
 
@@ -30,6 +31,19 @@ class SyncReloadPull
 public:
     virtual ~SyncReloadPull() = default;
     virtual QFuture<void> pullChanges(const SyncPushContext& context, int pageLimit) = 0;
+};
+
+// The pull pass of a pull service; give the reload a service of its own, so that its pass never
+// merges with a foreground one.
+class PullServiceReloadPull final : public SyncReloadPull
+{
+public:
+    // The service must outlive this object.
+    explicit PullServiceReloadPull(LocalSyncPullService& pull);
+    QFuture<void> pullChanges(const SyncPushContext& context, int pageLimit) override;
+
+private:
+    LocalSyncPullService& m_pull;
 };
 
 // Replaces the local library by the cloud's current generation: a safety backup first (without

@@ -122,6 +122,11 @@ LocalSyncMutationRecorder::LocalSyncMutationRecorder(StoreContext context,
     , m_lock(context)
 {}
 
+void LocalSyncMutationRecorder::assertLocalMutationsAllowedInCurrentTransaction() const
+{
+    m_lock.assertLocalMutationsAllowedInCurrentTransaction();
+}
+
 RecordedMutation LocalSyncMutationRecorder::recordMutation(
     SyncEntityType entityType, const QString& entityId, PendingMutationOperation operation,
     const nlohmann::ordered_json& changedFields, const MutationRecordOptions& options) const

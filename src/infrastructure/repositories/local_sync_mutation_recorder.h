@@ -56,6 +56,12 @@ public:
                                     const nlohmann::ordered_json& changedFields,
                                     const MutationRecordOptions& options = {}) const;
 
+    // Throws LocalLibraryWriteBlockedException while a restore-reset holds the library. For a
+    // write of a synced entity whose recording comes later (the composer's autosave, recorded at
+    // its sync checkpoint): refused up front, the change is not made rather than made and never
+    // sent.
+    void assertLocalMutationsAllowedInCurrentTransaction() const;
+
 private:
     StoreContext m_context;
     const IdGenerator& m_idGenerator;

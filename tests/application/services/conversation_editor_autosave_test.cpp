@@ -14,7 +14,18 @@ namespace {
 using test::EditorTest;
 
 class EditorAutosaveTest : public EditorTest
-{};
+{
+protected:
+    // The editor, logging into `log`.
+    ConversationEditorService& makeLoggingEditor(test::RecordingLogger& log)
+    {
+        editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
+            attachments, storage, conversations, *database, dialogs, versions, dispatcher,
+            idGenerator, purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock,
+            log.logger()});
+        return *editor;
+    }
+};
 
 TEST_F(EditorAutosaveTest, ThePromptRowIsWrittenFourHundredMillisecondsAfterTheLastChange)
 {
@@ -451,9 +462,7 @@ TEST_F(EditorAutosaveTest, TheSaveStateFollowsTheSaveNotTheKeystrokes)
 TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 {
     test::RecordingLogger log;
-    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
-        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
+    makeLoggingEditor(log);
     editor->selectConversation(u"c1"_s);
     const QString id = activeId();
     type(u"first"_s);
@@ -485,6 +494,56 @@ TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
     EXPECT_EQ(dialog(id)->draftText, u"first second third!"_s);
 }
 
+TEST_F(EditorAutosaveTest, WhileARestoreHoldsTheLibraryTheComposerKeepsItsTextUnsaved)
+{
+    test::RecordingLogger log;
+    makeLoggingEditor(log);
+    editor->selectConversation(u"c1"_s);
+    const QString stored = activeId();
+    type(u"first"_s);
+    clock.advance(2400); // stored and handed to the outbox
+    const auto entriesBefore = entriesOf(SyncEntityType::dialog, stored);
+
+    // The save of a stored prompt, the creation of a new one and the removal of an emptied one
+    // are all refused: the restore's baseline must be what the library holds until it ends.
+    holdLibraryLock();
+    type(u" second"_s);
+    clock.advance(400);
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::failed);
+    EXPECT_EQ(dialog(stored)->draftText, u"first"_s);
+    ASSERT_EQ(log.entries().size(), 1u);
+    ASSERT_TRUE(log.entries()[0].error);
+    EXPECT_EQ(log.entries()[0].error->toText(),
+              u"local library writes are blocked while restore_reset is active."_s);
+    replaceText(QString());
+    clock.advance(400);
+    EXPECT_EQ(dialog(stored)->draftText, u"first"_s);
+    clock.advance(2000);
+    EXPECT_EQ(entriesOf(SyncEntityType::dialog, stored).size(), entriesBefore.size());
+
+    EXPECT_ANY_THROW(editor->startNewDialogInSelectedConversation());
+    EXPECT_EQ(activeId(), stored); // the emptied prompt stays open, unsaved
+
+    // Once the restore let go, the next save stores what the composer holds and sends it.
+    db().executeScript(u"DELETE FROM local_library_operation_locks"_s);
+    type(u"after"_s);
+    clock.advance(400);
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::saved);
+    EXPECT_EQ(dialog(stored)->draftText, u"after"_s);
+    clock.advance(2000);
+    const auto entries = entriesOf(SyncEntityType::dialog, stored);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(fieldsOf(entries.back())["draftText"], "after");
+
+    editor->startNewDialogInSelectedConversation();
+    holdLibraryLock();
+    const QString fresh = activeId();
+    type(u"new prompt"_s);
+    clock.advance(400);
+    EXPECT_FALSE(dialog(fresh));
+    EXPECT_EQ(editor->composerSaveState(), ComposerSaveState::failed);
+}
+
 TEST_F(EditorAutosaveTest, ANavigationSaveThatFailsIsReadableToo)
 {
     addTask(u"c2"_s, u"p1"_s);
@@ -502,9 +561,7 @@ TEST_F(EditorAutosaveTest, ANavigationSaveThatFailsIsReadableToo)
 TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
 {
     test::RecordingLogger log;
-    editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
-        attachments, storage, conversations, *database, dialogs, versions, dispatcher, idGenerator,
-        purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock, log.logger()});
+    makeLoggingEditor(log);
     dispatcher.onFlush = [] {
         throw std::runtime_error("sync broke");
     };

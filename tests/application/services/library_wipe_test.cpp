@@ -311,6 +311,22 @@ TEST_F(LibraryWipeTest, AFailingTransactionLeavesEveryRow)
     expectOnlyTheDefaultProject();
 }
 
+TEST_F(LibraryWipeTest, AFailingAccountDataWipeKeepsEveryRowButNotTheSession)
+{
+    signIn(test::accountA);
+    fillLibrary();
+    const QString before = snapshot();
+    run(u"CREATE TRIGGER refuse_counter_delete BEFORE DELETE ON sync_local_counters"
+        u" BEGIN SELECT RAISE(ABORT, 'counters are held'); END;"_s);
+
+    EXPECT_NE(test::failureText(accountWipe.wipe()), "no failure");
+
+    // The last table of the transaction refused: the earlier deletes are rolled back too.
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(session.status(), AuthSessionStatus::signedOut);
+    EXPECT_EQ(deviceId(), std::nullopt);
+}
+
 TEST_F(LibraryWipeTest, AFileThatCannotBeDeletedKeepsItsJobAndTheWipeCompletes)
 {
     fillLibrary();

@@ -17,6 +17,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
 using namespace Qt::StringLiterals;
@@ -222,6 +223,7 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
             if (reopenedAt)
                 changes.reopenedAt = reopenedAt;
             const int written = m_deps.database.transaction([&] {
+                m_deps.recorder.assertLocalMutationsAllowedInCurrentTransaction();
                 const int rows = m_deps.dialogs.updateById(context.dialogId, changes);
                 if (rows == 0)
                     return rows;
@@ -278,6 +280,7 @@ bool ComposerAutosave::removeDialogRow(const QString& dialogId, const QString& c
     bool purged = hardDelete;
     m_syncRunner.run(
         [&] {
+            m_deps.recorder.assertLocalMutationsAllowedInCurrentTransaction();
             if (hardDelete)
                 m_deps.deletePurge.purgeConfirmedDialogInCurrentTransaction(dialogId);
             else
@@ -340,6 +343,7 @@ std::optional<Dialog> ComposerAutosave::ensureDialogExists(const EnsureDialogOpt
         context.mode == EditorMode::editExistingDialog ? DialogStatus::done : DialogStatus::open;
     m_syncRunner.run(
         [&] {
+            m_deps.recorder.assertLocalMutationsAllowedInCurrentTransaction();
             DialogsCompanion row =
                 DialogsCompanion::insert(context.dialogId, context.conversationId, at, at);
             row.status = status;
