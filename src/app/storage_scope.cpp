@@ -30,6 +30,7 @@
 #include "application/services/sync_repair_service.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
+#include "application/sync_orchestration/service_backed_sync_orchestrator.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
@@ -162,6 +163,25 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
             *m_syncDatabaseWorker, restoreResetMarkers(), *m_syncPushContext, m_app.idGenerator(),
             restoreResetService(), m_syncStateClient.get(),
             m_cloudReload ? &m_cloudReload->reload : nullptr, *m_libraryOperations);
+    })
+    , m_syncOrchestrator([this] {
+        return std::make_unique<ServiceBackedSyncOrchestrator>(SyncOrchestratorServices{
+            .session = *m_authSessionManager,
+            .binding = *m_librarySyncBinding,
+            .contentDetector = contentDetector(),
+            .database = *m_database,
+            .clock = m_app.clock(),
+            .contexts = *m_syncPushContext,
+            .push = *m_foregroundPush,
+            .pull = *m_foregroundPull,
+            .syncStateClient = m_syncStateClient.get(),
+            .markers = restoreResetMarkers(),
+            .restoreReset = restoreResetService(),
+            .repair = syncRepair(),
+            .activity = *m_syncActivity,
+            .legal = *m_legalCloudAccess,
+            .operations = *m_libraryOperations,
+        });
     })
 {
     // What the sync and account services of this scope will ask of the settings, asked now, so
@@ -308,6 +328,11 @@ SyncRepairService& StorageScope::syncRepair()
     return m_syncRepair.get();
 }
 
+SyncOrchestrator& StorageScope::syncOrchestrator()
+{
+    return m_syncOrchestrator.get();
+}
+
 LocalLibrarySyncContentDetector& StorageScope::contentDetector()
 {
     return m_contentDetector.get();
@@ -383,6 +408,8 @@ void StorageScope::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    // Runs under way end cancelled with it; runs still queued never start.
+    m_syncOrchestrator.reset();
     // Queued library work first: nothing may start on the database once it is closing. The
     // queue goes with it, taking along the steps still waiting for the open.
     m_libraryOperations->close();

@@ -51,6 +51,7 @@ class RestoreResetMarkerStore;
 class RestoreResetService;
 class SharedPreferencesUpdateNotificationStore;
 class SyncActivityController;
+class SyncOrchestrator;
 class SyncPushContextProvider;
 class SyncAccessTokenProvider;
 class SyncRepairService;
@@ -155,6 +156,8 @@ public:
     // The two repairs of a library and its cloud copy; the reload from the cloud only with the
     // build's pull URL.
     SyncRepairService& syncRepair();
+    // The one way a sync run of this library starts.
+    SyncOrchestrator& syncOrchestrator();
 
     // The clean-up of pending attachment files queued when the scope was built; cancelled when
     // the scope is disposed before it ran.
@@ -221,6 +224,7 @@ private:
     struct CloudReloadParts;
     std::unique_ptr<CloudReloadParts> m_cloudReload;
     ScopedService<SyncRepairService> m_syncRepair;
+    ScopedService<SyncOrchestrator> m_syncOrchestrator;
     QFuture<void> m_pendingAttachmentCleanup;
     bool m_disposed = false;
 };

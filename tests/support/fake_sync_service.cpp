@@ -83,10 +83,10 @@ FakeSyncService::FakeSyncService()
         // body-less reply's reader) until its keep-alive time runs out.
         response.set_header("Connection", "close");
     };
-    m_server.server().Post(R"(/api/v1/sync/.*)", handle);
-    m_server.server().Get(R"(/api/v1/sync/.*)", handle);
-    // A build derives its account calls from the sync URL: they reach this host too.
-    m_server.server().Post(R"(/api/v1/auth/.*)", handle);
+    // The account calls of a program built with this service's address reach it too: they are
+    // recorded and answered by the reply hook alone (else "not found").
+    m_server.server().Post(R"(/api/v1/.*)", handle);
+    m_server.server().Get(R"(/api/v1/.*)", handle);
     m_server.start();
 }
 
@@ -159,9 +159,9 @@ FakeSyncService::Reply FakeSyncService::answer(const Request& request)
         queue.pop_front();
         return reply;
     }
-    const auto serve = [&]() -> Reply {
+    const auto serve = [&] {
         if (!request.rawPath.starts_with(syncPrefix))
-            return {404, R"({"errorCode":"not_found"})"};
+            return Reply{404, R"({"errorCode":"not_found"})"};
         return defaultReply(request.rawPath.substr(syncPrefix.size()), request.body);
     };
     return m_hook ? m_hook(request, serve) : serve();

@@ -25,8 +25,8 @@ namespace vellora::test {
 // succeeded before gets its first answer again, with nothing committed. Like a server, it
 // stamps a row's "createdAt" and "updatedAt" with the commit's time when the change brings none.
 // A pull page holds the commits after the cursor. Uploaded baselines succeed; the state is that of
-// an empty account. The account calls a build derives from the sync URL ("/api/v1/auth/...") are
-// recorded too and answer 404 unless scripted or answered by the hook.
+// an empty account. The account calls below "/api/v1/" are recorded and answered by the reply
+// hook alone ("not found" without one).
 class FakeSyncService
 {
 public:

@@ -156,6 +156,8 @@ QFuture<LocalSyncPushResult> LocalSyncPushService::pushReadyMutations(const QStr
             const std::vector<PendingMutation> claimed = outbox.claimReadyForProcessing(
                 batch->start, ignoreRetryAfter, batch->start - outboxClaimLeaseMs);
             batch->counts.readyCount = int(claimed.size());
+            for (const PendingMutation& entry : claimed)
+                batch->counts.claimedMutationIds.append(entry.clientMutationId);
             const SyncPushOutcomeWriter writer(context, deletes);
             for (const PendingMutation& entry : claimed) {
                 const QString entryAccount = entry.accountId.value_or(accountId);

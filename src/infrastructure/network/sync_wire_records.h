@@ -3,6 +3,7 @@
 #include "domain/models/sync_vocabulary.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,9 @@ struct LocalSyncPushResult
     int retryableFailureCount = 0;
     int permanentFailureCount = 0;
     int unsupportedCount = 0;
+    // The client mutation ids the batch claimed, in claim order: a sync run that pushes batch
+    // after batch tells by them a batch that brought only entries it had sent already.
+    QStringList claimedMutationIds{};
 
     bool operator==(const LocalSyncPushResult&) const = default;
 };

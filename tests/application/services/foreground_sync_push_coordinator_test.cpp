@@ -109,10 +109,12 @@ TEST_F(ForegroundSyncPushCoordinatorTest, APushedBatchComesBackWithItsCounts)
 
     const ForegroundSyncPushOutcome outcome = awaitResult(coordinator.pushNowIfConfigured(true));
 
-    EXPECT_EQ(outcome,
-              (ForegroundSyncPushOutcome{
-                  Disposition::pushed,
-                  LocalSyncPushResult{.readyCount = 2, .sentCount = 2, .successCount = 2}}));
+    EXPECT_EQ(outcome, (ForegroundSyncPushOutcome{
+                           Disposition::pushed,
+                           LocalSyncPushResult{.readyCount = 2,
+                                               .sentCount = 2,
+                                               .successCount = 2,
+                                               .claimedMutationIds = {u"a"_s, u"b"_s}}}));
     EXPECT_EQ(sentMutations()[0]["deviceId"], "dev-1");
 }
 

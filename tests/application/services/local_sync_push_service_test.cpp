@@ -47,8 +47,11 @@ TEST_F(LocalSyncPushServiceTest, EntriesThatCanNeverBePushedFailWithoutARequest)
 
     const LocalSyncPushResult counts = push();
 
-    EXPECT_EQ(counts, (LocalSyncPushResult{
-                          .readyCount = 4, .permanentFailureCount = 1, .unsupportedCount = 3}));
+    EXPECT_EQ(counts, (LocalSyncPushResult{.readyCount = 4,
+                                           .permanentFailureCount = 1,
+                                           .unsupportedCount = 3,
+                                           .claimedMutationIds = {u"upsert"_s, u"no-base"_s,
+                                                                  u"list"_s, u"garbled"_s}}));
     EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(describeEntry(entry(u"upsert"_s)),
               "failed|1|-|unsupported_operation|Operation upsert is not supported by the v1 push "
@@ -304,10 +307,11 @@ TEST_F(LocalSyncPushServiceTest, AFailedSendRetriesTheWholeBatchFromItsStart)
 
     const LocalSyncPushResult counts = push();
 
-    EXPECT_EQ(
-        counts,
-        (LocalSyncPushResult{
-            .readyCount = 3, .sentCount = 2, .retryableFailureCount = 2, .unsupportedCount = 1}));
+    EXPECT_EQ(counts, (LocalSyncPushResult{.readyCount = 3,
+                                           .sentCount = 2,
+                                           .retryableFailureCount = 2,
+                                           .unsupportedCount = 1,
+                                           .claimedMutationIds = {u"a"_s, u"b"_s, u"bad"_s}}));
     EXPECT_EQ(entry(u"a"_s)->lastErrorCode, u"transport_exception"_s);
     EXPECT_EQ(entry(u"a"_s)->retryAfterAt, start + retryDelay);
     EXPECT_EQ(entry(u"b"_s)->status, RetryScheduled);
@@ -454,10 +458,12 @@ TEST_F(LocalSyncPushServiceTest, AnAcknowledgedProjectDeleteSettlesItsTasksAndPr
 
     const LocalSyncPushResult counts = push();
 
-    EXPECT_EQ(
-        counts,
-        (LocalSyncPushResult{
-            .readyCount = 4, .sentCount = 4, .successCount = 3, .autoHandledConflictCount = 1}));
+    EXPECT_EQ(counts, (LocalSyncPushResult{.readyCount = 4,
+                                           .sentCount = 4,
+                                           .successCount = 3,
+                                           .autoHandledConflictCount = 1,
+                                           .claimedMutationIds = {u"del-task"_s, u"edit-prompt"_s,
+                                                                  u"del-project"_s, u"other"_s}}));
     const auto acknowledged = deletes.recorded();
     ASSERT_EQ(acknowledged.size(), 1u);
     EXPECT_EQ(acknowledged[0].rootId, u"p1"_s);
