@@ -281,6 +281,27 @@ TEST_F(NotepadTaskBarViewsTest, TheShownRowsLookChangesOverAHundredMsButARecycle
     EXPECT_EQ(background(), shown);
 }
 
+TEST_F(NotepadTaskBarViewsTest, ATabHandedALongerTitleWidensTheGroup)
+{
+    NotepadHorizontalProjectGroup group(look, host, &window);
+    window.show();
+    NotepadHorizontalProjectGroup::Inputs inputs;
+    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s)}};
+    inputs.animateCollapse = false;
+    group.setInputs(inputs);
+    // The same first tab now shows a task with a longer title, and a second tab joins it.
+    ConversationListOrderRecord longer = barTask(u"moved"_s);
+    longer.derivedTitle = u"A much longer title that takes a wider tab"_s;
+    inputs.group.conversations = {longer, barTask(u"a"_s)};
+    group.setInputs(inputs);
+    const int wide = group.tabFor(u"moved"_s)->sizeHint().width();
+    const int narrow = group.tabFor(u"a"_s)->sizeHint().width();
+    ASSERT_GT(wide, narrow);
+    EXPECT_EQ(group.tabsWidth(), wide + 1 + narrow);
+    QApplication::processEvents();
+    EXPECT_EQ(group.tabFor(u"moved"_s)->width(), wide);
+}
+
 // Rests the pointer on `hint` past the delay and returns the bubble, if one shows.
 QLabel* hoverBubble(OverflowAwareTextHoverHint& hint, test::ManualClock& clock)
 {

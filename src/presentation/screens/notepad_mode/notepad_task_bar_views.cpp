@@ -722,6 +722,9 @@ void NotepadHorizontalProjectGroup::setInputs(Inputs inputs)
         tab.tab->setTask(record, m_inputs.activeConversationId == record.id, canDrag,
                          std::move(actions), &m_host);
         tab.hint->setConfiguration(tab.tab->hoverHint());
+        // A reused tab may have changed its width: the row of tabs must measure it anew now,
+        // not once the hint's layout gets round to it.
+        tab.hint->updateGeometry();
     }
     updateTabsWidth(sameGroup && m_inputs.animateCollapse);
     update();
