@@ -139,6 +139,17 @@ TEST_F(NotepadTaskBarsE2eTest, TabsOfThreeProjectsAndADraggedTabMovesItsTask)
     EXPECT_TRUE(moving->isSelected());
     session.screenshot(u"three-projects"_s);
 
+    // The blog task's title is cut in its tab: resting the pointer on it shows it whole below.
+    const std::optional<AccessibleNode> blogTab =
+        session.findAccessible(blogTask, accessible_role::pageTab);
+    ASSERT_TRUE(blogTab && blogTab->extents());
+    session.moveMouse(blogTab->extents()->center());
+    const std::optional<AccessibleNode> bubble =
+        session.waitForAccessible(blogTask, accessible_role::label);
+    ASSERT_TRUE(bubble && bubble->extents());
+    EXPECT_GE(bubble->extents()->top(), blogTab->extents()->bottom());
+    session.screenshot(u"hover-hint"_s);
+
     // The last task's tab, dragged onto the Website group's chip.
     website = session.waitForAccessible(u"Website"_s);
     ASSERT_TRUE(website);

@@ -302,6 +302,38 @@ TEST_F(NotepadTaskBarViewsTest, ATabHandedALongerTitleWidensTheGroup)
     EXPECT_EQ(group.tabFor(u"moved"_s)->width(), wide);
 }
 
+TEST_F(NotepadTaskBarViewsTest, AGroupLightsUpAsADropTargetOverAHundredTenMs)
+{
+    NotepadHorizontalProjectGroup group(look, host, &window);
+    NotepadHorizontalProjectGroup::Inputs inputs;
+    inputs.group = {u"app"_s, u"App"_s, {barTask(u"b"_s, u"app"_s)}};
+    inputs.color = 0xFF42A5F5;
+    group.setInputs(inputs);
+    group.adjustSize();
+    window.show();
+    const auto light = [&group] {
+        return group.grab().toImage().pixel(group.chip()->width() / 2, 2);
+    };
+    const QRgb idle = light();
+    host.dragging = barTask(u"a"_s);
+    ASSERT_TRUE(dragOver(group));
+    EXPECT_EQ(light(), idle);
+    clock.advance(55);
+    const QRgb midway = light();
+    clock.advance(55);
+    const QRgb lit = light();
+    EXPECT_NE(midway, idle);
+    EXPECT_NE(midway, lit);
+    EXPECT_NE(lit, idle);
+
+    // Leaving, it fades back the same way.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&group, &leave);
+    EXPECT_EQ(light(), lit);
+    clock.advance(110);
+    EXPECT_EQ(light(), idle);
+}
+
 // Rests the pointer on `hint` past the delay and returns the bubble, if one shows.
 QLabel* hoverBubble(OverflowAwareTextHoverHint& hint, test::ManualClock& clock)
 {
