@@ -19,6 +19,7 @@ const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
 constexpr int stateEditable = 7;
 constexpr int stateExpanded = 10;
 constexpr int stateFocused = 12;
+constexpr int stateSelected = 23;
 constexpr int stateShowing = 25;
 
 // AtspiCoordType: relative to the screen.
@@ -101,6 +102,11 @@ bool AccessibleNode::isEditable() const
 bool AccessibleNode::isExpanded() const
 {
     return hasState(stateExpanded);
+}
+
+bool AccessibleNode::isSelected() const
+{
+    return hasState(stateSelected);
 }
 
 std::optional<QRect> AccessibleNode::extents() const

@@ -15,6 +15,7 @@ inline const QString checkBox = QStringLiteral("check box");
 inline const QString frame = QStringLiteral("frame");
 inline const QString label = QStringLiteral("label");
 inline const QString listItem = QStringLiteral("list item");
+inline const QString pageTab = QStringLiteral("page tab");
 inline const QString pushButton = QStringLiteral("push button");
 inline const QString scrollBar = QStringLiteral("scroll bar");
 inline const QString text = QStringLiteral("text");
@@ -52,6 +53,8 @@ public:
     bool isEditable() const;
     // A group head whose group shows.
     bool isExpanded() const;
+    // A tab or list item that stands for what is shown.
+    bool isSelected() const;
 
     // In screen coordinates, the ones xdotool moves the pointer in.
     std::optional<QRect> extents() const;

@@ -9,6 +9,7 @@
 #include "presentation/shortcuts/workspace_shortcut_guide_row.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/composer_text_editor.h"
+#include "presentation/widgets/exact_extent_list_view.h"
 #include "support/future_wait.h"
 
 #include <QApplication>
@@ -370,6 +371,259 @@ TEST_F(NotepadTaskBarsTest, TheLeftBarListsEveryTaskUnderItsProject)
     EXPECT_TRUE(shows(u"notepadLeftNewTaskButton"_s));
     mode.toggleProjectGroup(u"p2"_s);
     EXPECT_FALSE(shows(u"notepadVerticalTask-c2"_s));
+}
+
+// The ids previous and next walk through, from wherever the selection can reach.
+QStringList reachableBySteps(NotepadModeScreenState& state, ConversationEditorService& editor)
+{
+    for (int i = 0; i < 10; ++i)
+        state.selectAdjacentConversation(-1);
+    QStringList seen{editor.selectedConversationId().value_or(QString())};
+    for (int i = 0; i < 10; ++i) {
+        state.selectAdjacentConversation(1);
+        const QString now = editor.selectedConversationId().value_or(QString());
+        if (now == seen.last())
+            break;
+        seen.append(now);
+    }
+    return seen;
+}
+
+TEST_F(NotepadTaskBarsTest, PreviousAndNextFollowTheTabsSkippingCollapsedGroups)
+{
+    open();
+    addTask(u"c4"_s, u"p3"_s);
+    ASSERT_TRUE(test::waitUntil([this] {
+        const auto known = bars().visibleConversations(std::nullopt, mode.statusFilter());
+        return std::any_of(known.begin(), known.end(),
+                           [](const ConversationListOrderRecord& r) { return r.id == u"c4"_s; });
+    }));
+    mode.openConversation(u"c4"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadHorizontalTask-c4"_s); }));
+    // The tabs' order: grouped by project, not the order they were opened in.
+    EXPECT_EQ(reachableBySteps(screen().state(), *editor),
+              (QStringList{u"c1"_s, u"c3"_s, u"c2"_s, u"c4"_s}));
+
+    mode.toggleProjectGroup(u"p2"_s);
+    screen().state().selectConversation(u"c1"_s, u"p1"_s);
+    EXPECT_EQ(reachableBySteps(screen().state(), *editor),
+              (QStringList{u"c1"_s, u"c3"_s, u"c4"_s}));
+}
+
+TEST_F(NotepadTaskBarsTest, PreviousAndNextInTheLeftBarSkipCollapsedGroups)
+{
+    open();
+    addTask(u"c4"_s, u"p3"_s);
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-c4"_s); }));
+    // Every visible task is listed in the left bar, open or not.
+    const QStringList all = reachableBySteps(screen().state(), *editor);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()),
+              (QSet<QString>{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s}));
+
+    mode.toggleProjectGroup(u"p2"_s);
+    screen().state().selectConversation(u"c1"_s, u"p1"_s);
+    const QStringList reached = reachableBySteps(screen().state(), *editor);
+    EXPECT_EQ(QSet<QString>(reached.begin(), reached.end()),
+              (QSet<QString>{u"c1"_s, u"c3"_s, u"c4"_s}));
+}
+
+TEST_F(NotepadTaskBarsTest, ATaskCreatedInTheLeftBarLeadsItsProjectsGroup)
+{
+    open();
+    // By activity alone this task would come first in its project.
+    addTask(u"recent"_s, u"p2"_s);
+    db().execute(u"UPDATE conversations SET last_activity_at = ? WHERE id = 'recent'"_s, {},
+                 clock.nowMs() + 3'600'000);
+    editor->setProjectFilter(u"p2"_s);
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-recent"_s); }));
+
+    QTest::mouseClick(child(u"notepadLeftNewTaskButton"_s), Qt::LeftButton, {}, QPoint(20, 15));
+    const std::optional<QString> created = editor->selectedConversationId();
+    ASSERT_TRUE(created && *created != u"c1"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return shows(u"notepadVerticalTask-"_s + *created); }));
+    const auto top = [this](const QString& name) {
+        return child(name)->mapTo(&screen(), QPoint(0, 0)).y();
+    };
+    EXPECT_GT(top(u"notepadVerticalTask-"_s + *created), top(u"notepadVerticalProjectGroup-p2"_s));
+    EXPECT_LT(top(u"notepadVerticalTask-"_s + *created), top(u"notepadVerticalTask-recent"_s));
+    EXPECT_LT(top(u"notepadVerticalTask-"_s + *created), top(u"notepadVerticalTask-c2"_s));
+}
+
+TEST_F(NotepadTaskBarsTest, NearTheLeftBarsEndsADragScrollsTheList)
+{
+    open();
+    for (int i = 0; i < 30; ++i)
+        addTask(u"more"_s + QString::number(i), u"p2"_s);
+    mode.toggleTaskBarPlacement();
+    auto* list = child<ExactExtentListView>(u"notepadVerticalTaskList"_s);
+    ASSERT_TRUE(test::waitUntil([list] { return list->maxScrollOffset() > 200; }));
+    list->jumpTo(100);
+
+    bars().taskDragStarted(recordOf(u"c2"_s));
+    const QPoint top = list->mapToGlobal(QPoint(list->width() / 2, 0));
+    const QPoint bottom = list->mapToGlobal(QPoint(list->width() / 2, list->height()));
+    // Beside the list the pointer is in no edge zone.
+    bars().taskDragMoved(top + QPoint(list->width(), 10));
+    EXPECT_EQ(bars().dragAutoScrollStep(), 0);
+    bars().taskDragMoved(bottom - QPoint(0, 34));
+    EXPECT_EQ(bars().dragAutoScrollStep(), 7);
+    clock.advance(32);
+    EXPECT_EQ(list->scrollOffset(), 114);
+    bars().taskDragMoved(top + QPoint(0, 30));
+    EXPECT_EQ(bars().dragAutoScrollStep(), -7);
+    clock.advance(16 * 20);
+    EXPECT_EQ(list->scrollOffset(), 0);
+    bars().taskDragEnded(false);
+    EXPECT_EQ(bars().dragAutoScrollStep(), 0);
+    list->jumpTo(50);
+    clock.advance(64);
+    EXPECT_EQ(list->scrollOffset(), 50);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(NotepadTaskBarsTest, TheLeftBarRepaintsItsAgesEveryMinute)
+{
+    open();
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-c2"_s); }));
+    QApplication::processEvents();
+    PaintCounter counter;
+    child(u"notepadVerticalTask-c2"_s)->installEventFilter(&counter);
+    clock.advance(59'000);
+    QApplication::processEvents();
+    const int beforeTheMinute = counter.paints;
+    clock.advance(1'000);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, beforeTheMinute);
+    const int afterOneMinute = counter.paints;
+    clock.advance(60'000);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, afterOneMinute);
+}
+
+TEST_F(NotepadTaskBarsTest, TenThousandTasksBuildOnlyTheRowsInView)
+{
+    open();
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-c2"_s); }));
+    std::vector<ConversationListOrderRecord> records;
+    for (int i = 0; i < 10'000; ++i) {
+        ConversationListOrderRecord record = recordOf(u"c1"_s);
+        record.id = u"bulk"_s + QString::number(i);
+        record.projectId = i % 2 ? u"p1"_s : u"p2"_s;
+        record.derivedTitle = u"Bulk task "_s + QString::number(i);
+        records.push_back(record);
+    }
+    bars().setRecords(records);
+    auto* list = child<ExactExtentListView>(u"notepadVerticalTaskList"_s);
+    // New task 43, a header of 37 for each of the four projects (the library's own default
+    // one too) and 10,000 rows of 52.
+    EXPECT_EQ(list->totalExtent(), 43 + 4 * 37 + 10'000 * 52);
+    EXPECT_LT(list->findChildren<NotepadVerticalTaskRow*>().size(), 40);
+    list->jumpTo(list->maxScrollOffset());
+    QApplication::processEvents();
+    EXPECT_LT(list->findChildren<NotepadVerticalTaskRow*>().size(), 40);
+}
+
+TEST_F(NotepadTaskBarsTest, ThePickerListsTheVisibleTasksAndOpensTheChosenOne)
+{
+    open();
+    bars().showConversationPicker();
+    auto* picker = child(u"notepadConversationPicker"_s);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->width(), 440);
+    auto* selected = child(u"notepadConversationPickerItem-c1"_s);
+    auto* other = child(u"notepadConversationPickerItem-c2"_s);
+    ASSERT_TRUE(selected && other && child(u"notepadConversationPickerItem-c3"_s));
+    EXPECT_EQ(selected->height(), 42);
+    EXPECT_EQ(other->accessibleDescription(), u"Website"_s);
+
+    // Only the selected task carries the check mark in the primary colour, at the row's end.
+    const auto hasCheckMark = [](QWidget* row) {
+        const QImage image = row->grab().toImage();
+        const QColor primary = QColor::fromRgba(lumen().colorScheme.primary);
+        for (int x = image.width() - 30; x < image.width() - 10; ++x) {
+            for (int y = 10; y < image.height() - 10; ++y) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (std::abs(pixel.red() - primary.red()) +
+                        std::abs(pixel.green() - primary.green()) +
+                        std::abs(pixel.blue() - primary.blue()) <
+                    40)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(hasCheckMark(selected));
+    EXPECT_FALSE(hasCheckMark(other));
+
+    QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child(u"notepadConversationPicker"_s), nullptr);
+}
+
+TEST_F(NotepadTaskBarsTest, ThePickerNamesTasksWithoutAKnownProject)
+{
+    open();
+    ConversationListOrderRecord orphan = recordOf(u"c2"_s);
+    orphan.id = u"orphan"_s;
+    orphan.projectId = u"gone"_s;
+    ConversationListOrderRecord loose = recordOf(u"c2"_s);
+    loose.id = u"loose"_s;
+    loose.projectId = u"project_no_project"_s;
+    bars().setRecords({recordOf(u"c1"_s), orphan, loose});
+    bars().showConversationPicker();
+    ASSERT_NE(child(u"notepadConversationPickerItem-orphan"_s), nullptr);
+    EXPECT_EQ(child(u"notepadConversationPickerItem-orphan"_s)->accessibleDescription(),
+              u"Unknown project"_s);
+    EXPECT_EQ(child(u"notepadConversationPickerItem-loose"_s)->accessibleDescription(),
+              u"[No project]"_s);
+    EXPECT_EQ(child(u"notepadConversationPicker"_s)->height(), 3 * 42 + 12);
+}
+
+TEST_F(NotepadTaskBarsTest, TheGroupMenuClosesTheGroupAndSelectsTheTabAfterIt)
+{
+    open();
+    const auto groups = bars().openGroups(false);
+    ASSERT_EQ(groups.front().projectId, u"p1"_s);
+    bars().showProjectGroupMenu(groups.front(), screen().mapToGlobal(QPoint(40, 40)));
+    ASSERT_NE(child(u"notepadProjectGroupContextMenu-p1"_s), nullptr);
+    auto* closeAll = child<QPushButton>(u"notepadProjectGroupCloseAll-p1"_s);
+    ASSERT_NE(closeAll, nullptr);
+    EXPECT_EQ(closeAll->height(), 34);
+    closeAll->click();
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return mode.state().openConversationIds == QStringList{u"c2"_s}; }));
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+}
+
+TEST_F(NotepadTaskBarsTest, TheGroupMenuStaysShutWhileTheScreenIsBusy)
+{
+    open();
+    screen().setModeTransitioning(true);
+    bars().showProjectGroupMenu(bars().openGroups(false).front(),
+                                screen().mapToGlobal(QPoint(40, 40)));
+    EXPECT_EQ(child(u"notepadProjectGroupContextMenu-p1"_s), nullptr);
+    screen().setModeTransitioning(false);
+    bars().showProjectGroupMenu({u"p3"_s, u"Empty"_s, {}}, screen().mapToGlobal(QPoint(40, 40)));
+    EXPECT_EQ(child(u"notepadProjectGroupContextMenu-p3"_s), nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/conversation_pin_button.h"
 #include "presentation/widgets/plain_text_tool_tip.h"
 
@@ -33,6 +34,15 @@ constexpr int tabDotSize = 6;
 constexpr int tabGap = 6;
 constexpr int closeButtonSize = 22;
 constexpr int pinSize = 12;
+// How long lights, the collapse and a row's look take to change.
+constexpr int lightChangeMs = 110;
+constexpr int collapseChangeMs = 140;
+constexpr int rowLookChangeMs = 100;
+
+double blendShare(double from, double to, double share)
+{
+    return from + (to - from) * share;
+}
 
 QFont styled(AppTextStyle style, double size, int weight)
 {
@@ -65,6 +75,38 @@ QString showMenuActionName()
 }
 
 } // namespace
+
+NotepadAnimatedValue::NotepadAnimatedValue(Clock& clock, int durationMs, QWidget& view)
+    : m_animation(new ClockAnimation(clock, durationMs, &view))
+{
+    QObject::connect(m_animation, &ClockAnimation::frame, &view, [this, &view] {
+        view.update();
+        if (m_onFrame)
+            m_onFrame();
+    });
+}
+
+double NotepadAnimatedValue::value() const
+{
+    return blendShare(m_from, m_to, m_animation->progress());
+}
+
+bool NotepadAnimatedValue::isRunning() const
+{
+    return m_animation->isRunning();
+}
+
+void NotepadAnimatedValue::moveTo(double target, bool animate)
+{
+    if (target == m_to && (animate || !isRunning()))
+        return;
+    m_from = animate ? value() : target;
+    m_to = target;
+    if (animate)
+        m_animation->start();
+    else
+        m_animation->finish();
+}
 
 QColor notepadArgb(quint32 argb, double alpha)
 {
@@ -385,6 +427,12 @@ void NotepadTaskTab::setTask(const ConversationListOrderRecord& record, bool isA
     }
 }
 
+OverflowAwareTextHoverHint::Configuration NotepadTaskTab::hoverHint() const
+{
+    return {m_record.derivedTitle, titleFont(), true, reservedWidth(),
+            OverflowAwareTextHoverHintPlacement::below};
+}
+
 QSize NotepadTaskTab::sizeHint() const
 {
     const qreal title = QFontMetricsF(titleFont()).horizontalAdvance(m_record.derivedTitle);
@@ -463,6 +511,8 @@ NotepadProjectGroupChip::NotepadProjectGroupChip(const NotepadTaskBarLook& look,
     : QWidget(parent)
     , m_look(look)
     , m_horizontal(horizontal)
+    , m_dropLight(look.clock, lightChangeMs, *this)
+    , m_collapse(look.clock, collapseChangeMs, *this)
 {
     setFixedHeight(height);
     setCursor(Qt::PointingHandCursor);
@@ -482,7 +532,12 @@ QFont NotepadProjectGroupChip::countFont() const
 
 void NotepadProjectGroupChip::setInputs(Inputs inputs)
 {
+    // A chip handed another project (a recycled row) shows it at once.
+    const bool animate = m_hasInputs && inputs.projectId == m_inputs.projectId;
     m_inputs = std::move(inputs);
+    m_hasInputs = true;
+    m_dropLight.moveTo(m_inputs.isDropTarget ? 1 : 0, animate);
+    m_collapse.moveTo(m_inputs.collapsed ? 1 : 0, animate);
     setObjectName(u"notepadProjectGroupHeader-"_s + m_inputs.projectId);
     setAccessibleName(m_inputs.label);
     setToolTip(plainTextToolTip(
@@ -509,10 +564,14 @@ void NotepadProjectGroupChip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = notepadArgb(m_inputs.color);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (!m_horizontal || m_inputs.isDropTarget) {
-        const bool strong = m_inputs.isDropTarget;
-        painter.setBrush(notepadArgb(m_inputs.color, strong ? 0.22 : 0.08));
-        painter.setPen(QPen(notepadArgb(m_inputs.color, strong ? 0.9 : 0.35), strong ? 1.5 : 1.0));
+    // The left bar's chip is always tinted and outlined, stronger while lit as a drop target;
+    // the top bar's shows the same light only as a drop target.
+    const double light = m_dropLight.value();
+    if (!m_horizontal || light > 0) {
+        const double base = m_horizontal ? 0 : 1;
+        painter.setBrush(notepadArgb(m_inputs.color, blendShare(0.08 * base, 0.22, light)));
+        painter.setPen(QPen(notepadArgb(m_inputs.color, blendShare(0.35 * base, 0.9, light)),
+                            blendShare(m_horizontal ? 1.5 : 1.0, 1.5, light)));
         painter.drawRoundedRect(box, 7, 7);
     }
     if (underMouse()) {
@@ -544,9 +603,14 @@ void NotepadProjectGroupChip::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(arrowLeft - 4 - countWidth, 0, countWidth, height),
                          Qt::AlignVCenter | Qt::AlignRight, QString::number(m_inputs.taskCount));
     }
-    app_icon::paint(painter, QRectF(arrowLeft, (height - 14) / 2.0, 14, 14),
-                    m_inputs.collapsed ? u"chevron_right" : u"expand_more",
+    // Pointing down while expanded, a quarter turn anticlockwise (to the right) when collapsed.
+    const QPointF arrowCenter(arrowLeft + 7, height / 2.0);
+    painter.save();
+    painter.translate(arrowCenter);
+    painter.rotate(-90 * m_collapse.value());
+    app_icon::paint(painter, QRectF(-7, -7, 14, 14), u"expand_more",
                     notepadArgb(m_look.theme.colorScheme.onSurfaceVariant));
+    painter.restore();
 }
 
 void NotepadProjectGroupChip::mouseReleaseEvent(QMouseEvent* event)
@@ -571,6 +635,8 @@ NotepadHorizontalProjectGroup::NotepadHorizontalProjectGroup(const NotepadTaskBa
     : QWidget(parent)
     , m_look(look)
     , m_host(host)
+    , m_dropLight(look.clock, lightChangeMs, *this)
+    , m_tabsWidth(look.clock, collapseChangeMs, *this)
 {
     setFixedHeight(NotepadTaskTab::height);
     auto* row = new QHBoxLayout(this);
@@ -578,16 +644,34 @@ NotepadHorizontalProjectGroup::NotepadHorizontalProjectGroup(const NotepadTaskBa
     row->setSpacing(0);
     m_chip = new NotepadProjectGroupChip(look, true, this);
     row->addWidget(m_chip);
-    m_tabs = new QWidget(this);
+    m_tabsBox = new QWidget(this);
+    m_tabsBox->setFixedSize(0, NotepadTaskTab::height);
+    row->addWidget(m_tabsBox);
+    // Anchored at the left: the box's right edge moves, the tabs stay where they are.
+    m_tabs = new QWidget(m_tabsBox);
     auto* tabs = new QHBoxLayout(m_tabs);
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(1);
-    row->addWidget(m_tabs);
+    m_tabsWidth.setOnFrame([this] { m_tabsBox->setFixedWidth(tabsWidth()); });
+}
+
+int NotepadHorizontalProjectGroup::tabsWidth() const
+{
+    return static_cast<int>(std::lround(m_tabsWidth.value()));
+}
+
+void NotepadHorizontalProjectGroup::updateTabsWidth(bool animate)
+{
+    m_tabs->adjustSize();
+    m_tabsWidth.moveTo(m_tabWidgets.empty() ? 0 : m_tabs->width(), animate);
+    m_tabsBox->setFixedWidth(tabsWidth());
 }
 
 void NotepadHorizontalProjectGroup::setInputs(Inputs inputs)
 {
+    const bool sameGroup = m_hasInputs && inputs.group.projectId == m_inputs.group.projectId;
     m_inputs = std::move(inputs);
+    m_hasInputs = true;
     const NotepadProjectTabGroup& group = m_inputs.group;
     setObjectName(u"notepadHorizontalProjectGroup-"_s + group.projectId);
     m_drop.setProject(group.projectId, group.projectName, &m_host);
@@ -605,13 +689,15 @@ void NotepadHorizontalProjectGroup::setInputs(Inputs inputs)
 
     const std::size_t shown = m_inputs.collapsed ? 0 : group.conversations.size();
     while (m_tabWidgets.size() > shown) {
-        delete m_tabWidgets.back();
+        delete m_tabWidgets.back().hint;
         m_tabWidgets.pop_back();
     }
     while (m_tabWidgets.size() < shown) {
-        auto* tab = new NotepadTaskTab(m_look, m_tabs);
-        m_tabs->layout()->addWidget(tab);
-        m_tabWidgets.push_back(tab);
+        auto* tab = new NotepadTaskTab(m_look);
+        auto* hint = new OverflowAwareTextHoverHint(tab, m_look.clock, m_tabs);
+        m_tabs->layout()->addWidget(hint);
+        hint->show();
+        m_tabWidgets.push_back({hint, tab});
     }
     for (std::size_t i = 0; i < shown; ++i) {
         const ConversationListOrderRecord& record = group.conversations[i];
@@ -632,18 +718,23 @@ void NotepadHorizontalProjectGroup::setInputs(Inputs inputs)
             }
         }
         const bool canDrag = m_inputs.canDragTask && m_inputs.canDragTask(record.id);
-        m_tabWidgets[i]->setTask(record, m_inputs.activeConversationId == record.id, canDrag,
-                                 std::move(actions), &m_host);
+        const Tab& tab = m_tabWidgets[i];
+        tab.tab->setTask(record, m_inputs.activeConversationId == record.id, canDrag,
+                         std::move(actions), &m_host);
+        tab.hint->setConfiguration(tab.tab->hoverHint());
+        // A reused tab may have changed its width: the row of tabs must measure it anew now,
+        // not once the hint's layout gets round to it.
+        tab.hint->updateGeometry();
     }
-    m_tabs->setVisible(shown > 0);
+    updateTabsWidth(sameGroup && m_inputs.animateCollapse);
     update();
 }
 
 NotepadTaskTab* NotepadHorizontalProjectGroup::tabFor(const QString& conversationId) const
 {
-    for (NotepadTaskTab* tab : m_tabWidgets) {
-        if (tab->record().id == conversationId)
-            return tab;
+    for (const Tab& tab : m_tabWidgets) {
+        if (tab.tab->record().id == conversationId)
+            return tab.tab;
     }
     return nullptr;
 }
@@ -656,6 +747,7 @@ bool NotepadHorizontalProjectGroup::event(QEvent* event)
             NotepadProjectGroupChip::Inputs chip = m_chip->inputs();
             chip.isDropTarget = m_drop.isHighlighted();
             m_chip->setInputs(std::move(chip));
+            m_dropLight.moveTo(m_drop.isHighlighted() ? 1 : 0, true);
         }
         return true;
     }
@@ -664,7 +756,8 @@ bool NotepadHorizontalProjectGroup::event(QEvent* event)
 
 void NotepadHorizontalProjectGroup::paintEvent(QPaintEvent*)
 {
-    if (!m_drop.isHighlighted())
+    const double light = m_dropLight.value();
+    if (light <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -674,7 +767,7 @@ void NotepadHorizontalProjectGroup::paintEvent(QPaintEvent*)
     path.addRoundedRect(box, 7, 7);
     // Square bottom corners.
     path.addRect(box.adjusted(0, box.height() / 2, 0, 0));
-    painter.fillPath(path.simplified(), notepadArgb(m_inputs.color, 0.14));
+    painter.fillPath(path.simplified(), notepadArgb(m_inputs.color, 0.14 * light));
 }
 
 // --- left bar row ----------------------------------------------------------------------------
@@ -721,6 +814,8 @@ NotepadVerticalTaskRow::NotepadVerticalTaskRow(const NotepadTaskBarLook& look,
     : QWidget(parent)
     , m_look(look)
     , m_host(host)
+    , m_dropLight(look.clock, rowLookChangeMs, *this)
+    , m_activeLight(look.clock, rowLookChangeMs, *this)
 {
     installAccessibleFactory<NotepadVerticalTaskRow, NotepadVerticalTaskRowAccessible>();
     setAttribute(Qt::WA_Hover);
@@ -745,9 +840,32 @@ QString NotepadVerticalTaskRow::priorityText() const
     return QString::number(m_inputs.record.priority);
 }
 
+OverflowAwareTextHoverHint::Configuration NotepadVerticalTaskRow::hoverHint() const
+{
+    int reserved = 34 + (m_inputs.record.pinned ? pinSize : 0);
+    if (m_inputs.showPriority) {
+        reserved += static_cast<int>(
+                        std::ceil(QFontMetricsF(smallFont()).horizontalAdvance(priorityText()))) +
+                    4;
+    }
+    return {m_inputs.record.derivedTitle, titleFont(), true, reserved,
+            OverflowAwareTextHoverHintPlacement::above};
+}
+
+void NotepadVerticalTaskRow::updateLook(bool animate)
+{
+    // A drop target shows the group's tint instead of the shown task's look.
+    const bool lit = m_drop.isHighlighted();
+    m_dropLight.moveTo(lit ? 1 : 0, animate);
+    m_activeLight.moveTo(!lit && m_inputs.isActive ? 1 : 0, animate);
+}
+
 void NotepadVerticalTaskRow::setInputs(Inputs inputs)
 {
+    // A recycled row handed another task shows it at once.
+    const bool sameTask = !m_inputs.record.id.isEmpty() && inputs.record.id == m_inputs.record.id;
     m_inputs = std::move(inputs);
+    updateLook(sameTask);
     const ConversationListOrderRecord& record = m_inputs.record;
     setObjectName(u"notepadVerticalTask-"_s + record.id);
     setAccessibleName(record.derivedTitle);
@@ -771,8 +889,12 @@ void NotepadVerticalTaskRow::setInputs(Inputs inputs)
 
 bool NotepadVerticalTaskRow::event(QEvent* event)
 {
-    if (m_drop.handle(event))
+    const bool wasHighlighted = m_drop.isHighlighted();
+    if (m_drop.handle(event)) {
+        if (wasHighlighted != m_drop.isHighlighted())
+            updateLook(true);
         return true;
+    }
     return QWidget::event(event);
 }
 
@@ -797,20 +919,25 @@ void NotepadVerticalTaskRow::paintEvent(QPaintEvent*)
     painter.setOpacity(m_drag.opacity());
     const MaterialColorScheme& scheme = m_look.theme.colorScheme;
     const QRectF card(0.5, 0.5, width() - 1, cardHeight - 1);
-    if (m_drop.isHighlighted()) {
+    const double active = m_activeLight.value();
+    const double lit = m_dropLight.value();
+    if (active > 0) {
+        // Raised: a soft shadow under an opaque card tinted and outlined in the primary colour.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(notepadArgb(m_inputs.color, 0.18));
-        painter.drawRoundedRect(card, 9, 9);
-    } else if (m_inputs.isActive) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 20));
+        painter.setBrush(QColor(0, 0, 0, static_cast<int>(std::lround(20 * active))));
         painter.drawRoundedRect(card.translated(0, 1.5), 9, 9);
-        painter.setBrush(notepadArgb(scheme.surface));
+        painter.setBrush(notepadArgb(scheme.surface, active));
         painter.drawRoundedRect(card, 9, 9);
-        painter.setBrush(notepadArgb(scheme.primary, 0.12));
-        painter.setPen(QPen(notepadArgb(scheme.primary, 0.7), 1));
+        painter.setBrush(notepadArgb(scheme.primary, 0.12 * active));
+        painter.setPen(QPen(notepadArgb(scheme.primary, 0.7 * active), 1));
         painter.drawRoundedRect(card, 9, 9);
-    } else if (underMouse()) {
+    }
+    if (lit > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(notepadArgb(m_inputs.color, 0.18 * lit));
+        painter.drawRoundedRect(card, 9, 9);
+    }
+    if (active <= 0 && lit <= 0 && underMouse()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(notepadArgb(scheme.onSurface, 0.05));
         painter.drawRoundedRect(card, 9, 9);
@@ -880,6 +1007,7 @@ NotepadVerticalProjectGroupHeader::NotepadVerticalProjectGroupHeader(const Notep
     : QWidget(parent)
     , m_look(look)
     , m_host(host)
+    , m_dropLight(look.clock, lightChangeMs, *this)
 {
     m_chip = new NotepadProjectGroupChip(look, false, this);
 }
@@ -889,6 +1017,8 @@ void NotepadVerticalProjectGroupHeader::setInputs(const NotepadProjectTabGroup& 
                                                   std::function<void()> onToggleCollapsed)
 {
     m_color = color;
+    if (m_chip->inputs().projectId != group.projectId)
+        m_dropLight.moveTo(m_drop.isHighlighted() ? 1 : 0, false);
     setObjectName(u"notepadVerticalProjectGroup-"_s + group.projectId);
     m_drop.setProject(group.projectId, group.projectName, &m_host);
     NotepadProjectGroupChip::Inputs chip;
@@ -912,6 +1042,7 @@ bool NotepadVerticalProjectGroupHeader::event(QEvent* event)
             NotepadProjectGroupChip::Inputs chip = m_chip->inputs();
             chip.isDropTarget = m_drop.isHighlighted();
             m_chip->setInputs(std::move(chip));
+            m_dropLight.moveTo(m_drop.isHighlighted() ? 1 : 0, true);
         }
         return true;
     }
@@ -929,9 +1060,10 @@ void NotepadVerticalProjectGroupHeader::paintEvent(QPaintEvent*)
     clip.addRoundedRect(box, 8, 8);
     painter.fillPath(clip, notepadArgb(m_color, 0.06));
     painter.setClipPath(clip);
-    const bool strong = m_drop.isHighlighted();
-    painter.fillRect(QRectF(box.left(), box.top(), strong ? 3 : 2, box.height()),
-                     notepadArgb(m_color, strong ? 1.0 : 0.7));
+    // The edge bar widens and turns opaque while the group is lit as a drop target.
+    const double light = m_dropLight.value();
+    painter.fillRect(QRectF(box.left(), box.top(), blendShare(2, 3, light), box.height()),
+                     notepadArgb(m_color, blendShare(0.7, 1.0, light)));
 }
 
 } // namespace vellora

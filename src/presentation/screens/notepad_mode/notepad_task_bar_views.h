@@ -4,6 +4,7 @@
 #include "presentation/notepad/notepad_task_projection.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/overflow_aware_text_hover_hint.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,7 @@ class QDropEvent;
 namespace vellora {
 
 class Clock;
+class ClockAnimation;
 class ConversationPinButton;
 
 // What every view of the task bars draws with.
@@ -54,6 +56,29 @@ public:
                                       const QString& projectId) const = 0;
     virtual void moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
                                    const QString& projectLabel) = 0;
+};
+
+// A number a view shows that glides to each new value over a fixed time on the clock (eased
+// out), repainting the view on every frame: how strongly a drop target is lit, how far an arrow
+// has turned, how wide a group's tabs are.
+class NotepadAnimatedValue
+{
+public:
+    NotepadAnimatedValue(Clock& clock, int durationMs, QWidget& view);
+
+    double value() const;
+    double target() const { return m_to; }
+    bool isRunning() const;
+    // Heads for `target` from what is shown now; without `animate` shows it at once.
+    void moveTo(double target, bool animate);
+    // Called after each frame, once the view repainted.
+    void setOnFrame(std::function<void()> onFrame) { m_onFrame = std::move(onFrame); }
+
+private:
+    ClockAnimation* m_animation;
+    double m_from = 0;
+    double m_to = 0;
+    std::function<void()> m_onFrame;
 };
 
 // An ARGB colour at `alpha` of its opacity.
@@ -165,6 +190,8 @@ public:
     QSize sizeHint() const override;
     // The width the hover hint keeps for everything but the title.
     int reservedWidth() const { return m_record.pinned ? 76 : 60; }
+    // Shows the whole title below the tab when it is cut.
+    OverflowAwareTextHoverHint::Configuration hoverHint() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -227,6 +254,10 @@ private:
     const NotepadTaskBarLook& m_look;
     bool m_horizontal;
     Inputs m_inputs;
+    bool m_hasInputs = false;
+    // 1 while lit as a drop target; 1 while collapsed (the arrow turned to the right).
+    NotepadAnimatedValue m_dropLight;
+    NotepadAnimatedValue m_collapse;
 };
 
 // One project of the top bar: its chip and, unless collapsed, a tab per task; the whole group
@@ -243,6 +274,8 @@ public:
         bool collapsed = false;
         std::optional<QString> activeConversationId;
         bool interactive = true;
+        // The tabs' width glides when the group collapses or expands.
+        bool animateCollapse = true;
         std::function<bool(const QString&)> canDragTask{};
         std::function<void()> onToggleCollapsed{};
         std::function<void(const QPoint&)> onContextMenu{};
@@ -260,19 +293,33 @@ public:
     NotepadProjectGroupChip* chip() const { return m_chip; }
     // The tab of a task, when shown.
     NotepadTaskTab* tabFor(const QString& conversationId) const;
+    // The width the tabs take now (it glides when the group collapses or expands).
+    int tabsWidth() const;
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Tab
+    {
+        OverflowAwareTextHoverHint* hint;
+        NotepadTaskTab* tab;
+    };
+    void updateTabsWidth(bool animate);
+
     const NotepadTaskBarLook& m_look;
     NotepadTaskDragHost& m_host;
     Inputs m_inputs;
+    bool m_hasInputs = false;
     NotepadTaskDropTarget m_drop{*this};
     NotepadProjectGroupChip* m_chip = nullptr;
+    // The tabs' box clips the row of tabs, so its width can glide while they stay at their size.
+    QWidget* m_tabsBox = nullptr;
     QWidget* m_tabs = nullptr;
-    std::vector<NotepadTaskTab*> m_tabWidgets;
+    std::vector<Tab> m_tabWidgets;
+    NotepadAnimatedValue m_dropLight;
+    NotepadAnimatedValue m_tabsWidth;
 };
 
 // A row of the left bar: status dot, title with pin and priority, and its age line below.
@@ -300,6 +347,8 @@ public:
     };
     void setInputs(Inputs inputs);
     const Inputs& inputs() const { return m_inputs; }
+    // Shows the whole title above the row when it is cut.
+    OverflowAwareTextHoverHint::Configuration hoverHint() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -315,6 +364,7 @@ private:
     QFont titleFont() const;
     QFont smallFont() const;
     QString priorityText() const;
+    void updateLook(bool animate);
 
     const NotepadTaskBarLook& m_look;
     NotepadTaskDragHost& m_host;
@@ -322,6 +372,9 @@ private:
     NotepadTaskDragStarter m_drag{*this};
     NotepadTaskDropTarget m_drop{*this};
     ConversationPinButton* m_pin = nullptr;
+    // 1 while lit as a drop target; 1 while it is the shown task (and not a drop target).
+    NotepadAnimatedValue m_dropLight;
+    NotepadAnimatedValue m_activeLight;
 };
 
 // A project's head in the left bar: the chip in a tinted box with a bar in the project colour
@@ -350,6 +403,7 @@ private:
     NotepadTaskDropTarget m_drop{*this};
     NotepadProjectGroupChip* m_chip = nullptr;
     quint32 m_color = 0;
+    NotepadAnimatedValue m_dropLight;
 };
 
 } // namespace vellora

@@ -248,7 +248,9 @@ public:
         case headerKind:
             return std::make_unique<NotepadVerticalProjectGroupHeader>(m_look, m_bars);
         default:
-            return std::make_unique<NotepadVerticalTaskRow>(m_look, m_bars);
+            // The row stands in a hover hint that shows its title whole when it is cut.
+            return std::make_unique<OverflowAwareTextHoverHint>(
+                new NotepadVerticalTaskRow(m_look, m_bars), m_look.clock);
         }
     }
     void bindRow(QWidget& row, int index) override
@@ -277,7 +279,9 @@ public:
         inputs.canDrag = !m_blocked && !m_moving.contains(record.id);
         if (!m_blocked)
             inputs.actions = actionsFor(record);
-        static_cast<NotepadVerticalTaskRow&>(row).setInputs(std::move(inputs));
+        auto* task = row.findChild<NotepadVerticalTaskRow*>(QString(), Qt::FindDirectChildrenOnly);
+        task->setInputs(std::move(inputs));
+        static_cast<OverflowAwareTextHoverHint&>(row).setConfiguration(task->hoverHint());
     }
 
 private:
@@ -709,6 +713,7 @@ public:
         m_selected = selected;
         setObjectName(u"notepadConversationPickerItem-"_s + record.id);
         setAccessibleName(record.derivedTitle);
+        setAccessibleDescription(projectName);
         update();
     }
 
