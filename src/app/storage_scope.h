@@ -54,6 +54,7 @@ class SyncActivityController;
 class SyncPushContextProvider;
 class SyncAccessTokenProvider;
 class SyncRepairService;
+class SyncResolutionStateController;
 class SyncRestoreResetClient;
 class SyncStateBootstrapClient;
 class UpdateNotificationController;
@@ -143,6 +144,8 @@ public:
     SyncAccessTokenProvider& syncAccessTokens();
     // Whether the legal terms let cloud sync run for the signed-in account.
     LegalCloudAccessController& legalCloudAccess() { return *m_legalCloudAccess; }
+    // The decision a sync run left for the user, for the signed-in account and this binding.
+    SyncResolutionStateController& syncResolutionState() { return *m_syncResolutionState; }
     // The thread and connection of the sync engine's database work.
     SyncDatabaseWorker& syncDatabaseWorker() { return *m_syncDatabaseWorker; }
     // Pushes the outbox one batch at a time; never pushes when the build names no push URL.
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<LibraryAccessController> m_libraryAccess;
     std::unique_ptr<LibraryGuardedSyncAccessTokenProvider> m_syncAccessTokens;
     std::unique_ptr<LegalCloudAccessController> m_legalCloudAccess;
+    std::unique_ptr<SyncResolutionStateController> m_syncResolutionState;
     std::unique_ptr<SyncDatabaseWorker> m_syncDatabaseWorker;
     std::unique_ptr<PendingAttachmentCleanup> m_syncAttachmentCleanup;
     // What the push asks of the rest of the sync engine.
