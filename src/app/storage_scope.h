@@ -93,6 +93,7 @@ public:
     const AppStorageLayout& layout() const { return m_layout; }
     int storageGeneration() const { return m_storageGeneration; }
     const SyncEndpointsConfiguration& sync() const { return m_sync; }
+    AppLogger& logger() { return m_logger; }
     // The entries, in declaration order.
     LibraryOperationCoordinator& libraryOperations() { return *m_libraryOperations; }
     AppDirectoryService& directoryService();
