@@ -162,10 +162,18 @@ void LocalForegroundAutoSyncDispatcher::runNextPass(const LoopPromise& loop)
         return;
     }
     m_passRunning = true;
-    whenFinished(this, m_orchestrator.run(autoSyncRequest),
-                 [this, loop, before](QFuture<SyncOrchestratorRunResult> run) {
-                     finishPass(loop, run, before);
-                 });
+    QFuture<SyncOrchestratorRunResult> run;
+    try {
+        run = m_orchestrator.run(autoSyncRequest);
+    } catch (...) {
+        // Not expected of the orchestrator, but a loop must never stay marked running.
+        m_passRunning = false;
+        endLoop(loop, std::current_exception());
+        return;
+    }
+    whenFinished(this, run, [this, loop, before](QFuture<SyncOrchestratorRunResult> finished) {
+        finishPass(loop, finished, before);
+    });
 }
 
 void LocalForegroundAutoSyncDispatcher::finishPass(const LoopPromise& loop,
@@ -188,7 +196,7 @@ void LocalForegroundAutoSyncDispatcher::finishPass(const LoopPromise& loop,
         }
         m_resolution.applyRunResult(autoSyncRequest, *result);
         m_passRunning = false;
-        if (!(m_outbox.pendingOutboxActivity() == before))
+        if (m_outbox.pendingOutboxActivity() != before)
             resetRetryBackoff();
         refreshWakeUp(suppressesDueWakeUp(result->disposition));
     } catch (...) {
