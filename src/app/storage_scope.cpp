@@ -31,6 +31,7 @@
 #include "application/services/update_notification_controller.h"
 #include "application/services/update_notification_store.h"
 #include "application/sync_orchestration/service_backed_sync_orchestrator.h"
+#include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
@@ -247,6 +248,8 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
         *m_authSessionManager, *m_librarySyncBinding);
     m_legalCloudAccess = std::make_unique<LegalCloudAccessController>(
         *m_authSessionManager, app.legalAcceptanceController(), app.clock());
+    m_syncResolutionState = std::make_unique<SyncResolutionStateController>(*m_librarySyncBinding,
+                                                                            *m_authSessionManager);
 
     // The sync engine works on a thread of its own, and pushes and pulls only with the build's
     // sync service.
@@ -443,6 +446,8 @@ void StorageScope::dispose()
     m_contentDetector.reset();
     // The gate, the access decision, the providers and the binding use the session: they go
     // before it.
+    m_syncResolutionState->dispose();
+    m_syncResolutionState.reset();
     m_legalCloudAccess->dispose();
     m_legalCloudAccess.reset();
     m_syncAccessTokens.reset();

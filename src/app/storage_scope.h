@@ -55,6 +55,7 @@ class SyncOrchestrator;
 class SyncPushContextProvider;
 class SyncAccessTokenProvider;
 class SyncRepairService;
+class SyncResolutionStateController;
 class SyncRestoreResetClient;
 class SyncStateBootstrapClient;
 class UpdateNotificationController;
@@ -93,6 +94,7 @@ public:
     const AppStorageLayout& layout() const { return m_layout; }
     int storageGeneration() const { return m_storageGeneration; }
     const SyncEndpointsConfiguration& sync() const { return m_sync; }
+    AppLogger& logger() { return m_logger; }
     // The entries, in declaration order.
     LibraryOperationCoordinator& libraryOperations() { return *m_libraryOperations; }
     AppDirectoryService& directoryService();
@@ -144,6 +146,8 @@ public:
     SyncAccessTokenProvider& syncAccessTokens();
     // Whether the legal terms let cloud sync run for the signed-in account.
     LegalCloudAccessController& legalCloudAccess() { return *m_legalCloudAccess; }
+    // The decision a sync run left for the user, for the signed-in account and this binding.
+    SyncResolutionStateController& syncResolutionState() { return *m_syncResolutionState; }
     // The thread and connection of the sync engine's database work.
     SyncDatabaseWorker& syncDatabaseWorker() { return *m_syncDatabaseWorker; }
     // Pushes the outbox one batch at a time; never pushes when the build names no push URL.
@@ -209,6 +213,7 @@ private:
     std::unique_ptr<LibraryAccessController> m_libraryAccess;
     std::unique_ptr<LibraryGuardedSyncAccessTokenProvider> m_syncAccessTokens;
     std::unique_ptr<LegalCloudAccessController> m_legalCloudAccess;
+    std::unique_ptr<SyncResolutionStateController> m_syncResolutionState;
     std::unique_ptr<SyncDatabaseWorker> m_syncDatabaseWorker;
     std::unique_ptr<PendingAttachmentCleanup> m_syncAttachmentCleanup;
     // What the push asks of the rest of the sync engine.

@@ -6,6 +6,8 @@
 #include "app_toast_host.h"
 #include "background/app_background_image_controller.h"
 #include "background/app_themed_background.h"
+#include "foreground_pull_lifecycle_bridge.h"
+#include "post_import_restore_reset_trigger.h"
 #include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "storage_scope.h"
@@ -132,6 +134,8 @@ void VelloraAppShell::didChangeAppLifecycleState(AppLifecycleState state)
         m_workspaceScreen->didChangeAppLifecycleState(state);
         m_updateBinding->setLifecycleState(state);
     }
+    if (m_syncTriggers)
+        m_syncTriggers->bridge().didChangeAppLifecycleState(state);
 }
 
 WorkspaceScreen* VelloraAppShell::workspaceScreen() const
@@ -214,7 +218,8 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
         showError(error);
         return;
     }
-    m_workspaceScope = std::make_unique<WorkspaceScope>(*m_storageScope);
+    m_workspaceScope =
+        std::make_unique<WorkspaceScope>(*m_storageScope, &m_storageScope->syncOrchestrator());
     const AppThemeData& theme = m_themeTransition->target();
     m_workspaceScreen =
         new WorkspaceScreen(m_app, *m_workspaceScope, theme, [this] { reloadLocalData(); });
@@ -224,6 +229,12 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
     m_updateBinding = new UpdateNotificationBinding(
         *m_updateHost, m_storageScope->updateNotificationController(),
         m_workspaceScope->externalUrlOpenService(), m_app.toastController());
+    if (SyncOrchestrator* orchestrator = m_workspaceScope->syncOrchestrator()) {
+        m_syncTriggers = new PostImportRestoreResetTrigger(
+            *m_workspaceScreen, m_restoreResetGeneration, m_storageScope->restoreResetMarkers(),
+            *orchestrator, m_storageScope->syncResolutionState(), m_storageScope->logger(),
+            m_workspaceScreen);
+    }
     showPage(m_updateHost, AppShellPage::workspace);
 }
 

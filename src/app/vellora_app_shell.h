@@ -25,6 +25,7 @@ class AppThemeCrossFade;
 class AppThemedBackground;
 class AppThemeTransition;
 class AppToastHost;
+class PostImportRestoreResetTrigger;
 struct AppThemeData;
 class StorageScope;
 class UpdateNotificationBinding;
@@ -127,6 +128,8 @@ private:
     QPointer<WorkspaceScreen> m_workspaceScreen;
     QPointer<UpdateNotificationHost> m_updateHost;
     QPointer<UpdateNotificationBinding> m_updateBinding;
+    // The start-up, resume and post-import syncs; owned by the workspace screen.
+    QPointer<PostImportRestoreResetTrigger> m_syncTriggers;
     AppShellPage m_currentPage = AppShellPage::loading;
     quint64 m_scopeToken = 0;
 };

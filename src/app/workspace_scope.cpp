@@ -8,6 +8,8 @@
 #include "application/services/search_runner.h"
 #include "application/services/sync_conflict_service.h"
 #include "application/services/workspace_search_service.h"
+#include "application/sync_orchestration/local_foreground_auto_sync_dispatcher.h"
+#include "application/sync_orchestration/manual_sync_service.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/clipboard/qt_clipboard.h"
 #include "infrastructure/database/app_database.h"
@@ -64,8 +66,9 @@ WorkspaceScope::recorded(const char* name, typename ScopedService<T>::Factory fa
     };
 }
 
-WorkspaceScope::WorkspaceScope(StorageScope& storage)
+WorkspaceScope::WorkspaceScope(StorageScope& storage, SyncOrchestrator* syncOrchestrator)
     : m_storage(storage)
+    , m_syncOrchestrator(syncOrchestrator)
     , m_projects(recorded<ProjectRepository>(
           "ProjectRepository",
           [this] {
@@ -145,10 +148,15 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage)
     , m_promptClipboardService(recorded<PromptClipboardService>(
           "PromptClipboardService",
           [this] { return std::make_unique<SystemPromptClipboardService>(m_storage.layout()); }))
-    // No build has a push URL yet, so the automatic sync never runs.
     , m_autoSyncDispatcher(recorded<ForegroundAutoSyncDispatcher>(
           "ForegroundAutoSyncDispatcher",
-          [] { return std::make_unique<DisabledForegroundAutoSyncDispatcher>(); }))
+          [this]() -> std::unique_ptr<ForegroundAutoSyncDispatcher> {
+              if (!m_syncOrchestrator || !m_storage.sync().syncPushUri())
+                  return std::make_unique<DisabledForegroundAutoSyncDispatcher>();
+              return std::make_unique<LocalForegroundAutoSyncDispatcher>(
+                  pendingMutations(), *m_syncOrchestrator, m_storage.syncResolutionState(),
+                  m_storage.app().clock(), m_storage.logger());
+          }))
     , m_attachmentImportActivity(recorded<AttachmentImportActivity>(
           "AttachmentImportActivity", [] { return std::make_unique<AttachmentImportActivity>(); }))
     , m_editor(recorded<ConversationEditorService>(
@@ -196,13 +204,21 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage)
                   std::make_unique<WorkerSearchRunner>(m_storage.database()),
                   m_storage.app().clock());
           }))
-    , m_syncConflicts(recorded<SyncConflictService>("SyncConflictService", [this] {
-        ConversationEditorService& editorService = editor();
-        ConversationRepository& conversationRepository = conversations();
-        DialogRepository& dialogRepository = dialogs();
-        return std::make_unique<SyncConflictService>(
-            editorService, conversationRepository,
-            StoreContext(m_storage.database(), m_storage.app().clock()), dialogRepository);
+    , m_syncConflicts(recorded<SyncConflictService>(
+          "SyncConflictService",
+          [this] {
+              ConversationEditorService& editorService = editor();
+              ConversationRepository& conversationRepository = conversations();
+              DialogRepository& dialogRepository = dialogs();
+              return std::make_unique<SyncConflictService>(
+                  editorService, conversationRepository,
+                  StoreContext(m_storage.database(), m_storage.app().clock()), dialogRepository);
+          }))
+    , m_manualSync(recorded<ManualSyncService>("ManualSyncService", [this] {
+        PendingMutationRepository& outbox = pendingMutations();
+        return std::make_unique<ManualSyncService>(
+            *m_syncOrchestrator, m_storage.syncResolutionState(),
+            [&outbox] { return outbox.countFailedMutations(); });
     }))
 {}
 
@@ -316,6 +332,11 @@ SyncConflictService& WorkspaceScope::syncConflicts()
     return m_syncConflicts.get();
 }
 
+ManualSyncService* WorkspaceScope::manualSync()
+{
+    return m_syncOrchestrator ? &m_manualSync.get() : nullptr;
+}
+
 WorkspaceSearchService& WorkspaceScope::searchService()
 {
     return m_searchService.get();
@@ -332,6 +353,7 @@ void WorkspaceScope::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_manualSync.reset();
     // The search service waits for a search still running on its worker; the editor stops its
     // autosave, checkpoint and index timers before the repositories they use are dropped.
     m_syncConflicts.reset();

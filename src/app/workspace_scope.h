@@ -22,12 +22,14 @@ class DialogVersionRepository;
 class ExternalUrlOpener;
 class ExternalUrlOpenService;
 class ForegroundAutoSyncDispatcher;
+class ManualSyncService;
 class PendingMutationRepository;
 class ProjectRepository;
 class PromptClipboardService;
 class SearchRepository;
 class SnippetRepository;
 class StorageScope;
+class SyncOrchestrator;
 class TagRepository;
 class SyncConflictService;
 class WorkspaceSearchService;
@@ -38,12 +40,15 @@ class WorkspaceSearchService;
 class WorkspaceScope
 {
 public:
-    explicit WorkspaceScope(StorageScope& storage);
+    // `syncOrchestrator` is the storage scope's, which starts every sync run; without one nothing
+    // syncs by itself and there is no manual sync.
+    explicit WorkspaceScope(StorageScope& storage, SyncOrchestrator* syncOrchestrator = nullptr);
     ~WorkspaceScope();
     WorkspaceScope(const WorkspaceScope&) = delete;
     WorkspaceScope& operator=(const WorkspaceScope&) = delete;
 
     StorageScope& storage() { return m_storage; }
+    SyncOrchestrator* syncOrchestrator() const { return m_syncOrchestrator; }
 
     // The entries, in declaration order.
     ProjectRepository& projects();
@@ -64,12 +69,16 @@ public:
     ExternalUrlOpener& externalUrlOpener();
     ExternalUrlOpenService& externalUrlOpenService();
     PromptClipboardService& promptClipboardService();
+    // Sends local edits by itself when the build has a push URL (and runs can be started);
+    // otherwise does nothing.
     ForegroundAutoSyncDispatcher& autoSyncDispatcher();
     AttachmentImportActivity& attachmentImportActivity();
     ConversationEditorService& editor();
     WorkspaceSearchService& searchService();
     // The conflicts the sync engine left for the user, as the sync alerts show them.
     SyncConflictService& syncConflicts();
+    // The workspace's "sync now"; none without an orchestrator.
+    ManualSyncService* manualSync();
 
     // The type names of the entries created so far, in the order they were created.
     const QStringList& createdEntries() const { return m_createdEntries; }
@@ -89,6 +98,7 @@ private:
                                                 typename ScopedService<T>::Factory factory);
 
     StorageScope& m_storage;
+    SyncOrchestrator* m_syncOrchestrator = nullptr;
     QStringList m_createdEntries;
     ScopedService<ProjectRepository> m_projects;
     ScopedService<ConversationRepository> m_conversations;
@@ -112,6 +122,7 @@ private:
     ScopedService<ConversationEditorService> m_editor;
     ScopedService<WorkspaceSearchService> m_searchService;
     ScopedService<SyncConflictService> m_syncConflicts;
+    ScopedService<ManualSyncService> m_manualSync;
     bool m_disposed = false;
 };
 

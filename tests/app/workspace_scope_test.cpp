@@ -5,10 +5,14 @@
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
+#include "application/sync_orchestration/fake_sync_orchestrator.h"
+#include "application/sync_orchestration/local_foreground_auto_sync_dispatcher.h"
+#include "application/sync_orchestration/manual_sync_service.h"
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
@@ -57,6 +61,18 @@ protected:
         editor.selectConversation(u"c1"_s);
         ASSERT_TRUE(editor.editorContext());
         editor.composer().setValue({text, TextSelection::collapsed(text.size()), {}});
+    }
+
+    // Builds the scopes anew over the same library, for a build with `sync` settings and runs
+    // started by `orchestrator`.
+    void reopen(SyncBuildSettings sync, SyncOrchestrator* orchestrator)
+    {
+        workspace.reset();
+        storage->dispose();
+        storage = std::make_unique<StorageScope>(app, AppStorageLayout(temp.filePath(u"lib"_s)), 1,
+                                                 SyncEndpointsConfiguration(std::move(sync)));
+        storage->database().waitForOpen();
+        workspace = std::make_unique<WorkspaceScope>(*storage, orchestrator);
     }
 
     std::optional<QString> storedDraft()
@@ -185,6 +201,51 @@ TEST_F(WorkspaceScopeTest, AReloadWithPendingEditorAndSearchWorkLeavesNothingRun
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(clock.activeTimerCount(), 0);
+}
+
+TEST_F(WorkspaceScopeTest, SyncRunsByThemselvesOnlyWithAPushUrlAndAnOrchestrator)
+{
+    const SyncBuildSettings withPush{.pushUrl = u"https://sync.example.test/api/v1/sync/push"_s,
+                                     .pullUrl = {},
+                                     .sessionKeyNamespace = {}};
+    test::FakeSyncOrchestrator orchestrator;
+    const struct
+    {
+        const char* name;
+        SyncBuildSettings sync;
+        SyncOrchestrator* orchestrator;
+        bool automatic;
+    } cases[] = {
+        {"push URL and orchestrator", withPush, &orchestrator, true},
+        {"no push URL", SyncBuildSettings{}, &orchestrator, false},
+        {"no orchestrator", withPush, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen(c.sync, c.orchestrator);
+        ForegroundAutoSyncDispatcher& dispatcher = workspace->autoSyncDispatcher();
+        EXPECT_EQ(dynamic_cast<LocalForegroundAutoSyncDispatcher*>(&dispatcher) != nullptr,
+                  c.automatic);
+        EXPECT_EQ(workspace->manualSync() != nullptr, c.orchestrator != nullptr);
+    }
+}
+
+TEST_F(WorkspaceScopeTest, WithAPushUrlATypedPromptGoesOutWithoutACommand)
+{
+    test::FakeSyncOrchestrator orchestrator;
+    reopen({.pushUrl = u"https://sync.example.test/api/v1/sync/push"_s,
+            .pullUrl = {},
+            .sessionKeyNamespace = {}},
+           &orchestrator);
+    typeIntoComposer(u"send me"_s);
+
+    // The autosave, the editor's checkpoint into the outbox, then the dispatcher's wait.
+    for (int second = 0; second < 10 && orchestrator.runCount() == 0; ++second) {
+        clock.advance(1'000);
+        test::drainEvents();
+    }
+    ASSERT_EQ(orchestrator.runCount(), 1);
+    EXPECT_EQ(orchestrator.requests[0].trigger, SyncOrchestratorTrigger::foregroundAuto);
 }
 
 } // namespace
