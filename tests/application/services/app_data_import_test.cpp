@@ -1,0 +1,278 @@
+#include "application/services/app_data_import_service.h"
+
+#include "backup_import_fixtures.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/id_generator.h"
+#include "infrastructure/database/sql/connection.h"
+#include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/backup_archive_picker.h"
+#include "infrastructure/storage/restore_reset_marker_store.h"
+#include "support/future_wait.h"
+#include "support/manual_clock.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+using test::ZipEntry;
+
+const QString notValidPrefix = u"The selected file is not a valid Vellora backup ZIP: "_s;
+const QString invalidLayout = u"The selected backup ZIP has an invalid file layout."_s;
+const QString liveWal =
+    u"The selected backup ZIP contains live SQLite WAL files and cannot be imported safely."_s;
+const QString missingDatabase = u"The selected backup ZIP is missing data.sqlite."_s;
+const QString foreignObjects = u"The selected backup ZIP contains a data.sqlite file with "
+                               u"triggers or views that Vellora does not create."_s;
+
+class AppDataImportTest : public ::testing::Test
+{
+public:
+    AppDataImportTest()
+    {
+        QDir().mkpath(root());
+        QDir().mkpath(archives());
+        liveDatabase =
+            test::libraryDatabaseBytes(archives(), u"UPDATE projects SET name = 'Live';"_s);
+        put(u"data.sqlite"_s, liveDatabase);
+        put(u"preferences.ini"_s, "[General]\ndevice=this-one\n");
+        put(u"Vellora Safety Backups/vellora_backup_old.zip"_s, "old backup");
+        put(u"attachments/ab/live.bin"_s, "live attachment");
+        databaseBytes = test::libraryDatabaseBytes(archives());
+    }
+
+    QString root() const { return dir.filePath(u"Vellora"_s); }
+    QString archives() const { return dir.filePath(u"archives"_s); }
+    QString archivePath(const QString& name) const { return QDir(archives()).filePath(name); }
+
+    void put(const QString& relative, const QByteArray& bytes) const
+    {
+        const QString path = QDir(root()).filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    std::unique_ptr<AppDataImportService>
+    makeService(std::function<std::optional<QString>()> account = {}, qint64 freeBytes = -1)
+    {
+        AppDataImportService::Options options;
+        if (freeBytes >= 0)
+            options.freeSpace = [freeBytes](const QString&) {
+                return freeBytes;
+            };
+        return std::make_unique<AppDataImportService>(
+            AppStorageLayout(root()), PlatformDirectories{},
+            AppDataImportService::Dependencies{nullptr, nullptr, clock, ids, logger,
+                                               std::move(account),
+                                               [this](const PreparedBackupImport& prepared) {
+                                                   handedOver.push_back(prepared);
+                                               }},
+            options);
+    }
+
+    // The failure message of an import, or "" when it was handed over.
+    QString importFailure(const QString& path, AppDataImportService& service)
+    {
+        const QFuture<void> done = service.importBackupArchive(path);
+        test::waitForFinished(done);
+        try {
+            QFuture<void>(done).waitForFinished();
+        } catch (const AppStorageException& error) {
+            return error.message();
+        }
+        return {};
+    }
+
+    QStringList workingFolders() const
+    {
+        return QDir(dir.path())
+            .entryList({u".vellora_restore_*"_s},
+                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    std::vector<ZipEntry> validEntries(const QString& top = u"Vellora"_s) const
+    {
+        return {{top + u"/"_s},
+                {top + u"/data.sqlite"_s, databaseBytes},
+                {top + u"/attachments/cd/picture.png"_s, "png bytes"}};
+    }
+
+    // Imports and swaps as the shell does, then deletes the working folder.
+    AppDataImportResult importAndSwap(const QString& path, AppDataImportService& service)
+    {
+        const QString failure = importFailure(path, service);
+        EXPECT_EQ(failure, QString());
+        EXPECT_EQ(handedOver.size(), 1u);
+        const PreparedBackupImport prepared = handedOver.back();
+        const AppDataImportResult result = backup_import::swapInImportedLibrary(prepared, logger);
+        backup_import::removeTree(prepared.workingFolderPath);
+        return result;
+    }
+
+    std::optional<RestoreResetMarker> marker() const
+    {
+        return LocalRestoreResetMarkerStore(AppStorageLayout(root())).read();
+    }
+
+    test::TempDir dir;
+    test::ManualClock clock{1'750'000'000'000};
+    IdGenerator ids;
+    AppLogger logger{[] { return nullptr; },
+                     [](const QString&) {
+                     }};
+    std::vector<PreparedBackupImport> handedOver;
+    QByteArray liveDatabase;
+    QByteArray databaseBytes;
+};
+
+TEST_F(AppDataImportTest, RefusesEveryBadArchiveAndLeavesTheLibraryAsItWas)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<QString(AppDataImportTest&)> makeArchive; // gives its path
+        QString message;                                        // a trailing ": " is a prefix
+    };
+    const auto zipOf = [](std::vector<ZipEntry> entries) {
+        return [entries](AppDataImportTest& t) {
+            const QString path = t.archivePath(u"case.zip"_s);
+            test::writeZip(path, entries);
+            return path;
+        };
+    };
+    const auto withDatabase = [this](std::vector<ZipEntry> more, const QByteArray& database = {}) {
+        std::vector<ZipEntry> entries{
+            {u"Vellora/data.sqlite"_s, database.isNull() ? databaseBytes : database}};
+        entries.insert(entries.end(), more.begin(), more.end());
+        return entries;
+    };
+    const auto databaseWith = [this](const QString& extra) {
+        return test::libraryDatabaseBytes(archives(), extra);
+    };
+    const auto damaged = [this](std::function<void(QByteArray&)> damage) {
+        return [this, damage](AppDataImportTest& t) {
+            const QString path = t.archivePath(u"case.zip"_s);
+            test::writeZip(path, validEntries());
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            QByteArray bytes = file.readAll();
+            damage(bytes);
+            file.resize(0);
+            file.write(bytes);
+            return path;
+        };
+    };
+
+    const std::vector<Case> cases = {
+        {"no path", [](AppDataImportTest&) { return u"  "_s; },
+         u"Choose a backup ZIP file to import."_s},
+        {"missing file", [](AppDataImportTest& t) { return t.archivePath(u"gone.zip"_s); },
+         u"The selected backup ZIP file is no longer available."_s},
+        {"empty archive", zipOf({}), u"The selected backup ZIP is empty."_s},
+        {"two top folders",
+         zipOf({{u"a/data.sqlite"_s, databaseBytes}, {u"b/notes.txt"_s, "notes"}}),
+         u"The selected backup ZIP must contain one Vellora app directory."_s},
+        {"live wal", zipOf(withDatabase({{u"Vellora/data.sqlite-wal"_s, "wal"}})), liveWal},
+        {"live shm", zipOf(withDatabase({{u"Vellora/data.sqlite-shm"_s, "shm"}})), liveWal},
+        {"parent segment", zipOf(withDatabase({{u"../x"_s, "x"}})), invalidLayout},
+        {"absolute name", zipOf(withDatabase({{u"/abs/data.sqlite"_s, "x"}})), invalidLayout},
+        {"drive prefix", zipOf(withDatabase({{u"C:/x/data.sqlite"_s, "x"}})), invalidLayout},
+        {"single point", zipOf(withDatabase({{u"."_s, "x"}})), invalidLayout},
+        {"blank name", zipOf(withDatabase({{u"   "_s, "x"}})), invalidLayout},
+        {"wal behind a point segment",
+         zipOf(withDatabase({{u"Vellora/./data.sqlite-wal"_s, "wal"}})), invalidLayout},
+        {"shm behind a climbing segment",
+         zipOf(withDatabase({{u"Vellora/a/../data.sqlite-shm"_s, "shm"}})), invalidLayout},
+        {"duplicate targets",
+         zipOf(withDatabase({{u"Vellora/notes.txt"_s, "one"}, {u"Vellora\\notes.txt"_s, "two"}})),
+         invalidLayout},
+        {"symbolic link", zipOf(withDatabase({{u"Vellora/link"_s, "/etc/passwd", S_IFLNK | 0777}})),
+         u"The selected backup ZIP contains unsupported symbolic links."_s},
+        {"database only in a sub-folder", zipOf({{u"Vellora/sub/data.sqlite"_s, databaseBytes}}),
+         missingDatabase},
+        {"text file named .zip",
+         [](AppDataImportTest& t) {
+             const QString path = t.archivePath(u"notes.zip"_s);
+             QFile file(path);
+             file.open(QIODevice::WriteOnly);
+             file.write("just some text, not an archive\n");
+             return path;
+         },
+         notValidPrefix},
+        {"cut in half", damaged([](QByteArray& bytes) { bytes.truncate(bytes.size() / 2); }),
+         notValidPrefix},
+        {"flipped data byte", damaged([this](QByteArray& bytes) {
+             // Inside the stored database, past its header and the entry's name.
+             const qsizetype at = bytes.indexOf(databaseBytes.left(64)) + 5000;
+             bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+         }),
+         notValidPrefix},
+        {"entry larger than the free space",
+         [](AppDataImportTest& t) {
+             const QString path = t.archivePath(u"case.zip"_s);
+             test::writeZip(path, t.validEntries());
+             test::patchDeclaredSize(path, "Vellora/attachments/cd/picture.png", 0xfffffff0u);
+             return path;
+         },
+         u"The selected backup ZIP is too large for the free disk space."_s},
+        {"entry inflating past its declared size",
+         [](AppDataImportTest& t) {
+             const QString path = t.archivePath(u"case.zip"_s);
+             test::writeZip(path, t.validEntries());
+             test::patchDeclaredSize(path, "Vellora/attachments/cd/picture.png", 3);
+             return path;
+         },
+         notValidPrefix},
+        {"empty database", zipOf(withDatabase({}, QByteArray(""))),
+         u"The selected backup ZIP contains an empty data.sqlite file."_s},
+        {"database that is not SQLite",
+         zipOf(withDatabase({}, QByteArray("this is no database at all").repeated(200))),
+         u"The selected backup ZIP contains a data.sqlite file that cannot be opened: "_s},
+        {"database without projects",
+         zipOf(withDatabase({}, databaseWith(u"DROP TABLE projects;"_s))),
+         u"The selected backup ZIP does not look like a Vellora backup."_s},
+        {"foreign trigger",
+         zipOf(withDatabase({}, databaseWith(u"CREATE TRIGGER spy AFTER INSERT ON dialogs BEGIN "
+                                             u"DELETE FROM projects; END;"_s))),
+         foreignObjects},
+        {"view",
+         zipOf(withDatabase(
+             {}, databaseWith(u"CREATE VIEW every_project AS SELECT * FROM projects;"_s))),
+         foreignObjects},
+        {"newer schema", zipOf(withDatabase({}, databaseWith(u"PRAGMA user_version = 99;"_s))),
+         u"The selected backup ZIP was made by a newer version of Vellora and cannot be imported."_s},
+    };
+
+    const QMap<QString, QByteArray> before = test::treeOf(root());
+    const auto service = makeService({}, 1LL << 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = c.makeArchive(*this);
+        const QString failure = importFailure(path, *service);
+        if (c.message.endsWith(u": "_s)) {
+            EXPECT_TRUE(failure.startsWith(c.message)) << failure.toStdString();
+            EXPECT_GT(failure.size(), c.message.size()) << "the reader's own text follows";
+        } else {
+            EXPECT_EQ(failure, c.message);
+        }
+        EXPECT_EQ(test::treeOf(root()), before);
+        EXPECT_EQ(marker(), std::nullopt);
+        EXPECT_TRUE(workingFolders().isEmpty()) << workingFolders().join(u", "_s).toStdString();
+        EXPECT_TRUE(handedOver.empty());
+        QFile::remove(path);
+    }
+}
+
+} // namespace
+} // namespace vellora
