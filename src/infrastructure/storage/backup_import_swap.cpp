@@ -104,6 +104,24 @@ QStringList workingFoldersOf(const QString& appRootPath, const QString& clientRe
     return folders;
 }
 
+// Working folders of imports beside the root: folders of the prefix that hold what an import
+// makes (the marker file beside the root shares the prefix).
+QStringList staleWorkingFolders(const QString& appRootPath)
+{
+    const QDir parent = QFileInfo(appRootPath).absoluteDir();
+    QStringList folders;
+    const QFileInfoList entries = parent.entryInfoList(
+        {workingFolderPrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isDir() || entry.isSymLink())
+            continue;
+        const QDir folder(entry.filePath());
+        if (folder.exists(journalName) || folder.exists(u"extracted"_s))
+            folders << entry.filePath();
+    }
+    return folders;
+}
+
 } // namespace
 
 QString extractedPath(const QString& workingFolderPath)
@@ -218,20 +236,17 @@ void recoverInterruptedImport(const QString& appRootPath, AppLogger& logger)
     try {
         marker = markers.read();
     } catch (const std::exception& error) {
-        // An unreadable marker is the restore-reset's to report; nothing here to finish.
+        // An unreadable marker is the restore-reset's to report; nothing here can be decided.
         logger.warning(u"restore marker unreadable during import recovery"_s, LogCategory::storage,
                        {{u"appRootPath"_s, root}}, QString::fromUtf8(error.what()));
         return;
     }
-    if (!marker || marker->clientRestoreId.isEmpty())
-        return;
-    const QString id = marker->clientRestoreId;
-    const QStringList folders = workingFoldersOf(root, id);
-    const QString sentinel = QDir(root).filePath(sentinelName);
-    const bool rootIsImported =
-        readIdFile(sentinel, u"clientRestoreId"_s) == std::optional<QString>(id);
-
-    if (marker->phase == RestoreResetMarker::importStarted) {
+    if (marker && marker->phase == RestoreResetMarker::importStarted &&
+        !marker->clientRestoreId.isEmpty()) {
+        const QString id = marker->clientRestoreId;
+        const QStringList folders = workingFoldersOf(root, id);
+        const bool rootIsImported = readIdFile(QDir(root).filePath(sentinelName),
+                                               u"clientRestoreId"_s) == std::optional<QString>(id);
         if (rootIsImported) {
             for (const QString& folder : folders) {
                 if (existsWithoutFollowing(currentPath(folder)))
@@ -246,8 +261,8 @@ void recoverInterruptedImport(const QString& appRootPath, AppLogger& logger)
                     return existsWithoutFollowing(currentPath(folder));
                 });
             if (withOldRoot != folders.cend()) {
-                // Whatever stands at the root now is not a library this program finished
-                // making; it goes aside with the working folder.
+                // Whatever stands at the root now is not a library the import finished making;
+                // it goes with the working folder.
                 if (existsWithoutFollowing(root))
                     durable_file::renameWithoutReplacing(
                         root, QDir(*withOldRoot).filePath(u"displaced"_s));
@@ -257,11 +272,13 @@ void recoverInterruptedImport(const QString& appRootPath, AppLogger& logger)
             logger.info(u"rolled back an interrupted backup import"_s, LogCategory::storage,
                         {{u"appRootPath"_s, root}});
         }
-    } else if (!rootIsImported && folders.isEmpty()) {
-        return;
     }
+    // No import is pending from here on: with the library root in place, a sentinel and the
+    // working folders beside it are leftovers of one that was finished or undone.
+    if (!QFileInfo(root).isDir())
+        return;
     removeSentinel(root);
-    for (const QString& folder : folders)
+    for (const QString& folder : staleWorkingFolders(root))
         removeTree(folder);
 }
 

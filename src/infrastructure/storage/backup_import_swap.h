@@ -63,8 +63,8 @@ void removeTree(const QString& path, const StepObserver& observe = {});
 // Finishes or undoes an import that the program stopped in the middle of, before anything
 // creates or opens the library root: with the marker in IMPORT_STARTED, a root holding the
 // import's sentinel is finished, else the old root is put back from the working folder, else
-// the marker is cleared; with the marker past it, the sentinel and working folder go. Safe to
-// run again at any point.
+// the marker is cleared. Then, with the root in place, a leftover sentinel and the working
+// folders of finished or abandoned imports are deleted. Safe to run again at any point.
 void recoverInterruptedImport(const QString& appRootPath, AppLogger& logger);
 
 } // namespace backup_import

@@ -96,9 +96,9 @@ public:
 
     QStringList workingFolders() const
     {
+        // The marker file beside the root shares the prefix; working folders are folders.
         return QDir(dir.path())
-            .entryList({u".vellora_restore_*"_s},
-                       QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            .entryList({u".vellora_restore_*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     std::vector<ZipEntry> validEntries(const QString& top = u"Vellora"_s) const
@@ -272,6 +272,171 @@ TEST_F(AppDataImportTest, RefusesEveryBadArchiveAndLeavesTheLibraryAsItWas)
         EXPECT_TRUE(handedOver.empty());
         QFile::remove(path);
     }
+}
+
+QString fixtureScript(const QString& name)
+{
+    QFile file(QStringLiteral(VELLORA_MIGRATION_FIXTURES) + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture " + name.toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+int schemaVersionOf(const QString& path)
+{
+    sql::Connection connection(path);
+    return connection.selectValue<int>(u"PRAGMA user_version;"_s).value_or(-1);
+}
+
+TEST_F(AppDataImportTest, SwapsInTheArchiveAndKeepsThisInstallationsOwnFiles)
+{
+    std::vector<ZipEntry> entries = validEntries();
+    // Another device's own files travel in the archive but must not replace this one's.
+    entries.push_back({u"Vellora/preferences.ini"_s, "[General]\ndevice=other-device\n"});
+    entries.push_back({u"Vellora/.vellora_start_as_new_install"_s, ""});
+    entries.push_back({u"Vellora/Vellora Safety Backups/theirs.zip"_s, "their backup"});
+    entries.push_back({u"Vellora/logs/other.log"_s, "their log"});
+    const QString path = archivePath(u"vellora_backup_2026.zip"_s);
+    test::writeZip(path, entries);
+
+    const auto service = makeService([] { return std::optional<QString>(u" account-1 "_s); });
+    const AppDataImportResult result = importAndSwap(path, *service);
+
+    EXPECT_EQ(result.archiveFileName, u"vellora_backup_2026.zip"_s);
+    const QMap<QString, QByteArray> tree = test::treeOf(root());
+    EXPECT_TRUE(tree.contains(u"attachments/cd/picture.png"_s));
+    EXPECT_FALSE(tree.contains(u"attachments/ab/live.bin"_s)) << "the old library is gone";
+    EXPECT_TRUE(tree.contains(u"thumbnails/"_s));
+    EXPECT_FALSE(tree.contains(u".vellora_start_as_new_install"_s));
+    EXPECT_FALSE(tree.contains(u".vellora_import_in_progress"_s));
+    EXPECT_FALSE(tree.contains(u"logs/other.log"_s));
+    EXPECT_FALSE(tree.contains(u"Vellora Safety Backups/theirs.zip"_s));
+    EXPECT_TRUE(tree.contains(u"Vellora Safety Backups/vellora_backup_old.zip"_s));
+    QFile preferences(QDir(root()).filePath(u"preferences.ini"_s));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preferences.readAll(), QByteArray("[General]\ndevice=this-one\n"));
+    EXPECT_TRUE(workingFolders().isEmpty());
+
+    const std::optional<RestoreResetMarker> written = marker();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->phase, RestoreResetMarker::localReplacedBackendResetRequired);
+    EXPECT_EQ(written->accountId, std::optional<QString>(u"account-1"_s));
+    EXPECT_EQ(
+        written->expectedCounts,
+        (RestoreResetExpectedCounts{
+            {u"projects"_s, 1}, {u"conversations"_s, 1}, {u"dialogs"_s, 1}, {u"snippets"_s, 0}}));
+    QFile archive(path);
+    archive.open(QIODevice::ReadOnly);
+    EXPECT_EQ(
+        written->backupFingerprint,
+        u"sha256:"_s +
+            QString::fromLatin1(
+                QCryptographicHash::hash(archive.readAll(), QCryptographicHash::Sha256).toHex()));
+    EXPECT_TRUE(written->backupCreatedAt && written->backupCreatedAt->endsWith(u'Z'));
+
+    sql::Connection connection(QDir(root()).filePath(u"data.sqlite"_s));
+    const auto locks = connection.select(
+        u"SELECT lock_key, operation, account_id, owner_id, acquired_at FROM "
+        u"local_library_operation_locks;"_s,
+        [](const sql::Statement& row) {
+            return QStringList{row.get<QString>(0), row.get<QString>(1), row.get<QString>(2),
+                               row.get<QString>(3), QString::number(row.get<qint64>(4))};
+        });
+    ASSERT_EQ(locks.size(), 1u);
+    EXPECT_EQ(locks[0],
+              (QStringList{u"exclusive_library_mutation"_s, u"restore_reset"_s, u"account-1"_s,
+                           written->clientRestoreId, QString::number(clock.nowMs())}));
+    EXPECT_EQ(connection.selectValue<QString>(u"SELECT name FROM projects WHERE id = 'p_1';"_s),
+              std::optional<QString>(u"Alpha"_s));
+}
+
+TEST_F(AppDataImportTest, ClearsTheSyncBookkeepingAndWritesNoLockWhenSignedOut)
+{
+    const QString path = archivePath(u"backup.zip"_s);
+    test::writeZip(
+        path,
+        {{u"Vellora/data.sqlite"_s,
+          test::libraryDatabaseBytes(
+              archives(),
+              u"INSERT INTO local_library_operation_locks VALUES ('exclusive_library_"
+              u"mutation', 'restore_reset', 'old-account', 'old-owner', 5);"
+              u"INSERT INTO sync_state (account_id, created_at, updated_at) VALUES ('old-account', "
+              u"1, 1);"_s)}});
+    const auto service = makeService([] { return std::optional<QString>(u"  "_s); });
+    importAndSwap(path, *service);
+
+    ASSERT_TRUE(marker());
+    EXPECT_EQ(marker()->accountId, std::nullopt);
+    sql::Connection connection(QDir(root()).filePath(u"data.sqlite"_s));
+    EXPECT_EQ(connection.selectValue<int>(u"SELECT COUNT(*) FROM local_library_operation_locks;"_s),
+              std::optional<int>(0));
+    EXPECT_EQ(connection.selectValue<int>(u"SELECT COUNT(*) FROM sync_state;"_s),
+              std::optional<int>(0));
+}
+
+TEST_F(AppDataImportTest, ImportsOlderAndUnusuallyWrittenArchives)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<ZipEntry> entries;
+    };
+    const QString legacyTriggers =
+        u"CREATE TRIGGER dialogs_sync_conversation_status_after_insert AFTER INSERT ON dialogs "
+        u"BEGIN SELECT 1; END;"
+        u"CREATE TRIGGER dialogs_sync_conversation_status_after_update AFTER UPDATE ON dialogs "
+        u"BEGIN SELECT 1; END;"
+        u"CREATE TRIGGER dialogs_sync_conversation_status_after_delete AFTER DELETE ON dialogs "
+        u"BEGIN SELECT 1; END;"_s;
+    const QString olderSchemaPath = QDir(archives()).filePath(u"schema8.sqlite"_s);
+    {
+        sql::Connection connection(olderSchemaPath);
+        connection.executeScript(fixtureScript(u"schema_v8.sql"_s));
+    }
+    QFile olderSchema(olderSchemaPath);
+    olderSchema.open(QIODevice::ReadOnly);
+    const std::vector<Case> cases = {
+        {"the three triggers of an older version",
+         {{u"Vellora/data.sqlite"_s, test::libraryDatabaseBytes(archives(), legacyTriggers)}}},
+        {"schema version 8", {{u"Vellora/data.sqlite"_s, olderSchema.readAll()}}},
+        {"backslash separators and a deeper WAL file",
+         {{u"Vellora\\data.sqlite"_s, databaseBytes},
+          {u"Vellora\\notes\\data.sqlite-wal"_s, "kept as a plain file"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString path = archivePath(u"case.zip"_s);
+        test::writeZip(path, c.entries);
+        handedOver.clear();
+        const auto service = makeService();
+        importAndSwap(path, *service);
+        const QString database = QDir(root()).filePath(u"data.sqlite"_s);
+        EXPECT_FALSE(QFileInfo::exists(database + u"-wal"_s));
+        EXPECT_EQ(schemaVersionOf(database), AppDatabase::currentSchemaVersion);
+        sql::Connection connection(database);
+        EXPECT_EQ(connection.selectValue<int>(
+                      u"SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger';"_s),
+                  std::optional<int>(0));
+        QFile::remove(path);
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath(u"notes/data.sqlite-wal"_s)));
+}
+
+TEST_F(AppDataImportTest, PutsTheOldLibraryBackWhenTheImportedOneCannotTakeItsPlace)
+{
+    const QString path = archivePath(u"backup.zip"_s);
+    test::writeZip(path, validEntries());
+    const auto service = makeService();
+    ASSERT_EQ(importFailure(path, *service), QString());
+    ASSERT_EQ(handedOver.size(), 1u);
+    const QMap<QString, QByteArray> before = test::treeOf(root());
+    // The second rename finds nothing to move.
+    backup_import::removeTree(handedOver[0].importedRootPath);
+
+    EXPECT_THROW(backup_import::swapInImportedLibrary(handedOver[0], logger),
+                 AppDataImportException);
+    EXPECT_EQ(test::treeOf(root()), before);
+    EXPECT_EQ(marker(), std::nullopt);
 }
 
 } // namespace
