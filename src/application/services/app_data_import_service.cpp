@@ -211,7 +211,11 @@ std::optional<QString> AppDataImportService::pickBackupArchiveFile() const
 
 QFuture<void> AppDataImportService::importBackupArchive(const QString& archivePath)
 {
-    auto operation = [this, archivePath]() -> QFuture<void> {
+    // Settled by the operation, not by the queue: the swap handler closes the queue, which would
+    // cancel the queue's own answer of the operation that asked for it.
+    auto handedOver = std::make_shared<QPromise<void>>();
+    handedOver->start();
+    auto operation = [this, archivePath, handedOver]() -> QFuture<void> {
         ImportJob job;
         job.archivePath = archivePath;
         job.rootPath = m_layout.appRootPath();
@@ -244,8 +248,6 @@ QFuture<void> AppDataImportService::importBackupArchive(const QString& archivePa
                     throw; // not reached: throwTranslated always throws
                 }
             });
-        auto handedOver = std::make_shared<QPromise<void>>();
-        handedOver->start();
         whenFinished(m_receiver.get(), prepared,
                      [this, handedOver](QFuture<PreparedBackupImport> finished) {
                          std::optional<PreparedBackupImport> value;
@@ -260,9 +262,11 @@ QFuture<void> AppDataImportService::importBackupArchive(const QString& archivePa
                      });
         return handedOver->future();
     };
-    if (!m_dependencies.queue)
-        return operation();
-    return m_dependencies.queue->enqueue(std::move(operation));
+    if (m_dependencies.queue)
+        m_dependencies.queue->enqueue(std::move(operation));
+    else
+        operation();
+    return handedOver->future();
 }
 
 } // namespace vellora
