@@ -1,5 +1,9 @@
 #include "application/services/app_data_import_service.h"
 
+#include "application/services/app_data_backup_service.h"
+#include "application/services/sync_database_worker.h"
+#include "infrastructure/storage/backup_archive_layout.h"
+
 #include "backup_import_fixtures.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/id_generator.h"
@@ -437,6 +441,128 @@ TEST_F(AppDataImportTest, PutsTheOldLibraryBackWhenTheImportedOneCannotTakeItsPl
                  AppDataImportException);
     EXPECT_EQ(test::treeOf(root()), before);
     EXPECT_EQ(marker(), std::nullopt);
+}
+
+// Answers the file dialog as a user would and remembers the folder it opened in.
+class ScriptedArchivePicker final : public BackupArchivePicker
+{
+public:
+    std::optional<QString> pickArchive(const std::optional<QString>& initialDirectory) override
+    {
+        openedIn = initialDirectory;
+        return answer;
+    }
+
+    std::optional<QString> answer;
+    std::optional<QString> openedIn;
+};
+
+TEST_F(AppDataImportTest, PicksAnArchiveStartingInDownloadsWhenThereIsOne)
+{
+    ScriptedArchivePicker picker;
+    PlatformDirectories directories;
+    directories.documents = dir.filePath(u"Documents"_s);
+    directories.downloads = dir.filePath(u"Downloads"_s);
+    const auto serviceWith = [&](BackupArchivePicker* chosen) {
+        return std::make_unique<AppDataImportService>(
+            AppStorageLayout(root()), directories,
+            AppDataImportService::Dependencies{nullptr, chosen, clock, ids, logger, {}, {}},
+            AppDataImportService::Options{});
+    };
+    const auto service = serviceWith(&picker);
+
+    picker.answer = u"  /backups/vellora_backup_1.zip  "_s;
+    EXPECT_EQ(service->pickBackupArchiveFile(),
+              std::optional<QString>(u"/backups/vellora_backup_1.zip"_s));
+    EXPECT_EQ(picker.openedIn, directories.documents) << "no downloads folder on disk";
+    QDir().mkpath(*directories.downloads);
+    picker.answer = std::nullopt;
+    EXPECT_EQ(service->pickBackupArchiveFile(), std::nullopt);
+    EXPECT_EQ(picker.openedIn, directories.downloads);
+    picker.answer = u"   "_s;
+    EXPECT_EQ(service->pickBackupArchiveFile(), std::nullopt);
+
+    try {
+        serviceWith(nullptr)->pickBackupArchiveFile();
+        ADD_FAILURE() << "no picker, no choice";
+    } catch (const AppStorageException& error) {
+        EXPECT_EQ(error.message(), u"Choosing a backup file is not available on this platform."_s);
+    }
+}
+
+// Every row of the content tables, as text.
+QStringList contentRows(const QString& databasePath)
+{
+    sql::Connection connection(databasePath);
+    QStringList rows;
+    for (const QString& table : {u"projects"_s, u"conversations"_s, u"dialogs"_s, u"tags"_s,
+                                 u"dialog_tags"_s, u"attachments"_s, u"snippets"_s}) {
+        const auto tableRows = connection.select(
+            u"SELECT * FROM "_s + table + u" ORDER BY 1, 2;"_s,
+            [&table](const sql::Statement& row) -> QString {
+                QStringList values;
+                for (int column = 0; column < row.columnCount(); ++column)
+                    values << (row.isNull(column) ? u"NULL"_s
+                                                  : QString::fromUtf8(row.blob(column)));
+                return table + u": "_s + values.join(u" | "_s);
+            });
+        for (const QString& row : tableRows)
+            rows << row;
+    }
+    return rows;
+}
+
+TEST_F(AppDataImportTest, AnExportedLibraryImportsWithEveryFileAndRow)
+{
+    // The library to export, beside the live one the import replaces.
+    const QString source = dir.filePath(u"source/Vellora"_s);
+    const auto write = [&source](const QString& relative, const QByteArray& bytes) {
+        const QString path = QDir(source).filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    };
+    write(u"attachments/ab/Grüße – 日本語.txt"_s, "utf-8 names");
+    write(u"attachments/cd/empty.bin"_s, "");
+    write(u"attachments/ef/data.sqlite"_s, "a nested file that only shares the name");
+    QDir().mkpath(QDir(source).filePath(u"thumbnails/empty folder"_s));
+    {
+        AppDatabase database(QDir(source).filePath(u"data.sqlite"_s), clock);
+        database.waitForOpen();
+        database.connection().executeScript(
+            u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at) VALUES "
+            u"('p_9', 'Ünïcode project', 'ünïcode project', 1, 2);"
+            u"INSERT INTO conversations (id, project_id, title, created_at, updated_at, "
+            u"last_activity_at) VALUES ('c_9', 'p_9', 'Task', 3, 4, 5);"
+            u"INSERT INTO dialogs (id, conversation_id, created_at, updated_at) VALUES "
+            u"('d_9', 'c_9', 6, 7);"_s);
+        SyncDatabaseWorker worker(database, clock);
+        PlatformDirectories directories;
+        directories.temporary = dir.filePath(u"tmp"_s);
+        QDir().mkpath(*directories.temporary);
+        AppDataBackupService backups(worker, AppStorageLayout(source), nullptr, directories, clock,
+                                     logger, {});
+        const AppDataBackupResult exported =
+            test::awaitResult(backups.createBackupInDirectory(archives()));
+        worker.stop();
+        database.close();
+
+        const auto service = makeService();
+        importAndSwap(exported.archivePath, *service);
+    }
+
+    QMap<QString, QByteArray> expected = test::treeOf(source);
+    QMap<QString, QByteArray> imported = test::treeOf(root());
+    for (QMap<QString, QByteArray>* tree : {&expected, &imported}) {
+        tree->removeIf([](const auto& entry) {
+            return backup_archive::isLeftOutRootName(entry.key().section(u'/', 0, 0));
+        });
+    }
+    EXPECT_EQ(imported.keys(), expected.keys());
+    EXPECT_EQ(imported, expected);
+    EXPECT_EQ(contentRows(QDir(root()).filePath(u"data.sqlite"_s)),
+              contentRows(QDir(source).filePath(u"data.sqlite"_s)));
 }
 
 } // namespace
