@@ -1,17 +1,21 @@
 // A backup export of a large library (the generated 10,000-task library and an attachments
 // folder of about 1 GB: files of 16 KiB to 8 MiB, half compressible text, half random bytes,
 // all from a fixed seed) through AppDataBackupService, beside `zip -r -q -6` of the same tree in
-// the same run. Runs alternate, three of each; the ratio of the best times is printed with its
-// goal. Prints the archive sizes too.
+// the same run; then the import of that archive up to the swap (checks, extraction, the
+// database's checks and preparation, the archive's digest and the marker) through
+// AppDataImportService, beside `unzip -q` of the same archive. Runs alternate, three of each;
+// the ratios of the best times are printed with their goals. Prints the archive sizes too.
 //
 // Usage: backup_archive_bench [<megabytes of attachments>]   (default 1024)
 
 #include "library_generator.h"
 
 #include "application/services/app_data_backup_service.h"
+#include "application/services/app_data_import_service.h"
 #include "application/services/sync_database_worker.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
+#include "core/utils/id_generator.h"
 #include "infrastructure/database/app_database.h"
 
 #include <QCoreApplication>
@@ -34,6 +38,7 @@ using namespace vellora;
 namespace {
 
 constexpr double goal = 1.25;
+constexpr double importGoal = 1.5;
 constexpr int rounds = 3;
 
 // Attachment files of 16 KiB to 8 MiB until `totalBytes`: even ones word-like text, odd ones
@@ -131,7 +136,63 @@ int main(int argc, char** argv)
         std::printf("round %d: export %lld ms, zip -r -q -6 %lld ms\n", round + 1,
                     static_cast<long long>(bestExport), static_cast<long long>(bestZip));
     }
+    // One archive of the library for the imports.
+    const QString archiveFolder = dir.filePath(u"archive"_s);
+    QDir().mkpath(archiveFolder);
+    const QString archive = await(backups.createBackupInDirectory(archiveFolder)).archivePath;
     worker.stop();
+
+    IdGenerator ids;
+    qint64 bestImport = std::numeric_limits<qint64>::max();
+    qint64 bestUnzip = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < rounds; ++round) {
+        // A small live library that the import would replace.
+        const QString target = dir.filePath(u"target%1/Vellora"_s.arg(round));
+        QDir().mkpath(target);
+        {
+            AppDatabase live(QDir(target).filePath(u"data.sqlite"_s), clock);
+            live.waitForOpen();
+        }
+        std::optional<PreparedBackupImport> prepared;
+        AppDataImportService importer(
+            AppStorageLayout(target), PlatformDirectories{},
+            AppDataImportService::Dependencies{nullptr,
+                                               nullptr,
+                                               clock,
+                                               ids,
+                                               logger,
+                                               {},
+                                               [&prepared](const PreparedBackupImport& ready) {
+                                                   prepared = ready;
+                                               }},
+            {});
+        QElapsedTimer timer;
+        timer.start();
+        const QFuture<void> handedOver = importer.importBackupArchive(archive);
+        while (!handedOver.isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QFuture<void>(handedOver).waitForFinished(); // rethrows a failure
+        bestImport = std::min(bestImport, timer.elapsed());
+        if (!prepared)
+            qFatal("the import was not handed over");
+        QDir(prepared->workingFolderPath).removeRecursively();
+
+        const QString unzipFolder = dir.filePath(u"unzip%1"_s.arg(round));
+        QProcess unzip;
+        timer.restart();
+        unzip.start(u"unzip"_s, {u"-q"_s, archive, u"-d"_s, unzipFolder});
+        if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0)
+            qFatal("unzip failed");
+        bestUnzip = std::min(bestUnzip, timer.elapsed());
+        QDir(unzipFolder).removeRecursively();
+        std::printf("round %d: import %lld ms, unzip -q %lld ms\n", round + 1,
+                    static_cast<long long>(bestImport), static_cast<long long>(bestUnzip));
+    }
+
+    const double importRatio = double(bestImport) / double(bestUnzip);
+    std::printf("import up to the swap / unzip -q: %.2fx (%lld / %lld ms); goal <= %.2fx: %s\n",
+                importRatio, static_cast<long long>(bestImport), static_cast<long long>(bestUnzip),
+                importGoal, importRatio <= importGoal ? "holds" : "missed");
 
     const double ratio = double(bestExport) / double(bestZip);
     std::printf("export / zip -r -q -6: %.2fx (%lld / %lld ms), archives %.1f / %.1f MB; goal"

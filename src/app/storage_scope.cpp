@@ -4,6 +4,7 @@
 #include "app_scope.h"
 
 #include "application/services/app_data_backup_service.h"
+#include "application/services/app_data_import_service.h"
 #include "application/services/auth_session_manager.h"
 #include "application/services/conversation_summary_sync_service.h"
 #include "application/services/foreground_sync_pull_coordinator.h"
@@ -316,6 +317,25 @@ LocalSafetyBackupService& StorageScope::safetyBackups()
     return m_safetyBackups.get();
 }
 
+AppDataImportService& StorageScope::backupImport()
+{
+    if (!m_backupImport) {
+        m_backupImport = std::make_unique<AppDataImportService>(
+            m_layout, m_directories,
+            AppDataImportService::Dependencies{m_libraryOperations.get(), m_backupArchivePicker,
+                                               m_app.clock(), m_app.idGenerator(), m_logger,
+                                               [this] { return m_authSessionManager->accountId(); },
+                                               [this](const PreparedBackupImport& prepared) {
+                                                   // Nothing may start on the library it replaces.
+                                                   m_libraryOperations->close();
+                                                   if (m_backupImportSwap)
+                                                       m_backupImportSwap(prepared);
+                                               }},
+            AppDataImportService::Options{});
+    }
+    return *m_backupImport;
+}
+
 RestoreResetService* StorageScope::restoreResetService()
 {
     if (!m_restoreResetService && m_syncStateClient && m_restoreResetClient) {
@@ -417,6 +437,7 @@ void StorageScope::dispose()
     // queue goes with it, taking along the steps still waiting for the open.
     m_libraryOperations->close();
     m_libraryOperations.reset();
+    m_backupImport.reset();
     // Runs that end from here on are neither counted nor shown.
     m_syncActivity->dispose();
     // The repairs', the restore's, the push's and the pull's steps still to come end cancelled;

@@ -4,16 +4,20 @@
 #include "sync_endpoints_configuration.h"
 
 #include "infrastructure/storage/app_storage_layout.h"
+#include "infrastructure/storage/backup_import_swap.h"
 #include "infrastructure/storage/platform_directories.h"
 
 #include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace vellora {
 
 class AppDataBackupService;
+class AppDataImportService;
+class BackupArchivePicker;
 class AppDatabase;
 class AppDirectoryService;
 class AppLogger;
@@ -106,6 +110,15 @@ public:
     LocalLibraryDestructiveOperationGuard& destructiveOperationGuard();
     // The backup taken before the program replaces the library on its own initiative.
     LocalSafetyBackupService& safetyBackups();
+    // The import of a backup archive. Once an archive is prepared, the scope's operation queue
+    // closes (nothing more may start on this library) and the prepared import goes to the swap
+    // handler, which must dispose of this scope before it swaps the folders.
+    AppDataImportService& backupImport();
+    using BackupImportSwap = std::function<void(const PreparedBackupImport&)>;
+    void setBackupImportSwap(BackupImportSwap swap) { m_backupImportSwap = std::move(swap); }
+    // The file dialog of the import; none where the platform has no picker. Set before the
+    // first lookup of backupImport().
+    void setBackupArchivePicker(BackupArchivePicker* picker) { m_backupArchivePicker = picker; }
     // The one HTTP client of the scope, shared by its services.
     HttpClient& httpClient() { return *m_httpClient; }
     // The release check behind the update banner and the drawer's "check for updates".
@@ -189,6 +202,9 @@ private:
     ScopedService<LocalLibraryDestructiveOperationGuard> m_destructiveOperationGuard;
     std::unique_ptr<AppDataBackupService> m_safetyBackupExport;
     ScopedService<LocalSafetyBackupService> m_safetyBackups;
+    BackupImportSwap m_backupImportSwap;
+    BackupArchivePicker* m_backupArchivePicker = nullptr;
+    std::unique_ptr<AppDataImportService> m_backupImport;
     std::unique_ptr<HttpClient> m_httpClient;
     std::unique_ptr<WebsiteUpdateService> m_websiteUpdateService;
     std::unique_ptr<SharedPreferencesUpdateNotificationStore> m_updateNotificationStore;

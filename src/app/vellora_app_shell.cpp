@@ -3,6 +3,7 @@
 #include "app_error_routing.h"
 #include "app_pages.h"
 #include "app_scope.h"
+#include "app_toast_controller.h"
 #include "app_toast_host.h"
 #include "background/app_background_image_controller.h"
 #include "background/app_themed_background.h"
@@ -28,6 +29,8 @@
 #include <QApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace vellora {
 
@@ -170,6 +173,46 @@ void VelloraAppShell::reloadLocalData()
         Qt::QueuedConnection);
 }
 
+void VelloraAppShell::swapInImportedLibrary(const PreparedBackupImport& prepared)
+{
+    if (m_tearingDown)
+        return; // the next start finds the marker and clears it
+    ++m_storageGeneration;
+    ++m_restoreResetGeneration;
+    m_rebuildPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, prepared] {
+            m_rebuildPending = false;
+            if (m_tearingDown)
+                return;
+            if (m_storageScope && m_storageScope->database().isOpen()) {
+                try {
+                    m_storageScope->database().checkpoint();
+                } catch (...) {
+                    // Closing checkpoints too; the old library is set aside whole either way.
+                }
+            }
+            tearDownStorageScope();
+            AppToastController& toasts = m_app.toastController();
+            try {
+                const AppDataImportResult result =
+                    backup_import::swapInImportedLibrary(prepared, AppLogger::instance());
+                toasts.show(u"Imported "_s + result.archiveFileName + u'.',
+                            AppToastController::defaultDurationMs, AppToastTone::success);
+            } catch (const AppStorageException& error) {
+                toasts.show(u"Unable to import backup: "_s + error.message(),
+                            AppToastController::defaultDurationMs, AppToastTone::error);
+            }
+            if (!m_cleanupThread)
+                m_cleanupThread = std::make_unique<WorkerThread>(u"vellora-import-cleanup"_s);
+            m_cleanupThread->submit(
+                [folder = prepared.workingFolderPath] { backup_import::removeTree(folder); });
+            buildStorageScope();
+        },
+        Qt::QueuedConnection);
+}
+
 void VelloraAppShell::onStorageLayoutFinished()
 {
     m_storageLayoutThread.reset();
@@ -191,6 +234,8 @@ void VelloraAppShell::buildStorageScope()
     try {
         m_storageScope =
             std::make_unique<StorageScope>(m_app, *m_layout, m_storageGeneration, m_sync);
+        m_storageScope->setBackupImportSwap(
+            [this](const PreparedBackupImport& prepared) { swapInImportedLibrary(prepared); });
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::instance().error(QStringLiteral("storage scope could not be built"),

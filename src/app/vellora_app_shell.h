@@ -5,6 +5,7 @@
 #include "core/app_lifecycle_state.h"
 #include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_layout.h"
+#include "infrastructure/storage/backup_import_swap.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -87,6 +88,11 @@ public:
     // everything in it and builds it anew, on the next turn of the event loop. Does nothing
     // once the shell is being torn down.
     void reloadLocalData();
+    // Puts a prepared backup import in place of the library: on the next turn of the event
+    // loop the storage scope is disposed (no view is left over the closed database), the
+    // folders are swapped, the outcome is toasted and the scope is built over the library in
+    // place, whether or not the swap succeeded. The old library is deleted on a worker.
+    void swapInImportedLibrary(const PreparedBackupImport& prepared);
 
 signals:
     void pageChanged(AppShellPage page);
@@ -115,6 +121,8 @@ private:
     bool m_rebuildPending = false;
     bool m_tearingDown = false;
 
+    // Deletes the working folders of finished imports.
+    std::unique_ptr<WorkerThread> m_cleanupThread;
     std::unique_ptr<StorageScope> m_storageScope;
     std::unique_ptr<WorkspaceScope> m_workspaceScope;
 

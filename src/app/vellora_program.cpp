@@ -10,8 +10,10 @@
 #include "vellora_app_shell.h"
 #include "workspace_scope.h"
 
+#include "application/services/local_new_install_reset_service.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/app_support_directory.h"
+#include "infrastructure/preferences/platform_secure_value_store.h"
 #include "infrastructure/preferences/settings_preference_store.h"
 #include "infrastructure/windowing/window_manager_desktop_window_host.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
@@ -49,6 +51,13 @@ VelloraProgram::~VelloraProgram()
 bool VelloraProgram::start()
 {
     StartupSteps steps;
+    // Before the log opens (its folder may go) and before any library is open.
+    steps.applyPendingNewInstallReset = [this] {
+        PlatformSecureValueStore secureValues;
+        LocalNewInstallResetService(m_options.applicationSupportPath, *m_preferences, secureValues,
+                                    m_options.sync.sessionKeyNamespace)
+            .applyPendingResetIfPresent();
+    };
     // Started, not waited for: what is logged meanwhile is held for the log file, and the
     // window shows without waiting for the disk.
     steps.openLog = [] {

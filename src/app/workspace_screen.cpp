@@ -10,6 +10,7 @@
 
 #include "application/services/conversation_editor_service.h"
 #include "application/services/search_runner.h"
+#include "application/services/update_notification_controller.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"

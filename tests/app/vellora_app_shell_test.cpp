@@ -1,11 +1,14 @@
 #include "app/app_pages.h"
 #include "app/app_scope.h"
+#include "app/app_toast_controller.h"
 #include "app/background/app_background_image_controller.h"
 #include "app/storage_scope.h"
 #include "app/theme/app_theme_controller.h"
 #include "app/vellora_app_shell.h"
 #include "app/workspace_scope.h"
 #include "app/workspace_screen.h"
+#include "application/services/app_data_import_service.h"
+#include "application/services/backup_import_fixtures.h"
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
@@ -24,6 +27,7 @@
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/app_storage_root.h"
+#include "infrastructure/storage/restore_reset_marker_store.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 #include "support/temp_dir.h"
@@ -223,6 +227,45 @@ TEST_F(VelloraAppShellTest, ReloadsBuildTheStorageScopeAnewOverTheSameLayout)
     EXPECT_EQ(shell->storageGeneration(), 2);
     EXPECT_EQ(shell->restoreResetGeneration(), 2);
     EXPECT_EQ(layoutLoads, 1);
+}
+
+TEST_F(VelloraAppShellTest, AnImportedBackupReplacesTheOpenLibraryAndTheWorkspaceReopensOnIt)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    const QString archive = temp.filePath(u"backup.zip"_s);
+    test::writeZip(archive, {{u"library/data.sqlite"_s, test::libraryDatabaseBytes(temp.path())}});
+    int workspaceShown = 0;
+    QObject::connect(shell.get(), &VelloraAppShell::pageChanged, shell.get(),
+                     [&](AppShellPage page) { workspaceShown += page == AppShellPage::workspace; });
+    const QPointer<WorkspaceScreen> oldScreen = shell->workspaceScreen();
+    const QPointer<AppDatabase> oldDatabase = &shell->storageScope()->database();
+
+    const QFuture<void> handedOver =
+        shell->storageScope()->backupImport().importBackupArchive(archive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceShown == 1; }, 60'000));
+
+    EXPECT_TRUE(handedOver.isFinished() && !handedOver.isCanceled());
+    EXPECT_TRUE(oldScreen.isNull());
+    EXPECT_TRUE(oldDatabase.isNull());
+    EXPECT_EQ(shell->storageScope()->database().connection().selectValue<QString>(
+                  u"SELECT name FROM projects WHERE id = 'p_1';"_s),
+              std::optional<QString>(u"Alpha"_s));
+    ASSERT_TRUE(app.toastController().current());
+    EXPECT_EQ(app.toastController().current()->message, u"Imported backup.zip."_s);
+    const std::optional<RestoreResetMarker> marker =
+        LocalRestoreResetMarkerStore(AppStorageLayout(root)).read();
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->phase, RestoreResetMarker::localReplacedBackendResetRequired);
+    EXPECT_EQ(shell->restoreResetGeneration(), 1);
+    // The old library goes on a worker.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QDir(temp.path())
+                .entryList({u".vellora_restore_*"_s}, QDir::Dirs | QDir::Hidden)
+                .isEmpty();
+        },
+        60'000));
 }
 
 TEST_F(VelloraAppShellTest, AnOpenedImageCoversTheWindowUntilTheLibraryIsReloaded)

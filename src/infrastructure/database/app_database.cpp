@@ -58,6 +58,11 @@ AppDatabase::AppDatabase(const QString& path, const Clock& clock, QObject* paren
 
 AppDatabase::~AppDatabase() = default;
 
+const QStringList& AppDatabase::legacyTriggerNames()
+{
+    return legacyTriggers;
+}
+
 void AppDatabase::createSchema(sql::Connection& connection)
 {
     // On a new file every guard of the sync indexes holds, so all of them are made.

@@ -39,6 +39,8 @@ public:
 
     // The schema steps, run on the opening connection (public for tests and tools).
     static void createSchema(sql::Connection& connection);
+    // The triggers of an older schema that every open drops.
+    static const QStringList& legacyTriggerNames();
     static void prepareForUse(sql::Connection& connection, const Clock& clock);
 
 private:

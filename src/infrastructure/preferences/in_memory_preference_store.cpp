@@ -42,4 +42,12 @@ bool InMemoryPreferenceStore::remove(const QString& key)
     return true;
 }
 
+bool InMemoryPreferenceStore::clear()
+{
+    if (m_failing)
+        return false;
+    m_values.clear();
+    return true;
+}
+
 } // namespace vellora

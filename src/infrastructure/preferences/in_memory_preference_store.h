@@ -3,6 +3,7 @@
 #include "preference_store.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QVariant>
 
 namespace vellora {
@@ -17,10 +18,12 @@ public:
     bool setString(const QString& key, const QString& value) override;
     bool setBoolean(const QString& key, bool value) override;
     bool remove(const QString& key) override;
+    bool clear() override;
     bool sync() override { return !m_failing; }
 
     void setFailing(bool failing) { m_failing = failing; }
     bool contains(const QString& key) const { return m_values.contains(key); }
+    QStringList keys() const { return m_values.keys(); }
 
 private:
     QHash<QString, QVariant> m_values;

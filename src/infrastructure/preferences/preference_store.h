@@ -22,6 +22,8 @@ public:
     virtual bool setString(const QString& key, const QString& value) = 0;
     virtual bool setBoolean(const QString& key, bool value) = 0;
     virtual bool remove(const QString& key) = 0;
+    // Removes every key.
+    virtual bool clear() = 0;
 
     // Writes out what is held, so that it survives the end of the process.
     virtual bool sync() = 0;

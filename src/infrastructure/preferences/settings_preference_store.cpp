@@ -51,6 +51,12 @@ bool SettingsPreferenceStore::remove(const QString& key)
     return sync();
 }
 
+bool SettingsPreferenceStore::clear()
+{
+    m_settings.clear();
+    return sync();
+}
+
 bool SettingsPreferenceStore::store(const QString& key, const QString& stored)
 {
     // Writing the file (and waiting for the disk) for a value it already holds is what start-up

@@ -19,6 +19,7 @@ public:
     bool setString(const QString& key, const QString& value) override;
     bool setBoolean(const QString& key, bool value) override;
     bool remove(const QString& key) override;
+    bool clear() override;
     bool sync() override;
 
 private:

@@ -21,6 +21,18 @@ private:
     QString m_message;
 };
 
+// A failure of a backup import after the live database was closed: the library was put back or
+// replaced, and the storage scope must be built anew either way.
+class AppDataImportException : public AppStorageException
+{
+public:
+    explicit AppDataImportException(const QString& message)
+        : AppStorageException(message)
+    {}
+
+    bool currentDatabaseWasClosed() const { return true; }
+};
+
 // A stored path that climbs out of the library root.
 class StoragePathOutsideRootError : public std::invalid_argument
 {

@@ -2,10 +2,14 @@
 
 namespace vellora::backup_archive {
 
+QString timestampFor(const QDateTime& localTime)
+{
+    return localTime.toString(u"yyyy-MM-dd_HH-mm-ss_zzz");
+}
+
 QString fileNameFor(const QDateTime& localTime)
 {
-    return QStringLiteral("vellora_backup_") + localTime.toString(u"yyyy-MM-dd_HH-mm-ss_zzz") +
-           QStringLiteral(".zip");
+    return QStringLiteral("vellora_backup_") + timestampFor(localTime) + QStringLiteral(".zip");
 }
 
 const QStringList& leftOutRootNames()

@@ -6,6 +6,9 @@
 
 namespace vellora::backup_archive {
 
+// "2026-06-22_14-05-09_042": the time stamp of archive and working-folder names.
+QString timestampFor(const QDateTime& localTime);
+
 // "vellora_backup_2026-06-22_14-05-09_042.zip" for an export started at that local time.
 QString fileNameFor(const QDateTime& localTime);
 

@@ -1,10 +1,18 @@
 #include "infrastructure/storage/zip_archive.h"
 
+#include "infrastructure/storage/durable_file.h"
+
 #include <QFile>
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellora {
 namespace {
@@ -26,14 +34,16 @@ zip* openArchive(const QString& path, int flags)
     zip* archive = zip_open(QFile::encodeName(path).constData(), flags, &code);
     if (!archive)
         throw ZipArchiveError(
-            QStringLiteral("Could not open the archive %1: %2").arg(path, openErrorText(code)));
+            QStringLiteral("Could not open the archive %1: %2").arg(path, openErrorText(code)),
+            openErrorText(code));
     return archive;
 }
 
 } // namespace
 
-ZipArchiveError::ZipArchiveError(const QString& message)
+ZipArchiveError::ZipArchiveError(const QString& message, const QString& reason)
     : std::runtime_error(message.toStdString())
+    , m_reason(reason.isEmpty() ? message : reason)
 {}
 
 ZipArchiveWriter::ZipArchiveWriter(const QString& path)
@@ -121,6 +131,7 @@ ZipArchiveReader::Entry ZipArchiveReader::entry(qint64 index) const
     Entry entry;
     entry.name = QString::fromUtf8(stat.name);
     entry.modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
+    entry.size = stat.size;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(m_archive, at, 0, &system, &attributes) == 0 &&
@@ -153,6 +164,105 @@ QByteArray ZipArchiveReader::read(qint64 index) const
         throw ZipArchiveError(
             QStringLiteral("Could not read entry %1 of %2").arg(index).arg(m_path));
     return bytes;
+}
+
+bool ZipArchiveReader::Entry::isSymbolicLink() const
+{
+    return (mode & S_IFMT) == S_IFLNK;
+}
+
+namespace {
+
+constexpr zip_uint64_t extractBufferSize = 1024 * 1024;
+
+// A file created for one entry; deleted again unless it was completed.
+class ExtractedFile
+{
+public:
+    explicit ExtractedFile(const QString& path)
+        : m_path(path)
+        , m_fd(::open(QFile::encodeName(path).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644))
+    {
+        if (m_fd < 0)
+            fail(errno, "create");
+    }
+    ~ExtractedFile()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(QFile::encodeName(m_path).constData());
+        }
+    }
+    ExtractedFile(const ExtractedFile&) = delete;
+    ExtractedFile& operator=(const ExtractedFile&) = delete;
+
+    void write(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, static_cast<size_t>(size));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno, "write");
+            }
+            data += written;
+            size -= written;
+        }
+    }
+    void complete()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            fail(errno, "close");
+    }
+
+private:
+    [[noreturn]] void fail(int error, const char* action) const
+    {
+        throw FileSystemError(error == EEXIST ? FileSystemError::Kind::alreadyExists
+                                              : FileSystemError::Kind::other,
+                              QStringLiteral("%1 failed for %2: %3")
+                                  .arg(QString::fromLatin1(action), m_path,
+                                       QString::fromLocal8Bit(std::strerror(error))));
+    }
+
+    QString m_path;
+    int m_fd;
+};
+
+} // namespace
+
+void ZipArchiveReader::extractTo(qint64 index, const QString& targetPath) const
+{
+    const auto at = static_cast<zip_uint64_t>(index);
+    zip_stat_t stat;
+    if (zip_stat_index(m_archive, at, 0, &stat) != 0)
+        throw ZipArchiveError(QStringLiteral("No entry %1 in %2").arg(index).arg(m_path));
+    zip_file_t* file = zip_fopen_index(m_archive, at, 0);
+    if (!file)
+        throw ZipArchiveError(QString::fromUtf8(zip_strerror(m_archive)));
+    const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
+    ExtractedFile target(targetPath);
+    std::vector<char> buffer(extractBufferSize);
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        if (got < 0)
+            throw ZipArchiveError(QString::fromUtf8(zip_file_strerror(file)));
+        if (got == 0)
+            break;
+        total += static_cast<zip_uint64_t>(got);
+        if (total > stat.size)
+            throw ZipArchiveError(
+                QStringLiteral("Entry %1 holds more than its declared size").arg(index));
+        target.write(buffer.data(), got);
+    }
+    if (total != stat.size)
+        throw ZipArchiveError(
+            QStringLiteral("Entry %1 holds less than its declared size").arg(index));
+    target.complete();
 }
 
 } // namespace vellora

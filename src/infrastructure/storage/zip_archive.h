@@ -16,7 +16,13 @@ namespace vellora {
 class ZipArchiveError : public std::runtime_error
 {
 public:
-    explicit ZipArchiveError(const QString& message);
+    explicit ZipArchiveError(const QString& message, const QString& reason = {});
+
+    // What libzip (or the reader) found wrong, without the path; the message when none.
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // Writes a new ZIP archive: UTF-8 entry names, file data deflated at level 6, each entry with
@@ -56,6 +62,11 @@ public:
         // The Unix mode of the entry (type and permission bits), 0 when the archive has none.
         unsigned mode = 0;
         QDateTime modified;
+        // The size the archive declares for the entry's content.
+        quint64 size = 0;
+
+        bool isDirectory() const { return name.endsWith(u'/'); }
+        bool isSymbolicLink() const;
     };
 
     explicit ZipArchiveReader(const QString& path);
@@ -67,6 +78,11 @@ public:
     Entry entry(qint64 index) const;
     QStringList entryNames() const;
     QByteArray read(qint64 index) const;
+    // Writes the entry's content to `targetPath`, which must not exist yet, through a buffer of
+    // 1 MiB. Fails with ZipArchiveError when the content runs past the declared size or fails its
+    // checksum, and with FileSystemError when the file cannot be created or written; a file
+    // left half-written is deleted.
+    void extractTo(qint64 index, const QString& targetPath) const;
 
 private:
     QString m_path;

@@ -31,6 +31,7 @@ public:
         return m_store.setBoolean(key, value);
     }
     bool remove(const QString& key) override { return m_store.remove(key); }
+    bool clear() override { return m_store.clear(); }
     bool sync() override { return true; }
 
 private:
