@@ -120,6 +120,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .kanbanViewState = m_kanbanViewState.get(),
               .presentationMode = &app.presentationModeController(),
               .notepad = m_notepad.get(),
+              .notepadScreen = m_notepadScreenController.get(),
           },
           static_cast<WorkspaceScreenHost&>(*this)))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
@@ -615,6 +616,7 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
             .clock = m_app.clock(),
             .conversations = workspace.conversations(),
             .dialogs = workspace.dialogs(),
+            .quickSearch = *m_quickSearch,
             .shortcutBindings = shortcuts.globalBindings(),
             .isScreenShortcut =
                 [&shortcuts](const QKeyEvent& event) {

@@ -3,6 +3,7 @@
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/editor_test_support.h"
+#include "application/services/workspace_quick_search_service.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
@@ -130,6 +131,7 @@ protected:
                     .clock = clock,
                     .conversations = conversations,
                     .dialogs = dialogs,
+                    .quickSearch = quickSearch,
                     .shortcutBindings =
                         buildGlobalViewShortcutBindings({yes, yes, none, yes, yes, none}),
                     .statusFilterButton =
@@ -157,6 +159,7 @@ protected:
     InMemoryPreferenceStore preferences;
     SharedPreferencesNotepadModePreferencesStore store;
     NotepadModeController mode;
+    WorkspaceQuickSearchService quickSearch;
     NotepadModeScreenController handle;
     QStringList failures;
 
