@@ -576,6 +576,9 @@ bool WorkspaceScreen::placeNotepadMode()
         m_notepadScreen->show();
         m_notepadScreen->stackUnder(m_quickSearchBar);
     }
+    // Find-in-view searches what notepad mode shows, not the views it stands in for.
+    m_sidebar->setFindScopeWithdrawn(m_notepadScreen != nullptr);
+    m_pane->setFindScopeWithdrawn(m_notepadScreen != nullptr);
     if (!notepad && !blank) {
         // The tab hangs at the top centre of the workspace, over it, while no board is shown.
         m_notepadEntry->setVisible(!m_controller->showsKanbanBoard());
