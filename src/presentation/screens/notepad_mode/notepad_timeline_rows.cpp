@@ -227,6 +227,11 @@ void NotepadActiveDialogEntry::applyTheme()
         QStringLiteral("QPlainTextEdit { border: none; border-radius: 0; padding: 0; "
                        "background: %1; }")
             .arg(fill.name(QColor::HexArgb)));
+    // An opaque field paints its own background: what lies under it is not painted first, and a
+    // scroll step moves the shown pixels and paints only the uncovered strip.
+    // (After the style sheet is applied: applying it lets the viewport show through.)
+    m_textField->ensurePolished();
+    m_textField->viewport()->setAutoFillBackground(fill.alpha() == 255);
     const QColor primary = QColor::fromRgba(m_theme.colorScheme.primary);
     QColor band = primary;
     band.setAlphaF(0.08f);
