@@ -410,7 +410,7 @@ void NotepadConversationEditor::bindRow(QWidget& row, int index)
         static_cast<NotepadCollapsedDialogRow&>(row).show(
             *entry.item, m_openingDialogId == entry.id, !m_inputs.readOnly, accent, m_theme);
     }
-    updateRowHighlights(row, index);
+    updateRowHighlights(row);
 }
 
 QColor NotepadConversationEditor::statusAccent(const QString& status) const
@@ -486,19 +486,21 @@ void NotepadConversationEditor::updateHighlights()
 {
     for (int index = 0; index < int(m_timeline.entries.size()); ++index) {
         if (QWidget* row = m_list->rowWidget(index))
-            updateRowHighlights(*row, index);
+            updateRowHighlights(*row);
     }
 }
 
-void NotepadConversationEditor::updateRowHighlights(QWidget& row, int index) const
+void NotepadConversationEditor::updateRowHighlights(QWidget& row) const
 {
-    const NotepadTimelineEntry& entry = m_timeline.entries[size_t(index)];
-    if (!entry.isActive) {
-        static_cast<NotepadCollapsedDialogRow&>(row).setHighlights(entryHighlights(
-            m_quickSearch, WorkspaceQuickSearchService::dialogTextEntryId(entry.id)));
+    // A row may still show what it was bound to before the timeline changed: it is asked what
+    // it shows.
+    if (auto* collapsed = qobject_cast<NotepadCollapsedDialogRow*>(&row)) {
+        collapsed->setHighlights(entryHighlights(
+            m_quickSearch, WorkspaceQuickSearchService::dialogTextEntryId(collapsed->dialogId())));
         return;
     }
-    if (ComposerTextEditor* field = static_cast<NotepadActiveDialogEntry&>(row).textField())
+    auto* active = qobject_cast<NotepadActiveDialogEntry*>(&row);
+    if (ComposerTextEditor* field = active ? active->textField() : nullptr)
         field->setHighlights(
             notepadComposerHighlights(m_quickSearch, m_inputs.conversationId, m_activeDialogId));
 }

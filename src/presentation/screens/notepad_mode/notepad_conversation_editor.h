@@ -152,7 +152,7 @@ private:
     void scheduleQuickSearchScopeReport();
     void forgetQuickSearchScope();
     void updateHighlights();
-    void updateRowHighlights(QWidget& row, int index) const;
+    void updateRowHighlights(QWidget& row) const;
     void selectAndRevealAfterTurn(const TextRange& range);
     const std::vector<DialogListItem>& shownItems() const;
     double activeHeight() const;
