@@ -5,6 +5,8 @@
 //   - one scroll step to the painted frame, the minimap's strokes left alone (goal: 1.5x);
 //   - new metrics to the repainted minimap, beside the bare field's full repaint (goal: 1x);
 //   - measuring the text, beside QString::split(u'\n') (goal: 1x).
+// A frame is the event loop's: the queued work a change left and the paint of every region it
+// dirtied; a step whose frame painted no text in either field fails the run.
 #include "application/services/composer_text_controller.h"
 #include "core/utils/clock.h"
 #include "presentation/notepad/notepad_document_tracker.h"
@@ -24,6 +26,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,6 +65,34 @@ void pressKey(QWidget& target, int key, const QString& text)
     QApplication::sendEvent(&target, &press);
 }
 
+// The next frame: what the change queued (the gutter places its numbers a turn later, and its
+// paint is queued in turn) and the paint of every dirty region, of both windows.
+void nextFrame()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// Counts the paints of a text field's viewport: a frame that painted no text measured nothing.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget& viewport) { viewport.installEventFilter(this); }
+
+    int take() { return std::exchange(m_paints, 0); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    int m_paints = 0;
+};
+
 struct Editors
 {
     Editors()
@@ -85,14 +117,15 @@ struct Editors
         // The worker's measurement of the whole text arrives first.
         while (tracker.metrics()->lines().size() != size_t(lineCount))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        paintEntry();
+        nextFrame();
+        fieldPaints = std::make_unique<PaintCounter>(*entry.textField()->viewport());
+        barePaints = std::make_unique<PaintCounter>(*bare.viewport());
     }
 
-    // The frame after a change: the field and the chrome painted, the gutter's numbers placed.
-    void paintEntry()
+    // Both fields painted text in every frame since the last call.
+    bool paintedEveryFrame(int frames)
     {
-        QCoreApplication::processEvents();
-        entry.repaint();
+        return fieldPaints->take() >= frames && barePaints->take() >= frames;
     }
 
     QString text;
@@ -102,6 +135,8 @@ struct Editors
     NotepadDocumentTracker tracker;
     NotepadActiveDialogEntry entry;
     QPlainTextEdit bare;
+    std::unique_ptr<PaintCounter> fieldPaints;
+    std::unique_ptr<PaintCounter> barePaints;
 };
 
 struct Figures
@@ -126,29 +161,39 @@ void report(benchmark::State& state, Figures& figures, double notepadTotal, doub
 void BM_KeystrokeToFrame(benchmark::State& state)
 {
     Editors editors;
+    // The landed composer field alone, at the text field's size, on a text controller of its own.
+    ComposerTextController fieldText;
+    fieldText.setValue(editors.controller.value());
+    ComposerTextEditor field(fieldText);
+    field.setTextStyle(AppThemeCatalog::of(AppThemeId::lumen).theme);
+    field.resize(editors.entry.textField()->size());
+    field.show();
+    nextFrame();
     double notepad = 0;
     double bare = 0;
     double fieldAlone = 0;
     for (auto _ : state) {
         const double ms = elapsedMs([&] {
             pressKey(*editors.entry.textField(), Qt::Key_X, u"x"_s);
-            editors.paintEntry();
+            nextFrame();
         });
         state.SetIterationTime(ms / 1e3);
         notepad += ms;
-        pressKey(*editors.entry.textField(), Qt::Key_Backspace, {});
-        // The composer's text field alone, without the chrome's frame.
         fieldAlone += elapsedMs([&] {
-            pressKey(*editors.entry.textField(), Qt::Key_X, u"x"_s);
-            editors.entry.textField()->viewport()->repaint();
+            pressKey(field, Qt::Key_X, u"x"_s);
+            nextFrame();
         });
-        pressKey(*editors.entry.textField(), Qt::Key_Backspace, {});
-        QCoreApplication::processEvents();
         bare += elapsedMs([&] {
             pressKey(editors.bare, Qt::Key_X, u"x"_s);
-            editors.bare.repaint();
+            nextFrame();
         });
+        if (!editors.paintedEveryFrame(1))
+            state.SkipWithError("a keystroke's frame painted no text");
+        pressKey(*editors.entry.textField(), Qt::Key_Backspace, {});
+        pressKey(field, Qt::Key_Backspace, {});
         pressKey(editors.bare, Qt::Key_Backspace, {});
+        nextFrame();
+        editors.paintedEveryFrame(0);
     }
     report(state, keyFigures, notepad, bare);
     state.counters["field_alone_ms"] = fieldAlone / double(state.iterations());
@@ -158,7 +203,6 @@ BENCHMARK(BM_KeystrokeToFrame)->UseManualTime()->Iterations(100)->Unit(benchmark
 void BM_ScrollStepToFrame(benchmark::State& state)
 {
     Editors editors;
-    editors.paintEntry();
     const quint64 layerRenders = editors.entry.minimap()->documentLayerRenderCount();
     QScrollBar& field = *editors.entry.textField()->verticalScrollBar();
     QScrollBar& bareBar = *editors.bare.verticalScrollBar();
@@ -169,14 +213,16 @@ void BM_ScrollStepToFrame(benchmark::State& state)
         step = -step;
         const double ms = elapsedMs([&] {
             field.setValue(field.value() + step);
-            editors.paintEntry();
+            nextFrame();
         });
         state.SetIterationTime(ms / 1e3);
         notepad += ms;
         bare += elapsedMs([&] {
             bareBar.setValue(bareBar.value() + step);
-            editors.bare.repaint();
+            nextFrame();
         });
+        if (!editors.paintedEveryFrame(1))
+            state.SkipWithError("a scroll step's frame painted no text");
     }
     if (editors.entry.minimap()->documentLayerRenderCount() != layerRenders)
         state.SkipWithError("scrolling drew the minimap's strokes again");

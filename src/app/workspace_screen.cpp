@@ -121,6 +121,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .kanbanViewState = m_kanbanViewState.get(),
               .presentationMode = &app.presentationModeController(),
               .notepad = m_notepad.get(),
+              .notepadScreen = m_notepadScreenController.get(),
           },
           static_cast<WorkspaceScreenHost&>(*this)))
     , m_shortcuts(std::make_unique<WorkspaceShortcuts>(
@@ -576,6 +577,9 @@ bool WorkspaceScreen::placeNotepadMode()
         m_notepadScreen->show();
         m_notepadScreen->stackUnder(m_quickSearchBar);
     }
+    // Find-in-view searches what notepad mode shows, not the views it stands in for.
+    m_sidebar->setFindScopeWithdrawn(m_notepadScreen != nullptr);
+    m_pane->setFindScopeWithdrawn(m_notepadScreen != nullptr);
     if (!notepad && !blank) {
         // The tab hangs at the top centre of the workspace, over it, while no board is shown.
         m_notepadEntry->setVisible(!m_controller->showsKanbanBoard());
@@ -616,6 +620,7 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
             .clock = m_app.clock(),
             .conversations = workspace.conversations(),
             .dialogs = workspace.dialogs(),
+            .quickSearch = *m_quickSearch,
             .shortcutBindings = shortcuts.globalBindings(),
             .isScreenShortcut =
                 [&shortcuts](const QKeyEvent& event) {

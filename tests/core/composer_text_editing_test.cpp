@@ -241,5 +241,38 @@ TEST(ComposerDisplayText, KeepsItsMappingThroughAnySplice)
     }
 }
 
+TEST(ComposerDisplayText, ALargeSharedTextChangesWithoutTouchingTheCopiesHandedOut)
+{
+    // Large enough for a change to write into the buffer of the text before the last change.
+    const QString original = QString(40'000, u'a') + u"\r\n"_s + QString(40'000, u'b');
+    const ComposerTextSplice splices[] = {
+        {40'000, 40'000, u"x"_s},        // typed just before the CR LF
+        {40'001, 40'003, u"\n"_s},       // the CR LF replaced by an LF
+        {0, 3, {}},                      // the start deleted
+        {79'990, 79'998, u"tail\r\n"_s}, // near the end
+        {100, 100, u"y"_s},
+    };
+    for (const bool keepsEveryCopy : {false, true}) {
+        SCOPED_TRACE(keepsEveryCopy ? "every copy held" : "only the latest copies held");
+        ComposerDisplayText text(original);
+        QString expected = original;
+        QStringList handedOut{text.text()};
+        QStringList texts{expected};
+        for (const ComposerTextSplice& splice : splices) {
+            // A controller lets go of the value it replaces.
+            if (!keepsEveryCopy && handedOut.size() > 1)
+                handedOut.removeFirst();
+            text.apply(splice);
+            expected.replace(splice.start, splice.end - splice.start, splice.replacement);
+            ASSERT_EQ(text.text(), expected);
+            EXPECT_EQ(text.displayLength(), ComposerDisplayText(expected).displayLength());
+            handedOut.append(text.text());
+            texts.append(expected);
+        }
+        // Every copy still held is the text it was.
+        EXPECT_EQ(handedOut, texts.mid(texts.size() - handedOut.size()));
+    }
+}
+
 } // namespace
 } // namespace vellora

@@ -58,6 +58,7 @@ QString ComposerDisplayText::displayOf(QStringView text)
 
 void ComposerDisplayText::setText(QString text)
 {
+    m_spare = QString();
     m_text = std::move(text);
     findCrLfStarts();
 }
@@ -131,9 +132,29 @@ ComposerDisplayText::spliceFor(qsizetype position, qsizetype removed, QStringVie
     return splice;
 }
 
+void ComposerDisplayText::replaceText(const ComposerTextSplice& splice)
+{
+    const qsizetype removed = splice.end - splice.start;
+    if (m_text.isDetached() || m_text.size() < reusedBufferLength) {
+        m_spare = QString();
+        m_text.replace(splice.start, removed, splice.replacement);
+        return;
+    }
+    // The text is shared with the values handed out, so the change needs a second buffer. A new
+    // one for a large text costs a page fault per page on every keystroke; the buffer of the
+    // text before the last change is written instead, once nobody holds that text any more.
+    m_spare.resize(0);
+    m_spare.reserve(m_text.size() - removed + splice.replacement.size());
+    const QStringView text(m_text);
+    m_spare.append(text.first(splice.start))
+        .append(splice.replacement)
+        .append(text.sliced(splice.end));
+    m_text.swap(m_spare);
+}
+
 void ComposerDisplayText::apply(const ComposerTextSplice& splice)
 {
-    m_text.replace(splice.start, splice.end - splice.start, splice.replacement);
+    replaceText(splice);
     // A keystroke must not scan the whole prompt: pairs wholly before the change stay, pairs
     // after it move, and only the change and the characters on either side are looked at again.
     const qsizetype delta = splice.replacement.size() - (splice.end - splice.start);

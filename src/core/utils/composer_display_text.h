@@ -59,9 +59,15 @@ public:
     bool joinedLineBreakAround(const ComposerTextSplice& splice) const;
 
 private:
+    // From this length on a change writes into a kept buffer (see replaceText).
+    static constexpr qsizetype reusedBufferLength = 1 << 16;
+
+    void replaceText(const ComposerTextSplice& splice);
     void findCrLfStarts();
 
     QString m_text;
+    // The buffer of the text before the last change of a large text, written by the next one.
+    QString m_spare;
     // Offsets of the CR of every CR LF, ascending.
     QList<qsizetype> m_crLfStarts;
 };

@@ -413,6 +413,19 @@ bool NotepadModeScreenState::canOpenStatusFilter() const
     return m_services.mode.state().taskBarPlacement == NotepadTaskBarPlacement::left;
 }
 
+void NotepadModeScreenState::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    switch (match.target) {
+    case WorkspaceQuickSearchTarget::dialogText:
+    case WorkspaceQuickSearchTarget::composerText:
+        m_host.revealEditorQuickSearchMatch(match);
+        return;
+    default:
+        // The task bar's labels and the workspace's own views are not the editor's.
+        return;
+    }
+}
+
 // --- the handle ------------------------------------------------------------------------------
 
 void NotepadModeScreenController::detach(const NotepadModeScreenState& state)
@@ -450,6 +463,12 @@ void NotepadModeScreenController::invokePromptShortcut(NotepadPromptShortcutActi
 {
     if (m_state)
         m_state->invokePromptShortcut(action);
+}
+
+void NotepadModeScreenController::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    if (m_state)
+        m_state->revealQuickSearchMatch(match);
 }
 
 bool NotepadModeScreenController::hasComposerFocus() const

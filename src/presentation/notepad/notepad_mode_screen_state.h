@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/services/workspace_quick_search_scopes.h"
 #include "domain/models/conversation_list_order_record.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
 
@@ -35,6 +36,8 @@ public:
     virtual std::optional<QRect> activePromptAnchorRect() const = 0;
     // Brings a task's tab into view (the task bars do it once they exist); none forgets it.
     virtual void revealTab(const std::optional<QString>& conversationId, bool animate) = 0;
+    // Hands a find match in a prompt or the text field to the editor shown.
+    virtual void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
 };
 
 // What the workspace hands the notepad screen.
@@ -129,6 +132,9 @@ public:
     void invokePromptShortcut(NotepadPromptShortcutAction action);
     bool hasComposerFocus() const { return m_host.hasComposerFocus(); }
     bool canOpenStatusFilter() const;
+    // The find bar stepped to `match`: a match in the editor's texts goes to the editor; the
+    // workspace's own views reveal theirs.
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
 
 signals:
     // What the screen shows changed: it builds its views anew.
@@ -174,6 +180,7 @@ public:
     void selectAdjacentConversation(int delta);
     void invokeConversationShortcut(NotepadConversationShortcutAction action);
     void invokePromptShortcut(NotepadPromptShortcutAction action);
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
     bool hasComposerFocus() const;
     // The status filter stands in the left task bar only.
     bool canOpenStatusFilter() const;

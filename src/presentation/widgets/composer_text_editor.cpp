@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -95,6 +96,15 @@ ComposerTextEditorViewController::textPositionForGlobalOffset(const QPoint& glob
     return editor->textOffsetAt(editor->viewport()->mapFromGlobal(globalPoint));
 }
 
+std::optional<qsizetype>
+ComposerTextEditorViewController::rowStartForGlobalOffset(const QPoint& globalPoint) const
+{
+    const ComposerTextEditor* editor = laidOutEditor();
+    if (!editor)
+        return std::nullopt;
+    return editor->rowStartAt(editor->viewport()->mapFromGlobal(globalPoint).y());
+}
+
 std::optional<QRect> ComposerTextEditorViewController::editableGlobalRect() const
 {
     const ComposerTextEditor* editor = laidOutEditor();
@@ -114,6 +124,19 @@ ComposerTextEditorViewController::globalCaretRectForPosition(qsizetype offset) c
     const QWidget* viewport = editor->viewport();
     return QRect(viewport->mapToGlobal(local.topLeft()),
                  viewport->mapToGlobal(local.bottomRight()));
+}
+
+QList<QRect> ComposerTextEditorViewController::globalRowRectsForPositions(
+    const QList<qsizetype>& ascendingOffsets) const
+{
+    const ComposerTextEditor* editor = laidOutEditor();
+    if (!editor)
+        return {};
+    QList<QRect> rows = editor->rowRectsAt(ascendingOffsets);
+    const QPoint origin = editor->viewport()->mapToGlobal(QPoint(0, 0));
+    for (QRect& row : rows)
+        row.translate(origin);
+    return rows;
 }
 
 void ComposerTextEditorViewController::attach(ComposerTextEditor* editor)
@@ -577,6 +600,68 @@ QRect ComposerTextEditor::caretRectAt(qsizetype offset) const
     QTextCursor cursor(document());
     cursor.setPosition(int(m_display.toDisplay(offset)));
     return cursorRect(cursor);
+}
+
+QList<QRect> ComposerTextEditor::rowRectsAt(const QList<qsizetype>& ascendingOffsets) const
+{
+    QList<QRect> rows;
+    rows.reserve(ascendingOffsets.size());
+    const auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    QTextBlock block;
+    qreal blockTop = 0;
+    for (const qsizetype offset : ascendingOffsets) {
+        const int position = int(m_display.toDisplay(offset));
+        if (!layout) {
+            rows.append(caretRectAt(offset));
+            continue;
+        }
+        if (!block.isValid()) {
+            // Only the first block is placed from the top of the view; the next ones follow it.
+            block = document()->findBlock(position);
+            blockTop = blockBoundingGeometry(block).translated(contentOffset()).top();
+        }
+        while (!block.contains(position) && block.next().isValid()) {
+            blockTop += layout->blockBoundingRect(block).height();
+            block = block.next();
+        }
+        // The block's bounding rectangle lays it out; the row is one of its lines.
+        layout->blockBoundingRect(block);
+        const QTextLine row = block.layout()
+                                  ? block.layout()->lineForTextPosition(position - block.position())
+                                  : QTextLine();
+        if (!row.isValid()) {
+            rows.append(caretRectAt(offset));
+            continue;
+        }
+        rows.append(QRectF(0, blockTop + row.y(), viewport()->width(), row.height()).toRect());
+    }
+    return rows;
+}
+
+qsizetype ComposerTextEditor::rowStartAt(int viewportY) const
+{
+    const auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    QTextBlock block = firstVisibleBlock();
+    if (!layout || !block.isValid())
+        return textOffsetAt(QPoint(0, viewportY));
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    // From the first block shown down to the one at that height; above the first, the first.
+    for (;;) {
+        const qreal height = layout->blockBoundingRect(block).height();
+        if (top + height > viewportY || !block.next().isValid())
+            break;
+        top += height;
+        block = block.next();
+    }
+    const QTextLayout* lines = block.layout();
+    int start = 0;
+    for (int i = 0; lines && i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        if (top + line.y() > viewportY)
+            break;
+        start = line.textStart();
+    }
+    return m_display.toText(block.position() + start);
 }
 
 qsizetype ComposerTextEditor::textOffsetAt(const QPoint& viewportPoint) const

@@ -40,10 +40,18 @@ public:
 
     // The text offset under a point of the screen; none before the editor is laid out.
     std::optional<qsizetype> textPositionForGlobalOffset(const QPoint& globalPoint) const;
+    // The start of the row of text at the height of a point of the screen (the first or last
+    // row beyond the text); nothing is shaped to find it. None before the editor is laid out.
+    std::optional<qsizetype> rowStartForGlobalOffset(const QPoint& globalPoint) const;
     // The editable area on the screen; none before the editor is laid out.
     std::optional<QRect> editableGlobalRect() const;
     // The caret at a text offset (limited to the text) on the screen.
     std::optional<QRect> globalCaretRectForPosition(qsizetype offset) const;
+    // The rows of text holding ascending offsets (limited to the text) on the screen, one per
+    // offset: the caret's top and height across the editable width. Nothing is shaped and the
+    // text is walked once, so a column of line numbers can ask for every visible line on each
+    // scroll step. Empty before the editor is laid out.
+    QList<QRect> globalRowRectsForPositions(const QList<qsizetype>& ascendingOffsets) const;
 
 private:
     friend class ComposerTextEditor;
@@ -98,6 +106,8 @@ private:
     bool isLaidOut() const;
     void revealOffset(qsizetype offset);
     QRect caretRectAt(qsizetype offset) const;
+    QList<QRect> rowRectsAt(const QList<qsizetype>& ascendingOffsets) const;
+    qsizetype rowStartAt(int viewportY) const;
     qsizetype textOffsetAt(const QPoint& viewportPoint) const;
 
     void runKeyCommand(ComposerKeyCommand command);

@@ -1,6 +1,9 @@
 #include "presentation/screens/notepad_mode/notepad_conversation_editor.h"
 
 #include "application/services/editor_test_support.h"
+#include "application/services/workspace_quick_search_service.h"
+#include "core/utils/text_editing_controller.h"
+#include "presentation/notepad/notepad_quick_search.h"
 #include "presentation/screens/notepad_mode/notepad_timeline_rows.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/composer_text_editor.h"
@@ -10,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +56,8 @@ protected:
     NotepadConversationEditor& view(bool readOnly = false)
     {
         if (!m_view) {
-            m_view = std::make_unique<NotepadConversationEditor>(*editor, dialogs, clock);
+            m_view =
+                std::make_unique<NotepadConversationEditor>(*editor, dialogs, quickSearch, clock);
             m_view->setTheme(AppThemeCatalog::of(AppThemeId::lumen).theme);
             m_view->setStatusMenu([this](QWidget&, const QPoint&, const QString& current,
                                          std::function<void(const QString&)> onChosen) {
@@ -82,6 +87,7 @@ protected:
 
     QScrollBar& fieldScroll() { return *view().activeEntry()->textField()->verticalScrollBar(); }
 
+    WorkspaceQuickSearchService quickSearch;
     std::unique_ptr<NotepadConversationEditor> m_view;
     QStringList menusOpened;
     std::optional<QString> chooseStatus;
@@ -219,6 +225,221 @@ TEST_F(NotepadConversationEditorTest, TheCaretIsReportedAfterTheTurn)
     editor->composer().moveCaretTo(editor->composer().text().indexOf(u"line 12"_s) + 4);
     ASSERT_FALSE(carets.isEmpty());
     EXPECT_EQ(carets.last().at(0).value<NotepadCaretPosition>().text(), u"Line 12, Column 5"_s);
+}
+
+// --- find-in-view ----------------------------------------------------------------------------
+
+class NotepadEditorFindTest : public NotepadConversationEditorTest
+{
+protected:
+    void find(const QString& query)
+    {
+        quickSearch.queryController().setText(query);
+        if (!quickSearch.isVisible())
+            quickSearch.open();
+        settleTurns();
+    }
+
+    // The current match after stepping until it lies in `entryId`.
+    WorkspaceQuickSearchMatch stepTo(const QString& entryId)
+    {
+        for (int i = 0; i < quickSearch.matches().size(); ++i) {
+            if (quickSearch.currentMatch()->entryId == entryId)
+                return *quickSearch.currentMatch();
+            quickSearch.nextMatch();
+        }
+        ADD_FAILURE() << "no match in " << entryId.toStdString();
+        return {};
+    }
+
+    QList<QTextEdit::ExtraSelection> fieldHighlights()
+    {
+        return view().activeEntry()->textField()->extraSelections();
+    }
+};
+
+TEST_F(NotepadEditorFindTest, TheShownTextsAreReportedWhileTheBarIsOpen)
+{
+    view();
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId) << "nothing while the bar is shut";
+
+    find(u"prompt"_s);
+    const WorkspaceQuickSearchWorkspaceScope& scope = quickSearch.workspaceScope();
+    EXPECT_EQ(scope.conversationId, u"c1"_s);
+    QStringList ids;
+    for (const WorkspaceQuickSearchDialogScope& dialog : scope.quickSearchDialogs)
+        ids << dialog.dialogId;
+    EXPECT_EQ(ids, QStringList({u"d1"_s, u"d2"_s, u"d3"_s, u"d4"_s, u"d5"_s}));
+    EXPECT_EQ(scope.quickSearchDialogs[1].text, u"prompt 2"_s);
+    EXPECT_EQ(scope.composerText, editor->composer().text());
+    EXPECT_TRUE(scope.includesComposer);
+    EXPECT_EQ(quickSearch.matches().size(), 3) << "prompt 2, 4 and 5";
+
+    quickSearch.close();
+    settleTurns();
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId);
+
+    quickSearch.open();
+    settleTurns();
+    ASSERT_EQ(quickSearch.workspaceScope().conversationId, u"c1"_s);
+    view().hide();
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId)
+        << "another view took the editor's place";
+    view().show();
+    settleTurns();
+    EXPECT_EQ(quickSearch.workspaceScope().conversationId, u"c1"_s);
+
+    m_view.reset();
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId);
+}
+
+TEST_F(NotepadEditorFindTest, MatchesArePaintedInTheFieldAndInThePreviews)
+{
+    view();
+    find(u"line 12"_s);
+    // "line 12" of d1 and of d3 (stored and in the field), and "line 120" … "line 129" of each.
+    const QList<QTextEdit::ExtraSelection> marks = fieldHighlights();
+    EXPECT_EQ(marks.size(), 11);
+    view().timelineView()->jumpTo(0);
+    settleTurns();
+    const QList<TextMatchHighlight> preview = row(u"d1"_s)->previewHighlights();
+    ASSERT_EQ(preview.size(), 1) << "the preview shows only the start of the prompt";
+    EXPECT_EQ(row(u"d1"_s)->previewText().mid(preview[0].range.start, 7), u"line 12"_s);
+
+    quickSearch.queryController().setText(u"prompt 2"_s);
+    settleTurns();
+    EXPECT_TRUE(fieldHighlights().isEmpty());
+    ASSERT_EQ(row(u"d2"_s)->previewHighlights().size(), 1);
+    EXPECT_TRUE(row(u"d2"_s)->previewHighlights()[0].isActive);
+    EXPECT_TRUE(row(u"d1"_s)->previewHighlights().isEmpty());
+}
+
+TEST_F(NotepadEditorFindTest, AMatchInAStoredPromptMarksTheSamePlaceInTheField)
+{
+    view();
+    find(u"line 299"_s);
+    const WorkspaceQuickSearchMatch stored =
+        stepTo(WorkspaceQuickSearchService::dialogTextEntryId(u"d3"_s));
+    settleTurns();
+    const QList<TextMatchHighlight> marks =
+        notepadComposerHighlights(quickSearch, u"c1"_s, u"d3"_s);
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_TRUE(marks[0].isActive);
+    EXPECT_EQ(marks[0].range, stored.range);
+    EXPECT_FALSE(notepadComposerHighlights(quickSearch, u"c1"_s, u"d1"_s)[0].isActive)
+        << "the match lies in another prompt";
+}
+
+TEST_F(NotepadEditorFindTest, TypingMovesTheFieldsMatches)
+{
+    view();
+    find(u"line 299"_s);
+    const QString entry = WorkspaceQuickSearchService::composerEntryId(u"c1"_s);
+    ASSERT_EQ(quickSearch.entryMatches(entry).size(), 1);
+    const qsizetype before = quickSearch.entryMatches(entry)[0].range.start;
+    editor->composer().setValue(
+        {u"new "_s + editor->composer().text(), TextSelection::collapsed(4), {}});
+    settleTurns();
+    ASSERT_EQ(quickSearch.entryMatches(entry).size(), 1);
+    EXPECT_EQ(quickSearch.entryMatches(entry)[0].range.start, before + 4);
+}
+
+TEST_F(NotepadEditorFindTest, AMatchInAnotherPromptOpensItWithoutFocusThenSelectsAndShowsIt)
+{
+    view().focusTextField();
+    find(u"line 250"_s);
+    const WorkspaceQuickSearchMatch match =
+        stepTo(WorkspaceQuickSearchService::dialogTextEntryId(u"d1"_s));
+    settleTurns();
+    ASSERT_EQ(view().activeDialogId(), u"d3"_s);
+
+    NotepadConversationEditorController handle;
+    view().setController(&handle);
+    handle.revealQuickSearchMatch(match);
+    settleTurns();
+    EXPECT_EQ(activeId(), u"d1"_s);
+    EXPECT_EQ(handle.activeDialogId(), u"d1"_s);
+    EXPECT_EQ(editor->composer().selection().baseOffset, match.range.start);
+    EXPECT_EQ(editor->composer().selection().extentOffset, match.range.end);
+    ComposerTextEditor& field = *view().activeEntry()->textField();
+    EXPECT_FALSE(field.hasFocus());
+    const QRect caret = field.cursorRect();
+    EXPECT_TRUE(field.viewport()->rect().contains(caret.center())) << "line 250 is on screen";
+
+    // A match in the field's own text scrolls it back into view.
+    find(u"line 280"_s);
+    const WorkspaceQuickSearchMatch inField =
+        stepTo(WorkspaceQuickSearchService::composerEntryId(u"c1"_s));
+    settleTurns();
+    field.verticalScrollBar()->setValue(0);
+    handle.revealQuickSearchMatch(inField);
+    settleTurns();
+    EXPECT_EQ(editor->composer().selection().baseOffset, inField.range.start);
+    EXPECT_TRUE(field.viewport()->rect().contains(field.cursorRect().center()));
+
+    WorkspaceQuickSearchMatch elsewhere = match;
+    elsewhere.conversationId = u"c2"_s;
+    elsewhere.dialogId = u"d5"_s;
+    handle.revealQuickSearchMatch(elsewhere);
+    settleTurns();
+    EXPECT_EQ(activeId(), u"d1"_s) << "another task's match is ignored";
+
+    m_view.reset();
+    EXPECT_FALSE(handle.activeDialogId());
+    handle.revealQuickSearchMatch(match);
+}
+
+TEST_F(NotepadEditorFindTest, AReadOnlyEditorOnlyScrollsToAMatch)
+{
+    view(true);
+    find(u"line 250"_s);
+    const WorkspaceQuickSearchMatch match =
+        stepTo(WorkspaceQuickSearchService::composerEntryId(u"c1"_s));
+    settleTurns();
+    const TextSelection before = editor->composer().selection();
+    ComposerTextEditor& field = *view().activeEntry()->textField();
+    field.verticalScrollBar()->setValue(0);
+    view().revealQuickSearchMatch(match);
+    settleTurns();
+    EXPECT_EQ(editor->composer().selection(), before);
+    QTextCursor at(field.document());
+    at.setPosition(int(match.range.start));
+    EXPECT_TRUE(field.viewport()->rect().contains(field.cursorRect(at).center()));
+}
+
+TEST_F(NotepadConversationEditorTest, ASwitchedEditorNeverShowsThePreviousTasksList)
+{
+    addTask(u"c2"_s, u"p1"_s);
+    DialogsCompanion extra;
+    extra.draftText = u"own"_s;
+    addDialog(u"e1"_s, u"c2"_s, extra);
+    view();
+    ASSERT_EQ(view().timeline().entries.size(), 5u);
+    const auto shownIds = [this] {
+        QStringList ids;
+        for (const NotepadTimelineEntry& entry : view().timeline().entries)
+            ids << entry.id;
+        return ids;
+    };
+
+    // The tab of c2 remembers a prompt its list does not hold yet.
+    NotepadConversationEditorInputs inputs;
+    inputs.conversationId = u"c2"_s;
+    inputs.composer = &editor->composer();
+    inputs.readOnly = true;
+    inputs.readOnlyDialogId = u"cached"_s;
+    view().setInputs(inputs);
+    EXPECT_EQ(shownIds(), QStringList({u"e1"_s, u"cached"_s}));
+    EXPECT_TRUE(view().timelineView()->isVisible());
+
+    // A task whose list cannot be read shows the failure, never the list shown before.
+    db().executeScript(u"DROP TABLE dialogs"_s, {sql::wroteTo(DialogsTable::tableId)});
+    inputs.conversationId = u"c1"_s;
+    inputs.readOnlyDialogId = u"d3"_s;
+    view().setInputs(inputs);
+    settleTurns();
+    EXPECT_TRUE(view().showsLoadFailure());
+    EXPECT_FALSE(view().timelineView()->isVisible());
 }
 
 } // namespace

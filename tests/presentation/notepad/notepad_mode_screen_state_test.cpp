@@ -26,6 +26,10 @@ public:
     {
         reveals.append(id.value_or(u"-"_s) + (animate ? u" animated"_s : u""_s));
     }
+    void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override
+    {
+        editorReveals.append(match.stableKey());
+    }
 
     void runFrame()
     {
@@ -39,6 +43,7 @@ public:
     int composerFocus = 0;
     bool composerFocused = false;
     QStringList reveals;
+    QStringList editorReveals;
 };
 
 // The notepad screen's state over the real editing service on a temporary library: p1 with c1
@@ -323,6 +328,35 @@ TEST_F(NotepadModeScreenStateTest, ADetachedHandleAnswersFalseAndDoesNothing)
     handle.createTask();
     handle.startNewPrompt();
     EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+}
+
+TEST_F(NotepadModeScreenStateTest, FindMatchesInTheEditorsTextsGoToTheEditor)
+{
+    using Target = WorkspaceQuickSearchTarget;
+    struct Case
+    {
+        Target target;
+        bool reachesEditor;
+    };
+    const Case cases[] = {
+        {Target::dialogText, true},
+        {Target::composerText, true},
+        {Target::notepadTaskTitle, false},
+        {Target::notepadProjectName, false},
+        {Target::conversationCardTitle, false},
+        {Target::conversationTitle, false},
+    };
+    state();
+    for (const Case& c : cases) {
+        host.editorReveals.clear();
+        WorkspaceQuickSearchMatch match;
+        match.entryId = u"entry"_s;
+        match.target = c.target;
+        handle.revealQuickSearchMatch(match);
+        EXPECT_EQ(host.editorReveals.size(), c.reachesEditor ? 1 : 0) << int(c.target);
+    }
+    destroyState();
+    handle.revealQuickSearchMatch(WorkspaceQuickSearchMatch{});
 }
 
 // --- closing tabs ----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/editor_test_support.h"
+#include "application/services/workspace_quick_search_service.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -131,6 +133,7 @@ protected:
                     .clock = clock,
                     .conversations = conversations,
                     .dialogs = dialogs,
+                    .quickSearch = quickSearch,
                     .shortcutBindings =
                         buildGlobalViewShortcutBindings({yes, yes, none, yes, yes, none}),
                     .statusFilterButton =
@@ -158,6 +161,7 @@ protected:
     InMemoryPreferenceStore preferences;
     SharedPreferencesNotepadModePreferencesStore store;
     NotepadModeController mode;
+    WorkspaceQuickSearchService quickSearch;
     NotepadModeScreenController handle;
     QStringList failures;
 
@@ -221,6 +225,43 @@ TEST_F(NotepadModeScreenViewTest, TypingInTheEditorReachesTheTask)
     field->setFocus();
     QTest::keyClicks(field, u"hi"_s);
     EXPECT_EQ(editor->composer().text(), u"hi"_s);
+}
+
+TEST_F(NotepadModeScreenViewTest, AFindMatchInAnotherPromptOpensItAndLeavesTheFindBarTheKeys)
+{
+    DialogsCompanion first;
+    first.sortOrder = 1;
+    first.draftText = u"alpha"_s;
+    addDialog(u"d1"_s, u"c1"_s, first);
+    DialogsCompanion second;
+    second.sortOrder = 2;
+    second.draftText = u"beta needle"_s;
+    addDialog(u"d2"_s, u"c1"_s, second);
+    editor->selectConversation(u"c1"_s, u"d1"_s);
+    // The find bar's field, in the same window.
+    auto* findField = new QLineEdit(&screen());
+    findField->show();
+    screen().resize(700, 400);
+    screen().show();
+    screen().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen()));
+    ASSERT_TRUE(test::waitUntil([this] { return child(u"notepadTextField"_s) != nullptr; }));
+    findField->setFocus();
+    ASSERT_TRUE(test::waitUntil([findField] { return findField->hasFocus(); }));
+
+    WorkspaceQuickSearchMatch match;
+    match.entryId = WorkspaceQuickSearchService::dialogTextEntryId(u"d2"_s);
+    match.target = WorkspaceQuickSearchTarget::dialogText;
+    match.range = {5, 11};
+    match.conversationId = u"c1"_s;
+    match.dialogId = u"d2"_s;
+    handle.revealQuickSearchMatch(match);
+    for (int turn = 0; turn < 10; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(editor->editorContext()->dialogId, u"d2"_s);
+    EXPECT_EQ(editor->composer().selection().start(), 5);
+    EXPECT_EQ(editor->composer().selection().end(), 11);
+    EXPECT_TRUE(findField->hasFocus()) << "typing goes on into the find bar";
 }
 
 // --- the task bars ---------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "presentation/notepad/notepad_timeline.h"
 
+#include "presentation/notepad/notepad_quick_search.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +93,35 @@ TEST(NotepadPromptPreviewTest, AMatchBeyondTheCutShowsNoHighlight)
         notepadPromptPreview(prompt(u"d"_s, QString(500, u'a')));
     EXPECT_TRUE(preview.displayRangesForSourceRange({300, 305}).isEmpty());
     EXPECT_FALSE(preview.displayRangesForSourceRange({10, 15}).isEmpty());
+}
+
+TEST(NotepadPromptPreviewTest, FindMatchesFollowThePreview)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        TextMatchHighlight match;
+        QList<TextMatchHighlight> shown;
+    };
+    const Case cases[] = {
+        {"kept with its flags", u"alpha beta"_s, {{6, 10}, true, true}, {{{6, 10}, true, true}}},
+        {"across a collapsed run",
+         u"  one\n\n  two"_s,
+         {{2, 12}, false, false},
+         {{{0, 7}, false, false}}},
+        {"in the part cut off", QString(500, u'a'), {{300, 305}, true, false}, {}},
+        // The "..." stands for the rest of the match.
+        {"reaching into the cut",
+         QString(500, u'a'),
+         {{170, 190}, false, false},
+         {{{170, 180}, false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(notepadPreviewHighlights(notepadPromptPreview(prompt(u"d"_s, c.text)), {c.match}),
+                  c.shown);
+    }
 }
 
 } // namespace

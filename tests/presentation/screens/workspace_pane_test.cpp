@@ -611,6 +611,25 @@ TEST_F(WorkspacePaneTest, UnmountingClearsThePanesScopes)
     EXPECT_FALSE(quickSearch.workspaceScope().conversationId);
 }
 
+TEST_F(WorkspacePaneTest, AWithdrawnPaneLeavesFindInViewAloneUntilGivenBack)
+{
+    addPrompts(u"c1"_s, 1);
+    addTask(u"c2"_s, u"p1"_s);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    ASSERT_EQ(quickSearch.workspaceScope().conversationId, u"c1"_s);
+
+    pane->setFindScopeWithdrawn(true);
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId);
+    editor->selectConversation(u"c2"_s);
+    settle();
+    EXPECT_FALSE(quickSearch.workspaceScope().conversationId)
+        << "the pane's builds report nothing while another view stands in for it";
+
+    pane->setFindScopeWithdrawn(false);
+    EXPECT_EQ(quickSearch.workspaceScope().conversationId, u"c2"_s);
+}
+
 // Menus and the version history opened from a card or the pane's commands.
 class WorkspacePaneMenusTest : public WorkspacePaneTest
 {

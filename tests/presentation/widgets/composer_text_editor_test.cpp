@@ -466,5 +466,54 @@ TEST_F(ComposerTextEditorTest, CaretRectPastTheEndIsTheCaretAtTheEnd)
               std::optional<qsizetype>(6));
 }
 
+TEST_F(ComposerTextEditorTest, RowsAreWhereTheCaretIsWithoutShapingTheText)
+{
+    // CR LF breaks, a line that wraps into several rows and an empty line, scrolled into view.
+    const QString wrapped = QStringList(12, u"wrapping words"_s).join(u' ');
+    const QString text =
+        numberedLines(150) + u"\r\n"_s + wrapped + u"\r\n\r\n"_s + numberedLines(150);
+    setValue(text, 0);
+    show();
+    QCoreApplication::processEvents();
+    const qsizetype wrapStart = text.indexOf(wrapped);
+    const qsizetype below = text.indexOf(u"line 1\r"_s, wrapStart);
+    m_viewController.revealRange({below, below});
+    QCoreApplication::processEvents();
+    ASSERT_GT(m_editor->verticalScrollBar()->value(), 0);
+
+    const qsizetype laterRow = wrapStart + wrapped.lastIndexOf(u"words"_s);
+    const QList<qsizetype> offsets{
+        text.indexOf(u"line 148"_s),    text.indexOf(u"line 149"_s),   wrapStart, laterRow,
+        wrapStart + wrapped.size() + 2, wrapStart + wrapped.size() + 4};
+    const QList<QRect> rows = m_viewController.globalRowRectsForPositions(offsets);
+    const QRect editable = *m_viewController.editableGlobalRect();
+    ASSERT_EQ(rows.size(), offsets.size());
+    for (qsizetype i = 0; i < offsets.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect caret = *m_viewController.globalCaretRectForPosition(offsets[i]);
+        ASSERT_TRUE(editable.contains(caret.center()));
+        EXPECT_EQ(rows[i].top(), caret.top());
+        EXPECT_EQ(rows[i].height(), caret.height());
+        EXPECT_EQ(rows[i].left(), editable.left());
+
+        // The row start under that height: the start of the row the caret shows there.
+        const std::optional<qsizetype> start =
+            m_viewController.rowStartForGlobalOffset(caret.center());
+        ASSERT_TRUE(start);
+        EXPECT_LE(*start, offsets[i]);
+        EXPECT_EQ(m_viewController.globalCaretRectForPosition(*start)->top(), caret.top());
+    }
+    EXPECT_GT(rows[3].top(), rows[2].top()) << "a later row of the wrapped line";
+    EXPECT_GT(*m_viewController.rowStartForGlobalOffset(
+                  m_viewController.globalCaretRectForPosition(laterRow)->center()),
+              wrapStart)
+        << "a row of a wrapped line starts inside it";
+
+    EXPECT_TRUE(m_viewController.globalRowRectsForPositions({}).isEmpty());
+    ComposerTextEditorViewController detached;
+    EXPECT_TRUE(detached.globalRowRectsForPositions({0}).isEmpty());
+    EXPECT_FALSE(detached.rowStartForGlobalOffset(editable.center()));
+}
+
 } // namespace
 } // namespace vellora

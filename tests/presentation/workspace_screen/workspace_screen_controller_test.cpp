@@ -8,12 +8,13 @@
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
-#include "presentation/kanban/conversation_kanban_view_preferences_store.h"
-#include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/kanban/conversation_kanban_view_preferences_store.h"
+#include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
+#include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/recording_text_clipboard.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
@@ -155,6 +156,7 @@ protected:
                     .kanbanViewState = m_kanbanViewState.get(),
                     .presentationMode = presentationModeForScreen,
                     .notepad = notepadForScreen,
+                    .notepadScreen = &notepadScreen,
                 },
                 host);
             sidebarController.attach(sidebar);
@@ -243,6 +245,7 @@ protected:
     // Set before the screen is built to give it notepad mode.
     AppPresentationModeController* presentationModeForScreen = nullptr;
     NotepadModeController* notepadForScreen = nullptr;
+    NotepadModeScreenController notepadScreen;
 
 private:
     std::unique_ptr<WorkspaceViewStateController> m_viewState;
@@ -896,6 +899,50 @@ TEST_F(WorkspaceScreenNotepadTest, EnteringOpensTheTaskToShow)
         db().execute(u"UPDATE conversations SET archived_at = 5 WHERE id = 'c2'"_s, {});
         destroyScreen();
     }
+}
+
+// Records the find matches the notepad screen hands its editor.
+class RecordingNotepadHost final : public NotepadModeScreenHost
+{
+public:
+    void afterNextFrame(std::function<void()>) override {}
+    void focusComposer() override {}
+    bool hasComposerFocus() const override { return false; }
+    std::optional<QRect> activePromptAnchorRect() const override { return std::nullopt; }
+    void revealTab(const std::optional<QString>&, bool) override {}
+    void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override
+    {
+        editorReveals.append(match.stableKey());
+    }
+
+    QStringList editorReveals;
+};
+
+TEST_F(WorkspaceScreenNotepadTest, FindMatchesGoToTheNotepadScreenInNotepadMode)
+{
+    startedScreen();
+    editor->selectConversation(u"c1"_s);
+    screen().enterNotepadMode();
+    ASSERT_TRUE(inNotepad());
+    RecordingNotepadHost notepadHost;
+    NotepadModeScreenState notepadState(
+        NotepadModeScreenServices{.editor = *editor, .mode = notepad}, notepadHost);
+    notepadState.attach(notepadScreen);
+    WorkspaceQuickSearchWorkspaceScope scope;
+    scope.conversationId = u"c1"_s;
+    scope.quickSearchDialogs = {{u"d1"_s, u"x"_s}, {u"d2"_s, u"x"_s}};
+    quickSearch.updateWorkspaceScope(scope);
+    quickSearch.queryController().setText(u"x"_s);
+    screen().openQuickSearch();
+    host.runFrame();
+
+    // The first step after opening never scrolls.
+    quickSearch.nextMatch();
+    host.runFrame();
+    quickSearch.nextMatch();
+    host.runFrame();
+    EXPECT_EQ(notepadHost.editorReveals, QStringList({quickSearch.currentMatch()->stableKey()}));
+    EXPECT_TRUE(sidebar.calls.filter(u"quick"_s).isEmpty());
 }
 
 TEST_F(WorkspaceScreenNotepadTest, EnteringWithoutSavedTabsLeavesTheEditorAlone)

@@ -1002,6 +1002,26 @@ TEST_F(WorkspaceSidebarTest, FindInViewSeesTheListedCardsWhileItsBarIsOpen)
     EXPECT_EQ(quickSearch.sidebarScope(), WorkspaceQuickSearchSidebarScope());
 }
 
+TEST_F(WorkspaceSidebarTest, AWithdrawnSidebarLeavesFindInViewAloneUntilGivenBack)
+{
+    addTasks(2, u"DONE"_s, 50, 1000);
+    showSidebar();
+    quickSearch.open();
+    settle();
+    const WorkspaceQuickSearchSidebarScope shown = quickSearch.sidebarScope();
+    ASSERT_EQ(shown.cards.size(), 3);
+
+    sidebar->setFindScopeWithdrawn(true);
+    EXPECT_EQ(quickSearch.sidebarScope(), WorkspaceQuickSearchSidebarScope());
+    addTasks(1, u"OPEN"_s, 60, 2000);
+    settle();
+    EXPECT_EQ(quickSearch.sidebarScope(), WorkspaceQuickSearchSidebarScope())
+        << "the list's changes report nothing while another view stands in for it";
+
+    sidebar->setFindScopeWithdrawn(false);
+    EXPECT_EQ(quickSearch.sidebarScope().cards.size(), 4);
+}
+
 } // namespace
 } // namespace vellora
 

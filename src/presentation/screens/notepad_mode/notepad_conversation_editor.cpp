@@ -2,16 +2,22 @@
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_quick_search_service.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "presentation/notepad/notepad_document_tracker.h"
+#include "presentation/notepad/notepad_quick_search.h"
 #include "presentation/screens/notepad_mode/notepad_timeline_rows.h"
 #include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/widgets/composer_text_editor.h"
+#include "presentation/widgets/entry_highlights.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -29,12 +35,46 @@ constexpr int restoreRetries = 3;
 
 } // namespace
 
+// --- the handle -------------------------------------------------------------------------------
+
+std::optional<QRect> NotepadConversationEditorController::activePromptAnchorRect() const
+{
+    return m_editor ? m_editor->activePromptAnchorRect() : std::nullopt;
+}
+
+std::optional<QString> NotepadConversationEditorController::activeDialogId() const
+{
+    return m_editor ? m_editor->activeDialogId() : std::nullopt;
+}
+
+void NotepadConversationEditorController::revealQuickSearchMatch(
+    const WorkspaceQuickSearchMatch& match)
+{
+    if (m_editor)
+        m_editor->revealQuickSearchMatch(match);
+}
+
+void NotepadConversationEditorController::attach(NotepadConversationEditor& editor)
+{
+    m_editor = &editor;
+}
+
+void NotepadConversationEditorController::detach(const NotepadConversationEditor& editor)
+{
+    if (m_editor == &editor)
+        m_editor = nullptr;
+}
+
+// --- the editor -------------------------------------------------------------------------------
+
 NotepadConversationEditor::NotepadConversationEditor(ConversationEditorService& editorService,
-                                                     const DialogRepository& dialogs, Clock& clock,
-                                                     QWidget* parent)
+                                                     const DialogRepository& dialogs,
+                                                     WorkspaceQuickSearchService& quickSearch,
+                                                     Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_editorService(editorService)
     , m_dialogs(dialogs)
+    , m_quickSearch(quickSearch)
     , m_clock(clock)
     , m_viewController(std::make_unique<ComposerTextEditorViewController>())
     , m_list(new ExactExtentListView(clock, this))
@@ -55,10 +95,18 @@ NotepadConversationEditor::NotepadConversationEditor(ConversationEditorService& 
     };
     connect(&editorService, &ConversationEditorService::changed, this,
             &NotepadConversationEditor::handleEditorChanged);
+    m_quickSearchVisible = quickSearch.isVisible();
+    connect(&quickSearch, &WorkspaceQuickSearchService::changed, this,
+            &NotepadConversationEditor::handleQuickSearchChanged);
 }
 
 NotepadConversationEditor::~NotepadConversationEditor()
 {
+    if (m_controller)
+        m_controller->detach(*this);
+    // Quietly: the views that take over report their own texts.
+    if (m_reportedScope)
+        m_quickSearch.clearWorkspaceScope(false);
     // The rows refer to the tracker and the view controller: they go while both still exist.
     delete m_list;
 }
@@ -74,14 +122,21 @@ void NotepadConversationEditor::setInputs(const NotepadConversationEditorInputs&
         m_document = std::make_unique<NotepadDocumentTracker>(*inputs.composer, m_clock);
         connect(m_document.get(), &NotepadDocumentTracker::caretPositionReported, this,
                 &NotepadConversationEditor::caretPositionChanged);
+        // Typing moves the matches find-in-view holds; it never searches the text again.
+        connect(m_document.get(), &NotepadDocumentTracker::textEdited, this,
+                [this](const QString& text) {
+                    m_quickSearch.trackComposerTextEdit(text, m_inputs.conversationId);
+                });
         m_list->setSource(this);
     } else if (otherComposer) {
         m_document->setComposer(*inputs.composer);
         if (m_activeEntry)
             m_activeEntry->setComposer(*inputs.composer);
     }
-    if (otherTask)
+    if (otherTask) {
+        m_reportedScope.reset();
         watchDialogs();
+    }
     const std::optional<QString> active = activeDialogIdFromService();
     if (active != m_activeDialogId)
         changeActiveDialog(active);
@@ -99,6 +154,17 @@ void NotepadConversationEditor::setTheme(const AppThemeData& theme)
     colours.setColor(QPalette::WindowText, QColor::fromRgba(theme.hintColor));
     m_failure->setPalette(colours);
     m_list->childrenChanged();
+}
+
+void NotepadConversationEditor::setController(NotepadConversationEditorController* controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        m_controller->detach(*this);
+    m_controller = controller;
+    if (m_controller)
+        m_controller->attach(*this);
 }
 
 void NotepadConversationEditor::setStatusColors(const StatusColorPalette& palette)
@@ -160,6 +226,9 @@ void NotepadConversationEditor::handleEditorChanged()
     if (active == m_activeDialogId)
         return;
     changeActiveDialog(active);
+    if (active)
+        m_quickSearch.appendComposerMatchesForLoadedDialog(m_inputs.composer->text(),
+                                                           m_inputs.conversationId, true);
     rebuild();
 }
 
@@ -205,15 +274,22 @@ void NotepadConversationEditor::rebuild()
     m_list->setVisible(!m_loadFailed);
     if (m_loadFailed)
         return;
-    const std::vector<DialogListItem>& items =
-        m_deliveredFor == m_inputs.conversationId ? m_delivered : m_inputs.initialItems;
-    m_timeline = NotepadTimeline::build(items, m_activeDialogId);
+    m_timeline = NotepadTimeline::build(shownItems(), m_activeDialogId);
     m_list->childrenChanged();
     positionTimeline();
     if (m_timeline.activeIndex != m_lastActiveIndex) {
         m_lastActiveIndex = m_timeline.activeIndex;
         scheduleActiveEntryRestore();
     }
+    updateHighlights();
+    scheduleQuickSearchScopeReport();
+}
+
+const std::vector<DialogListItem>& NotepadConversationEditor::shownItems() const
+{
+    // A list delivered for the task shown before never shows: until the task's own list arrives
+    // the tab's cached one does.
+    return m_deliveredFor == m_inputs.conversationId ? m_delivered : m_inputs.initialItems;
 }
 
 void NotepadConversationEditor::positionTimeline()
@@ -229,6 +305,20 @@ double NotepadConversationEditor::activeHeight() const
 {
     const int height = m_list->viewport()->height();
     return height > 0 ? height : NotepadTimeline::unboundedHeight;
+}
+
+void NotepadConversationEditor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleQuickSearchScopeReport();
+}
+
+void NotepadConversationEditor::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window still shows the editor; another view in its place does not.
+    if (!event->spontaneous())
+        forgetQuickSearchScope();
 }
 
 void NotepadConversationEditor::resizeEvent(QResizeEvent* event)
@@ -316,10 +406,11 @@ void NotepadConversationEditor::bindRow(QWidget& row, int index)
         auto& active = static_cast<NotepadActiveDialogEntry&>(row);
         active.setComposer(*m_inputs.composer);
         active.show(entry.id, m_timeline.statusOf(index), index + 1, m_inputs.readOnly, accent);
-        return;
+    } else {
+        static_cast<NotepadCollapsedDialogRow&>(row).show(
+            *entry.item, m_openingDialogId == entry.id, !m_inputs.readOnly, accent, m_theme);
     }
-    static_cast<NotepadCollapsedDialogRow&>(row).show(*entry.item, m_openingDialogId == entry.id,
-                                                      !m_inputs.readOnly, accent, m_theme);
+    updateRowHighlights(row);
 }
 
 QColor NotepadConversationEditor::statusAccent(const QString& status) const
@@ -350,6 +441,105 @@ void NotepadConversationEditor::runCommand(const QString& what,
         if (m_reportFailure)
             m_reportFailure(what);
     }
+}
+
+// --- find-in-view -----------------------------------------------------------------------------
+
+void NotepadConversationEditor::handleQuickSearchChanged()
+{
+    const bool visible = m_quickSearch.isVisible();
+    if (visible != m_quickSearchVisible) {
+        m_quickSearchVisible = visible;
+        if (visible)
+            scheduleQuickSearchScopeReport();
+        else
+            forgetQuickSearchScope();
+    }
+    updateHighlights();
+}
+
+void NotepadConversationEditor::scheduleQuickSearchScopeReport()
+{
+    if (!m_quickSearch.isVisible() || !m_inputs.composer || !isVisible())
+        return;
+    WorkspaceQuickSearchWorkspaceScope scope =
+        notepadQuickSearchScope(m_inputs.conversationId, shownItems(), m_inputs.composer->text(),
+                                m_activeDialogId.has_value());
+    if (m_reportedScope == scope)
+        return;
+    m_reportedScope = scope;
+    // A build never changes the service directly: the scope goes over after the turn, unless a
+    // newer one was built meanwhile.
+    QTimer::singleShot(0, this, [this, scope = std::move(scope)] {
+        if (isVisible() && m_quickSearch.isVisible() && m_reportedScope == scope)
+            m_quickSearch.updateWorkspaceScope(scope);
+    });
+}
+
+void NotepadConversationEditor::forgetQuickSearchScope()
+{
+    m_reportedScope.reset();
+    m_quickSearch.clearWorkspaceScope();
+}
+
+void NotepadConversationEditor::updateHighlights()
+{
+    for (int index = 0; index < int(m_timeline.entries.size()); ++index) {
+        if (QWidget* row = m_list->rowWidget(index))
+            updateRowHighlights(*row);
+    }
+}
+
+void NotepadConversationEditor::updateRowHighlights(QWidget& row) const
+{
+    // A row may still show what it was bound to before the timeline changed: it is asked what
+    // it shows.
+    if (auto* collapsed = qobject_cast<NotepadCollapsedDialogRow*>(&row)) {
+        collapsed->setHighlights(entryHighlights(
+            m_quickSearch, WorkspaceQuickSearchService::dialogTextEntryId(collapsed->dialogId())));
+        return;
+    }
+    auto* active = qobject_cast<NotepadActiveDialogEntry*>(&row);
+    if (ComposerTextEditor* field = active ? active->textField() : nullptr)
+        field->setHighlights(
+            notepadComposerHighlights(m_quickSearch, m_inputs.conversationId, m_activeDialogId));
+}
+
+void NotepadConversationEditor::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    if (match.conversationId != m_inputs.conversationId)
+        return;
+    switch (match.target) {
+    case WorkspaceQuickSearchTarget::dialogText:
+        if (!match.dialogId)
+            return;
+        if (m_activeDialogId != match.dialogId) {
+            // The match shows, not the place the prompt was left at.
+            m_savedEditorOffsets.remove(*match.dialogId);
+            // The find bar keeps the keyboard.
+            openDialog(*match.dialogId, false);
+        }
+        if (m_activeDialogId == match.dialogId)
+            selectAndRevealAfterTurn(match.range);
+        return;
+    case WorkspaceQuickSearchTarget::composerText:
+        selectAndRevealAfterTurn(match.range);
+        return;
+    default:
+        return;
+    }
+}
+
+void NotepadConversationEditor::selectAndRevealAfterTurn(const TextRange& range)
+{
+    // A read-only editor shows a task the editing service does not hold: its composer is not
+    // this text, so the range only scrolls into view.
+    if (!m_inputs.readOnly)
+        m_editorService.selectComposerTextRange(range.start, range.end);
+    QTimer::singleShot(0, this, [this, range, dialogId = m_activeDialogId] {
+        if (isVisible() && m_activeDialogId == dialogId)
+            m_viewController->revealRange(range);
+    });
 }
 
 // --- opening and restoring --------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application/services/workspace_quick_search_scopes.h"
 #include "core/status_color_palette.h"
 #include "domain/models/dialog_list_item.h"
 #include "presentation/notepad/notepad_document_metrics.h"
@@ -27,7 +28,9 @@ class ConversationEditorService;
 class DialogRepository;
 class NotepadActiveDialogEntry;
 class NotepadCollapsedDialogRow;
+class NotepadConversationEditor;
 class NotepadDocumentTracker;
+class WorkspaceQuickSearchService;
 namespace sql {
 template<typename T>
 class WatchedQuery;
@@ -45,10 +48,31 @@ struct NotepadConversationEditorInputs
     bool readOnly = false;
 };
 
+// The handle through which the notepad screen reaches the editor it shows. Without one the
+// getters answer none and a reveal does nothing.
+class NotepadConversationEditorController
+{
+public:
+    // The active prompt's header on the screen (the anchor of the prompt menus).
+    std::optional<QRect> activePromptAnchorRect() const;
+    std::optional<QString> activeDialogId() const;
+    // A find match in the text of the editor's task: its prompt opens and the range shows.
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
+
+private:
+    friend class NotepadConversationEditor;
+    void attach(NotepadConversationEditor& editor);
+    // Only when it still refers to `editor`: a newer editor may have taken over.
+    void detach(const NotepadConversationEditor& editor);
+
+    QPointer<NotepadConversationEditor> m_editor;
+};
+
 // The task of the active notepad tab as a timeline of its prompts: the active prompt open in a
 // full-height text field with line numbers and minimap, every other prompt a 17 px row that
 // opens it on a click. It edits the editing service's composer (or the tab's own text), so
-// saving, undo and statuses are those of the workspace.
+// saving, undo and statuses are those of the workspace. While the find bar is open it reports
+// the texts it shows to find-in-view and paints the matches in the field and in the rows.
 class NotepadConversationEditor final : public QWidget, private ExactExtentListSource
 {
     Q_OBJECT
@@ -62,7 +86,8 @@ public:
     using FailureReporter = std::function<void(const QString& what)>;
 
     NotepadConversationEditor(ConversationEditorService& editorService,
-                              const DialogRepository& dialogs, Clock& clock,
+                              const DialogRepository& dialogs,
+                              WorkspaceQuickSearchService& quickSearch, Clock& clock,
                               QWidget* parent = nullptr);
     ~NotepadConversationEditor() override;
 
@@ -73,6 +98,8 @@ public:
     void setStatusMenu(StatusMenu menu) { m_statusMenu = std::move(menu); }
     void setFailureReporter(FailureReporter reporter) { m_reportFailure = std::move(reporter); }
     void setScreenKeyFilter(std::function<bool(const QKeyEvent&)> leavesToScreen);
+    // Attaches to the handle (and lets go of the previous one).
+    void setController(NotepadConversationEditorController* controller);
 
     const std::optional<QString>& activeDialogId() const { return m_activeDialogId; }
     std::optional<QString> openingDialogId() const { return m_openingDialogId; }
@@ -87,6 +114,8 @@ public:
     void focusTextField();
     // Opens a prompt in place of the active one (flushing the active one's edits first).
     void openDialog(const QString& dialogId, bool requestFocus = true);
+    // A match of another task, or of a text this editor does not show, is ignored.
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
 
 signals:
     void dialogItemsChanged(const std::vector<DialogListItem>& items);
@@ -94,6 +123,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // ExactExtentListSource
@@ -117,12 +148,21 @@ private:
     void requestStatusMenu(const QPoint& globalPosition, const QString& currentStatus,
                            std::function<void(const QString&)> onChosen);
     void runCommand(const QString& what, const std::function<void()>& command);
+    void handleQuickSearchChanged();
+    void scheduleQuickSearchScopeReport();
+    void forgetQuickSearchScope();
+    void updateHighlights();
+    void updateRowHighlights(QWidget& row) const;
+    void selectAndRevealAfterTurn(const TextRange& range);
+    const std::vector<DialogListItem>& shownItems() const;
     double activeHeight() const;
     QColor statusAccent(const QString& status) const;
 
     ConversationEditorService& m_editorService;
     const DialogRepository& m_dialogs;
+    WorkspaceQuickSearchService& m_quickSearch;
     Clock& m_clock;
+    NotepadConversationEditorController* m_controller = nullptr;
     NotepadConversationEditorInputs m_inputs;
     std::unique_ptr<NotepadDocumentTracker> m_document;
     std::unique_ptr<ComposerTextEditorViewController> m_viewController;
@@ -144,6 +184,9 @@ private:
     };
     std::optional<Positioning> m_positionedFor;
     QHash<QString, int> m_savedEditorOffsets;
+    bool m_quickSearchVisible = false;
+    // The scope last handed to find-in-view (none: nothing reported since it was cleared).
+    std::optional<WorkspaceQuickSearchWorkspaceScope> m_reportedScope;
 
     ExactExtentListView* m_list;
     QLabel* m_failure;

@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -46,6 +47,7 @@ void NotepadLineNumberGutter::setTextStyle(const QFont& composerFont, const QCol
     m_font.setPixelSize(std::max(size - 1, 9));
     m_numberColor = numberColor;
     m_bandColor = bandColor;
+    m_numberTexts.clear();
     update();
 }
 
@@ -78,9 +80,9 @@ void NotepadLineNumberGutter::updateGeometryNow()
     if (!field || field->isEmpty())
         return;
     const std::optional<qsizetype> upper =
-        m_viewController->textPositionForGlobalOffset(field->topLeft() + QPoint(1, 1));
+        m_viewController->rowStartForGlobalOffset(field->topLeft() + QPoint(1, 1));
     const std::optional<qsizetype> lower =
-        m_viewController->textPositionForGlobalOffset(field->bottomLeft() + QPoint(1, -1));
+        m_viewController->rowStartForGlobalOffset(field->bottomLeft() + QPoint(1, -1));
     if (!upper || !lower)
         return;
 
@@ -92,15 +94,17 @@ void NotepadLineNumberGutter::updateGeometryNow()
     const qsizetype caretLine = m_document.caretPosition().line;
     const auto lineCount = qsizetype(metrics.lines().size());
 
+    const qsizetype from = std::max<qsizetype>(first - 1, 0);
+    const qsizetype to = std::min<qsizetype>(lineCount - 1, last + 1);
+    QList<qsizetype> starts;
+    for (qsizetype i = from; i <= to; ++i)
+        starts.append(metrics.lines()[size_t(i)].start);
+    const QList<QRect> rows = m_viewController->globalRowRectsForPositions(starts);
     std::vector<NotepadLineNumberMark> marks;
-    for (qsizetype i = std::max<qsizetype>(first - 1, 0);
-         i <= std::min<qsizetype>(lineCount - 1, last + 1); ++i) {
-        const std::optional<QRect> caret =
-            m_viewController->globalCaretRectForPosition(metrics.lines()[size_t(i)].start);
-        if (!caret)
-            continue;
-        const double top = caret->top() - gutterTop;
-        const double rowHeight = caret->height();
+    for (qsizetype i = from; i < from + rows.size(); ++i) {
+        const QRect& row = rows[i - from];
+        const double top = row.top() - gutterTop;
+        const double rowHeight = row.height();
         if (top > gutterHeight || top + rowHeight < 0)
             continue;
         marks.push_back({i + 1, top, rowHeight, i + 1 == caretLine});
@@ -115,15 +119,23 @@ void NotepadLineNumberGutter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(m_font);
+    painter.setPen(m_numberColor);
     const int textWidth = std::max(width() - numberMargin, 0);
+    // A scroll step moves the numbers; laid out once each, they are only drawn again.
+    QHash<qsizetype, QStaticText> shown;
     for (const NotepadLineNumberMark& mark : m_marks) {
         if (mark.isCurrent)
             painter.fillRect(QRectF(0, mark.top, width(), mark.height), m_bandColor);
-        painter.setPen(m_numberColor);
-        const QRectF box(0, mark.top, textWidth, std::max(mark.height, 1.0));
-        painter.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                         QString::number(mark.lineNumber));
+        QStaticText number = m_numberTexts.value(mark.lineNumber);
+        if (number.text().isEmpty()) {
+            number.setText(QString::number(mark.lineNumber));
+            number.setTextFormat(Qt::PlainText);
+            number.prepare(QTransform(), m_font);
+        }
+        painter.drawStaticText(QPointF(textWidth - number.size().width(), mark.top), number);
+        shown.insert(mark.lineNumber, number);
     }
+    m_numberTexts = std::move(shown);
 }
 
 } // namespace vellora

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 #include <vector>
@@ -46,6 +48,8 @@ private:
     std::vector<NotepadLineNumberMark> m_marks;
     bool m_geometryUpdateScheduled = false;
     QFont m_font;
+    // The numbers painted last, laid out.
+    QHash<qsizetype, QStaticText> m_numberTexts;
     QColor m_numberColor;
     QColor m_bandColor;
 };

@@ -62,6 +62,7 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     , m_mode(services.mode)
     , m_editorService(services.editor)
 {
+    m_editorController = std::make_unique<NotepadConversationEditorController>();
     setObjectName(key);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -201,6 +202,8 @@ NotepadModeScreen::~NotepadModeScreen()
     // The state goes first: it lets go of the sessions its editor edits.
     delete m_state;
     m_state = nullptr;
+    // The editor lets go of its handle, which dies with this screen's members.
+    delete m_editor;
 }
 
 void NotepadModeScreen::setTheme(const AppThemeData& theme)
@@ -257,7 +260,12 @@ std::optional<QRect> NotepadModeScreen::activePromptAnchorRect() const
 {
     if (!m_editor || !m_editor->isVisible())
         return std::nullopt;
-    return m_editor->activePromptAnchorRect();
+    return m_editorController->activePromptAnchorRect();
+}
+
+void NotepadModeScreen::revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_editorController->revealQuickSearchMatch(match);
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -341,8 +349,9 @@ NotepadConversationEditor& NotepadModeScreen::conversationEditor()
 {
     if (m_editor)
         return *m_editor;
-    m_editor = new NotepadConversationEditor(m_editorService, m_views.dialogs, m_views.clock,
-                                             m_editorArea);
+    m_editor = new NotepadConversationEditor(m_editorService, m_views.dialogs, m_views.quickSearch,
+                                             m_views.clock, m_editorArea);
+    m_editor->setController(m_editorController.get());
     m_editor->setTheme(m_theme);
     if (m_views.isScreenShortcut)
         m_editor->setScreenKeyFilter(m_views.isScreenShortcut);

@@ -23,10 +23,12 @@ namespace vellora {
 class Clock;
 class DialogRepository;
 class NotepadConversationEditor;
+class NotepadConversationEditorController;
 class NotepadEmptyEditor;
 class NotepadTaskBars;
 class ProjectRepository;
 class StatusColorResolver;
+class WorkspaceQuickSearchService;
 
 // What the notepad screen's views need beside its state's services.
 struct NotepadModeScreenViews
@@ -35,6 +37,8 @@ struct NotepadModeScreenViews
     ConversationRepository& conversations;
     // The shown task's prompts for the editor's timeline.
     const DialogRepository& dialogs;
+    // Find-in-view: the editor reports its texts and paints the matches.
+    WorkspaceQuickSearchService& quickSearch;
     // The workspace's global bindings: the empty editor lists two of them.
     WorkspaceShortcutBindings shortcutBindings;
     // Keys the workspace's shortcuts take pass the editor by.
@@ -80,6 +84,7 @@ private:
     bool hasComposerFocus() const override;
     std::optional<QRect> activePromptAnchorRect() const override;
     void revealTab(const std::optional<QString>&, bool) override {}
+    void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override;
 
     void rebuild();
     void rebuildEditorArea();
@@ -102,6 +107,7 @@ private:
     QWidget* m_editorArea = nullptr;
     QWidget* m_shownAreaChild = nullptr;
     QPointer<NotepadConversationEditor> m_editor;
+    std::unique_ptr<NotepadConversationEditorController> m_editorController;
     // The text whose end takes the editor down.
     QPointer<ComposerTextController> m_watchedComposer;
     QMetaObject::Connection m_composerGone;

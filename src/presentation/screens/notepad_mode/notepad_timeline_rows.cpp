@@ -2,6 +2,7 @@
 
 #include "application/services/composer_text_controller.h"
 #include "presentation/notepad/notepad_chrome_geometry.h"
+#include "presentation/notepad/notepad_quick_search.h"
 #include "presentation/notepad/notepad_timeline.h"
 #include "presentation/screens/notepad_mode/notepad_line_number_gutter.h"
 #include "presentation/screens/notepad_mode/notepad_text_minimap.h"
@@ -9,6 +10,7 @@
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/composer_text_editor.h"
+#include "presentation/widgets/match_highlighted_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include <QRadialGradient>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace vellora {
 
@@ -46,19 +49,41 @@ QColor separatorColor(const AppThemeData& theme)
     return QColor::fromRgba(theme.dividerColor);
 }
 
-// The label of a row: dot, then text, vertically centred in the row.
+// The label of a row: dot, then text with its find matches, vertically centred in the row.
 void paintDotAndLabel(QPainter& painter, const QRect& row, int left, const QColor& accent,
-                      const QString& text, const QColor& color, int rightReserve = 0)
+                      const QString& text, const QColor& color, int rightReserve = 0,
+                      const QList<TextMatchHighlight>& highlights = {})
 {
     const double centreY = row.center().y() + 0.5;
     paintNotepadStatusDot(painter, QPointF(left + dotSize / 2, centreY), accent);
-    painter.setPen(color);
     const int textLeft = left + int(dotSize) + dotGap;
-    const QRect box(textLeft, row.top(), std::max(row.right() - textLeft - rightReserve, 0),
-                    row.height());
+    const int width = std::max(row.right() - textLeft - rightReserve, 0);
     const QString shown =
-        painter.fontMetrics().elidedText(text, Qt::ElideRight, box.width(), Qt::TextSingleLine);
-    painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+        painter.fontMetrics().elidedText(text, Qt::ElideRight, width, Qt::TextSingleLine);
+    // An elided text ends in one ellipsis unit: no match reaches into it.
+    const qsizetype kept = shown == text ? shown.size() : std::max<qsizetype>(shown.size() - 1, 0);
+    QList<TextMatchHighlight> visible;
+    for (TextMatchHighlight highlight : highlights) {
+        highlight.range.end = std::min(highlight.range.end, kept);
+        if (highlight.range.start < highlight.range.end)
+            visible.append(highlight);
+    }
+    QTextLayout layout(shown, painter.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(matchHighlightFormats(visible, shown));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    painter.setPen(color);
+    const double top = row.top() + (row.height() - line.height()) / 2;
+    painter.save();
+    painter.setClipRect(QRect(textLeft, row.top(), width, row.height()));
+    layout.draw(&painter, QPointF(textLeft, top));
+    painter.restore();
 }
 
 } // namespace
@@ -202,6 +227,11 @@ void NotepadActiveDialogEntry::applyTheme()
         QStringLiteral("QPlainTextEdit { border: none; border-radius: 0; padding: 0; "
                        "background: %1; }")
             .arg(fill.name(QColor::HexArgb)));
+    // An opaque field paints its own background: what lies under it is not painted first, and a
+    // scroll step moves the shown pixels and paints only the uncovered strip.
+    // (After the style sheet is applied: applying it lets the viewport show through.)
+    m_textField->ensurePolished();
+    m_textField->viewport()->setAutoFillBackground(fill.alpha() == 255);
     const QColor primary = QColor::fromRgba(m_theme.colorScheme.primary);
     QColor band = primary;
     band.setAlphaF(0.08f);
@@ -266,7 +296,9 @@ void NotepadCollapsedDialogRow::show(const DialogListItem& item, bool isOpening,
 {
     m_dialogId = item.dialog.id;
     m_status = item.dialog.status;
-    m_previewText = notepadPromptPreviewText(notepadPromptPreview(item));
+    m_preview = notepadPromptPreview(item);
+    m_previewText = notepadPromptPreviewText(m_preview);
+    m_highlights.clear();
     m_isOpening = isOpening;
     m_offersStatusMenu = offersStatusMenu;
     m_accent = statusAccent;
@@ -276,6 +308,15 @@ void NotepadCollapsedDialogRow::show(const DialogListItem& item, bool isOpening,
     setAccessibleName(m_previewText);
     m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
     m_spinner->setVisible(isOpening);
+    update();
+}
+
+void NotepadCollapsedDialogRow::setHighlights(const QList<TextMatchHighlight>& sourceMatches)
+{
+    QList<TextMatchHighlight> shown = notepadPreviewHighlights(m_preview, sourceMatches);
+    if (shown == m_highlights)
+        return;
+    m_highlights = std::move(shown);
     update();
 }
 
@@ -290,7 +331,7 @@ void NotepadCollapsedDialogRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(labelFont(font()));
     paintDotAndLabel(painter, rect().adjusted(0, 0, 0, -1), rowInset, m_accent, m_previewText,
-                     m_textColor, m_isOpening ? rowInset + 14 : rowInset);
+                     m_textColor, m_isOpening ? rowInset + 14 : rowInset, m_highlights);
     painter.fillRect(QRect(0, height() - 1, width(), 1), m_separator);
 }
 

@@ -3,6 +3,7 @@
 #include "core/utils/dialog_prompt_text_projection.h"
 #include "domain/models/dialog_list_item.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/text_match_highlight.h"
 
 #include <QColor>
 #include <QPointer>
@@ -93,6 +94,9 @@ public:
     const QString& dialogId() const { return m_dialogId; }
     const QString& previewText() const { return m_previewText; }
     bool isOpening() const { return m_isOpening; }
+    // The find matches in the prompt's full text; those the preview shows are painted.
+    void setHighlights(const QList<TextMatchHighlight>& sourceMatches);
+    const QList<TextMatchHighlight>& previewHighlights() const { return m_highlights; }
 
 signals:
     void openRequested(const QString& dialogId);
@@ -108,7 +112,9 @@ private:
     CircularProgressIndicator* m_spinner;
     QString m_dialogId;
     QString m_status;
+    DialogPromptTextProjection m_preview;
     QString m_previewText;
+    QList<TextMatchHighlight> m_highlights;
     bool m_isOpening = false;
     bool m_offersStatusMenu = false;
     QColor m_accent;

@@ -529,7 +529,7 @@ void WorkspacePane::reportScopes(const WorkspacePaneShownTask& shown)
     if (m_reportedQuickSearchScope != quick) {
         m_reportedQuickSearchScope = quick;
         afterFrame([this, quick = std::move(quick)] {
-            if (m_reportedQuickSearchScope == quick)
+            if (m_reportedQuickSearchScope == quick && !m_findScopeWithdrawn)
                 m_services.quickSearch.updateWorkspaceScope(quick);
         });
     }
@@ -541,6 +541,17 @@ void WorkspacePane::reportScopes(const WorkspacePaneShownTask& shown)
                 m_services.searchHighlights.updateWorkspaceScope(highlight);
         });
     }
+}
+
+void WorkspacePane::setFindScopeWithdrawn(bool withdrawn)
+{
+    if (withdrawn == m_findScopeWithdrawn)
+        return;
+    m_findScopeWithdrawn = withdrawn;
+    if (withdrawn)
+        m_services.quickSearch.clearWorkspaceScope();
+    else if (m_reportedQuickSearchScope)
+        m_services.quickSearch.updateWorkspaceScope(*m_reportedQuickSearchScope);
 }
 
 QList<TextMatchHighlight> WorkspacePane::highlightsFor(const QString& entryId,

@@ -152,6 +152,9 @@ public:
     ~WorkspacePane() override;
 
     void setInputs(const WorkspacePaneInputs& inputs);
+    // While another view stands in for the pane (notepad mode), find-in-view leaves the pane's
+    // texts alone; given back, they are reported again.
+    void setFindScopeWithdrawn(bool withdrawn);
     const WorkspacePaneInputs& inputs() const { return m_inputs; }
     void setTheme(const AppThemeData& theme);
 
@@ -333,6 +336,7 @@ private:
     std::optional<QString> m_lastSeenDialogId;
     bool m_lastQuickSearchVisible = false;
     std::optional<WorkspaceQuickSearchWorkspaceScope> m_reportedQuickSearchScope;
+    bool m_findScopeWithdrawn = false;
     std::optional<WorkspaceSearchHighlightWorkspaceScope> m_reportedHighlightScope;
     DialogTimelineScrollJobs m_scrollJobs;
     // What the last build told the scroll jobs, told again when the list's layout changes.

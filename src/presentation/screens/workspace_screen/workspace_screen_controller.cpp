@@ -12,6 +12,7 @@
 #include "infrastructure/repositories/project_repository.h"
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/notepad/notepad_mode_controller.h"
+#include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/screens/workspace_drawer/workspace_display_settings.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
@@ -617,6 +618,12 @@ void WorkspaceScreenController::revealQuickSearchMatch(const QString& key)
     const std::optional<WorkspaceQuickSearchMatch> match = m_services.quickSearch.currentMatch();
     if (!match || match->stableKey() != key)
         return;
+    // Notepad mode stands in for the sidebar and the pane: it reveals the matches it shows.
+    if (isNotepadMode()) {
+        if (m_services.notepadScreen)
+            m_services.notepadScreen->revealQuickSearchMatch(*match);
+        return;
+    }
     switch (match->target) {
     case WorkspaceQuickSearchTarget::conversationCardTitle:
     case WorkspaceQuickSearchTarget::conversationCardPreview:

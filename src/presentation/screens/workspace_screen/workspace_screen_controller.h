@@ -20,6 +20,7 @@ class ConversationRepository;
 class DialogRepository;
 class AppPresentationModeController;
 class NotepadModeController;
+class NotepadModeScreenController;
 class PreferenceStore;
 class ProjectRepository;
 class SidebarController;
@@ -77,6 +78,8 @@ struct WorkspaceScreenServices
     // never leaves the workspace.
     AppPresentationModeController* presentationMode = nullptr;
     NotepadModeController* notepad = nullptr;
+    // The notepad screen shown in notepad mode: find matches in its texts go there.
+    NotepadModeScreenController* notepadScreen = nullptr;
 };
 
 // The workspace screen without its widgets: which project it starts on, what it remembers of

@@ -83,7 +83,9 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     , m_ticker(std::make_unique<ConversationTileTicker>(services.clock))
     , m_tileExtents(std::make_shared<SidebarTileExtentCache>())
     , m_scopeReporter([this](const WorkspaceQuickSearchSidebarScope& scope) {
-        m_services.quickSearch.updateSidebarScope(scope);
+        m_findScope = scope;
+        if (!m_findScopeWithdrawn)
+            m_services.quickSearch.updateSidebarScope(scope);
     })
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
@@ -1201,8 +1203,20 @@ void WorkspaceSidebar::stopScopeCards(bool clear)
     m_cards.clear();
     if (clear) {
         m_scopeReporter.assumeReported({});
+        m_findScope = {};
         m_services.quickSearch.clearSidebarScope(true);
     }
+}
+
+void WorkspaceSidebar::setFindScopeWithdrawn(bool withdrawn)
+{
+    if (withdrawn == m_findScopeWithdrawn)
+        return;
+    m_findScopeWithdrawn = withdrawn;
+    if (withdrawn)
+        m_services.quickSearch.clearSidebarScope();
+    else
+        m_services.quickSearch.updateSidebarScope(m_findScope);
 }
 
 void WorkspaceSidebar::refreshQuickSearchScope()

@@ -143,6 +143,9 @@ public:
     void setTheme(const AppThemeData& theme);
     // The screen's display settings changed: the list is built again with them.
     void setInputs(const WorkspaceSidebarInputs& inputs);
+    // While another view stands in for the sidebar (notepad mode), find-in-view leaves the
+    // sidebar's texts alone; given back, they are reported again.
+    void setFindScopeWithdrawn(bool withdrawn);
     const WorkspaceSidebarInputs& inputs() const { return m_inputs; }
 
     // Brings a task (or the DONE group) into view after the next build; an equal pending
@@ -307,6 +310,9 @@ private:
     bool m_quickSearchVisible = false;
     QHash<QString, ConversationSidebarScopeCard> m_cards;
     SidebarQuickSearchScopeReporter m_scopeReporter;
+    // What the sidebar last handed to find-in-view, or would have while withdrawn.
+    WorkspaceQuickSearchSidebarScope m_findScope;
+    bool m_findScopeWithdrawn = false;
 
     Panel* m_panel = nullptr;
     QWidget* m_headerBlock = nullptr;
