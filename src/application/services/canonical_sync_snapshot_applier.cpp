@@ -290,6 +290,8 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyTombstoneOnNormalRoute(
     SyncTombstoneHandling tombstones) const
 {
     if (hasUnsafeLocalDeleteState(type, change.entityId, local)) {
+        if (type == SyncEntityType::project)
+            keepUnsentWorkOfDeletedProjectInCurrentTransaction(accountId, change, device);
         if (isProjectOrSnippet(type))
             return applyProjectSnippetRemoteWinsInCurrentTransaction(accountId, change, onPurge,
                                                                      tombstones);
@@ -333,6 +335,15 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyProjectSnippetRemoteWinsI
         writeCleanMetadata(accountId, type, change, isDelete);
     }
     return SyncPullApplyResult::applied;
+}
+
+void CanonicalSyncSnapshotApplier::keepUnsentWorkOfDeletedProjectInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& change, const SyncApplyingDevice& device) const
+{
+    if (change.entityType != SyncEntityType::project || !change.deletedAt)
+        return;
+    m_conflicts.forkDirtyTasksOfDeletedProjectInCurrentTransaction(accountId, change, device.id,
+                                                                   device.displayName);
 }
 
 void CanonicalSyncSnapshotApplier::applyProjectSnippetCanonicalSnapshotInCurrentTransaction(

@@ -209,6 +209,47 @@ bool SyncPullConflictKeeper::forkDirtyLocalVersionInCurrentTransaction(
         .has_value();
 }
 
+void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
+    const std::optional<QString>& localDeviceName) const
+{
+    // Unsent work other than a delete, on the task or on one of its prompts.
+    const std::vector<QString> dirtyTasks = m_context.connection().select(
+        u"SELECT c.id FROM conversations c WHERE c.project_id = ?1"
+        u" AND NOT EXISTS (SELECT 1 FROM entity_sync_meta m WHERE m.entity_type = 'conversation'"
+        u"  AND m.entity_id = c.id AND m.pending_delete = 1)"
+        u" AND NOT EXISTS (SELECT 1 FROM pending_mutations p WHERE p.entity_type = 'conversation'"
+        u"  AND p.entity_id = c.id AND p.operation = 'deleteEntity')"
+        u" AND (EXISTS (SELECT 1 FROM entity_sync_meta m WHERE m.entity_type = 'conversation'"
+        u"  AND m.entity_id = c.id AND m.dirty = 1)"
+        u" OR EXISTS (SELECT 1 FROM pending_mutations p WHERE p.entity_type = 'conversation'"
+        u"  AND p.entity_id = c.id)"
+        u" OR EXISTS (SELECT 1 FROM dialogs d JOIN entity_sync_meta m"
+        u"  ON m.entity_type = 'dialog' AND m.entity_id = d.id WHERE d.conversation_id = c.id"
+        u"  AND m.dirty = 1 AND m.pending_delete = 0)"
+        u" OR EXISTS (SELECT 1 FROM dialogs d JOIN pending_mutations p"
+        u"  ON p.entity_type = 'dialog' AND p.entity_id = d.id WHERE d.conversation_id = c.id"
+        u"  AND p.operation <> 'deleteEntity'))"
+        u" ORDER BY c.id"_s,
+        [](const sql::Statement& row) { return row.text(0); }, change.entityId);
+    const QString deviceId = localDeviceId.trimmed();
+    const QString reason = u"remote_deleted_conversation"_s;
+    for (const QString& taskId : dirtyTasks) {
+        m_fork.forkConflictedEntityInCurrentTransaction(
+            {.accountId = accountId,
+             .cleanupScope = SyncConflictForkCleanupScope::conversationSubtree,
+             .conflictKind = reason,
+             .conflictReason = reason,
+             .entityId = taskId,
+             .entityType = SyncEntityType::conversation,
+             .remoteCommitId = change.commitId,
+             .remoteRowVersion = change.rowVersion,
+             .sourceDeviceId = deviceId.isEmpty() ? unknownDeviceId : deviceId,
+             .sourceDeviceName = localDeviceName,
+             .originalProjectDeleted = true});
+    }
+}
+
 void SyncPullConflictKeeper::stageConflictInCurrentTransaction(
     const QString& accountId, const SyncPullChange& change, const QString& conflictCode,
     ConflictKind kind, SyncEntityType entityType, const std::optional<EntitySyncMeta>& metadata,

@@ -33,6 +33,13 @@ public:
         const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
         const std::optional<QString>& localDeviceName) const;
 
+    // Copies out every task of the project that the server deleted whose own or whose prompts'
+    // work has not been sent, before the project's subtree goes: the copies land in the default
+    // project. Tasks the user deleted here are left to go.
+    void forkDirtyTasksOfDeletedProjectInCurrentTransaction(
+        const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
+        const std::optional<QString>& localDeviceName) const;
+
     // Stages the conflict under "pull-<kind>:<type>:<id>" and marks the entity's metadata with
     // the conflict code, its known server row version unchanged.
     void stageConflictInCurrentTransaction(const QString& accountId, const SyncPullChange& change,
