@@ -1,5 +1,6 @@
 #include "application/services/sync_pull_conflict_keeper.h"
 
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
@@ -169,6 +170,7 @@ SyncPullConflictKeeper::SyncPullConflictKeeper(StoreContext context, const IdGen
     , m_fork(context, idGenerator)
     , m_staging(context)
     , m_metadata(context)
+    , m_recorder(context, idGenerator)
 {}
 
 bool SyncPullConflictKeeper::forkDirtyLocalVersionInCurrentTransaction(
@@ -235,6 +237,10 @@ void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
     const QString deviceId = localDeviceId.trimmed();
     const QString reason = u"remote_deleted_conversation"_s;
     for (const QString& taskId : dirtyTasks) {
+        if (isMovedInWithoutServer(taskId, change.entityId)) {
+            moveToDefaultProject(taskId);
+            continue;
+        }
         m_fork.forkConflictedEntityInCurrentTransaction(
             {.accountId = accountId,
              .cleanupScope = SyncConflictForkCleanupScope::conversationSubtree,
@@ -248,6 +254,50 @@ void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
              .sourceDeviceName = localDeviceName,
              .originalProjectDeleted = true});
     }
+}
+
+bool SyncPullConflictKeeper::isMovedInWithoutServer(const QString& taskId,
+                                                    const QString& projectId) const
+{
+    const std::optional<EntitySyncMeta> metadata =
+        m_metadata.getByEntity(SyncEntityType::conversation, taskId);
+    if (!metadata || !metadata->lastKnownServerRowVersion)
+        return false;
+    PendingMutationRepository outbox(m_context);
+    for (const PendingMutation& entry :
+         outbox.listForEntity(SyncEntityType::conversation, taskId)) {
+        if (entry.operation != PendingMutationOperation::update || entry.attemptCount > 0 ||
+            entry.status == PendingMutationStatus::failed)
+            continue;
+        Json fields;
+        try {
+            fields = decodeJsonObject(entry.changedFieldsJson,
+                                      PendingMutationRepository::changedFieldsLabel);
+        } catch (const JsonFormatException&) {
+            continue;
+        }
+        const auto moved = fields.find("projectId");
+        if (moved != fields.end() && moved->is_string() && textOfJsonString(*moved) == projectId)
+            return true;
+    }
+    return false;
+}
+
+void SyncPullConflictKeeper::moveToDefaultProject(const QString& taskId) const
+{
+    const qint64 now = m_context.nowMs();
+    ConversationsCompanion changes;
+    changes.projectId = defaultProjectRowId();
+    changes.updatedAt = now;
+    ConversationsTable::update(m_context.connection(), changes, u"id = ?"_s, taskId);
+    // The server knows the default project as no project.
+    Json fields = Json::object();
+    fields["projectId"] = nullptr;
+    fields["updatedAt"] = now;
+    MutationRecordOptions options;
+    options.dependencyMutationId = std::optional<QString>();
+    m_recorder.recordMutation(SyncEntityType::conversation, taskId,
+                              PendingMutationOperation::update, fields, options);
 }
 
 void SyncPullConflictKeeper::stageConflictInCurrentTransaction(

@@ -433,6 +433,30 @@ TEST_F(CanonicalSyncSnapshotApplierTest,
     EXPECT_EQ(count(u"projects WHERE id = 'p1'"_s), 0);
 }
 
+// Its move into the project never went out: the server holds the task elsewhere, and a copy
+// would leave it there while this library dropped it with the project.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedIntoAProjectDeletedElsewhereMovesOutOfIt)
+{
+    buildLibrary();
+    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
+    addEntry({.id = u"o2"_s,
+              .type = TaskType,
+              .entityId = u"t2"_s,
+              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
+              .baseRowVersion = 5});
+    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+
+    EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
+
+    EXPECT_EQ(texts(u"SELECT id || ' ' || project_id FROM conversations"_s),
+              QStringList{u"t2 project_no_project"_s});
+    EXPECT_EQ(rowsJson(u"SELECT client_mutation_id, base_row_version, changed_fields_json"
+                       u" FROM pending_mutations"_s),
+              Json::parse(R"([{"client_mutation_id":"o2","base_row_version":5,
+                  "changed_fields_json":"{\"projectId\":null,\"updatedAt\":3000}"}])"));
+    EXPECT_EQ(count(u"conflict_fork_jobs"_s), 0);
+}
+
 TEST_F(CanonicalSyncSnapshotApplierTest, AProjectTombstoneLiftsItsBarriersEvenWhenStale)
 {
     buildLibrary();
