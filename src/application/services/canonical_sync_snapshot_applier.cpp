@@ -2,6 +2,7 @@
 
 #include "application/services/sync_engine_errors.h"
 #include "core/logging/app_logger.h"
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/repositories/search_repository.h"
@@ -251,6 +252,24 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applySnapshot(
                              LogCategory::sync,
                              {{u"entityId"_s, change.entityId},
                               {u"conversationId"_s, conversationId},
+                              {u"commitId"_s, change.commitId},
+                              {u"rowVersion"_s, change.rowVersion},
+                              {u"originClientDeviceId"_s, change.originClientDeviceId}});
+            return SyncPullApplyResult::skippedStale;
+        }
+    }
+
+    // Likewise a task whose project is gone here: it went with the project's subtree on every
+    // library that held it then, and one arriving later must not outlive it elsewhere.
+    if (type == SyncEntityType::conversation &&
+        !syncEntityRowExists(m_context.connection(), type, change.entityId)) {
+        const QString projectId = SyncSnapshotFields(change.snapshot).conversationProjectId();
+        if (projectId != defaultProjectRowId() &&
+            !syncEntityRowExists(m_context.connection(), SyncEntityType::project, projectId)) {
+            m_logger.warning(u"sync pull skipped snapshot whose project is missing locally"_s,
+                             LogCategory::sync,
+                             {{u"entityId"_s, change.entityId},
+                              {u"projectId"_s, projectId},
                               {u"commitId"_s, change.commitId},
                               {u"rowVersion"_s, change.rowVersion},
                               {u"originClientDeviceId"_s, change.originClientDeviceId}});

@@ -384,15 +384,25 @@ TEST_F(CanonicalSyncSnapshotApplierTest, APromptOfAMissingTaskIsSkippedAndTheNex
     EXPECT_EQ(rowJson(u"dialogs"_s, u"d6"_s)["draft_text"], "remote text");
 }
 
-TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectLandsInTheDefaultProject)
+// The project went, and its subtree with it, on the libraries that held the task then; a
+// library that learns of the task only now must not keep it.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectIsSkippedLikeItsSubtree)
 {
     Json snapshot = taskSnapshot;
     snapshot["projectId"] = "purged";
-    snapshot["priority"] = 0;
     EXPECT_EQ(apply(snapshotChange(TaskType, u"t5"_s, snapshot, 10, u"other"_s)),
+              SyncPullApplyResult::skippedStale);
+    EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s), nullptr);
+    EXPECT_EQ(metaOf(TaskType, u"t5"_s), nullptr);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_EQ(warnings()[0].message,
+              u"sync pull skipped snapshot whose project is missing locally"_s);
+
+    // In no project, it is written.
+    snapshot["projectId"] = nullptr;
+    EXPECT_EQ(apply(snapshotChange(TaskType, u"t5"_s, snapshot, 11, u"other"_s)),
               SyncPullApplyResult::applied);
     EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s)["project_id"], "project_no_project");
-    EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s)["priority"], 3);
 }
 
 TEST_F(CanonicalSyncSnapshotApplierTest,
