@@ -260,21 +260,23 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applySnapshot(
     }
 
     // Likewise a task whose project is gone here: it went with the project's subtree on every
-    // library that held it then, and one arriving later must not outlive it elsewhere.
-    if (type == SyncEntityType::conversation &&
-        !syncEntityRowExists(m_context.connection(), type, change.entityId)) {
-        const QString projectId = SyncSnapshotFields(change.snapshot).conversationProjectId();
-        if (projectId != defaultProjectRowId() &&
-            !syncEntityRowExists(m_context.connection(), SyncEntityType::project, projectId)) {
-            m_logger.warning(u"sync pull skipped snapshot whose project is missing locally"_s,
-                             LogCategory::sync,
-                             {{u"entityId"_s, change.entityId},
-                              {u"projectId"_s, projectId},
-                              {u"commitId"_s, change.commitId},
-                              {u"rowVersion"_s, change.rowVersion},
-                              {u"originClientDeviceId"_s, change.originClientDeviceId}});
+    // library that held it then, and must not outlive it on one that holds it now. One that is
+    // here goes as if the server had deleted it, its work not yet sent kept as it would be then.
+    if (type == SyncEntityType::conversation && isInMissingProject(change)) {
+        m_logger.warning(
+            u"sync pull dropped task snapshot whose project is missing locally"_s,
+            LogCategory::sync,
+            {{u"entityId"_s, change.entityId},
+             {u"projectId"_s, SyncSnapshotFields(change.snapshot).conversationProjectId()},
+             {u"commitId"_s, change.commitId},
+             {u"rowVersion"_s, change.rowVersion},
+             {u"originClientDeviceId"_s, change.originClientDeviceId}});
+        if (!syncEntityRowExists(m_context.connection(), type, change.entityId))
             return SyncPullApplyResult::skippedStale;
-        }
+        SyncPullChange tombstone = change;
+        tombstone.deletedAt = change.committedAt;
+        return applyTombstoneOnNormalRoute(accountId, tombstone, type, local, device, onPurge,
+                                           SyncTombstoneHandling::purge);
     }
 
     if (hasPendingLocalDelete) {
@@ -460,6 +462,13 @@ bool CanonicalSyncSnapshotApplier::anyHit(const std::vector<QString>& queries,
     return std::any_of(queries.begin(), queries.end(), [&](const QString& query) {
         return m_context.connection().selectValue<qint64>(query, id).has_value();
     });
+}
+
+bool CanonicalSyncSnapshotApplier::isInMissingProject(const SyncPullChange& change) const
+{
+    const QString projectId = SyncSnapshotFields(change.snapshot).conversationProjectId();
+    return projectId != defaultProjectRowId() &&
+           !syncEntityRowExists(m_context.connection(), SyncEntityType::project, projectId);
 }
 
 bool CanonicalSyncSnapshotApplier::isMissingTask(const QString& conversationId) const

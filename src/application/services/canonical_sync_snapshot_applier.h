@@ -143,6 +143,8 @@ private:
                                    const LocalState& local) const;
     bool anyHit(const std::vector<QString>& queries, const QString& id) const;
     bool isMissingTask(const QString& conversationId) const;
+    // A task snapshot naming a project other than the default one that is not here.
+    bool isInMissingProject(const SyncPullChange& change) const;
 
     StoreContext m_context;
     LocalDeletePurgeService& m_purge;

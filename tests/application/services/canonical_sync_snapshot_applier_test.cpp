@@ -385,9 +385,10 @@ TEST_F(CanonicalSyncSnapshotApplierTest, APromptOfAMissingTaskIsSkippedAndTheNex
 }
 
 // The project went, and its subtree with it, on the libraries that held the task then; a
-// library that learns of the task only now must not keep it.
-TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectIsSkippedLikeItsSubtree)
+// library that learns of the task only now, or of its move into the project, must not keep it.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectGoesLikeItsSubtree)
 {
+    buildLibrary();
     Json snapshot = taskSnapshot;
     snapshot["projectId"] = "purged";
     EXPECT_EQ(apply(snapshotChange(TaskType, u"t5"_s, snapshot, 10, u"other"_s)),
@@ -396,13 +397,32 @@ TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectIsSkippedLikeItsS
     EXPECT_EQ(metaOf(TaskType, u"t5"_s), nullptr);
     ASSERT_EQ(warnings().size(), 1u);
     EXPECT_EQ(warnings()[0].message,
-              u"sync pull skipped snapshot whose project is missing locally"_s);
+              u"sync pull dropped task snapshot whose project is missing locally"_s);
+
+    EXPECT_EQ(apply(snapshotChange(TaskType, u"t1"_s, snapshot, 10, u"other"_s)),
+              SyncPullApplyResult::applied);
+    EXPECT_EQ(rowJson(u"conversations"_s, u"t1"_s), nullptr);
+    EXPECT_EQ(rowJson(u"dialogs"_s, u"d1"_s), nullptr);
 
     // In no project, it is written.
     snapshot["projectId"] = nullptr;
     EXPECT_EQ(apply(snapshotChange(TaskType, u"t5"_s, snapshot, 11, u"other"_s)),
               SyncPullApplyResult::applied);
     EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s)["project_id"], "project_no_project");
+}
+
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedIntoAMissingProjectKeepsItsUnsentWorkInACopy)
+{
+    buildLibrary();
+    addLocalEdit(PromptType, u"d1"_s);
+    Json snapshot = taskSnapshot;
+    snapshot["projectId"] = "purged";
+    EXPECT_EQ(apply(snapshotChange(TaskType, u"t1"_s, snapshot, 10, u"other"_s)),
+              SyncPullApplyResult::applied);
+    EXPECT_EQ(rowsJson(u"SELECT c.conflict_origin_conversation_id, d.draft_text"
+                       u" FROM conversations c JOIN dialogs d ON d.conversation_id = c.id"_s),
+              Json::parse(R"([{"conflict_origin_conversation_id":"t1",
+                  "draft_text":"local text"}])"));
 }
 
 TEST_F(CanonicalSyncSnapshotApplierTest,
