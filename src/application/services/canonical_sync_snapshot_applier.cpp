@@ -2,6 +2,7 @@
 
 #include "application/services/sync_engine_errors.h"
 #include "core/logging/app_logger.h"
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/repositories/search_repository.h"
@@ -258,6 +259,26 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applySnapshot(
         }
     }
 
+    // Likewise a task whose project is gone here: it went with the project's subtree on every
+    // library that held it then, and must not outlive it on one that holds it now. One that is
+    // here goes as if the server had deleted it, its work not yet sent kept as it would be then.
+    if (type == SyncEntityType::conversation && isInMissingProject(change)) {
+        m_logger.warning(
+            u"sync pull dropped task snapshot whose project is missing locally"_s,
+            LogCategory::sync,
+            {{u"entityId"_s, change.entityId},
+             {u"projectId"_s, SyncSnapshotFields(change.snapshot).conversationProjectId()},
+             {u"commitId"_s, change.commitId},
+             {u"rowVersion"_s, change.rowVersion},
+             {u"originClientDeviceId"_s, change.originClientDeviceId}});
+        if (!syncEntityRowExists(m_context.connection(), type, change.entityId))
+            return SyncPullApplyResult::skippedStale;
+        SyncPullChange tombstone = change;
+        tombstone.deletedAt = change.committedAt;
+        return applyTombstoneOnNormalRoute(accountId, tombstone, type, local, device, onPurge,
+                                           SyncTombstoneHandling::purge);
+    }
+
     if (hasPendingLocalDelete) {
         // Another device changed what was deleted here before the delete went out: it stays.
         m_outbox.deleteMutationsForEntityInCurrentTransaction(type, change.entityId);
@@ -290,6 +311,8 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyTombstoneOnNormalRoute(
     SyncTombstoneHandling tombstones) const
 {
     if (hasUnsafeLocalDeleteState(type, change.entityId, local)) {
+        if (type == SyncEntityType::project)
+            keepUnsentWorkOfDeletedProjectInCurrentTransaction(accountId, change, device);
         if (isProjectOrSnippet(type))
             return applyProjectSnippetRemoteWinsInCurrentTransaction(accountId, change, onPurge,
                                                                      tombstones);
@@ -333,6 +356,15 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyProjectSnippetRemoteWinsI
         writeCleanMetadata(accountId, type, change, isDelete);
     }
     return SyncPullApplyResult::applied;
+}
+
+void CanonicalSyncSnapshotApplier::keepUnsentWorkOfDeletedProjectInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& change, const SyncApplyingDevice& device) const
+{
+    if (change.entityType != SyncEntityType::project || !change.deletedAt)
+        return;
+    m_conflicts.forkDirtyTasksOfDeletedProjectInCurrentTransaction(accountId, change, device.id,
+                                                                   device.displayName);
 }
 
 void CanonicalSyncSnapshotApplier::applyProjectSnippetCanonicalSnapshotInCurrentTransaction(
@@ -430,6 +462,13 @@ bool CanonicalSyncSnapshotApplier::anyHit(const std::vector<QString>& queries,
     return std::any_of(queries.begin(), queries.end(), [&](const QString& query) {
         return m_context.connection().selectValue<qint64>(query, id).has_value();
     });
+}
+
+bool CanonicalSyncSnapshotApplier::isInMissingProject(const SyncPullChange& change) const
+{
+    const QString projectId = SyncSnapshotFields(change.snapshot).conversationProjectId();
+    return projectId != defaultProjectRowId() &&
+           !syncEntityRowExists(m_context.connection(), SyncEntityType::project, projectId);
 }
 
 bool CanonicalSyncSnapshotApplier::isMissingTask(const QString& conversationId) const

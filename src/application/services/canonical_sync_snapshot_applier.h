@@ -97,6 +97,12 @@ public:
         const QString& accountId, const SyncPullChange& change, const PurgeResultHandler& onPurge,
         SyncTombstoneHandling tombstones) const;
 
+    // A project's tombstone takes its subtree with it: the unsent work of its tasks is copied
+    // out into conflict copies in the default project first.
+    void keepUnsentWorkOfDeletedProjectInCurrentTransaction(const QString& accountId,
+                                                            const SyncPullChange& change,
+                                                            const SyncApplyingDevice& device) const;
+
     // Writes a project or snippet snapshot or applies its tombstone, with no bookkeeping.
     void applyProjectSnippetCanonicalSnapshotInCurrentTransaction(
         const QString& accountId, const SyncPullChange& change, const PurgeResultHandler& onPurge,
@@ -137,6 +143,8 @@ private:
                                    const LocalState& local) const;
     bool anyHit(const std::vector<QString>& queries, const QString& id) const;
     bool isMissingTask(const QString& conversationId) const;
+    // A task snapshot naming a project other than the default one that is not here.
+    bool isInMissingProject(const SyncPullChange& change) const;
 
     StoreContext m_context;
     LocalDeletePurgeService& m_purge;

@@ -104,6 +104,8 @@ public:
         try {
             m_context.connection().transaction([&] {
                 const std::optional<EntitySyncMeta> kept = keptMetadata();
+                m_applier.keepUnsentWorkOfDeletedProjectInCurrentTransaction(
+                    m_conflict.accountId, change, applyingDevice());
                 m_applier.applyProjectSnippetCanonicalSnapshotInCurrentTransaction(
                     m_conflict.accountId, withLaterLocalEdits(change), {},
                     SyncTombstoneHandling::recordBarrierUntilPullTombstone);
@@ -211,9 +213,13 @@ private:
     void apply(const SyncPullChange& change) const
     {
         m_applier.applyChangeInCurrentTransaction(
-            m_conflict.accountId, withLaterLocalEdits(change), {},
-            {.id = m_conflict.request.deviceId, .displayName = m_conflict.deviceName},
+            m_conflict.accountId, withLaterLocalEdits(change), {}, applyingDevice(),
             SyncTombstoneHandling::recordBarrierUntilPullTombstone);
+    }
+
+    SyncApplyingDevice applyingDevice() const
+    {
+        return {.id = m_conflict.request.deviceId, .displayName = m_conflict.deviceName};
     }
 
     // The local change is dropped and the entity's metadata left clean, its row version kept.

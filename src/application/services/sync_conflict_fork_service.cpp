@@ -162,10 +162,12 @@ bool SyncConflictForkService::packHasPinnedMember(const QString& groupId) const
         .has_value();
 }
 
-QString SyncConflictForkService::safeForkProjectId(const QString& projectId) const
+QString SyncConflictForkService::safeForkProjectId(const Conversation& original,
+                                                   const SyncConflictForkRequest& request) const
 {
-    if (projectId == defaultProjectRowId())
-        return projectId;
+    const QString& projectId = original.projectId;
+    if (projectId == defaultProjectRowId() || request.originalProjectDeleted)
+        return defaultProjectRowId();
     const bool live =
         m_context.connection()
             .selectValue<qint64>(u"SELECT 1 FROM projects WHERE id = ? AND archived_at IS NULL"_s,
@@ -182,7 +184,7 @@ QString SyncConflictForkService::copyConversation(const Conversation& original,
     const QString groupId = original.conflictGroupId.value_or(original.id);
     Conversation copy = original;
     copy.id = copyId;
-    copy.projectId = safeForkProjectId(original.projectId);
+    copy.projectId = safeForkProjectId(original, request);
     copy.pinned = packHasPinnedMember(groupId) || original.pinned;
     copy.conflictGroupId = groupId;
     copy.conflictOriginConversationId = original.id;

@@ -44,6 +44,8 @@ struct SyncConflictForkRequest
     qint64 remoteRowVersion = 0;
     QString sourceDeviceId;
     std::optional<QString> sourceDeviceName{};
+    // The original's project goes with a remote delete: the copy cannot stay in it.
+    bool originalProjectDeleted = false;
 };
 
 // Keeps unsynced local work that meets a remote change: the local task, with its live prompts,
@@ -76,7 +78,8 @@ private:
     std::optional<QString> conversationIdForEntity(const SyncConflictForkRequest& request) const;
     QStringList pendingDeleteDialogIds(const QString& conversationId) const;
     bool packHasPinnedMember(const QString& groupId) const;
-    QString safeForkProjectId(const QString& projectId) const;
+    QString safeForkProjectId(const Conversation& original,
+                              const SyncConflictForkRequest& request) const;
     // Inserts the copy of the task and records its creation; returns the recorded entry's id.
     QString copyConversation(const Conversation& original, const QString& copyId,
                              const SyncConflictForkRequest& request) const;

@@ -1,5 +1,6 @@
 #include "application/services/sync_pull_conflict_keeper.h"
 
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
@@ -169,6 +170,7 @@ SyncPullConflictKeeper::SyncPullConflictKeeper(StoreContext context, const IdGen
     , m_fork(context, idGenerator)
     , m_staging(context)
     , m_metadata(context)
+    , m_recorder(context, idGenerator)
 {}
 
 bool SyncPullConflictKeeper::forkDirtyLocalVersionInCurrentTransaction(
@@ -207,6 +209,95 @@ bool SyncPullConflictKeeper::forkDirtyLocalVersionInCurrentTransaction(
              .sourceDeviceId = deviceId.isEmpty() ? unknownDeviceId : deviceId,
              .sourceDeviceName = localDeviceName})
         .has_value();
+}
+
+void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
+    const std::optional<QString>& localDeviceName) const
+{
+    // Unsent work other than a delete, on the task or on one of its prompts.
+    const std::vector<QString> dirtyTasks = m_context.connection().select(
+        u"SELECT c.id FROM conversations c WHERE c.project_id = ?1"
+        u" AND NOT EXISTS (SELECT 1 FROM entity_sync_meta m WHERE m.entity_type = 'conversation'"
+        u"  AND m.entity_id = c.id AND m.pending_delete = 1)"
+        u" AND NOT EXISTS (SELECT 1 FROM pending_mutations p WHERE p.entity_type = 'conversation'"
+        u"  AND p.entity_id = c.id AND p.operation = 'deleteEntity')"
+        u" AND (EXISTS (SELECT 1 FROM entity_sync_meta m WHERE m.entity_type = 'conversation'"
+        u"  AND m.entity_id = c.id AND m.dirty = 1)"
+        u" OR EXISTS (SELECT 1 FROM pending_mutations p WHERE p.entity_type = 'conversation'"
+        u"  AND p.entity_id = c.id)"
+        u" OR EXISTS (SELECT 1 FROM dialogs d JOIN entity_sync_meta m"
+        u"  ON m.entity_type = 'dialog' AND m.entity_id = d.id WHERE d.conversation_id = c.id"
+        u"  AND m.dirty = 1 AND m.pending_delete = 0)"
+        u" OR EXISTS (SELECT 1 FROM dialogs d JOIN pending_mutations p"
+        u"  ON p.entity_type = 'dialog' AND p.entity_id = d.id WHERE d.conversation_id = c.id"
+        u"  AND p.operation <> 'deleteEntity'))"
+        u" ORDER BY c.id"_s,
+        [](const sql::Statement& row) { return row.text(0); }, change.entityId);
+    const QString deviceId = localDeviceId.trimmed();
+    const QString reason = u"remote_deleted_conversation"_s;
+    for (const QString& taskId : dirtyTasks) {
+        if (isMovedInWithoutServer(taskId, change.entityId)) {
+            moveToDefaultProject(taskId);
+            continue;
+        }
+        m_fork.forkConflictedEntityInCurrentTransaction(
+            {.accountId = accountId,
+             .cleanupScope = SyncConflictForkCleanupScope::conversationSubtree,
+             .conflictKind = reason,
+             .conflictReason = reason,
+             .entityId = taskId,
+             .entityType = SyncEntityType::conversation,
+             .remoteCommitId = change.commitId,
+             .remoteRowVersion = change.rowVersion,
+             .sourceDeviceId = deviceId.isEmpty() ? unknownDeviceId : deviceId,
+             .sourceDeviceName = localDeviceName,
+             .originalProjectDeleted = true});
+    }
+}
+
+bool SyncPullConflictKeeper::isMovedInWithoutServer(const QString& taskId,
+                                                    const QString& projectId) const
+{
+    const std::optional<EntitySyncMeta> metadata =
+        m_metadata.getByEntity(SyncEntityType::conversation, taskId);
+    if (!metadata || !metadata->lastKnownServerRowVersion)
+        return false;
+    PendingMutationRepository outbox(m_context);
+    for (const PendingMutation& entry :
+         outbox.listForEntity(SyncEntityType::conversation, taskId)) {
+        if (entry.operation != PendingMutationOperation::update || entry.attemptCount > 0 ||
+            entry.status == PendingMutationStatus::failed)
+            continue;
+        Json fields;
+        try {
+            fields = decodeJsonObject(entry.changedFieldsJson,
+                                      PendingMutationRepository::changedFieldsLabel);
+        } catch (const JsonFormatException&) {
+            continue;
+        }
+        const auto moved = fields.find("projectId");
+        if (moved != fields.end() && moved->is_string() && textOfJsonString(*moved) == projectId)
+            return true;
+    }
+    return false;
+}
+
+void SyncPullConflictKeeper::moveToDefaultProject(const QString& taskId) const
+{
+    const qint64 now = m_context.nowMs();
+    ConversationsCompanion changes;
+    changes.projectId = defaultProjectRowId();
+    changes.updatedAt = now;
+    ConversationsTable::update(m_context.connection(), changes, u"id = ?"_s, taskId);
+    // The server knows the default project as no project.
+    Json fields = Json::object();
+    fields["projectId"] = nullptr;
+    fields["updatedAt"] = now;
+    MutationRecordOptions options;
+    options.dependencyMutationId = std::optional<QString>();
+    m_recorder.recordMutation(SyncEntityType::conversation, taskId,
+                              PendingMutationOperation::update, fields, options);
 }
 
 void SyncPullConflictKeeper::stageConflictInCurrentTransaction(

@@ -5,6 +5,7 @@
 #include "domain/models/rows/pending_mutation.h"
 #include "infrastructure/repositories/conflict_staging_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>
@@ -33,6 +34,16 @@ public:
         const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
         const std::optional<QString>& localDeviceName) const;
 
+    // Keeps the work not yet sent of every task of the project that the server deleted (its own
+    // or its prompts'), before the project's subtree goes: the task is copied out into a
+    // conflict copy in the default project, while the original goes with the project. A task
+    // whose move into the project never went out is held elsewhere by the server: it moves to
+    // the default project itself, and the move goes out, so that it stays one task everywhere.
+    // Tasks the user deleted here are left to go.
+    void forkDirtyTasksOfDeletedProjectInCurrentTransaction(
+        const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
+        const std::optional<QString>& localDeviceName) const;
+
     // Stages the conflict under "pull-<kind>:<type>:<id>" and marks the entity's metadata with
     // the conflict code, its known server row version unchanged.
     void stageConflictInCurrentTransaction(const QString& accountId, const SyncPullChange& change,
@@ -47,10 +58,15 @@ public:
                               const std::vector<PendingMutation>& pending) const;
 
 private:
+    // The task is known to the server and its move into the project is still to be sent.
+    bool isMovedInWithoutServer(const QString& taskId, const QString& projectId) const;
+    void moveToDefaultProject(const QString& taskId) const;
+
     StoreContext m_context;
     SyncConflictForkService m_fork;
     ConflictStagingRepository m_staging;
     EntitySyncMetaRepository m_metadata;
+    LocalSyncMutationRecorder m_recorder;
 };
 
 } // namespace vellora

@@ -173,29 +173,37 @@ private:
         const std::optional<QString> merged = mergeInto(last);
         if (!merged)
             return std::nullopt;
+        // An entry that waits for an older entry of its own entity keeps that wait: it has no
+        // base row version until that entry completes, and the caller's setting would send it
+        // without one (or on another entity's row version).
+        const DependencySetting dependency =
+            olderPendingDependency(last) ? DependencySetting() : m_input.dependency;
         return MutationDecision{
             .outcome = MutationRecordOutcome::coalesced,
             .clientMutationId = last.clientMutationId,
-            .outboxWrite =
-                RewriteEntry{last.clientMutationId, last.operation, *merged, m_input.dependency},
+            .outboxWrite = RewriteEntry{last.clientMutationId, last.operation, *merged, dependency},
             .metadata = queuedMarks(last.clientMutationId,
                                     last.operation == PendingMutationOperation::deleteEntity),
         };
     }
 
+    // The entry's dependency when it names an older pending entry of this entity.
+    std::optional<QString> olderPendingDependency(const PendingMutation& last) const
+    {
+        if (!last.dependencyMutationId)
+            return std::nullopt;
+        const bool olderPending =
+            std::any_of(m_pending.begin(), m_pending.end(), [&](const PendingMutation* entry) {
+                return entry->clientMutationId == *last.dependencyMutationId &&
+                       entry->localEnqueueSeq < last.localEnqueueSeq;
+            });
+        return olderPending ? last.dependencyMutationId : std::nullopt;
+    }
+
     MutationDecision replacedWithDelete(const PendingMutation& last) const
     {
         // Keep the replaced entry's wait only for an older entry that is still pending.
-        std::optional<QString> keptDependency;
-        if (last.dependencyMutationId) {
-            const bool olderPending =
-                std::any_of(m_pending.begin(), m_pending.end(), [&](const PendingMutation* entry) {
-                    return entry->clientMutationId == *last.dependencyMutationId &&
-                           entry->localEnqueueSeq < last.localEnqueueSeq;
-                });
-            if (olderPending)
-                keptDependency = last.dependencyMutationId;
-        }
+        const std::optional<QString> keptDependency = olderPendingDependency(last);
         return {
             .outcome = MutationRecordOutcome::replacedWithDelete,
             .clientMutationId = last.clientMutationId,

@@ -248,12 +248,14 @@ void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
 {
     sql::Connection& connection = m_context.connection();
     connection.requireTransaction("deleteMutationsForEntityInCurrentTransaction");
-    // A create held back behind a dropped entry (a prompt's behind its task's create) waits for
-    // nothing any more and goes out on its own; left blocked, it would never leave the outbox.
+    // Work of another entity held back behind a dropped entry (a prompt's create behind its
+    // task's create, a task's move behind its new project's create) waits for nothing any more
+    // and goes out on its own; left blocked, it would never leave the outbox. Only a change
+    // without the row version it must be sent on stays: nothing can give it one now.
     const qint64 now = m_context.nowMs();
     for (const PendingMutation& dropped : listForEntity(entityType, entityId)) {
         for (const PendingMutation& waiting : listDependents(dropped.clientMutationId)) {
-            if (waiting.operation != PendingMutationOperation::create)
+            if (requiresBaseRowVersion(waiting.operation) && !waiting.baseRowVersion)
                 continue;
             PendingMutationsCompanion changes = statusChange(PendingMutationStatus::queued, now);
             changes.dependencyMutationId = std::optional<QString>();

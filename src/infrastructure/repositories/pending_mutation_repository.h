@@ -102,8 +102,8 @@ public:
     // or waiting for a retry): whatever is made under the entity must go out after it.
     std::optional<QString> pendingCreateOf(SyncEntityType entityType,
                                            const QString& entityId) const;
-    // Drops every entry of the entity and queues the creates of other entities that waited for
-    // one of them.
+    // Drops every entry of the entity and queues the entries of other entities that waited for
+    // one of them, unless they still need a base row version.
     void deleteMutationsForEntityInCurrentTransaction(SyncEntityType entityType,
                                                       const QString& entityId) const;
 

@@ -232,8 +232,10 @@ const OutcomeCase outcomeCases[] = {
      R"({"row":null,"meta":[10,0,1,null,null]})"},
 
     // A tombstone meets local work.
-    {"ProjectTombstoneOverADirtyPromptWinsAndPurges", ProjectType, u"p1"_s, true, 10,
-     localEditOf(PromptType, u"d1"_s), R"({"row":null,"meta":null,"tasks":[]})"},
+    // The project's delete wins, but the task with unsent work is copied out of it first.
+    {"ProjectTombstoneOverADirtyPromptCopiesItsTaskOutThenPurges", ProjectType, u"p1"_s, true, 10,
+     localEditOf(PromptType, u"d1"_s),
+     R"({"row":null,"meta":null,"outbox":["m2","m4"],"tasks":["m1"],"forkJobs":0})"},
     // The purge of the task takes its fork job with it.
     {"TaskTombstoneOverADirtyPromptCopiesThenPurges", TaskType, u"t1"_s, true, 10,
      localEditOf(PromptType, u"d1"_s),
@@ -382,15 +384,107 @@ TEST_F(CanonicalSyncSnapshotApplierTest, APromptOfAMissingTaskIsSkippedAndTheNex
     EXPECT_EQ(rowJson(u"dialogs"_s, u"d6"_s)["draft_text"], "remote text");
 }
 
-TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectLandsInTheDefaultProject)
+// The project went, and its subtree with it, on the libraries that held the task then; a
+// library that learns of the task only now, or of its move into the project, must not keep it.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskOfAMissingProjectGoesLikeItsSubtree)
 {
+    buildLibrary();
     Json snapshot = taskSnapshot;
     snapshot["projectId"] = "purged";
-    snapshot["priority"] = 0;
     EXPECT_EQ(apply(snapshotChange(TaskType, u"t5"_s, snapshot, 10, u"other"_s)),
+              SyncPullApplyResult::skippedStale);
+    EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s), nullptr);
+    EXPECT_EQ(metaOf(TaskType, u"t5"_s), nullptr);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_EQ(warnings()[0].message,
+              u"sync pull dropped task snapshot whose project is missing locally"_s);
+
+    EXPECT_EQ(apply(snapshotChange(TaskType, u"t1"_s, snapshot, 10, u"other"_s)),
+              SyncPullApplyResult::applied);
+    EXPECT_EQ(rowJson(u"conversations"_s, u"t1"_s), nullptr);
+    EXPECT_EQ(rowJson(u"dialogs"_s, u"d1"_s), nullptr);
+
+    // In no project, it is written.
+    snapshot["projectId"] = nullptr;
+    EXPECT_EQ(apply(snapshotChange(TaskType, u"t5"_s, snapshot, 11, u"other"_s)),
               SyncPullApplyResult::applied);
     EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s)["project_id"], "project_no_project");
-    EXPECT_EQ(rowJson(u"conversations"_s, u"t5"_s)["priority"], 3);
+}
+
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedIntoAMissingProjectKeepsItsUnsentWorkInACopy)
+{
+    buildLibrary();
+    addLocalEdit(PromptType, u"d1"_s);
+    Json snapshot = taskSnapshot;
+    snapshot["projectId"] = "purged";
+    EXPECT_EQ(apply(snapshotChange(TaskType, u"t1"_s, snapshot, 10, u"other"_s)),
+              SyncPullApplyResult::applied);
+    EXPECT_EQ(rowsJson(u"SELECT c.conflict_origin_conversation_id, d.draft_text"
+                       u" FROM conversations c JOIN dialogs d ON d.conversation_id = c.id"_s),
+              Json::parse(R"([{"conflict_origin_conversation_id":"t1",
+                  "draft_text":"local text"}])"));
+}
+
+TEST_F(CanonicalSyncSnapshotApplierTest,
+       AProjectDeletedElsewhereKeepsTheUnsentWorkOfItsTasksInCopiesOutsideIt)
+{
+    buildLibrary();
+    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Renamed here"_s)});
+    addEntry({.id = u"o2"_s, .type = TaskType, .entityId = u"t2"_s, .baseRowVersion = 5});
+    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+    addLocalEdit(PromptType, u"d1"_s);
+    // Deleted here: nothing of it is kept.
+    addTask(u"t3"_s, u"p1"_s, {.title = std::optional<QString>(u"Deleted here"_s)});
+    addEntry({.id = u"o3"_s,
+              .type = TaskType,
+              .entityId = u"t3"_s,
+              .operation = PendingMutationOperation::deleteEntity,
+              .baseRowVersion = 5});
+    addMeta(TaskType, u"t3"_s, {.lastKnown = 5, .dirty = true, .pendingDelete = true});
+
+    EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
+
+    EXPECT_EQ(rowsJson(u"SELECT c.project_id, c.title, c.conflict_origin_conversation_id,"
+                       u" c.conflict_reason, d.draft_text FROM conversations c"
+                       u" LEFT JOIN dialogs d ON d.conversation_id = c.id ORDER BY c.title"_s),
+              Json::parse(R"([
+                  {"project_id":"project_no_project","title":"Plan",
+                   "conflict_origin_conversation_id":"t1",
+                   "conflict_reason":"remote_deleted_conversation","draft_text":"local text"},
+                  {"project_id":"project_no_project","title":"Renamed here",
+                   "conflict_origin_conversation_id":"t2",
+                   "conflict_reason":"remote_deleted_conversation","draft_text":null}])"));
+    // The copies go to the server as new tasks, outside any project.
+    EXPECT_EQ(texts(u"SELECT entity_type || ' ' || operation || ' '"
+                    u" || COALESCE(json_extract(changed_fields_json, '$.projectId'), '-')"
+                    u" FROM pending_mutations ORDER BY local_enqueue_seq"_s),
+              (QStringList{u"conversation create project_no_project"_s, u"dialog create -"_s,
+                           u"conversation create project_no_project"_s}));
+    EXPECT_EQ(count(u"projects WHERE id = 'p1'"_s), 0);
+}
+
+// Its move into the project never went out: the server holds the task elsewhere, and a copy
+// would leave it there while this library dropped it with the project.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedIntoAProjectDeletedElsewhereMovesOutOfIt)
+{
+    buildLibrary();
+    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
+    addEntry({.id = u"o2"_s,
+              .type = TaskType,
+              .entityId = u"t2"_s,
+              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
+              .baseRowVersion = 5});
+    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+
+    EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
+
+    EXPECT_EQ(texts(u"SELECT id || ' ' || project_id FROM conversations"_s),
+              QStringList{u"t2 project_no_project"_s});
+    EXPECT_EQ(rowsJson(u"SELECT client_mutation_id, base_row_version, changed_fields_json"
+                       u" FROM pending_mutations"_s),
+              Json::parse(R"([{"client_mutation_id":"o2","base_row_version":5,
+                  "changed_fields_json":"{\"projectId\":null,\"updatedAt\":3000}"}])"));
+    EXPECT_EQ(count(u"conflict_fork_jobs"_s), 0);
 }
 
 TEST_F(CanonicalSyncSnapshotApplierTest, AProjectTombstoneLiftsItsBarriersEvenWhenStale)

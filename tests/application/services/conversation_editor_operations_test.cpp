@@ -541,6 +541,29 @@ TEST_F(EditorOperationsTest, DeletingAProjectTheServerNeverSawStillDeletesWhatIt
     }
 }
 
+// The push sent the task's create and its answer was lost: the server may hold the task, so
+// deleting the project it was moved into here must delete it there too, once the create is
+// settled.
+TEST_F(EditorOperationsTest, DeletingAProjectDeletesATaskWhoseCreateWentOutUnanswered)
+{
+    auto& service = makeEditor();
+    const QString task = service.createConversationWithoutSelection(3);
+    const std::vector<PendingMutation> sent =
+        outbox.claimReadyForProcessing(clock.nowMs(), false, clock.nowMs() - 120'000);
+    ASSERT_EQ(sent.size(), 1u);
+    const QString offline = projects.createProject(u"Offline"_s); // its create is not pushed yet
+    service.moveConversationToProject(task, offline);
+
+    ASSERT_TRUE(service.deleteProject(offline));
+    EXPECT_FALSE(conversations.getById(task));
+    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::conversation, task);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].clientMutationId, sent[0].clientMutationId);
+    EXPECT_EQ(entries[1].operation, PendingMutationOperation::deleteEntity);
+    EXPECT_EQ(entries[1].status, PendingMutationStatus::blocked);
+    EXPECT_EQ(entries[1].dependencyMutationId, sent[0].clientMutationId);
+}
+
 TEST_F(EditorOperationsTest, RenameProjectStoresTheCollapsedFormAndRefusesSameNames)
 {
     addProject(u"p2"_s, u"Side work"_s);

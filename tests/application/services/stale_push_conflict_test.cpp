@@ -541,6 +541,43 @@ TEST_F(StalePushConflictTest, AStalePushIsSettledByTheServersRowOrStagedForTheUs
               u"p5"_s);
 }
 
+// The project was deleted on the server while a prompt of one of its tasks was edited here: the
+// delete wins, but the typed text goes on in a copy of the task outside the project.
+TEST_F(StalePushConflictTest, AStaleProjectRenameOverARemoteDeleteKeepsItsTasksUnsentWork)
+{
+    localProject(u"p8"_s);
+    ConversationsTable::insert(
+        db(), ConversationsCompanion::insert(u"t8"_s, u"p8"_s, 1, 1, 1,
+                                             {.title = std::optional<QString>(u"Plan"_s)}));
+    localPrompt(u"d8"_s, u"t8"_s, u"typed here"_s);
+    dirty(ProjectType, u"p8"_s, u"rename"_s);
+    dirty(PromptType, u"d8"_s, u"edit"_s);
+    store({{.id = u"rename"_s,
+            .operation = Update,
+            .baseRowVersion = 1,
+            .entityType = ProjectType,
+            .entityId = u"p8"_s},
+           {.id = u"edit"_s,
+            .operation = Update,
+            .status = PendingMutationStatus::retryScheduled,
+            .baseRowVersion = 1,
+            .entityType = PromptType,
+            .entityId = u"d8"_s,
+            .retryAfterAt = clock.nowMs() + 60'000}});
+    answerStale("rename", with(projectRow("Mine"), "deletedAt", 30), 3);
+
+    EXPECT_EQ(pushSettling().autoHandledConflictCount, 1);
+    EXPECT_EQ(copies(), (std::set<std::string>{"Plan: typed here"}));
+    EXPECT_EQ(db().selectValue<QString>(
+                  u"SELECT project_id FROM conversations WHERE conflict_origin_conversation_id"
+                  u" = 't8'"_s),
+              u"project_no_project"_s);
+    // The copy and its prompt are on their way to the server; the original's work is gone.
+    EXPECT_EQ(db().selectValue<QString>(u"SELECT group_concat(entity_type || ' ' || operation)"
+                                        u" FROM pending_mutations"_s),
+              u"conversation create,dialog create"_s);
+}
+
 // A rename whose answer was lost reaches the server, then comes back stale on its retry while a
 // later rename waits behind it. The later rename still goes out over the remote row, so the
 // library must show it, not the remote row, to end where the server does.

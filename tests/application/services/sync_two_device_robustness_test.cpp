@@ -30,6 +30,7 @@
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
+#include "editor_test_support.h"
 #include "support/fake_sync_service.h"
 #include "support/fake_sync_token_provider.h"
 #include "support/manual_clock.h"
@@ -74,14 +75,6 @@ public:
 private:
     QString m_prefix;
     mutable std::atomic<int> m_issued = 0;
-};
-
-// The editor's wake-up of the sync run: the test runs the engine itself.
-class IgnoredAutoSync final : public ForegroundAutoSyncDispatcher
-{
-public:
-    QFuture<void> flushNowIfNeeded() override { return QtFuture::makeReadyFuture(); }
-    void dispose() override {}
 };
 
 // What goes wrong with one request, as a flaky network or server does it.
@@ -291,7 +284,8 @@ public:
     PendingMutationRepository outbox;
     EntitySyncMetaRepository syncMeta;
     LocalSyncMutationRecorder recorder;
-    IgnoredAutoSync autoSync;
+    // The editor's wake-ups of the sync run are only counted: the test runs the engine itself.
+    FakeAutoSyncDispatcher autoSync;
     ConversationEditorService editor;
     SyncDatabaseWorker worker;
     QtHttpClient http;
@@ -678,17 +672,7 @@ protected:
     }
 };
 
-// Off until the engine settles what these runs still find; one seed in twenty passes, the others
-// show one or more of:
-// - a task's update and delete waiting behind a create that went without a row version fail
-//   with "missing_dependency_base_row_version", and the task never reaches the service;
-// - a library drops a task or prompt that the service and the other library still show;
-// - a task that reaches one library after its project's delete there lands in the default
-//   project, while a library that had it before dropped it with the project;
-// - a project deleted on one side takes with it the tasks and prompts the other side made in
-//   it and had not sent yet: the project's remote-wins rule purges them without a copy;
-// - a prompt typed on one side now and then never reaches the service (not traced yet).
-TEST_P(TwoDeviceSyncTest, DISABLED_EditsOnBothSidesThroughAFaultyNetworkSettleIntoOneLibrary)
+TEST_P(TwoDeviceSyncTest, EditsOnBothSidesThroughAFaultyNetworkSettleIntoOneLibrary)
 {
     for (int edits = 0; edits < 300;) {
         const std::size_t round = 1 + draw(12);
@@ -740,7 +724,16 @@ TEST_P(TwoDeviceSyncTest, DISABLED_EditsOnBothSidesThroughAFaultyNetworkSettleIn
         EXPECT_NE(serverTexts.find(token.toStdString()), std::string::npos) << token.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoDeviceSyncTest, ::testing::Range(1u, 21u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoDeviceSyncTest,
+                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 12u, 13u, 14u,
+                                           16u, 17u, 18u, 19u, 20u));
+
+// Off until the engine settles what these two still find: a task moved into a project whose
+// move never reached the service (the request failed before the service took it, so its entry
+// counts as sent) goes here with that project when the other side deletes it, while the
+// service and the other library keep it where it was; with a delete of the task queued behind
+// the move, the delete goes with it and never reaches the service either.
+INSTANTIATE_TEST_SUITE_P(DISABLED_OpenSeeds, TwoDeviceSyncTest, ::testing::Values(10u, 15u));
 
 } // namespace
 } // namespace vellora::test

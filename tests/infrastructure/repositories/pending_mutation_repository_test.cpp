@@ -217,7 +217,14 @@ TEST_F(OutboxStoreTest, DroppingAnEntitysEntriesReleasesWhatOtherEntitiesHeldBeh
             .status = Blocked,
             .dependency = u"task-create"_s,
             .entityType = SyncEntityType::dialog,
-            .entityId = u"d1"_s}});
+            .entityId = u"d1"_s},
+           // A prompt the server knows, moved into the unsent task: it has its own base.
+           {.id = u"prompt-move"_s,
+            .status = Blocked,
+            .dependency = u"task-create"_s,
+            .baseRowVersion = 3,
+            .entityType = SyncEntityType::dialog,
+            .entityId = u"d2"_s}});
 
     db().transaction([&] {
         outbox().deleteMutationsForEntityInCurrentTransaction(SyncEntityType::conversation,
@@ -226,8 +233,11 @@ TEST_F(OutboxStoreTest, DroppingAnEntitysEntriesReleasesWhatOtherEntitiesHeldBeh
 
     EXPECT_FALSE(entry(u"task-create"_s));
     EXPECT_FALSE(entry(u"task-update"_s));
-    EXPECT_EQ(entry(u"prompt-create"_s)->status, Queued);
-    EXPECT_EQ(entry(u"prompt-create"_s)->dependencyMutationId, std::nullopt);
+    for (const QString& id : {u"prompt-create"_s, u"prompt-move"_s}) {
+        EXPECT_EQ(entry(id)->status, Queued) << id.toStdString();
+        EXPECT_EQ(entry(id)->dependencyMutationId, std::nullopt) << id.toStdString();
+    }
+    EXPECT_EQ(entry(u"prompt-move"_s)->baseRowVersion, 3);
 }
 
 TEST_F(OutboxStoreTest, AnAbandonedClaimIsClaimableAgainWhenItsLeaseRunsOut)

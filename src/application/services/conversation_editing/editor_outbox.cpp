@@ -90,6 +90,17 @@ bool EditorOutbox::serverKnows(SyncEntityType type, const QString& id) const
     return meta && meta->lastKnownServerRowVersion;
 }
 
+bool EditorOutbox::serverMayHave(SyncEntityType type, const QString& id) const
+{
+    if (serverKnows(type, id))
+        return true;
+    // A create that went out may have reached the server though its answer never came back.
+    const std::vector<PendingMutation> entries = m_outbox.listForEntity(type, id);
+    return std::any_of(entries.begin(), entries.end(), [](const PendingMutation& entry) {
+        return entry.attemptCount > 0 && entry.status != PendingMutationStatus::failed;
+    });
+}
+
 bool EditorOutbox::isDialogKnownForSync(const Dialog& dialog) const
 {
     return isDialogKnownForSync(dialog, pendingDialogMutationState(dialog.id));
@@ -249,7 +260,7 @@ void EditorOutbox::recordDeletesOfServerKnownDialogs(const QString& conversation
                                                      QSet<SyncEntityReference>& recorded)
 {
     for (const Dialog& dialog : m_dialogs.listDialogsForConversation(conversationId)) {
-        if (serverKnows(SyncEntityType::dialog, dialog.id))
+        if (serverMayHave(SyncEntityType::dialog, dialog.id))
             recordServerDelete(SyncEntityType::dialog, dialog.id, deletedAt, recorded);
     }
 }
@@ -260,7 +271,7 @@ EditorOutbox::recordDeletesOfServerKnownTasks(const QStringList& conversationIds
     QSet<SyncEntityReference> recorded;
     for (const QString& conversationId : conversationIds) {
         // The server deletes a task's prompts with it.
-        if (serverKnows(SyncEntityType::conversation, conversationId))
+        if (serverMayHave(SyncEntityType::conversation, conversationId))
             recordServerDelete(SyncEntityType::conversation, conversationId, deletedAt, recorded);
         else
             recordDeletesOfServerKnownDialogs(conversationId, deletedAt, recorded);

@@ -78,6 +78,8 @@ private:
                               const PendingDialogMutationState& pending) const;
     std::optional<QString> pendingCreateOf(SyncEntityType type, const QString& id) const;
     bool serverKnows(SyncEntityType type, const QString& id) const;
+    // Known to the server, or sent to it without an answer yet.
+    bool serverMayHave(SyncEntityType type, const QString& id) const;
     void recordServerDelete(SyncEntityType type, const QString& id, qint64 deletedAt,
                             QSet<SyncEntityReference>& recorded);
     // Records the deletes of the task's prompts the server knows, adding them to `recorded`.
