@@ -10,6 +10,7 @@
 #include "app/app_scope.h"
 #include "app/storage_scope.h"
 #include "app/workspace_scope.h"
+#include "application/services/workspace_quick_search_service.h"
 #include "core/conversation_status_filter.h"
 #include "core/dialog_status.h"
 #include "core/utils/clock.h"
@@ -121,6 +122,7 @@ public:
                 .clock = m_app.clock(),
                 .conversations = m_workspace->conversations(),
                 .dialogs = m_workspace->dialogs(),
+                .quickSearch = m_quickSearch,
                 .shortcutBindings =
                     buildGlobalViewShortcutBindings({yes, yes, none, yes, yes, none}),
                 .projects = &m_workspace->projects(),
@@ -166,6 +168,7 @@ private:
     SharedPreferencesNotepadModePreferencesStore m_store;
     std::unique_ptr<StorageScope> m_storage;
     std::unique_ptr<WorkspaceScope> m_workspace;
+    WorkspaceQuickSearchService m_quickSearch;
     std::unique_ptr<NotepadModeController> m_mode;
     NotepadModeScreenController m_handle;
     std::unique_ptr<NotepadModeScreen> m_screen;
