@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -215,6 +217,13 @@ void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
     const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
     const std::optional<QString>& localDeviceName) const
 {
+    for (const OpenTask& task : tasksWithOpenWorkOutside(change.entityId)) {
+        if (task.knownToServer)
+            resendFromConfirmedBaseOutside(task.id);
+        else
+            moveRowToDefaultProject(task.id);
+    }
+
     // Unsent work other than a delete, on the task or on one of its prompts.
     const std::vector<QString> dirtyTasks = m_context.connection().select(
         u"SELECT c.id FROM conversations c WHERE c.project_id = ?1"
@@ -237,10 +246,6 @@ void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
     const QString deviceId = localDeviceId.trimmed();
     const QString reason = u"remote_deleted_conversation"_s;
     for (const QString& taskId : dirtyTasks) {
-        if (isMovedInWithoutServer(taskId, change.entityId)) {
-            moveToDefaultProject(taskId);
-            continue;
-        }
         m_fork.forkConflictedEntityInCurrentTransaction(
             {.accountId = accountId,
              .cleanupScope = SyncConflictForkCleanupScope::conversationSubtree,
@@ -256,46 +261,87 @@ void SyncPullConflictKeeper::forkDirtyTasksOfDeletedProjectInCurrentTransaction(
     }
 }
 
-bool SyncPullConflictKeeper::isMovedInWithoutServer(const QString& taskId,
-                                                    const QString& projectId) const
+std::vector<SyncPullConflictKeeper::OpenTask>
+SyncPullConflictKeeper::tasksWithOpenWorkOutside(const QString& projectId) const
 {
-    const std::optional<EntitySyncMeta> metadata =
-        m_metadata.getByEntity(SyncEntityType::conversation, taskId);
-    if (!metadata || !metadata->lastKnownServerRowVersion)
-        return false;
-    PendingMutationRepository outbox(m_context);
-    for (const PendingMutation& entry :
-         outbox.listForEntity(SyncEntityType::conversation, taskId)) {
-        if (entry.operation != PendingMutationOperation::update || entry.attemptCount > 0 ||
-            entry.status == PendingMutationStatus::failed)
-            continue;
-        Json fields;
-        try {
-            fields = decodeJsonObject(entry.changedFieldsJson,
-                                      PendingMutationRepository::changedFieldsLabel);
-        } catch (const JsonFormatException&) {
-            continue;
-        }
-        const auto moved = fields.find("projectId");
-        if (moved != fields.end() && moved->is_string() && textOfJsonString(*moved) == projectId)
-            return true;
+    const auto knownToServer = [this](const QString& id) {
+        const std::optional<EntitySyncMeta> metadata =
+            m_metadata.getByEntity(SyncEntityType::conversation, id);
+        return metadata && metadata->lastKnownServerRowVersion;
+    };
+    std::map<QString, bool> tasks;
+    // A task whose create is not confirmed either is left to the copy: its move would take it
+    // into the deleted project on the server.
+    for (const QString& id :
+         PendingMutationRepository(m_context).tasksWithUnconfirmedMoveInto(projectId)) {
+        if (knownToServer(id))
+            tasks[id] = true;
     }
-    return false;
+    for (const QString& id : m_context.connection().select(
+             u"SELECT c.id FROM conversations c JOIN pending_mutations p"
+             u" ON p.entity_type = 'conversation' AND p.entity_id = c.id"
+             u" WHERE c.project_id = ?1 AND p.operation = 'deleteEntity'"
+             u" AND p.status <> 'failed'"_s,
+             [](const sql::Statement& row) { return row.text(0); }, projectId))
+        tasks[id] = knownToServer(id);
+    std::vector<OpenTask> open;
+    for (const auto& [id, known] : tasks)
+        open.push_back({.id = id, .knownToServer = known});
+    return open;
 }
 
-void SyncPullConflictKeeper::moveToDefaultProject(const QString& taskId) const
+Json SyncPullConflictKeeper::decodedFields(const PendingMutation& entry)
 {
-    const qint64 now = m_context.nowMs();
+    try {
+        return decodeJsonObject(entry.changedFieldsJson,
+                                PendingMutationRepository::changedFieldsLabel);
+    } catch (const JsonFormatException&) {
+        return Json::object();
+    }
+}
+
+void SyncPullConflictKeeper::moveRowToDefaultProject(const QString& taskId) const
+{
     ConversationsCompanion changes;
     changes.projectId = defaultProjectRowId();
-    changes.updatedAt = now;
+    changes.updatedAt = m_context.nowMs();
     ConversationsTable::update(m_context.connection(), changes, u"id = ?"_s, taskId);
-    // The server knows the default project as no project.
+}
+
+void SyncPullConflictKeeper::resendFromConfirmedBaseOutside(const QString& taskId) const
+{
+    const qint64 now = m_context.nowMs();
+    const PendingMutationRepository outbox(m_context);
+    // The move may or may not have reached the server, so its entries are not trusted: what they
+    // carry goes out again as one change from the last row version the server confirmed, with
+    // the task in no project. A server that took the move answers it as stale, and the conflict
+    // handling of the push settles it then.
     Json fields = Json::object();
-    fields["projectId"] = nullptr;
-    fields["updatedAt"] = now;
+    std::optional<Json> deletion;
+    for (const PendingMutation& entry :
+         outbox.listForEntity(SyncEntityType::conversation, taskId)) {
+        if (entry.status == PendingMutationStatus::failed)
+            continue;
+        if (entry.operation == PendingMutationOperation::deleteEntity)
+            deletion = decodedFields(entry);
+        else
+            fields.update(decodedFields(entry));
+    }
+    outbox.deleteMutationsForEntityInCurrentTransaction(SyncEntityType::conversation, taskId);
+    moveRowToDefaultProject(taskId);
+
     MutationRecordOptions options;
     options.dependencyMutationId = std::optional<QString>();
+    if (deletion) {
+        // A delete queued behind the move still has to reach the server.
+        options.pendingDelete = true;
+        m_recorder.recordMutation(SyncEntityType::conversation, taskId,
+                                  PendingMutationOperation::deleteEntity, *deletion, options);
+        return;
+    }
+    // The server knows the default project as no project.
+    fields["projectId"] = nullptr;
+    fields["updatedAt"] = now;
     m_recorder.recordMutation(SyncEntityType::conversation, taskId,
                               PendingMutationOperation::update, fields, options);
 }

@@ -9,6 +9,7 @@
 #include "infrastructure/repositories/store_context.h"
 
 #include <QString>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <vector>
@@ -37,9 +38,10 @@ public:
     // Keeps the work not yet sent of every task of the project that the server deleted (its own
     // or its prompts'), before the project's subtree goes: the task is copied out into a
     // conflict copy in the default project, while the original goes with the project. A task
-    // whose move into the project never went out is held elsewhere by the server: it moves to
-    // the default project itself, and the move goes out, so that it stays one task everywhere.
-    // Tasks the user deleted here are left to go.
+    // whose move into the project the server has not confirmed may still be held elsewhere by
+    // the server: it moves to the default project itself, with its pending work (a delete
+    // included) sent again from the row version the server last confirmed, so that it stays one
+    // task everywhere. Other tasks the user deleted here are left to go.
     void forkDirtyTasksOfDeletedProjectInCurrentTransaction(
         const QString& accountId, const SyncPullChange& change, const QString& localDeviceId,
         const std::optional<QString>& localDeviceName) const;
@@ -58,9 +60,23 @@ public:
                               const std::vector<PendingMutation>& pending) const;
 
 private:
-    // The task is known to the server and its move into the project is still to be sent.
-    bool isMovedInWithoutServer(const QString& taskId, const QString& projectId) const;
-    void moveToDefaultProject(const QString& taskId) const;
+    struct OpenTask
+    {
+        QString id;
+        bool knownToServer = false;
+    };
+    // The tasks of the project whose pending work the server may place outside it: a move into
+    // it not confirmed yet, or a delete not confirmed yet. For all this library knows, the
+    // server still holds such a task elsewhere, and the work has to reach it there.
+    std::vector<OpenTask> tasksWithOpenWorkOutside(const QString& projectId) const;
+    // Moves the task out of the project in place of its unconfirmed move, and sends again what
+    // its entries carried, a delete included, from the row version the server last confirmed.
+    void resendFromConfirmedBaseOutside(const QString& taskId) const;
+    // Only the local row: a task whose create may not have reached the server keeps its
+    // entries, which go out in order.
+    void moveRowToDefaultProject(const QString& taskId) const;
+    // An entry's fields; an empty object when they cannot be read.
+    static nlohmann::ordered_json decodedFields(const PendingMutation& entry);
 
     StoreContext m_context;
     SyncConflictForkService m_fork;

@@ -243,6 +243,25 @@ std::optional<QString> PendingMutationRepository::pendingCreateOf(SyncEntityType
     return std::nullopt;
 }
 
+std::vector<QString>
+PendingMutationRepository::tasksWithUnconfirmedMoveInto(const QString& projectId) const
+{
+    // A sent move whose base row version the server has since passed with a change of this
+    // device (pulled back while the move waited for its answer) has been taken: nothing else of
+    // this device could reach the server before it.
+    return m_context.connection().select(
+        u"SELECT DISTINCT c.id FROM conversations c JOIN pending_mutations p"
+        u" ON p.entity_type = 'conversation' AND p.entity_id = c.id"
+        u" LEFT JOIN entity_sync_meta m ON m.entity_type = 'conversation' AND m.entity_id = c.id"
+        u" WHERE c.project_id = ?1 AND p.operation = 'update' AND p.status <> 'failed'"
+        u" AND json_valid(p.changed_fields_json)"
+        u" AND json_extract(p.changed_fields_json, '$.projectId') = ?1"
+        u" AND NOT (p.attempt_count > 0 AND p.base_row_version IS NOT NULL"
+        u"  AND COALESCE(m.last_known_server_row_version, 0) > p.base_row_version)"
+        u" ORDER BY c.id"_s,
+        [](const sql::Statement& row) { return row.text(0); }, projectId);
+}
+
 void PendingMutationRepository::deleteMutationsForEntityInCurrentTransaction(
     SyncEntityType entityType, const QString& entityId) const
 {

@@ -102,6 +102,9 @@ public:
     // or waiting for a retry): whatever is made under the entity must go out after it.
     std::optional<QString> pendingCreateOf(SyncEntityType entityType,
                                            const QString& entityId) const;
+    // The tasks now in the project that an entry still open (not failed) moves into it, with
+    // no sign yet that the server took the move: it may hold the tasks elsewhere.
+    std::vector<QString> tasksWithUnconfirmedMoveInto(const QString& projectId) const;
     // Drops every entry of the entity and queues the entries of other entities that waited for
     // one of them, unless they still need a base row version.
     void deleteMutationsForEntityInCurrentTransaction(SyncEntityType entityType,

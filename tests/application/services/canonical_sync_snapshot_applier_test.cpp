@@ -433,7 +433,8 @@ TEST_F(CanonicalSyncSnapshotApplierTest,
     addEntry({.id = u"o2"_s, .type = TaskType, .entityId = u"t2"_s, .baseRowVersion = 5});
     addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
     addLocalEdit(PromptType, u"d1"_s);
-    // Deleted here: nothing of it is kept.
+    // Deleted here: no copy; its delete still goes out, from outside the project, since the
+    // server may hold the task elsewhere.
     addTask(u"t3"_s, u"p1"_s, {.title = std::optional<QString>(u"Deleted here"_s)});
     addEntry({.id = u"o3"_s,
               .type = TaskType,
@@ -448,6 +449,9 @@ TEST_F(CanonicalSyncSnapshotApplierTest,
                        u" c.conflict_reason, d.draft_text FROM conversations c"
                        u" LEFT JOIN dialogs d ON d.conversation_id = c.id ORDER BY c.title"_s),
               Json::parse(R"([
+                  {"project_id":"project_no_project","title":"Deleted here",
+                   "conflict_origin_conversation_id":null,"conflict_reason":null,
+                   "draft_text":null},
                   {"project_id":"project_no_project","title":"Plan",
                    "conflict_origin_conversation_id":"t1",
                    "conflict_reason":"remote_deleted_conversation","draft_text":"local text"},
@@ -455,36 +459,140 @@ TEST_F(CanonicalSyncSnapshotApplierTest,
                    "conflict_origin_conversation_id":"t2",
                    "conflict_reason":"remote_deleted_conversation","draft_text":null}])"));
     // The copies go to the server as new tasks, outside any project.
-    EXPECT_EQ(texts(u"SELECT entity_type || ' ' || operation || ' '"
-                    u" || COALESCE(json_extract(changed_fields_json, '$.projectId'), '-')"
-                    u" FROM pending_mutations ORDER BY local_enqueue_seq"_s),
-              (QStringList{u"conversation create project_no_project"_s, u"dialog create -"_s,
-                           u"conversation create project_no_project"_s}));
+    EXPECT_EQ(
+        texts(u"SELECT entity_type || ' ' || operation || ' '"
+              u" || COALESCE(json_extract(changed_fields_json, '$.projectId'), '-')"
+              u" FROM pending_mutations ORDER BY local_enqueue_seq"_s),
+        (QStringList{u"conversation deleteEntity -"_s, u"conversation create project_no_project"_s,
+                     u"dialog create -"_s, u"conversation create project_no_project"_s}));
     EXPECT_EQ(count(u"projects WHERE id = 'p1'"_s), 0);
 }
 
-// Its move into the project never went out: the server holds the task elsewhere, and a copy
-// would leave it there while this library dropped it with the project.
-TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedIntoAProjectDeletedElsewhereMovesOutOfIt)
+// A task moved here into project p1 (or made in it), the move (or create) not confirmed by the
+// server, and what waits behind it: a rename, a delete, or nothing.
+struct OpenMove
+{
+    const char* name;
+    PendingMutationOperation moveOperation;
+    // The row version the server last confirmed; none: the server may not have the task.
+    std::optional<qint64> knownBase;
+    PendingMutationStatus moveStatus;
+    qint64 moveAttempts;
+    std::optional<PendingMutationOperation> behind;
+    // The task's outbox afterwards.
+    const char* outbox;
+};
+
+class OpenMoveIntoDeletedProjectTest : public CanonicalSyncSnapshotApplierTest,
+                                       public ::testing::WithParamInterface<OpenMove>
+{};
+
+// Whether or not the move reached the server, the server may hold the task elsewhere, and a
+// copy would leave it there while this library dropped it with the project: the task moves out
+// instead, and what its entries carried goes out again from the row version the server last
+// confirmed, a delete queued behind the move included.
+TEST_P(OpenMoveIntoDeletedProjectTest, TheTaskMovesOutAndItsWorkStillReachesTheServer)
+{
+    const OpenMove& c = GetParam();
+    buildLibrary();
+    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
+    addEntry({.id = u"o2"_s,
+              .type = TaskType,
+              .entityId = u"t2"_s,
+              .operation = c.moveOperation,
+              .status = c.moveStatus,
+              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
+              .baseRowVersion = c.knownBase,
+              .attemptCount = c.moveAttempts});
+    const bool deleted = c.behind == PendingMutationOperation::deleteEntity;
+    if (c.behind) {
+        addEntry({.id = u"o3"_s,
+                  .type = TaskType,
+                  .entityId = u"t2"_s,
+                  .operation = *c.behind,
+                  .status = PendingMutationStatus::blocked,
+                  .changedFieldsJson = deleted ? uR"({"deletedAt":2500})"_s
+                                               : uR"({"title":"Moved here","updatedAt":2})"_s,
+                  .dependency = u"o2"_s});
+    }
+    addMeta(TaskType, u"t2"_s,
+            {.lastKnown = c.knownBase,
+             .dirty = true,
+             .pendingDelete = deleted,
+             .lastQueued = c.behind ? u"o3"_s : u"o2"_s});
+
+    EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
+
+    EXPECT_EQ(texts(u"SELECT id || ' ' || project_id FROM conversations"_s),
+              QStringList{u"t2 project_no_project"_s});
+    EXPECT_EQ(rowsJson(u"SELECT operation, status, base_row_version, dependency_mutation_id,"
+                       u" changed_fields_json FROM pending_mutations ORDER BY local_enqueue_seq"_s),
+              Json::parse(c.outbox));
+    const Json meta = metaOf(TaskType, u"t2"_s);
+    EXPECT_EQ(
+        Json::array({meta["last_known_server_row_version"], meta["dirty"], meta["pending_delete"]}),
+        Json::array({c.knownBase ? Json(*c.knownBase) : Json(nullptr), 1, deleted ? 1 : 0}));
+    EXPECT_EQ(count(u"conflict_fork_jobs"_s), 0);
+}
+
+constexpr auto Update = PendingMutationOperation::update;
+constexpr const char* movedToNoProject =
+    R"([{"operation":"update","status":"queued","base_row_version":5,
+         "dependency_mutation_id":null,
+         "changed_fields_json":"{\"projectId\":null,\"updatedAt\":3000}"}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, OpenMoveIntoDeletedProjectTest,
+    ::testing::Values(
+        OpenMove{"NeverSent", Update, 5, PendingMutationStatus::queued, 0, std::nullopt,
+                 movedToNoProject},
+        OpenMove{"SentUnanswered", Update, 5, PendingMutationStatus::retryScheduled, 1,
+                 std::nullopt, movedToNoProject},
+        OpenMove{"ClaimedByABatchThatBrokeOff", Update, 5, PendingMutationStatus::processing, 1,
+                 std::nullopt, movedToNoProject},
+        OpenMove{"SentAndRenamedBehind", Update, 5, PendingMutationStatus::retryScheduled, 2,
+                 Update,
+                 R"([{"operation":"update","status":"queued","base_row_version":5,
+                      "dependency_mutation_id":null,"changed_fields_json":
+                 "{\"projectId\":null,\"updatedAt\":3000,\"title\":\"Moved here\"}"}])"},
+        OpenMove{"SentAndDeletedBehind", Update, 5, PendingMutationStatus::retryScheduled, 1,
+                 PendingMutationOperation::deleteEntity,
+                 R"([{"operation":"deleteEntity","status":"queued","base_row_version":5,
+                      "dependency_mutation_id":null,
+                      "changed_fields_json":"{\"deletedAt\":2500}"}])"},
+        // Its create went out unanswered: the entries go out as they are, create first.
+        OpenMove{"CreateSentUnansweredAndDeletedBehind", PendingMutationOperation::create,
+                 std::nullopt, PendingMutationStatus::retryScheduled, 1,
+                 PendingMutationOperation::deleteEntity,
+                 R"([{"operation":"create","status":"retryScheduled","base_row_version":null,
+                      "dependency_mutation_id":null,
+                      "changed_fields_json":"{\"projectId\":\"p1\",\"updatedAt\":2}"},
+                     {"operation":"deleteEntity","status":"blocked","base_row_version":null,
+                      "dependency_mutation_id":"o2",
+                      "changed_fields_json":"{\"deletedAt\":2500}"}])"}),
+    [](const ::testing::TestParamInfo<OpenMove>& param) { return std::string(param.param.name); });
+
+// The server answered nothing, but this device's own change pulled since shows a row version
+// past the move's base: the server took the move, and the task goes with the project there and
+// here; its unsent work lives on in a copy.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskWhoseMoveTheServerWasSeenTakingGoesWithTheProject)
 {
     buildLibrary();
     addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
     addEntry({.id = u"o2"_s,
               .type = TaskType,
               .entityId = u"t2"_s,
+              .status = PendingMutationStatus::retryScheduled,
               .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
-              .baseRowVersion = 5});
-    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+              .baseRowVersion = 5,
+              .attemptCount = 1});
+    addMeta(TaskType, u"t2"_s, {.lastKnown = 6, .dirty = true, .lastQueued = u"o2"_s});
 
     EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
 
-    EXPECT_EQ(texts(u"SELECT id || ' ' || project_id FROM conversations"_s),
-              QStringList{u"t2 project_no_project"_s});
-    EXPECT_EQ(rowsJson(u"SELECT client_mutation_id, base_row_version, changed_fields_json"
-                       u" FROM pending_mutations"_s),
-              Json::parse(R"([{"client_mutation_id":"o2","base_row_version":5,
-                  "changed_fields_json":"{\"projectId\":null,\"updatedAt\":3000}"}])"));
-    EXPECT_EQ(count(u"conflict_fork_jobs"_s), 0);
+    EXPECT_EQ(texts(u"SELECT project_id || ' ' || conflict_origin_conversation_id"
+                    u" FROM conversations"_s),
+              QStringList{u"project_no_project t2"_s});
 }
 
 TEST_F(CanonicalSyncSnapshotApplierTest, AProjectTombstoneLiftsItsBarriersEvenWhenStale)

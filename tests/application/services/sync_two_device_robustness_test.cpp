@@ -724,16 +724,7 @@ TEST_P(TwoDeviceSyncTest, EditsOnBothSidesThroughAFaultyNetworkSettleIntoOneLibr
         EXPECT_NE(serverTexts.find(token.toStdString()), std::string::npos) << token.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TwoDeviceSyncTest,
-                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 12u, 13u, 14u,
-                                           16u, 17u, 18u, 19u, 20u));
-
-// Off until the engine settles what these two still find: a task moved into a project whose
-// move never reached the service (the request failed before the service took it, so its entry
-// counts as sent) goes here with that project when the other side deletes it, while the
-// service and the other library keep it where it was; with a delete of the task queued behind
-// the move, the delete goes with it and never reaches the service either.
-INSTANTIATE_TEST_SUITE_P(DISABLED_OpenSeeds, TwoDeviceSyncTest, ::testing::Values(10u, 15u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoDeviceSyncTest, ::testing::Range(1u, 21u));
 
 } // namespace
 } // namespace vellora::test

@@ -11,6 +11,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/project_repository.h"
@@ -204,12 +205,26 @@ bool TaskOperations::markProjectDeletedInCurrentTransaction(const QString& proje
     // The recorder drops the delete of a project the server never saw; nothing would ever remove
     // it then, so it goes now. Tasks the server knows may have been moved into it: their deletes
     // still go to the server, which would keep them otherwise.
-    if (m_outbox.isMarkedPendingDelete(SyncEntityType::project, projectId))
+    if (m_outbox.isMarkedPendingDelete(SyncEntityType::project, projectId)) {
+        deleteTasksMovedInOnTheirOwn(projectId);
         return false;
+    }
     const QSet<SyncEntityReference> awaitingServer =
         m_outbox.recordDeletesOfServerKnownTasks(conversationIds, now);
     m_deps.deletePurge.purgeConfirmedProjectSubtreeInCurrentTransaction(projectId, awaitingServer);
     return true;
+}
+
+void TaskOperations::deleteTasksMovedInOnTheirOwn(const QString& projectId)
+{
+    // The server has not confirmed these moves and may hold the tasks elsewhere, out of the
+    // reach of the project's delete; and the acknowledgement of that delete would discard their
+    // own deletes with the project's tasks. So they leave the project here and are deleted on
+    // their own.
+    for (const QString& taskId : m_deps.outbox.tasksWithUnconfirmedMoveInto(projectId)) {
+        m_deps.conversations.moveToProject(taskId, defaultProjectRowId());
+        m_outbox.recordDeleteOrPurgeInCurrentTransaction(SyncEntityType::conversation, taskId);
+    }
 }
 
 std::optional<ProjectDeletionResult> TaskOperations::deleteProject(const QString& projectId)

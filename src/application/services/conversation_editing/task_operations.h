@@ -62,6 +62,7 @@ private:
     bool canHardDeleteProject(const QString& projectId, const QStringList& conversationIds) const;
     // Marks the project pending delete; a project the server never saw goes at once, and the
     // deletes of what the server knows inside it stay in the outbox. True when purged.
+    void deleteTasksMovedInOnTheirOwn(const QString& projectId);
     bool markProjectDeletedInCurrentTransaction(const QString& projectId,
                                                 const QStringList& conversationIds);
     void clearRequestedDialogAmong(const QStringList& dialogIds);
