@@ -564,6 +564,35 @@ TEST_F(EditorOperationsTest, DeletingAProjectDeletesATaskWhoseCreateWentOutUnans
     EXPECT_EQ(entries[1].dependencyMutationId, sent[0].clientMutationId);
 }
 
+// The project's delete reaches only what the server holds in it, and its acknowledgement would
+// discard the deletes of every task here in it: a task whose move into it went out unanswered
+// leaves it and is deleted on its own, while a task the server holds in it goes with it.
+TEST_F(EditorOperationsTest, DeletingAProjectDeletesATaskWhoseMoveIntoItWentOutUnansweredOnItsOwn)
+{
+    addProject(u"p2"_s);
+    addMeta(SyncEntityType::project, u"p2"_s, 3);
+    addTask(u"c2"_s, u"p2"_s);
+    addMeta(SyncEntityType::conversation, u"c2"_s, 4);
+    addMeta(SyncEntityType::conversation, u"c1"_s, 5);
+    auto& service = makeEditor();
+    service.moveConversationToProject(u"c1"_s, u"p2"_s);
+    const std::vector<PendingMutation> sent =
+        outbox.claimReadyForProcessing(clock.nowMs(), false, clock.nowMs() - 120'000);
+    ASSERT_EQ(sent.size(), 1u);
+
+    ASSERT_TRUE(service.deleteProject(u"p2"_s));
+
+    EXPECT_EQ(conversations.getById(u"c1"_s)->projectId, defaultProjectRowId());
+    EXPECT_TRUE(syncMeta.getByEntity(SyncEntityType::conversation, u"c1"_s)->pendingDelete);
+    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::conversation, u"c1"_s);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].clientMutationId, sent[0].clientMutationId);
+    EXPECT_EQ(entries[1].operation, PendingMutationOperation::deleteEntity);
+    EXPECT_EQ(entries[1].dependencyMutationId, sent[0].clientMutationId);
+    EXPECT_EQ(conversations.getById(u"c2"_s)->projectId, u"p2"_s);
+    EXPECT_TRUE(entriesOf(SyncEntityType::conversation, u"c2"_s).empty());
+}
+
 TEST_F(EditorOperationsTest, RenameProjectStoresTheCollapsedFormAndRefusesSameNames)
 {
     addProject(u"p2"_s, u"Side work"_s);
