@@ -38,7 +38,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFutureWatcher>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -127,7 +129,13 @@ public:
         }
         if (draw(2) == 0)
             return serve();
-        return apply(possible[draw(possible.size())], request, serve);
+        FakeSyncService::Reply reply = apply(possible[draw(possible.size())], request, serve);
+        if (reply.hold) {
+            // The test's event loop sleeps until something happens: this is what happens.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        }
+        return reply;
     }
 
 private:
@@ -340,15 +348,21 @@ protected:
 
     // Runs the event loop until `future` ends; a request held by the network costs the
     // transport's time-out on the manual clock, never on the wall clock. Nothing when the future
-    // failed or was cancelled.
+    // failed or was cancelled. The loop sleeps until an event comes (the future's end, a held
+    // request, a reply): polling would take a core from the threads doing the work.
     template<typename T>
     std::optional<T> drive(QFuture<T> future)
     {
+        QFutureWatcher<T> watcher;
+        watcher.setFuture(future);
+        // Only wakes the loop to look at the guard.
+        QTimer heartbeat;
+        heartbeat.start(std::chrono::seconds(1));
         const QDeadlineTimer guard(std::chrono::seconds(60));
         while (!future.isFinished()) {
             if (guard.hasExpired())
                 throw std::runtime_error("a sync step did not finish");
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (network.stalls() > m_stallsHandled) {
                 clock.advance(HttpSyncPushTransport::timeout.count());
                 service.release();
