@@ -60,9 +60,11 @@ public:
 
 private:
     bool canHardDeleteProject(const QString& projectId, const QStringList& conversationIds) const;
+    // Takes out of the project, and deletes on their own, the tasks whose move into it the
+    // server has not confirmed.
+    void deleteTasksMovedInOnTheirOwn(const QString& projectId);
     // Marks the project pending delete; a project the server never saw goes at once, and the
     // deletes of what the server knows inside it stay in the outbox. True when purged.
-    void deleteTasksMovedInOnTheirOwn(const QString& projectId);
     bool markProjectDeletedInCurrentTransaction(const QString& projectId,
                                                 const QStringList& conversationIds);
     void clearRequestedDialogAmong(const QStringList& dialogIds);
