@@ -21,6 +21,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace vellora {
 
@@ -53,7 +54,9 @@ bool VelloraProgram::start()
     StartupSteps steps;
     // Before the log opens (its folder may go) and before any library is open.
     steps.applyPendingNewInstallReset = [this] {
-        PlatformSecureValueStore secureValues;
+        std::optional<PlatformSecureValueStore> platformSecureValues;
+        SecureValueStore& secureValues =
+            m_options.secureValues ? *m_options.secureValues : platformSecureValues.emplace();
         LocalNewInstallResetService(m_options.applicationSupportPath, *m_preferences, secureValues,
                                     m_options.sync.sessionKeyNamespace)
             .applyPendingResetIfPresent();
@@ -68,7 +71,7 @@ bool VelloraProgram::start()
         steps.routeUncaughtErrors = routeUncaughtErrorsToLog;
     }
     steps.createGeometryCoordinator = [this] {
-        return createPlatformWindowModeGeometryCoordinator(m_window.get(), *m_preferences, m_clock);
+        return createPlatformWindowModeGeometryCoordinator(m_window.get(), *m_preferences, clock());
     };
     steps.runRootView = [this](std::unique_ptr<WindowModeGeometryCoordinator> coordinator) {
         runRootView(std::move(coordinator));
@@ -78,7 +81,8 @@ bool VelloraProgram::start()
 
 void VelloraProgram::runRootView(std::unique_ptr<WindowModeGeometryCoordinator> coordinator)
 {
-    m_appScope = std::make_unique<AppScope>(*m_preferences, std::move(coordinator));
+    m_appScope = std::make_unique<AppScope>(*m_preferences, std::move(coordinator), &clock(),
+                                            m_options.secureValues);
     // Looked up now: the frame reads theme and picture, and the coordinator, which is subscribed
     // to the window, gets its owner.
     m_appScope->themeController();

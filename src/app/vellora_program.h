@@ -15,6 +15,7 @@ class AppLifecycle;
 class AppScope;
 class MainWindow;
 class PreferenceStore;
+class SecureValueStore;
 class TerminationSignals;
 class VelloraAppShell;
 class WindowModeGeometryCoordinator;
@@ -28,6 +29,10 @@ struct VelloraProgramOptions
     SyncBuildSettings sync;
     // Off for a run inside another program (a benchmark) that keeps Qt's own message handling.
     bool routeErrorsToLog = true;
+    // A run inside a test keeps time and secrets of its own; by default the program uses the
+    // wall clock and the user's keyring. Both must outlive the program.
+    Clock* clock = nullptr;
+    SecureValueStore* secureValues = nullptr;
 
     // This build on this platform.
     static VelloraProgramOptions current();
@@ -53,9 +58,10 @@ public:
 private:
     void runRootView(std::unique_ptr<WindowModeGeometryCoordinator> coordinator);
     void flushForLifecycle(bool final);
+    Clock& clock() { return m_options.clock ? *m_options.clock : m_systemClock; }
 
     VelloraProgramOptions m_options;
-    SystemClock m_clock;
+    SystemClock m_systemClock;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<AppScope> m_appScope;

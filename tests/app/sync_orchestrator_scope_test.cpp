@@ -6,6 +6,7 @@
 #include "application/services/library_operation_coordinator.h"
 #include "application/services/sync_activity_controller.h"
 #include "application/sync_orchestration/sync_orchestrator.h"
+#include "application/sync_orchestration/sync_run_result_text.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
@@ -23,6 +24,7 @@
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
+#include "support/signed_in_account_replies.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -54,15 +56,9 @@ protected:
         service.setReplyHook([](const test::FakeSyncService::Request& request,
                                 const std::function<test::FakeSyncService::Reply()>& serve)
                                  -> test::FakeSyncService::Reply {
-            if (request.rawPath == "/api/v1/auth/refresh")
-                return {200, R"({"accessToken":"access","refreshToken":"refresh",)"
-                             R"("accessTokenExpiresAt":"2099-01-01T00:00:00Z",)"
-                             R"("user":{"id":"user-1","email":"me@example.org"},)"
-                             R"("account":{"id":"acc"},"device":{"clientDeviceId":"dev-1"}})"};
-            if (request.rawPath == "/api/v1/legal/status")
-                return {200, R"({"termsVersion":"1","privacyVersion":"1","termsDocumentHash":"t",)"
-                             R"("privacyDocumentHash":"p","acceptanceTextHash":"a",)"
-                             R"("accepted":true,"requiresAcceptance":false,"acceptedAt":null})"};
+            if (std::optional<test::FakeSyncService::Reply> reply =
+                    test::signedInAccountReply(request))
+                return *reply;
             return serve();
         });
     }
@@ -108,20 +104,6 @@ protected:
         test::waitForFinished(running);
         EXPECT_EQ(running.resultCount(), 1) << "a run always ends with a result";
         return running.resultCount() == 1 ? running.result() : SyncOrchestratorRunResult{};
-    }
-
-    // The disposition and the error's text, as the result reads in a failure.
-    static std::string describe(const SyncOrchestratorRunResult& result)
-    {
-        std::string text = toString(result.disposition).toStdString();
-        if (result.error) {
-            try {
-                std::rethrow_exception(result.error);
-            } catch (const std::exception& error) {
-                text += std::string(": ") + error.what();
-            }
-        }
-        return text;
     }
 
     // The client mutation ids of the push request `index`.
@@ -196,7 +178,7 @@ TEST_F(SyncOrchestratorScopeTest, OnlyTheFirstBatchOfAManualSyncClaimsEntriesNot
 
     const SyncOrchestratorRunResult result = run(*scope, SyncOrchestratorTrigger::manualSync);
 
-    EXPECT_EQ(describe(result), "SyncOrchestratorResultDisposition.synced");
+    EXPECT_EQ(test::describeRunResult(result), "SyncOrchestratorResultDisposition.synced");
     ASSERT_TRUE(result.normalSync);
     EXPECT_EQ(result.normalSync->pushSummary.batchCount, 2);
     ASSERT_EQ(service.requestsTo("push").size(), 2u);
@@ -228,7 +210,7 @@ TEST_F(SyncOrchestratorScopeTest, APushRefusedForTheLegalTermsStillAsksThePull)
 
     const SyncOrchestratorRunResult result = run(*scope, SyncOrchestratorTrigger::foregroundAuto);
 
-    EXPECT_EQ(describe(result), "SyncOrchestratorResultDisposition.noOp");
+    EXPECT_EQ(test::describeRunResult(result), "SyncOrchestratorResultDisposition.noOp");
     ASSERT_TRUE(result.normalSync);
     EXPECT_EQ(result.normalSync->pushDisposition,
               ForegroundSyncPushDisposition::blockedLegalAcceptanceRequired);
@@ -254,7 +236,8 @@ TEST_F(SyncOrchestratorScopeTest, OnlyAManualSyncReloadsALibraryOfAReplacedGener
         const SyncOrchestratorRunResult result =
             run(*scope, SyncOrchestratorTrigger::foregroundAuto);
 
-        EXPECT_EQ(describe(result), "SyncOrchestratorResultDisposition.needsSyncRecovery");
+        EXPECT_EQ(test::describeRunResult(result),
+                  "SyncOrchestratorResultDisposition.needsSyncRecovery");
         EXPECT_EQ(count(*scope, projects), 1);
         EXPECT_EQ(SyncStateRepository(StoreContext(scope->database(), app.clock()))
                       .getByAccountId(u"acc"_s)
@@ -268,7 +251,8 @@ TEST_F(SyncOrchestratorScopeTest, OnlyAManualSyncReloadsALibraryOfAReplacedGener
     const SyncOrchestratorRunResult result = run(*scope, SyncOrchestratorTrigger::manualSync);
 
     // The wipe is queued from inside the run and runs at once instead of behind it.
-    EXPECT_EQ(describe(result), "SyncOrchestratorResultDisposition.pulledCloudLibrary");
+    EXPECT_EQ(test::describeRunResult(result),
+              "SyncOrchestratorResultDisposition.pulledCloudLibrary");
     EXPECT_EQ(count(*scope, projects), 0);
     EXPECT_EQ(SyncStateRepository(StoreContext(scope->database(), app.clock()))
                   .getByAccountId(u"acc"_s)

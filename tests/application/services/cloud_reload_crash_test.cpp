@@ -8,6 +8,7 @@
 #include "infrastructure/storage/zip_archive.h"
 #include "support/fake_sync_service.h"
 #include "support/manual_clock.h"
+#include "support/signed_in_account_replies.h"
 #include "support/sync_service_rows.h"
 #include "support/temp_dir.h"
 
@@ -37,8 +38,8 @@ constexpr int cloudCommits = 1 + cloudTasks * (1 + promptsPerTask) + cloudSnippe
 
 // A library bound to the signed-in account at generation "gen-0", with a project, a task, a
 // prompt with a stored attachment file and a snippet; a cloud at generation "gen-7" with other
-// content. Each test kills a first sync run (which reloads the library from the cloud) at one
-// step and lets a second run finish.
+// content. Each test kills a first manual sync run (which reloads the library from the cloud) at
+// one step and lets a second one finish.
 class CloudReloadWorld
 {
 public:
@@ -59,10 +60,14 @@ public:
                            {"content", "cloud"},
                            {"createdAt", 1},
                            {"updatedAt", 1}});
+        // The account calls share the host: a fresh token on refresh, the legal terms accepted.
         server.setReplyHook([](const test::FakeSyncService::Request& request, const auto& serve) {
-            if (!request.rawPath.ends_with("/state"))
-                return serve();
-            return test::FakeSyncService::Reply{200, test::stateReplyWithCloudData("gen-7")};
+            if (request.rawPath.ends_with("/state"))
+                return test::FakeSyncService::Reply{200, test::stateReplyWithCloudData("gen-7")};
+            if (std::optional<test::FakeSyncService::Reply> reply =
+                    test::signedInAccountReply(request, "device-1"))
+                return *reply;
+            return serve();
         });
 
         QDir().mkpath(layout.attachmentsDirectoryPath() + u"/aa"_s);
@@ -101,8 +106,8 @@ public:
 
     Run runChild(const std::string& step = {}, int occurrence = 0)
     {
-        QStringList arguments = {layout.appRootPath(), support, server.pullUri().toString(),
-                                 server.stateUri().toString(), account};
+        QStringList arguments = {layout.appRootPath(), support, server.pushUri().toString(),
+                                 server.pullUri().toString(), account};
         if (!step.empty())
             arguments << QString::fromStdString(step) << QString::number(occurrence);
         QProcess child;

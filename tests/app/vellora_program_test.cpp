@@ -1,0 +1,181 @@
+#include "app/main_window.h"
+#include "app/storage_scope.h"
+#include "app/vellora_app_shell.h"
+#include "app/vellora_program.h"
+#include "app/workspace_scope.h"
+
+#include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editor_service.h"
+#include "application/services/sync_activity_controller.h"
+#include "core/utils/text_editing_controller.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql/connection.h"
+#include "infrastructure/preferences/persistent_auth_session_store.h"
+#include "infrastructure/preferences/settings_preference_store.h"
+#include "infrastructure/repositories/library_sync_binding_repository.h"
+#include "infrastructure/repositories/store_context.h"
+#include "infrastructure/repositories/sync_state_repository.h"
+#include "support/fake_sync_service.h"
+#include "support/future_wait.h"
+#include "support/in_memory_secure_value_store.h"
+#include "support/manual_clock.h"
+#include "support/signed_in_account_replies.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// The whole program on a manual clock and an in-memory keyring, built against the fake sync
+// service, over a library of account "acc" with one task that this installation is signed in
+// to.
+class VelloraProgramTest : public testing::Test
+{
+protected:
+    VelloraProgramTest()
+    {
+        // The account calls share the host: a fresh token on refresh, the legal terms accepted.
+        service.setReplyHook([](const test::FakeSyncService::Request& request,
+                                const std::function<test::FakeSyncService::Reply()>& serve)
+                                 -> test::FakeSyncService::Reply {
+            if (std::optional<test::FakeSyncService::Reply> reply =
+                    test::signedInAccountReply(request))
+                return *reply;
+            return serve();
+        });
+        QDir().mkpath(support);
+        prepareLibrary();
+        signIn();
+    }
+
+    ~VelloraProgramTest() override { program.reset(); }
+
+    void prepareLibrary()
+    {
+        QDir().mkpath(library);
+        AppDatabase database(AppStorageLayout(library).databaseFilePath(), clock);
+        database.waitForOpen();
+        database.connection().executeScript(
+            u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
+            u" VALUES ('p1', 'Work', 'work', 1, 1);"
+            u"INSERT INTO conversations (id, project_id, created_at, updated_at, last_activity_at)"
+            u" VALUES ('c1', 'p1', 1, 1, 1);"_s);
+        const StoreContext context(database, clock);
+        LibrarySyncBindingRepository(context).upsertBinding(u"acc"_s, std::nullopt, 1,
+                                                            u"me@example.org"_s, u"user-1"_s);
+        SyncStateRepository(context).upsertSyncState(u"acc"_s, SyncBootstrapState::ready,
+                                                     std::optional<QString>(u"gen-1"_s));
+    }
+
+    // The session a previous run kept, in the preferences file the program reads.
+    void signIn()
+    {
+        SettingsPreferenceStore preferences(QDir(support).filePath(u"preferences.ini"_s));
+        PersistentAuthSessionStore saved(secureValues, preferences);
+        AuthStoredSession stored;
+        stored.refreshToken = u"refresh-0"_s;
+        stored.user = {{"id", "user-1"}, {"email", "me@example.org"}};
+        stored.account = {{"id", "acc"}};
+        stored.device = {{"clientDeviceId", "dev-1"}};
+        test::waitForFinished(saved.write(stored));
+        preferences.sync();
+    }
+
+    // Starts the program and waits until the start-up sync (which has nothing to send) is over.
+    void start()
+    {
+        VelloraProgramOptions options;
+        options.applicationSupportPath = support;
+        options.storageRoot = {library, support};
+        options.sync = {.pushUrl = service.pushUri().toString(),
+                        .pullUrl = service.pullUri().toString(),
+                        .sessionKeyNamespace = {}};
+        options.routeErrorsToLog = false;
+        options.clock = &clock;
+        options.secureValues = &secureValues;
+        program = std::make_unique<VelloraProgram>(options);
+        ASSERT_TRUE(program->start());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return program->shell() && program->shell()->workspaceScope(); }, 60'000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !service.requestsTo("pull").empty() &&
+                       !program->shell()->storageScope()->syncActivity().isSyncing();
+            },
+            60'000));
+        EXPECT_EQ(service.requestsTo("state").size(), 1u) << "one start-up sync";
+        ASSERT_TRUE(service.requestsTo("push").empty());
+    }
+
+    // Types `text` into a new prompt of task c1, then lets the program's own timers run: the
+    // autosave, the editor's checkpoint into the outbox and the automatic sync's wait.
+    void editPromptAndLetTimePass(const QString& text)
+    {
+        ConversationEditorService& editor = program->shell()->workspaceScope()->editor();
+        editor.setProjectFilter(std::nullopt);
+        editor.selectConversation(u"c1"_s);
+        ASSERT_TRUE(editor.editorContext());
+        editor.composer().setValue({text, TextSelection::collapsed(text.size()), {}});
+        for (int second = 0; second < 10; ++second) {
+            clock.advance(1'000);
+            test::drainEvents();
+        }
+    }
+
+    bool pushed(const std::string& text) const
+    {
+        for (const test::FakeSyncService::Request& request : service.requestsTo("push")) {
+            if (request.body.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    test::TempDir temp;
+    QString support = temp.filePath(u"support"_s);
+    QString library = temp.filePath(u"library"_s);
+    test::ManualClock clock;
+    test::InMemorySecureValueStore secureValues;
+    test::FakeSyncService service;
+    std::unique_ptr<VelloraProgram> program;
+};
+
+TEST_F(VelloraProgramTest, AnEditedPromptReachesTheServerWithoutACommand)
+{
+    start();
+
+    editPromptAndLetTimePass(u"reach the cloud"_s);
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return pushed("reach the cloud"); }, 60'000));
+}
+
+TEST_F(VelloraProgramTest, QuittingWhileASyncWaitsForTheServerEndsAtOnceAndKeepsTheEdit)
+{
+    start();
+    service.script("push", {.hold = true});
+
+    editPromptAndLetTimePass(u"still mine"_s);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return pushed("still mine"); }, 60'000));
+    program->window().close();
+    program.reset();
+    // Reached while the server still holds its answer: the end did not wait for the run.
+    service.release();
+
+    AppDatabase database(AppStorageLayout(library).databaseFilePath(), clock);
+    database.waitForOpen();
+    EXPECT_EQ(database.connection().selectValue<QString>(
+                  u"SELECT group_concat(entity_type) FROM pending_mutations"_s),
+              u"dialog"_s)
+        << "the unanswered change goes out with the next run";
+}
+
+} // namespace
+} // namespace vellora
