@@ -8,8 +8,7 @@
 #include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/network/sync_protocol_errors.h"
-
-#include <QPromise>
+#include "presentation/sync_account/fake_sync_orchestrator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,31 +20,6 @@ using Field = SyncAccountScreenController::Field;
 using Mode = SyncAccountFormMode;
 using Tone = p::ToastTone;
 using D = SyncOrchestratorResultDisposition;
-
-// Answers every run with `result`, or holds the runs until `finish()` while `hold` is set.
-class FakeOrchestrator final : public SyncOrchestrator
-{
-public:
-    QFuture<SyncOrchestratorRunResult> run(const SyncOrchestratorRequest& request) override
-    {
-        requests.push_back(request);
-        if (!hold)
-            return QtFuture::makeReadyFuture(result);
-        held = std::make_unique<QPromise<SyncOrchestratorRunResult>>();
-        held->start();
-        return held->future();
-    }
-    void finish()
-    {
-        held->addResult(result);
-        held->finish();
-    }
-
-    SyncOrchestratorRunResult result{.disposition = D::synced};
-    std::vector<SyncOrchestratorRequest> requests;
-    bool hold = false;
-    std::unique_ptr<QPromise<SyncOrchestratorRunResult>> held;
-};
 
 class FakeLegalAcceptance final : public SyncAccountLegalAcceptance
 {
@@ -121,7 +95,7 @@ protected:
     LibrarySyncBindingController binding{repository, session, clock};
     LibraryAccessController access{binding, session};
     SyncResolutionStateController resolution{binding, session};
-    FakeOrchestrator orchestrator;
+    test::FakeSyncOrchestrator orchestrator;
     FakeLegalAcceptance legal;
     test::RecordingLogger log;
     std::vector<ShownNotice> notices;
