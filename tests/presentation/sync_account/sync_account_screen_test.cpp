@@ -136,6 +136,8 @@ TEST_F(SyncAccountScreenTest, guardedBindingOffersTheReviewAndMasksAddresses)
 TEST_F(SyncAccountScreenTest, everyPanelRendersInADarkAndALightTheme)
 {
     const QString grabDir = qEnvironmentVariable("VELLORA_SYNC_ACCOUNT_GRAB_DIR");
+    acceptances.recordAccepted(session.currentLegalAcceptancePayload(), u"registration"_s,
+                               std::nullopt);
     for (const AppThemeId id : {AppThemeId::neon, AppThemeId::lumen}) {
         signOut();
         const auto screen = makeScreen(SyncAccountInitialMode::login, id);
@@ -149,6 +151,13 @@ TEST_F(SyncAccountScreenTest, everyPanelRendersInADarkAndALightTheme)
                 image.save(QDir(grabDir).filePath(toStorageName(id) + u"-"_s + name + u".png"_s));
         };
         grab(u"login"_s);
+        if (id == AppThemeId::neon) {
+            signIn(test::accountA);
+            grab(u"signed-in"_s);
+            const auto* logout = screen->findChild<QPushButton*>(u"syncAccountLogoutButton"_s);
+            EXPECT_EQ(logout->height(), 54);
+            signOut();
+        }
         screen->controller().changeMode(SyncAccountFormMode::registration);
         grab(u"register"_s);
         screen->controller().field(SyncAccountScreenController::Field::email).setText(u"a@b.c"_s);

@@ -107,7 +107,6 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     auto* canvasLayout = new QHBoxLayout(canvas);
     canvasLayout->setContentsMargins(20, 16, 20, 28);
     m_content = new QWidget(canvas);
-    m_content->setMaximumWidth(maximumContentWidth);
     canvasLayout->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignHCenter);
     m_scroll->setWidget(canvas);
     page->addWidget(m_scroll, 1);
@@ -142,15 +141,19 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     bindingCard->body()->addSpacing(12);
     m_bindingDetail = hintLabel(QString(), bindingCard);
     bindingCard->body()->addWidget(m_bindingDetail);
-    m_bindingHint = hintLabel(QString(), bindingCard);
-    bindingCard->body()->addSpacing(10);
-    bindingCard->body()->addWidget(m_bindingHint);
-    m_review = new QPushButton(u"Review safe options"_s, bindingCard);
+    // The review offer, only for a guarded binding.
+    m_reviewOffer = new QWidget(bindingCard);
+    auto* offer = new QVBoxLayout(m_reviewOffer);
+    offer->setContentsMargins(0, 10, 0, 0);
+    offer->setSpacing(12);
+    m_bindingHint = hintLabel(QString(), m_reviewOffer);
+    offer->addWidget(m_bindingHint);
+    m_review = new QPushButton(u"Review safe options"_s, m_reviewOffer);
     m_review->setObjectName(u"syncAccountLibraryResolutionButton"_s);
     m_review->setAccessibleName(m_review->text());
     m_review->setMinimumHeight(40);
-    bindingCard->body()->addSpacing(12);
-    bindingCard->body()->addWidget(m_review);
+    offer->addWidget(m_review);
+    bindingCard->body()->addWidget(m_reviewOffer);
     connect(m_review, &QPushButton::clicked, this,
             &SyncAccountScreen::libraryBindingReviewRequested);
     secondary->addWidget(bindingCard);
@@ -222,8 +225,7 @@ void SyncAccountScreen::rebuild()
         p::bindingDetailSentence(binding.compatibility, binding.binding.has_value()));
     const std::optional<QString> hint = p::bindingReviewHint(binding.compatibility);
     m_bindingHint->setText(hint.value_or(QString()));
-    m_bindingHint->setVisible(hint.has_value());
-    m_review->setVisible(hint.has_value());
+    m_reviewOffer->setVisible(hint.has_value());
     m_deviceId->setText(c.deviceId().value_or(u"Unavailable"_s));
 }
 
@@ -319,7 +321,8 @@ QWidget* SyncAccountScreen::buildPrimaryContent(p::Panel panel)
                                        m_primaryCard);
     m_logout->setObjectName(u"syncAccountLogoutButton"_s);
     m_logout->setLabel(u"Log out"_s);
-    m_logout->setFixedHeight(54);
+    // The button style pads 8 above and below the content: 38 + 16 = 54.
+    m_logout->setStyleSheet(u"min-height: 38px; max-height: 38px;"_s);
     connect(m_logout, &QPushButton::clicked, c, [c] { c->logout(); });
     return m_logout;
 }
@@ -353,7 +356,8 @@ void SyncAccountScreen::placeColumns()
 {
     const int bodyWidth = m_scroll->viewport()->width() - 40;
     m_sideBySide = p::columnsSideBySide(bodyWidth);
-    const int contentWidth = std::min(bodyWidth, maximumContentWidth);
+    const int contentWidth = std::max(0, std::min(bodyWidth, maximumContentWidth));
+    m_content->setFixedWidth(contentWidth);
     if (m_sideBySide) {
         m_columns->setDirection(QBoxLayout::LeftToRight);
         m_columns->setSpacing(20);

@@ -88,6 +88,7 @@ private:
     SyncAccountFactLines* m_status = nullptr;
     SyncAccountFactLines* m_bindingFacts = nullptr;
     QLabel* m_bindingDetail = nullptr;
+    QWidget* m_reviewOffer = nullptr;
     QLabel* m_bindingHint = nullptr;
     QPushButton* m_review = nullptr;
     QLabel* m_deviceId = nullptr;
