@@ -19,12 +19,12 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-QColor color(quint32 argb)
+QColor cardColor(quint32 argb)
 {
     return QColor::fromRgba(argb);
 }
 
-QLabel* plainLabel(const QString& text, const char* textStyle, QWidget* parent)
+QLabel* cardLabel(const QString& text, const char* textStyle, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -44,8 +44,8 @@ public:
         , m_icon(icon)
         , m_iconSize(iconSize)
         , m_radius(radius)
-        , m_start(color(appThemeTokens(theme).accentGradientStart))
-        , m_end(color(appThemeTokens(theme).accentGradientEnd))
+        , m_start(cardColor(appThemeTokens(theme).accentGradientStart))
+        , m_end(cardColor(appThemeTokens(theme).accentGradientEnd))
     {
         setFixedSize(iconSize + 2 * margin, iconSize + 2 * margin);
     }
@@ -80,8 +80,8 @@ void paintCard(QWidget& widget, const AppThemeData& theme, qreal radius, double 
     painter.setRenderHint(QPainter::Antialiasing);
     const quint32 outline = argb::lerp(theme.colorScheme.outlineVariant,
                                        appThemeTokens(theme).accentGlowColor, accentShare);
-    painter.setPen(QPen(color(outline), 1));
-    painter.setBrush(color(argb::withAlphaFraction(theme.colorScheme.surface, 0.92)));
+    painter.setPen(QPen(cardColor(outline), 1));
+    painter.setBrush(cardColor(argb::withAlphaFraction(theme.colorScheme.surface, 0.92)));
     painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 
@@ -105,11 +105,11 @@ SyncAccountInfoCard::SyncAccountInfoCard(const QString& title, const QString& su
         Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto* titleLabel = plainLabel(title, compact ? "titleSmall" : "titleMedium", this);
+    auto* titleLabel = cardLabel(title, compact ? "titleSmall" : "titleMedium", this);
     titleLabel->setStyleSheet(u"font-weight: 700;"_s);
     titles->addWidget(titleLabel);
     if (!subtitle.trimmed().isEmpty()) {
-        auto* subtitleLabel = plainLabel(subtitle, "bodySmall", this);
+        auto* subtitleLabel = cardLabel(subtitle, "bodySmall", this);
         setAppStyleClass(subtitleLabel, AppStyleClass::textRoleProperty,
                          AppStyleClass::secondaryText);
         titles->addWidget(subtitleLabel);
@@ -154,13 +154,13 @@ void SyncAccountFactLines::setLines(const QStringList& lines)
         rowLayout->setSpacing(0);
         const qsizetype split = line.indexOf(u": "_s);
         if (split < 0) {
-            rowLayout->addWidget(plainLabel(line, "bodyMedium", row), 1);
+            rowLayout->addWidget(cardLabel(line, "bodyMedium", row), 1);
         } else {
-            auto* label = plainLabel(line.left(split + 1) + u' ', "labelSmall", row);
+            auto* label = cardLabel(line.left(split + 1) + u' ', "labelSmall", row);
             label->setWordWrap(false);
             label->setStyleSheet(u"font-weight: 700;"_s);
             setAppStyleClass(label, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
-            auto* value = plainLabel(line.mid(split + 2), "bodyMedium", row);
+            auto* value = cardLabel(line.mid(split + 2), "bodyMedium", row);
             value->setStyleSheet(u"font-weight: 600;"_s);
             rowLayout->addWidget(label, 0, Qt::AlignTop);
             rowLayout->addWidget(value, 1);
@@ -191,10 +191,10 @@ SyncAccountHeroCard::SyncAccountHeroCard(const AppThemeData& theme, QWidget* par
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(10);
-    m_title = plainLabel(QString(), "headlineSmall", this);
+    m_title = cardLabel(QString(), "headlineSmall", this);
     m_title->setObjectName(u"syncAccountHeroTitle"_s);
     m_title->setStyleSheet(u"font-weight: 800;"_s);
-    m_description = plainLabel(QString(), "bodyMedium", this);
+    m_description = cardLabel(QString(), "bodyMedium", this);
     setAppStyleClass(m_description, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
     texts->addWidget(m_title);
     texts->addWidget(m_description);
@@ -233,8 +233,8 @@ QWidget* SyncAccountHeroCard::makePill(const QString& label, const QString& icon
     auto* pill = new QWidget(m_pills);
     pill->setObjectName(u"syncAccountHeroPill"_s);
     pill->setAttribute(Qt::WA_StyledBackground);
-    const QColor surface = color(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.64));
-    const QColor outline = color(m_theme.colorScheme.outlineVariant);
+    const QColor surface = cardColor(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.64));
+    const QColor outline = cardColor(m_theme.colorScheme.outlineVariant);
     pill->setStyleSheet(u"#syncAccountHeroPill { background: rgba(%1,%2,%3,%4); border: 1px solid "
                         u"%5; border-radius: 16px; }"_s.arg(surface.red())
                             .arg(surface.green())
@@ -245,7 +245,8 @@ QWidget* SyncAccountHeroCard::makePill(const QString& label, const QString& icon
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     auto* iconLabel = new QLabel(pill);
-    iconLabel->setPixmap(app_icon::icon(icon, color(m_theme.colorScheme.primary), 15).pixmap(15));
+    iconLabel->setPixmap(
+        app_icon::icon(icon, cardColor(m_theme.colorScheme.primary), 15).pixmap(15));
     auto* text = new QLabel(label, pill);
     text->setTextFormat(Qt::PlainText);
     text->setStyleSheet(u"font-weight: 700;"_s);
@@ -269,24 +270,25 @@ void SyncAccountHeroCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 30, 30);
-    painter.fillPath(clip, color(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.94)));
+    painter.fillPath(clip, cardColor(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.94)));
     painter.setClipPath(clip);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(color(argb::withAlphaFraction(tokens.accentGlowColor, 0.14)));
+    painter.setBrush(cardColor(argb::withAlphaFraction(tokens.accentGlowColor, 0.14)));
     painter.drawEllipse(QRectF(width() - 120, -60, 180, 180));
-    painter.setBrush(color(argb::withAlphaFraction(tokens.neutralGlowColor, 0.12)));
+    painter.setBrush(cardColor(argb::withAlphaFraction(tokens.neutralGlowColor, 0.12)));
     painter.drawEllipse(QRectF(-52, height() - 100, 152, 152));
     // The logo's tile.
     const QRectF tile = QRectF(m_tile->geometry());
     QLinearGradient glow(tile.topLeft(), tile.bottomRight());
-    glow.setColorAt(0, color(argb::withAlphaFraction(tokens.accentGradientStart, 0.22)));
-    glow.setColorAt(1, color(argb::withAlphaFraction(tokens.accentGradientEnd, 0.10)));
+    glow.setColorAt(0, cardColor(argb::withAlphaFraction(tokens.accentGradientStart, 0.22)));
+    glow.setColorAt(1, cardColor(argb::withAlphaFraction(tokens.accentGradientEnd, 0.10)));
     painter.setBrush(glow);
     painter.drawRoundedRect(tile, 24, 24);
     painter.setClipping(false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(
-        color(argb::lerp(m_theme.colorScheme.outlineVariant, tokens.accentGlowColor, 0.18)), 1));
+        cardColor(argb::lerp(m_theme.colorScheme.outlineVariant, tokens.accentGlowColor, 0.18)),
+        1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 30, 30);
 }
 

@@ -13,7 +13,7 @@ namespace vellora {
 namespace sync_account_presentation {
 namespace {
 
-bool isGiven(const std::optional<QString>& text)
+bool hasGivenText(const std::optional<QString>& text)
 {
     return text && !text->trimmed().isEmpty();
 }
@@ -104,12 +104,12 @@ PanelContent panelFor(const PanelInputs& inputs)
                 u"Enter your account email. If the account can reset its password, Vellora will "
                 u"email a reset code."_s,
                 u"lock_reset"_s};
-    if (isGiven(inputs.passwordResetEmail))
+    if (hasGivenText(inputs.passwordResetEmail))
         return {Panel::resetConfirm, u"Choose a new password"_s,
                 u"Enter the reset code from your email and choose a new password. After it "
                 u"succeeds, log in normally."_s,
                 u"lock_reset"_s};
-    if (isGiven(inputs.pendingVerificationEmail))
+    if (hasGivenText(inputs.pendingVerificationEmail))
         return {Panel::verification, u"Verify your email"_s,
                 u"Enter the code sent to your email. After verification, log in with the same "
                 u"email and password."_s,
@@ -240,7 +240,7 @@ QStringList statusLines(const SessionFacts& session)
     else if (session.persistence == AuthSessionPersistenceStatus::temporary)
         lines << u"Secure storage: session only"_s;
     const auto addGiven = [&](const QString& label, const std::optional<QString>& value) {
-        if (isGiven(value))
+        if (hasGivenText(value))
             lines << label + *value;
     };
     addGiven(u"Email: "_s, session.userEmail);
@@ -269,7 +269,7 @@ QStringList bindingFactLines(const BindingFacts& binding, const SessionFacts& se
         lines << u"Bound email: "_s + *bound;
     else if (binding.binding)
         lines << u"This library belongs to another sync account."_s;
-    if (binding.binding && isGiven(binding.binding->accountName))
+    if (binding.binding && hasGivenText(binding.binding->accountName))
         lines << u"Bound account name: "_s + *binding.binding->accountName;
     if (binding.binding)
         lines << u"Bound at: "_s + boundAtText(binding.binding->boundAt);
@@ -278,7 +278,7 @@ QStringList bindingFactLines(const BindingFacts& binding, const SessionFacts& se
                                      : u"Current session: signed out"_s);
     if (const auto current = maskedEmail(session.userEmail))
         lines << u"Current session email: "_s + *current;
-    else if (isGiven(session.accountId))
+    else if (hasGivenText(session.accountId))
         lines << u"Current session: signed in with another account."_s;
     if (binding.historicalAccountCount > 0)
         lines << u"Historical sync account history: %1 %2 detected"_s.arg(

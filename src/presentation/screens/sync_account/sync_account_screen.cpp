@@ -44,7 +44,7 @@ AppToastTone toastTone(p::ToastTone tone)
     return AppToastTone::info;
 }
 
-QLabel* hintLabel(const QString& text, QWidget* parent)
+QLabel* accountHintLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -139,14 +139,14 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     m_bindingFacts = new SyncAccountFactLines(u"syncAccountLibraryBindingSummary"_s, bindingCard);
     bindingCard->body()->addWidget(m_bindingFacts);
     bindingCard->body()->addSpacing(12);
-    m_bindingDetail = hintLabel(QString(), bindingCard);
+    m_bindingDetail = accountHintLabel(QString(), bindingCard);
     bindingCard->body()->addWidget(m_bindingDetail);
     // The review offer, only for a guarded binding.
     m_reviewOffer = new QWidget(bindingCard);
     auto* offer = new QVBoxLayout(m_reviewOffer);
     offer->setContentsMargins(0, 10, 0, 0);
     offer->setSpacing(12);
-    m_bindingHint = hintLabel(QString(), m_reviewOffer);
+    m_bindingHint = accountHintLabel(QString(), m_reviewOffer);
     offer->addWidget(m_bindingHint);
     m_review = new QPushButton(u"Review safe options"_s, m_reviewOffer);
     m_review->setObjectName(u"syncAccountLibraryResolutionButton"_s);
@@ -255,9 +255,10 @@ QWidget* SyncAccountScreen::buildPrimaryContent(p::Panel panel)
     const AppThemeData& theme = m_environment.theme;
     switch (panel) {
     case p::Panel::authUnavailable:
-        return hintLabel(u"Configure sync push or pull URLs first. Auth uses the same backend "
-                         u"base URLs as sync."_s,
-                         m_primaryCard);
+        return accountHintLabel(
+            u"Configure sync push or pull URLs first. Auth uses the same backend "
+            u"base URLs as sync."_s,
+            m_primaryCard);
     case p::Panel::resetRequest:
         m_form =
             new PasswordResetRequestForm({.email = c->field(Field::email),
