@@ -292,6 +292,29 @@ TEST(SyncAccountFactLinesTest, labelsAndSentencesFollowCompatibilityAndBinding)
     }
 }
 
+TEST(SyncAccountResolutionSheetTest, summaryNamesTheSituationAndPromisesNoDataChange)
+{
+    const std::tuple<Compat, bool, QString> cases[] = {
+        {Compat::mismatch, true, u"This local library is already bound to another sync account"_s},
+        {Compat::legacyConflict, false,
+         u"This local library contains conflicting sync-account history"_s},
+        {Compat::signedOut, true,
+         u"This device is signed out, but the library binding is unchanged"_s},
+        {Compat::signedOut, false, u"You can keep using this library locally"_s},
+        {Compat::loading, true, u"Checking this local library again"_s},
+        {Compat::matching, true, u"This library and account are compatible now"_s},
+        {Compat::unboundWillBind, false, u"This library is not bound yet"_s},
+    };
+    for (const auto& [compatibility, hasBinding, title] : cases) {
+        const auto summary = p::resolutionSummaryFor(compatibility, hasBinding);
+        EXPECT_EQ(summary.title, title);
+        // Only the re-read speaks of local data staying untouched in other words.
+        EXPECT_EQ(summary.text.endsWith(u"No local data has been deleted or changed."_s),
+                  compatibility != Compat::loading)
+            << title.toStdString();
+    }
+}
+
 TEST(SyncAccountPostAuthTest, dispositionGivesNoticeAndWhetherToGoOn)
 {
     using T = p::ToastTone;

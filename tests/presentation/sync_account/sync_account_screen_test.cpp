@@ -5,6 +5,7 @@
 #include "application/services/library_sync_binding_controller.h"
 #include "application/services/local_legal_acceptance_controller.h"
 #include "core/utils/text_editing_controller.h"
+#include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
 #include "presentation/screens/sync_account/sync_account_cards.h"
 #include "presentation/sync_account/fake_sync_orchestrator.h"
 #include "presentation/theme/app_theme_catalog.h"
@@ -131,6 +132,93 @@ TEST_F(SyncAccountScreenTest, guardedBindingOffersTheReviewAndMasksAddresses)
     EXPECT_EQ(review.count(), 2) << "a rebuild never opens the initial review again";
 }
 
+class SyncAccountResolutionSheetTest : public SyncAccountScreenTest
+{
+protected:
+    LibraryBindingResolutionSheet* openSheet()
+    {
+        screen = makeScreen();
+        screen->resize(1000, 900);
+        screen->show();
+        test::drainEvents();
+        emit screen->libraryBindingReviewRequested();
+        test::drainEvents();
+        return screen->window()->findChild<LibraryBindingResolutionSheet*>();
+    }
+    QString title(LibraryBindingResolutionSheet& sheet) const
+    {
+        return sheet.panel()->findChild<QLabel*>()->text();
+    }
+    static QStringList facts(LibraryBindingResolutionSheet& sheet)
+    {
+        return sheet.panel()
+            ->findChild<SyncAccountFactLines*>(u"syncAccountResolutionFacts"_s)
+            ->lines();
+    }
+    template<typename T = QPushButton>
+    static T* button(LibraryBindingResolutionSheet& sheet, const QString& key)
+    {
+        return sheet.panel()->findChild<T*>(key);
+    }
+
+    std::unique_ptr<SyncAccountScreen> screen;
+};
+
+TEST_F(SyncAccountResolutionSheetTest, signingOutKeepsTheSheetOpenOnTheSignedOutSummary)
+{
+    bindTo(u"acc-A"_s, u"a@example.org"_s);
+    test::waitForFinished(binding.recheck());
+    signIn(test::accountB);
+    auto* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->panel()->objectName(), u"syncAccountLibraryResolutionSheet"_s);
+    EXPECT_EQ(title(*sheet), u"This local library is already bound to another sync account"_s);
+    EXPECT_TRUE(facts(*sheet).contains(u"Current session: authenticated"_s));
+    auto* signOut = button(*sheet, u"syncAccountResolutionSignOutButton"_s);
+    ASSERT_TRUE(signOut->isVisible());
+
+    signOut->click();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts.current().has_value(); }));
+    EXPECT_EQ(toasts.current()->message, u"Logged out."_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->runningAction(); }));
+    EXPECT_FALSE(sheet->isClosed());
+    EXPECT_EQ(title(*sheet), u"This device is signed out, but the library binding is unchanged"_s);
+    EXPECT_FALSE(signOut->isVisible());
+    EXPECT_TRUE(facts(*sheet).contains(u"Current session: signed out"_s));
+}
+
+TEST_F(SyncAccountResolutionSheetTest, recheckDisablesEveryButtonWhileItRuns)
+{
+    bindTo(u"acc-A"_s);
+    test::waitForFinished(binding.recheck());
+    signIn(test::accountB);
+    auto* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(facts(*sheet).contains(u"This library belongs to another sync account."_s));
+
+    const auto rechecked = sheet->recheck();
+    for (const QString& key :
+         {u"syncAccountResolutionSignOutButton"_s, u"syncAccountResolutionRecheckButton"_s,
+          u"syncAccountResolutionContinueButton"_s})
+        EXPECT_FALSE(button(*sheet, key)->isEnabled()) << key.toStdString();
+    test::waitForFinished(rechecked);
+    EXPECT_TRUE(button(*sheet, u"syncAccountResolutionContinueButton"_s)->isEnabled());
+    EXPECT_EQ(title(*sheet), u"This local library is already bound to another sync account"_s);
+
+    button(*sheet, u"syncAccountResolutionContinueButton"_s)->click();
+    EXPECT_TRUE(sheet->isClosed());
+}
+
+TEST_F(SyncAccountResolutionSheetTest, signedOutSheetOffersNoSignOut)
+{
+    auto* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(title(*sheet), u"You can keep using this library locally"_s);
+    EXPECT_FALSE(button(*sheet, u"syncAccountResolutionSignOutButton"_s)->isVisible());
+    EXPECT_EQ(facts(*sheet), (QStringList{u"Binding status: unbound and signed out"_s,
+                                          u"Current session: signed out"_s}));
+}
+
 // The screen in its main states, dark and light. With VELLORA_SYNC_ACCOUNT_GRAB_DIR set the
 // grabs are written there as PNG files to look at.
 TEST_F(SyncAccountScreenTest, everyPanelRendersInADarkAndALightTheme)
@@ -178,6 +266,15 @@ TEST_F(SyncAccountScreenTest, everyPanelRendersInADarkAndALightTheme)
         grab(u"mismatch"_s);
         screen->resize(800, 1400);
         grab(u"mismatch-narrow"_s);
+        screen->resize(1180, 980);
+        emit screen->libraryBindingReviewRequested();
+        test::drainEvents();
+        if (!grabDir.isEmpty()) {
+            screen->window()->grab().save(
+                QDir(grabDir).filePath(toStorageName(id) + u"-resolution-sheet.png"_s));
+        }
+        screen->window()->findChild<LibraryBindingResolutionSheet*>()->close();
+        test::drainEvents();
         database->connection().executeScript(u"DELETE FROM library_sync_binding"_s);
         test::waitForFinished(binding.recheck());
     }

@@ -339,6 +339,45 @@ std::optional<QString> bindingReviewHint(LibrarySyncCompatibility compatibility)
     return std::nullopt;
 }
 
+ResolutionSummary resolutionSummaryFor(LibrarySyncCompatibility compatibility, bool hasBinding)
+{
+    switch (compatibility) {
+    case LibrarySyncCompatibility::mismatch:
+        return {u"This local library is already bound to another sync account"_s,
+                u"Sync is disabled for safety so Vellora does not mix data from different "
+                u"accounts. Choose the correct account first. No local data has been deleted or "
+                u"changed."_s};
+    case LibrarySyncCompatibility::legacyConflict:
+        return {u"This local library contains conflicting sync-account history"_s,
+                u"Vellora found mismatched historical account evidence in this library, so sync "
+                u"is disabled for safety. Choose the correct account first. No local data has "
+                u"been deleted or changed."_s};
+    case LibrarySyncCompatibility::signedOut:
+        if (hasBinding)
+            return {u"This device is signed out, but the library binding is unchanged"_s,
+                    u"The local library still belongs to its existing sync account. Sync stays "
+                    u"disabled until this device signs into the matching account again. No local "
+                    u"data has been deleted or changed."_s};
+        return {u"You can keep using this library locally"_s,
+                u"Sync is off because this device is signed out. You can continue working "
+                u"locally and sign into the correct account later. No local data has been "
+                u"deleted or changed."_s};
+    case LibrarySyncCompatibility::loading:
+        return {u"Checking this local library again"_s,
+                u"Vellora is re-reading the library binding and historical account evidence. "
+                u"Local data stays untouched while this status refresh runs."_s};
+    case LibrarySyncCompatibility::matching:
+        return {u"This library and account are compatible now"_s,
+                u"Vellora no longer sees a guarded mismatch for this library/account "
+                u"combination. No local data has been deleted or changed."_s};
+    case LibrarySyncCompatibility::unboundWillBind:
+        break;
+    }
+    return {u"This library is not bound yet"_s,
+            u"The current signed-in account can bind this local library on the next sync pass. "
+            u"No local data has been deleted or changed."_s};
+}
+
 QString expiryText(UtcTime time)
 {
     return formatIso8601Utc(time).replace(u'T', u' ');

@@ -113,6 +113,14 @@ QString bindingDetailSentence(LibrarySyncCompatibility compatibility, bool hasBi
 // The hint above "Review safe options"; none where the card offers no review.
 std::optional<QString> bindingReviewHint(LibrarySyncCompatibility compatibility);
 
+// What the binding resolution sheet says about the library and the account.
+struct ResolutionSummary
+{
+    QString title;
+    QString text;
+};
+ResolutionSummary resolutionSummaryFor(LibrarySyncCompatibility compatibility, bool hasBinding);
+
 // "2026-05-01 10:00:00.000Z".
 QString expiryText(UtcTime time);
 // The bind time in local time, "2026-05-01 12:00:00.000".

@@ -6,6 +6,7 @@
 #include "presentation/screens/legal_documents/legal_documents_flows.h"
 #include "presentation/screens/sync_account/account_form_parts.h"
 #include "presentation/screens/sync_account/email_verification_form.h"
+#include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
 #include "presentation/screens/sync_account/password_reset_forms.h"
 #include "presentation/screens/sync_account/sync_account_auth_form.h"
 #include "presentation/screens/sync_account/sync_account_cards.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -175,6 +177,8 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     column->addLayout(m_columns);
     column->addStretch(1);
 
+    connect(this, &SyncAccountScreen::libraryBindingReviewRequested, this,
+            &SyncAccountScreen::openLibraryBindingResolution);
     connect(m_controller, &SyncAccountScreenController::changed, this, &SyncAccountScreen::rebuild);
     connect(m_controller, &SyncAccountScreenController::noticeShown, this,
             &SyncAccountScreen::showNotice);
@@ -377,6 +381,25 @@ void SyncAccountScreen::placeColumns()
         m_columns->setAlignment(m_primarySlot, Qt::AlignHCenter);
         m_columns->setAlignment(m_secondary, Qt::AlignHCenter);
     }
+}
+
+void SyncAccountScreen::openLibraryBindingResolution()
+{
+    const SyncAccountServices& services = m_controller->services();
+    auto* sheet = new LibraryBindingResolutionSheet(
+        *window(),
+        {.session = services.session,
+         .binding = services.binding,
+         .clock = m_environment.clock,
+         .logger = m_environment.logger,
+         .showNotice =
+             [screen = QPointer<SyncAccountScreen>(this)](const p::Notice& notice) {
+                 if (screen)
+                     screen->showNotice(notice);
+             }},
+        m_environment.theme);
+    // The sheet belongs to this page: it goes when the page goes.
+    connect(this, &QObject::destroyed, sheet, &DismissibleWindowLayer::close);
 }
 
 void SyncAccountScreen::showNotice(const p::Notice& notice)

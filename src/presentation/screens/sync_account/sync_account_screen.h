@@ -69,6 +69,7 @@ private:
     QWidget* buildPrimaryContent(sync_account_presentation::Panel panel);
     void refreshPrimaryFlags();
     void placeColumns();
+    void openLibraryBindingResolution();
     void showNotice(const sync_account_presentation::Notice& notice);
 
     SyncAccountScreenEnvironment m_environment;
