@@ -9,9 +9,11 @@
 #include "background/app_themed_background.h"
 #include "foreground_pull_lifecycle_bridge.h"
 #include "post_import_restore_reset_trigger.h"
+#include "presentation/screens/library_access/locked_library_screen.h"
 #include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "storage_scope.h"
+#include "sync_account_pages.h"
 #include "theme/app_theme_controller.h"
 #include "theme/app_theme_cross_fade.h"
 #include "theme/app_theme_transition.h"
@@ -21,6 +23,8 @@
 #include "update_notification_binding.h"
 #include "workspace_screen.h"
 
+#include "application/services/library_access_controller.h"
+#include "application/services/local_library_wipe_services.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
@@ -263,6 +267,92 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
         showError(error);
         return;
     }
+    // From here the library's access state decides what the window shows.
+    connect(&m_storageScope->libraryAccess(), &LibraryAccessController::changed, this,
+            [this, generationToken] {
+                if (generationToken == m_scopeToken && m_storageScope)
+                    showLibraryAccess();
+            });
+    showLibraryAccess();
+}
+
+void VelloraAppShell::showLibraryAccess()
+{
+    const LibraryAccessState& state = m_storageScope->libraryAccess().state();
+    switch (state.status) {
+    case LibraryAccessStatus::loading:
+        if (m_currentPage != AppShellPage::loading)
+            replaceWorkspace(new AppLoadingScreen(m_pages), AppShellPage::loading);
+        return;
+    case LibraryAccessStatus::unavailable:
+        replaceWorkspace(
+            new AppBootstrapErrorScreen(
+                state.error ? std::optional(state.error->text()) : std::nullopt, m_pages),
+            AppShellPage::error);
+        return;
+    case LibraryAccessStatus::lockedSignedOut:
+        if (m_currentPage != AppShellPage::locked)
+            replaceWorkspace(makeLockedLibraryScreen(state), AppShellPage::locked);
+        return;
+    case LibraryAccessStatus::unboundAvailable:
+    case LibraryAccessStatus::boundAvailable:
+    case LibraryAccessStatus::blockedAccountMismatch:
+    case LibraryAccessStatus::blockedLegacyConflict:
+        // A blocked library opens too: the sync run reports the block.
+        if (m_currentPage != AppShellPage::workspace)
+            showWorkspace();
+        return;
+    }
+}
+
+void VelloraAppShell::replaceWorkspace(QWidget* page, AppShellPage kind)
+{
+    // Pages pushed over the workspace may use its services: they close with it.
+    if (m_workspaceScope)
+        m_pageNavigator->popAll();
+    showPage(page, kind);
+    m_workspaceScope.reset();
+}
+
+QWidget* VelloraAppShell::makeLockedLibraryScreen(const LibraryAccessState& state)
+{
+    StorageScope& storage = *m_storageScope;
+    LockedLibraryActions actions{
+        .openSignIn =
+            [this, &storage] {
+                openSyncAccountScreen(*m_pages, storage, SyncAccountInitialMode::login);
+            },
+        .discardLocalLibrary =
+            [this, &storage] {
+                auto wipe = std::make_shared<LocalWholeDatabaseWipeService>(
+                    LocalLibraryWipeCollaborators{
+                        .worker = storage.syncDatabaseWorker(),
+                        .session = storage.authSessionManager(),
+                        .binding = storage.librarySyncBinding(),
+                        .deviceIds = storage.deviceIdProvider(),
+                        .operations = storage.libraryOperations(),
+                        .guard = storage.destructiveOperationGuard(),
+                    },
+                    storage.attachmentStorage());
+                return continueOn(this, wipe->wipe(true),
+                                  [wipe, &access = storage.libraryAccess()](QFuture<void> wiped) {
+                                      wiped.waitForFinished(); // rethrows a refused wipe
+                                      return access.recheck();
+                                  });
+            },
+        .showNotice =
+            [this](const QString& text, bool isError) {
+                m_app.toastController().show(text, AppToastController::defaultDurationMs,
+                                             isError ? AppToastTone::error : AppToastTone::success);
+            },
+        .noticeContext = this,
+    };
+    return new LockedLibraryScreen(state.boundAccountEmail, std::move(actions), m_app.clock(),
+                                   m_themeTransition->target(), m_pages);
+}
+
+void VelloraAppShell::showWorkspace()
+{
     m_workspaceScope =
         std::make_unique<WorkspaceScope>(*m_storageScope, &m_storageScope->syncOrchestrator());
     const AppThemeData& theme = m_themeTransition->target();
@@ -289,7 +379,8 @@ void VelloraAppShell::tearDownStorageScope()
     // Views first (their timers and queued work die with them), then the workspace scope, then
     // the storage scope with its database. Pages pushed over the library close first.
     m_pageNavigator->popAll();
-    if (m_currentPageWidget && m_currentPage == AppShellPage::workspace) {
+    if (m_currentPageWidget &&
+        (m_currentPage == AppShellPage::workspace || m_currentPage == AppShellPage::locked)) {
         m_pages->removeWidget(m_currentPageWidget);
         delete m_currentPageWidget;
     }

@@ -25,6 +25,7 @@ class AppScope;
 class AppThemeCrossFade;
 class AppThemedBackground;
 class AppThemeTransition;
+struct LibraryAccessState;
 class AppToastHost;
 class PostImportRestoreResetTrigger;
 struct AppThemeData;
@@ -39,6 +40,8 @@ enum class AppShellPage
     loading,
     error,
     workspace,
+    // The library belongs to an account that is not signed in here.
+    locked,
 };
 
 // The text the storage error view shows for an error.
@@ -106,6 +109,12 @@ private:
     void onStorageLayoutFinished();
     void buildStorageScope();
     void onDatabaseOpenFinished(quint64 generationToken);
+    // Follows the library's access state: loading, error, locked or the workspace.
+    void showLibraryAccess();
+    void showWorkspace();
+    // Shows `page` in place of the workspace, which goes with its scope.
+    void replaceWorkspace(QWidget* page, AppShellPage kind);
+    QWidget* makeLockedLibraryScreen(const LibraryAccessState& state);
     void tearDownStorageScope();
     void showPage(QWidget* page, AppShellPage kind);
     void showError(std::exception_ptr error);

@@ -5,6 +5,7 @@
 #include "app_toast_controller.h"
 #include "kanban_board_frame.h"
 #include "storage_scope.h"
+#include "sync_account_pages.h"
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
 
@@ -417,6 +418,10 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
                 return directories.listDirectories();
             },
         .syncNow = [this] { syncNow(); },
+        .openSyncAccount =
+            [this, &storage = workspace.storage()] {
+                openSyncAccountScreen(*this, storage, SyncAccountInitialMode::login);
+            },
         .projectScreen =
             {
                 .isShown = {},

@@ -19,14 +19,14 @@ namespace vellora {
 
 namespace {
 
-QColor colorOf(quint32 argb)
+QColor toolbarColorOf(quint32 argb)
 {
     return QColor::fromRgba(argb);
 }
 
 QString cssColor(quint32 argb)
 {
-    return colorOf(argb).name(QColor::HexArgb);
+    return toolbarColorOf(argb).name(QColor::HexArgb);
 }
 
 } // namespace
@@ -44,19 +44,20 @@ KanbanToolbarMenuButtonFace::of(const AppThemeData& theme, const QFont& base, co
         .label = label,
         .pointsUp = pointsUp,
         .highlighted = highlighted,
-        .trailingColor = colorOf(theme.hintColor),
+        .trailingColor = toolbarColorOf(theme.hintColor),
         .font = appTextFont(base, style),
     };
     if (highlighted) {
-        QColor primaryBorder = colorOf(theme.colorScheme.primary);
+        QColor primaryBorder = toolbarColorOf(theme.colorScheme.primary);
         primaryBorder.setAlphaF(0.55);
-        face.foreground = highlight.foreground.value_or(colorOf(theme.colorScheme.primary));
-        face.background = highlight.background.value_or(colorOf(appStrongSelectionSurface(theme)));
+        face.foreground = highlight.foreground.value_or(toolbarColorOf(theme.colorScheme.primary));
+        face.background =
+            highlight.background.value_or(toolbarColorOf(appStrongSelectionSurface(theme)));
         face.border = highlight.border.value_or(primaryBorder);
     } else {
-        face.foreground = colorOf(appOnSurfaceVariantColor(theme));
-        face.background = colorOf(appBaseSurfaceColor(theme));
-        face.border = colorOf(theme.colorScheme.outline);
+        face.foreground = toolbarColorOf(appOnSurfaceVariantColor(theme));
+        face.background = toolbarColorOf(appBaseSurfaceColor(theme));
+        face.border = toolbarColorOf(theme.colorScheme.outline);
     }
     return face;
 }
@@ -173,7 +174,7 @@ void KanbanToolbarLabeledControl::setTheme(const AppThemeData& theme)
     style.letterSpacing = 0.3;
     m_caption->setFont(appTextFont(font(), style));
     QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, colorOf(theme.hintColor));
+    palette.setColor(QPalette::WindowText, toolbarColorOf(theme.hintColor));
     m_caption->setPalette(palette);
 }
 
@@ -242,20 +243,21 @@ protected:
         shape.arcTo(QRectF(box.left(), box.top(), 2 * left, 2 * left), 180, -90);
         shape.closeSubpath();
         const bool chosen = isChecked();
-        QColor fill =
-            colorOf(chosen ? appStrongSelectionSurface(m_theme) : appBaseSurfaceColor(m_theme));
+        QColor fill = toolbarColorOf(chosen ? appStrongSelectionSurface(m_theme)
+                                            : appBaseSurfaceColor(m_theme));
         painter.fillPath(shape, fill);
         if (!chosen && (underMouse() || hasFocus())) {
-            QColor wash = colorOf(m_theme.colorScheme.primary);
+            QColor wash = toolbarColorOf(m_theme.colorScheme.primary);
             wash.setAlphaF(hasFocus() ? 0.12 : 0.06);
             painter.fillPath(shape, wash);
         }
         painter.setPen(QPen(
-            colorOf(hasFocus() ? m_theme.colorScheme.primary : m_theme.colorScheme.outline), 1));
+            toolbarColorOf(hasFocus() ? m_theme.colorScheme.primary : m_theme.colorScheme.outline),
+            1));
         painter.drawPath(shape);
         painter.setFont(font());
         painter.setPen(
-            colorOf(chosen ? m_theme.colorScheme.primary : m_theme.colorScheme.onSurface));
+            toolbarColorOf(chosen ? m_theme.colorScheme.primary : m_theme.colorScheme.onSurface));
         // Plain text: no mnemonic.
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text());
     }
@@ -355,8 +357,8 @@ void KanbanSearchField::setTheme(const AppThemeData& theme)
     AppTextStyle style = theme.textTheme.bodySmall;
     style.weight = 600;
     setFont(appTextFont(QFont(), style));
-    m_search->setIcon(app_icon::icon(u"search", colorOf(theme.hintColor), 18));
-    m_clear->setIcon(app_icon::icon(u"close", colorOf(theme.hintColor), 16));
+    m_search->setIcon(app_icon::icon(u"search", toolbarColorOf(theme.hintColor), 18));
+    m_clear->setIcon(app_icon::icon(u"close", toolbarColorOf(theme.hintColor), 16));
     setStyleSheet(
         QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; "
                        "border-radius: 14px; padding: 11px 12px; } "

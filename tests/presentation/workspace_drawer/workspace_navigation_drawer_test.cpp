@@ -51,6 +51,7 @@ protected:
                 .offersLeftPaneWidth = [this] { return screen.width() >= 980; },
                 .renameProject = [this] { ++renames; },
                 .deleteProject = [this] { ++deletions; },
+                .openSyncAccount = [this] { ++accountOpenings; },
                 .syncNow = [this] { ++syncs; },
                 .checkForUpdates = [this] { ++checks; },
                 .openStatusColors = {},
@@ -111,6 +112,7 @@ protected:
     int renames = 0;
     int deletions = 0;
     int syncs = 0;
+    int accountOpenings = 0;
     int checks = 0;
     QWidget screen;
     QPointer<NavigationDrawerLayer> layer;
@@ -127,6 +129,7 @@ TEST_F(NavigationDrawerTest, showsItsEntriesInOrderAndOnlyThoseWithACommand)
         u"drawerRenameProjectTile"_s,
         u"drawerDeleteProjectTile"_s,
         u"drawerSectionSeparator-accountSettings"_s,
+        u"drawerSyncAccountTile"_s,
         u"drawerSyncNowTile"_s,
         u"drawerCheckForUpdatesTile"_s,
         u"drawerSectionSeparator-uiSettings"_s,
@@ -161,6 +164,12 @@ TEST_F(NavigationDrawerTest, closingEntriesCloseFirstAndProjectEntriesKeepItOpen
 
     QTest::mouseClick(find<QAbstractButton>(u"drawerCheckForUpdatesTile"_s), Qt::LeftButton);
     EXPECT_EQ(checks, 1);
+    test::drainEvents();
+    EXPECT_FALSE(layer);
+
+    open();
+    QTest::mouseClick(find<QAbstractButton>(u"drawerSyncAccountTile"_s), Qt::LeftButton);
+    EXPECT_EQ(accountOpenings, 1);
     test::drainEvents();
     EXPECT_FALSE(layer);
 }

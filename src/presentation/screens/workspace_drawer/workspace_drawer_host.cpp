@@ -102,6 +102,7 @@ void WorkspaceDrawerHost::open()
             .offersLeftPaneWidth = [&screen] { return screen.window()->width() >= 980; },
             .renameProject = [this] { m_projectCommands->renameProject(); },
             .deleteProject = [this] { m_projectCommands->deleteProject(); },
+            .openSyncAccount = m_services.openSyncAccount,
             .syncNow = m_services.syncNow,
             .checkForUpdates = [this] { m_updateCheck->run(); },
             .openStatusColors = [this] { openStatusColors(); },

@@ -43,6 +43,7 @@ struct WorkspaceDrawerHostServices
     std::function<const AppThemeData&()> theme;
     AppDirectoriesDrawerContent::Lister listDirectories;
     std::function<void()> syncNow;
+    std::function<void()> openSyncAccount{};
     // Forgetting a deleted previous project and moving to another project.
     DrawerProjectScreen projectScreen;
 };

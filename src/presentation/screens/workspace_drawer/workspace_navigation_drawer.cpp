@@ -149,6 +149,11 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
 
     addSection(column, QStringLiteral("Account settings"),
                QStringLiteral("drawerSectionSeparator-accountSettings"));
+    addCommand(accentLook(m_theme, QStringLiteral("Sync account"),
+                          QStringLiteral("Register, log in, log out, and inspect the current sync "
+                                         "session"),
+                          QStringLiteral("manage_accounts")),
+               QStringLiteral("drawerSyncAccountTile"), m_inputs.openSyncAccount, true);
     addCommand(accentLook(m_theme, QStringLiteral("Sync now"),
                           QStringLiteral("Push local changes and pull updates from other devices"),
                           QStringLiteral("sync")),

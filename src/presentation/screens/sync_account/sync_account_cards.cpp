@@ -1,0 +1,295 @@
+#include "presentation/screens/sync_account/sync_account_cards.h"
+
+#include "presentation/theme/app_style_classes.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/theme/argb_color.h"
+#include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/flow_layout.h"
+#include "presentation/widgets/vellora_header_icon.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+QColor cardColor(quint32 argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+QLabel* cardLabel(const QString& text, const char* textStyle, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setAppStyleClass(label, AppStyleClass::textStyleProperty, textStyle);
+    return label;
+}
+
+// A square tile on the accent gradient holding a white icon.
+class IconBadge final : public QWidget
+{
+public:
+    IconBadge(const QString& icon, int iconSize, int margin, qreal radius,
+              const AppThemeData& theme, QWidget* parent)
+        : QWidget(parent)
+        , m_icon(icon)
+        , m_iconSize(iconSize)
+        , m_radius(radius)
+        , m_start(cardColor(appThemeTokens(theme).accentGradientStart))
+        , m_end(cardColor(appThemeTokens(theme).accentGradientEnd))
+    {
+        setFixedSize(iconSize + 2 * margin, iconSize + 2 * margin);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, m_start);
+        gradient.setColorAt(1, m_end);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(rect(), m_radius, m_radius);
+        const QRectF box((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize,
+                         m_iconSize);
+        app_icon::paint(painter, box, m_icon, Qt::white);
+    }
+
+private:
+    QString m_icon;
+    int m_iconSize;
+    qreal m_radius;
+    QColor m_start;
+    QColor m_end;
+};
+
+void paintCard(QWidget& widget, const AppThemeData& theme, qreal radius, double accentShare)
+{
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const quint32 outline = argb::lerp(theme.colorScheme.outlineVariant,
+                                       appThemeTokens(theme).accentGlowColor, accentShare);
+    painter.setPen(QPen(cardColor(outline), 1));
+    painter.setBrush(cardColor(argb::withAlphaFraction(theme.colorScheme.surface, 0.92)));
+    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+} // namespace
+
+SyncAccountInfoCard::SyncAccountInfoCard(const QString& title, const QString& subtitle,
+                                         const QString& icon, bool compact,
+                                         const AppThemeData& theme, QWidget* parent)
+    : QWidget(parent)
+    , m_theme(theme)
+{
+    const int margin = compact ? 16 : 20;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(margin, margin, margin, margin);
+    column->setSpacing(compact ? 12 : 16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(compact ? 10 : 12);
+    header->addWidget(
+        new IconBadge(icon, compact ? 16 : 18, compact ? 8 : 10, compact ? 12 : 14, theme, this), 0,
+        Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto* titleLabel = cardLabel(title, compact ? "titleSmall" : "titleMedium", this);
+    titleLabel->setStyleSheet(u"font-weight: 700;"_s);
+    titles->addWidget(titleLabel);
+    if (!subtitle.trimmed().isEmpty()) {
+        auto* subtitleLabel = cardLabel(subtitle, "bodySmall", this);
+        setAppStyleClass(subtitleLabel, AppStyleClass::textRoleProperty,
+                         AppStyleClass::secondaryText);
+        titles->addWidget(subtitleLabel);
+    }
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(0);
+    column->addLayout(m_body);
+    setAccessibleName(title);
+}
+
+void SyncAccountInfoCard::paintEvent(QPaintEvent*)
+{
+    paintCard(*this, m_theme, 26, 0.10);
+}
+
+SyncAccountFactLines::SyncAccountFactLines(const QString& key, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(key);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+}
+
+void SyncAccountFactLines::setLines(const QStringList& lines)
+{
+    if (lines == m_lines)
+        return;
+    m_lines = lines;
+    setAccessibleName(lines.join(u'\n'));
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            delete widget;
+        delete item;
+    }
+    for (const QString& line : lines) {
+        auto* row = new QWidget(this);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(0);
+        const qsizetype split = line.indexOf(u": "_s);
+        if (split < 0) {
+            rowLayout->addWidget(cardLabel(line, "bodyMedium", row), 1);
+        } else {
+            auto* label = cardLabel(line.left(split + 1) + u' ', "labelSmall", row);
+            label->setWordWrap(false);
+            label->setStyleSheet(u"font-weight: 700;"_s);
+            setAppStyleClass(label, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
+            auto* value = cardLabel(line.mid(split + 2), "bodyMedium", row);
+            value->setStyleSheet(u"font-weight: 600;"_s);
+            rowLayout->addWidget(label, 0, Qt::AlignTop);
+            rowLayout->addWidget(value, 1);
+        }
+        m_column->addWidget(row);
+    }
+}
+
+SyncAccountHeroCard::SyncAccountHeroCard(const AppThemeData& theme, QWidget* parent)
+    : QWidget(parent)
+    , m_theme(theme)
+{
+    setObjectName(u"syncAccountHeroCard"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(18);
+
+    m_head = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_head->setSpacing(18);
+    m_tile = new QWidget(this);
+    auto* tileLayout = new QVBoxLayout(m_tile);
+    tileLayout->setContentsMargins(14, 14, 14, 14);
+    auto* logo = new VelloraHeaderIcon(46, m_tile);
+    logo->setTheme(&m_theme);
+    tileLayout->addWidget(logo);
+    m_tile->setFixedSize(46 + 28, 46 + 28);
+    m_head->addWidget(m_tile, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(10);
+    m_title = cardLabel(QString(), "headlineSmall", this);
+    m_title->setObjectName(u"syncAccountHeroTitle"_s);
+    m_title->setStyleSheet(u"font-weight: 800;"_s);
+    m_description = cardLabel(QString(), "bodyMedium", this);
+    setAppStyleClass(m_description, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
+    texts->addWidget(m_title);
+    texts->addWidget(m_description);
+    m_head->addLayout(texts, 1);
+    column->addLayout(m_head);
+
+    m_pills = new QWidget(this);
+    m_pillFlow = new FlowLayout(10, 10, m_pills);
+    m_pillFlow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_pills);
+}
+
+void SyncAccountHeroCard::setContent(const sync_account_presentation::HeroContent& content,
+                                     const std::optional<QString>& userEmail)
+{
+    m_title->setText(content.title);
+    m_description->setText(content.description);
+    setAccessibleName(content.title);
+    while (QLayoutItem* item = m_pillFlow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_pillFlow->addWidget(makePill(content.pillLabel, content.pillIcon));
+    m_pillFlow->addWidget(makePill(u"Local-first workspace"_s, u"offline_bolt"_s));
+    if (userEmail && !userEmail->trimmed().isEmpty())
+        m_pillFlow->addWidget(makePill(*userEmail, u"alternate_email"_s));
+}
+
+QString SyncAccountHeroCard::title() const
+{
+    return m_title->text();
+}
+
+QWidget* SyncAccountHeroCard::makePill(const QString& label, const QString& icon)
+{
+    auto* pill = new QWidget(m_pills);
+    pill->setObjectName(u"syncAccountHeroPill"_s);
+    pill->setAttribute(Qt::WA_StyledBackground);
+    const QColor surface = cardColor(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.64));
+    const QColor outline = cardColor(m_theme.colorScheme.outlineVariant);
+    pill->setStyleSheet(u"#syncAccountHeroPill { background: rgba(%1,%2,%3,%4); border: 1px solid "
+                        u"%5; border-radius: 16px; }"_s.arg(surface.red())
+                            .arg(surface.green())
+                            .arg(surface.blue())
+                            .arg(surface.alpha())
+                            .arg(outline.name()));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    auto* iconLabel = new QLabel(pill);
+    iconLabel->setPixmap(
+        app_icon::icon(icon, cardColor(m_theme.colorScheme.primary), 15).pixmap(15));
+    auto* text = new QLabel(label, pill);
+    text->setTextFormat(Qt::PlainText);
+    text->setStyleSheet(u"font-weight: 700;"_s);
+    row->addWidget(iconLabel);
+    row->addWidget(text);
+    pill->setAccessibleName(label);
+    return pill;
+}
+
+void SyncAccountHeroCard::resizeEvent(QResizeEvent* event)
+{
+    // The logo stands beside the texts from an inner width of 640, above them below it.
+    m_head->setDirection(width() - 48 >= 640 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    QWidget::resizeEvent(event);
+}
+
+void SyncAccountHeroCard::paintEvent(QPaintEvent*)
+{
+    const AppThemeTokens& tokens = appThemeTokens(m_theme);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 30, 30);
+    painter.fillPath(clip, cardColor(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.94)));
+    painter.setClipPath(clip);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(cardColor(argb::withAlphaFraction(tokens.accentGlowColor, 0.14)));
+    painter.drawEllipse(QRectF(width() - 120, -60, 180, 180));
+    painter.setBrush(cardColor(argb::withAlphaFraction(tokens.neutralGlowColor, 0.12)));
+    painter.drawEllipse(QRectF(-52, height() - 100, 152, 152));
+    // The logo's tile.
+    const QRectF tile = QRectF(m_tile->geometry());
+    QLinearGradient glow(tile.topLeft(), tile.bottomRight());
+    glow.setColorAt(0, cardColor(argb::withAlphaFraction(tokens.accentGradientStart, 0.22)));
+    glow.setColorAt(1, cardColor(argb::withAlphaFraction(tokens.accentGradientEnd, 0.10)));
+    painter.setBrush(glow);
+    painter.drawRoundedRect(tile, 24, 24);
+    painter.setClipping(false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(
+        cardColor(argb::lerp(m_theme.colorScheme.outlineVariant, tokens.accentGlowColor, 0.18)),
+        1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 30, 30);
+}
+
+} // namespace vellora

@@ -1,0 +1,284 @@
+#include "presentation/screens/sync_account/sync_account_screen.h"
+
+#include "app/app_toast_controller.h"
+#include "application/services/library_binding_test_support.h"
+#include "application/services/library_sync_binding_controller.h"
+#include "application/services/local_legal_acceptance_controller.h"
+#include "core/utils/text_editing_controller.h"
+#include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
+#include "presentation/screens/sync_account/sync_account_cards.h"
+#include "presentation/sync_account/fake_sync_orchestrator.h"
+#include "presentation/theme/app_theme_catalog.h"
+#include "presentation/theme/app_theme_style.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// The account screen over the real session manager and binding controller, the fake account
+// service and a scripted sync run.
+class SyncAccountScreenTest : public test::LibraryBindingTest
+{
+protected:
+    SyncAccountScreenTest() { test::waitForFinished(binding.restore()); }
+
+    std::unique_ptr<SyncAccountScreen>
+    makeScreen(SyncAccountInitialMode mode = SyncAccountInitialMode::login,
+               AppThemeId themeId = AppThemeId::neon)
+    {
+        const AppThemeData& theme = AppThemeCatalog::of(themeId).theme;
+        applyAppTheme(*qApp, theme);
+        return std::make_unique<SyncAccountScreen>(
+            SyncAccountServices{.session = session,
+                                .binding = binding,
+                                .deviceIds = deviceIds,
+                                .orchestrator = orchestrator},
+            mode,
+            SyncAccountScreenEnvironment{.clock = clock,
+                                         .toasts = toasts,
+                                         .logger = logger,
+                                         .legalAcceptances = acceptances,
+                                         .theme = theme});
+    }
+
+    static QString primaryTitle(const SyncAccountScreen& screen)
+    {
+        return screen.findChild<SyncAccountInfoCard*>(u"syncAccountPrimaryPanel"_s)
+            ->accessibleName();
+    }
+    static QStringList lines(const SyncAccountScreen& screen, const QString& key)
+    {
+        return screen.findChild<SyncAccountFactLines*>(key)->lines();
+    }
+
+    LibrarySyncBindingController binding{repository, session, clock};
+    test::FakeSyncOrchestrator orchestrator;
+    AppToastController toasts{clock};
+    LocalLegalAcceptanceController acceptances{preferences, clock};
+};
+
+TEST_F(SyncAccountScreenTest, panelFollowsTheSessionAndLogOutEndsIt)
+{
+    const auto screen = makeScreen();
+    screen->resize(1100, 900);
+    screen->show();
+    test::drainEvents();
+    EXPECT_EQ(primaryTitle(*screen), u"Sign in to this device"_s);
+    EXPECT_EQ(screen->findChild<QPushButton*>(u"syncAccountLogoutButton"_s), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] {
+        return screen->findChild<QLabel*>(u"syncAccountDeviceId"_s)->text() == u"device-1"_s;
+    }));
+
+    signIn(test::accountA);
+    EXPECT_EQ(primaryTitle(*screen), u"Session actions"_s);
+    EXPECT_TRUE(lines(*screen, u"syncAccountStatusSummary"_s).contains(u"Email: a@example.org"_s));
+    auto* logout = screen->findChild<QPushButton*>(u"syncAccountLogoutButton"_s);
+    ASSERT_NE(logout, nullptr);
+    EXPECT_EQ(logout->accessibleName(), u"Log out"_s);
+
+    logout->click();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts.current().has_value(); }));
+    EXPECT_EQ(toasts.current()->message, u"Logged out."_s);
+    EXPECT_EQ(toasts.current()->tone, AppToastTone::success);
+    EXPECT_EQ(primaryTitle(*screen), u"Sign in to this device"_s);
+}
+
+TEST_F(SyncAccountScreenTest, columnsStandSideBySideOnlyOnAWidePage)
+{
+    const auto screen = makeScreen(SyncAccountInitialMode::registration);
+    EXPECT_EQ(primaryTitle(*screen), u"Create a sync account"_s);
+    screen->show();
+    screen->resize(1200, 800);
+    test::drainEvents();
+    EXPECT_TRUE(screen->columnsSideBySide());
+    auto* primary = screen->findChild<QWidget*>(u"syncAccountPrimaryColumn"_s);
+    auto* secondary = screen->findChild<QWidget*>(u"syncAccountSecondaryColumn"_s);
+    EXPECT_LE(primary->width(), SyncAccountScreen::maximumPrimaryWidth);
+    EXPECT_GT(secondary->x(), primary->x() + primary->width());
+
+    screen->resize(700, 800);
+    test::drainEvents();
+    EXPECT_FALSE(screen->columnsSideBySide());
+    EXPECT_GT(secondary->y(), primary->y() + primary->height() - 1);
+}
+
+TEST_F(SyncAccountScreenTest, guardedBindingOffersTheReviewAndMasksAddresses)
+{
+    bindTo(u"acc-A"_s, u"a@example.org"_s);
+    test::waitForFinished(binding.recheck());
+    signIn(test::accountB);
+    const auto screen = makeScreen(SyncAccountInitialMode::reviewLibraryBinding);
+    QSignalSpy review(screen.get(), &SyncAccountScreen::libraryBindingReviewRequested);
+    screen->show();
+    ASSERT_TRUE(test::waitUntil([&] { return review.count() == 1; }))
+        << "the review opens by itself once";
+
+    const QStringList facts = lines(*screen, u"syncAccountLibraryBindingSummary"_s);
+    EXPECT_EQ(facts.first(), u"Binding status: account mismatch"_s);
+    EXPECT_TRUE(facts.contains(u"Bound email: a***@e***.org"_s));
+    EXPECT_TRUE(facts.contains(u"Current session email: b***@e***.org"_s));
+    auto* button = screen->findChild<QPushButton*>(u"syncAccountLibraryResolutionButton"_s);
+    ASSERT_TRUE(button->isVisible());
+    button->click();
+    EXPECT_EQ(review.count(), 2);
+    test::drainEvents();
+    EXPECT_EQ(review.count(), 2) << "a rebuild never opens the initial review again";
+}
+
+class SyncAccountResolutionSheetTest : public SyncAccountScreenTest
+{
+protected:
+    LibraryBindingResolutionSheet* openSheet()
+    {
+        screen = makeScreen();
+        screen->resize(1000, 900);
+        screen->show();
+        test::drainEvents();
+        emit screen->libraryBindingReviewRequested();
+        test::drainEvents();
+        return screen->window()->findChild<LibraryBindingResolutionSheet*>();
+    }
+    QString title(LibraryBindingResolutionSheet& sheet) const
+    {
+        return sheet.panel()->findChild<QLabel*>()->text();
+    }
+    static QStringList facts(LibraryBindingResolutionSheet& sheet)
+    {
+        return sheet.panel()
+            ->findChild<SyncAccountFactLines*>(u"syncAccountResolutionFacts"_s)
+            ->lines();
+    }
+    template<typename T = QPushButton>
+    static T* button(LibraryBindingResolutionSheet& sheet, const QString& key)
+    {
+        return sheet.panel()->findChild<T*>(key);
+    }
+
+    std::unique_ptr<SyncAccountScreen> screen;
+};
+
+TEST_F(SyncAccountResolutionSheetTest, signingOutKeepsTheSheetOpenOnTheSignedOutSummary)
+{
+    bindTo(u"acc-A"_s, u"a@example.org"_s);
+    test::waitForFinished(binding.recheck());
+    signIn(test::accountB);
+    auto* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->panel()->objectName(), u"syncAccountLibraryResolutionSheet"_s);
+    EXPECT_EQ(title(*sheet), u"This local library is already bound to another sync account"_s);
+    EXPECT_TRUE(facts(*sheet).contains(u"Current session: authenticated"_s));
+    auto* signOut = button(*sheet, u"syncAccountResolutionSignOutButton"_s);
+    ASSERT_TRUE(signOut->isVisible());
+
+    signOut->click();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts.current().has_value(); }));
+    EXPECT_EQ(toasts.current()->message, u"Logged out."_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheet->runningAction(); }));
+    EXPECT_FALSE(sheet->isClosed());
+    EXPECT_EQ(title(*sheet), u"This device is signed out, but the library binding is unchanged"_s);
+    EXPECT_FALSE(signOut->isVisible());
+    EXPECT_TRUE(facts(*sheet).contains(u"Current session: signed out"_s));
+}
+
+TEST_F(SyncAccountResolutionSheetTest, recheckDisablesEveryButtonWhileItRuns)
+{
+    bindTo(u"acc-A"_s);
+    test::waitForFinished(binding.recheck());
+    signIn(test::accountB);
+    auto* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(facts(*sheet).contains(u"This library belongs to another sync account."_s));
+
+    const auto rechecked = sheet->recheck();
+    for (const QString& key :
+         {u"syncAccountResolutionSignOutButton"_s, u"syncAccountResolutionRecheckButton"_s,
+          u"syncAccountResolutionContinueButton"_s})
+        EXPECT_FALSE(button(*sheet, key)->isEnabled()) << key.toStdString();
+    test::waitForFinished(rechecked);
+    EXPECT_TRUE(button(*sheet, u"syncAccountResolutionContinueButton"_s)->isEnabled());
+    EXPECT_EQ(title(*sheet), u"This local library is already bound to another sync account"_s);
+
+    button(*sheet, u"syncAccountResolutionContinueButton"_s)->click();
+    EXPECT_TRUE(sheet->isClosed());
+}
+
+TEST_F(SyncAccountResolutionSheetTest, signedOutSheetOffersNoSignOut)
+{
+    auto* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(title(*sheet), u"You can keep using this library locally"_s);
+    EXPECT_FALSE(button(*sheet, u"syncAccountResolutionSignOutButton"_s)->isVisible());
+    EXPECT_EQ(facts(*sheet), (QStringList{u"Binding status: unbound and signed out"_s,
+                                          u"Current session: signed out"_s}));
+}
+
+// The screen in its main states, dark and light. With VELLORA_SYNC_ACCOUNT_GRAB_DIR set the
+// grabs are written there as PNG files to look at.
+TEST_F(SyncAccountScreenTest, everyPanelRendersInADarkAndALightTheme)
+{
+    const QString grabDir = qEnvironmentVariable("VELLORA_SYNC_ACCOUNT_GRAB_DIR");
+    acceptances.recordAccepted(session.currentLegalAcceptancePayload(), u"registration"_s,
+                               std::nullopt);
+    for (const AppThemeId id : {AppThemeId::neon, AppThemeId::lumen}) {
+        signOut();
+        const auto screen = makeScreen(SyncAccountInitialMode::login, id);
+        screen->resize(1180, 980);
+        screen->show();
+        const auto grab = [&](const QString& name) {
+            test::drainEvents();
+            const QImage image = screen->grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            if (!grabDir.isEmpty())
+                image.save(QDir(grabDir).filePath(toStorageName(id) + u"-"_s + name + u".png"_s));
+        };
+        grab(u"login"_s);
+        if (id == AppThemeId::neon) {
+            signIn(test::accountA);
+            grab(u"signed-in"_s);
+            const auto* logout = screen->findChild<QPushButton*>(u"syncAccountLogoutButton"_s);
+            EXPECT_EQ(logout->height(), 54);
+            signOut();
+        }
+        screen->controller().changeMode(SyncAccountFormMode::registration);
+        grab(u"register"_s);
+        screen->controller().field(SyncAccountScreenController::Field::email).setText(u"a@b.c"_s);
+        screen->controller()
+            .field(SyncAccountScreenController::Field::password)
+            .setText(u"secret-pw"_s);
+        test::waitForFinished(screen->controller().submit());
+        grab(u"verification"_s);
+        screen->controller().backToLoginFromVerification();
+        screen->controller().openPasswordResetRequest();
+        grab(u"reset-request"_s);
+        test::waitForFinished(screen->controller().requestPasswordReset());
+        grab(u"reset-confirm"_s);
+        screen->controller().backToLoginFromPasswordReset();
+        bindTo(u"acc-A"_s, u"a@example.org"_s);
+        test::waitForFinished(binding.recheck());
+        signIn(test::accountB);
+        grab(u"mismatch"_s);
+        screen->resize(800, 1400);
+        grab(u"mismatch-narrow"_s);
+        screen->resize(1180, 980);
+        emit screen->libraryBindingReviewRequested();
+        test::drainEvents();
+        if (!grabDir.isEmpty()) {
+            screen->window()->grab().save(
+                QDir(grabDir).filePath(toStorageName(id) + u"-resolution-sheet.png"_s));
+        }
+        screen->window()->findChild<LibraryBindingResolutionSheet*>()->close();
+        test::drainEvents();
+        database->connection().executeScript(u"DELETE FROM library_sync_binding"_s);
+        test::waitForFinished(binding.recheck());
+    }
+}
+
+} // namespace
+} // namespace vellora
