@@ -9,12 +9,15 @@
 #include "workspace_shortcuts.h"
 
 #include "application/services/conversation_editor_service.h"
+#include "application/services/legal_cloud_access_controller.h"
 #include "application/services/search_runner.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
 #include "application/services/workspace_view_state_controller.h"
+#include "application/sync_orchestration/manual_sync_messages.h"
+#include "application/sync_orchestration/manual_sync_service.h"
 #include "build_config.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
@@ -32,8 +35,10 @@
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
+#include "presentation/screens/legal_documents/legal_documents_flows.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
@@ -41,6 +46,7 @@
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
+#include "presentation/screens/workspace_screen/workspace_sync_command.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
@@ -146,6 +152,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
                                     LogCategory::storage, {},
                                     errorLogValue(std::current_exception()));
     }
+    buildCloudCommands(app, workspace);
     buildPane(app, workspace);
     buildSidebarServices(app, workspace);
     m_sidebar = new WorkspaceSidebar(*m_sidebarServices, sidebarInputs(), theme, this);
@@ -439,8 +446,8 @@ WorkspaceSidebarInputs WorkspaceScreen::sidebarInputs() const
     inputs.showPrioritySeparators = m_display->value(DisplaySwitch::prioritySeparatorVisibility);
     inputs.pinSidebarHeader = m_display->value(DisplaySwitch::pinSidebarHeader);
     if (!isWideLayout()) {
-        inputs.onPullToSync = [this] {
-            syncNow();
+        inputs.onPullToSync = [command = m_syncCommand] {
+            command->run();
             return QtFuture::makeReadyFuture();
         };
     }
@@ -782,11 +789,48 @@ void WorkspaceScreen::applyDisplaySettings()
     placeViews();
 }
 
-void WorkspaceScreen::syncNow() const
+void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspace)
 {
-    // Until this build can sync, the command says why nothing happens.
-    m_toasts.show(QStringLiteral("Sync is not configured or authenticated."),
-                  AppToastController::defaultDurationMs, AppToastTone::info);
+    m_commandToasts = std::make_unique<AppCommandToasts>(m_toasts);
+    StorageScope& storage = workspace.storage();
+    LegalCloudAccessController& legal = storage.legalCloudAccess();
+    m_legalGate = new CloudLegalGate(
+        {
+            .checkForced = [&legal] { return legal.checkCloudAccess(true); },
+            .acceptCurrentDocuments = [&legal] { return legal.acceptCurrentLegalDocuments(); },
+            .ensureLocalAcceptance =
+                [this, &session = storage.authSessionManager(),
+                 &acceptances = app.legalAcceptanceController()] {
+                    return ensureCurrentLocalLegalAcceptance(*this, session, acceptances,
+                                                             QStringLiteral("workspaceLegalGate"));
+                },
+        },
+        *m_commandToasts, this);
+    std::function<QFuture<ManualSyncOutcome>()> syncRun;
+    if (ManualSyncService* manualSync = workspace.manualSync())
+        syncRun = [manualSync] {
+            return manualSync->syncNow();
+        };
+    m_syncCommand = new WorkspaceSyncCommand(
+        {
+            .legalGate = *m_legalGate,
+            .syncNow = std::move(syncRun),
+            .toasts = *m_commandToasts,
+            .refreshSyncAlerts = {},
+            // Until the resolution dialog exists, the run's need is said in words.
+            .resolve =
+                [this](LibraryResolutionReason, const ManualSyncOutcome& outcome) {
+                    m_commandToasts->show(manualSyncOutcomeMessage(outcome),
+                                          PromptCopyToastTone::info,
+                                          CommandToasts::defaultDurationMs);
+                },
+        },
+        this);
+}
+
+void WorkspaceScreen::syncNow()
+{
+    m_syncCommand->run();
 }
 
 void WorkspaceScreen::showProject(ProjectRepository& projects, const QString& projectId)

@@ -20,7 +20,9 @@
 
 namespace vellora {
 
+class AppCommandToasts;
 class AppScope;
+class CloudLegalGate;
 class AppToastController;
 class NotepadModeController;
 class NotepadModeEntryButton;
@@ -43,6 +45,7 @@ class WorkspaceScope;
 class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
+class WorkspaceSyncCommand;
 class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
@@ -104,7 +107,9 @@ private:
     void placeSidebar(const QRect& area);
     // The pane, the sidebar and the left pane follow the display settings.
     void applyDisplaySettings();
-    void syncNow() const;
+    // The legal gate and the user's cloud commands over the scopes' services.
+    void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
+    void syncNow();
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
@@ -129,6 +134,8 @@ private:
     // The shown theme, for what the screen opens over itself.
     AppThemeData m_theme;
     AppToastController& m_toasts;
+    // The same toasts as the commands report through.
+    std::unique_ptr<AppCommandToasts> m_commandToasts;
     PreferenceStore& m_preferences;
     // Read before the views exist, so that their first frame shows the stored settings.
     std::unique_ptr<WorkspaceDisplaySettings> m_display;
@@ -171,6 +178,8 @@ private:
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     KanbanBoardFrame* m_kanbanFrame = nullptr;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
+    CloudLegalGate* m_legalGate = nullptr;
+    WorkspaceSyncCommand* m_syncCommand = nullptr;
     // The view of the screen that had the keyboard focus last, which gets it back.
     QPointer<QWidget> m_lastFocus;
     // What the narrow layout showed last: the pane, or the task list.
