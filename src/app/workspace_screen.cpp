@@ -8,6 +8,8 @@
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
 
+#include "application/services/app_data_backup_service.h"
+#include "application/services/app_data_import_service.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/legal_cloud_access_controller.h"
 #include "application/services/search_runner.h"
@@ -41,10 +43,13 @@
 #include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
+#include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
+#include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
+#include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
 #include "presentation/screens/workspace_screen/workspace_sync_command.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
@@ -184,6 +189,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
         [shortcuts = m_shortcuts.get()] { return shortcuts->activeBindings(); },
         m_shortcuts->guideTitle(), app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
+    buildBackupCommands(app, workspace);
     buildDrawer(app, workspace);
     m_shortcuts->startRouting();
     connect(m_display.get(), &WorkspaceDisplaySettings::changed, this,
@@ -423,6 +429,8 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
             [&directories = workspace.storage().directoryService()] {
                 return directories.listDirectories();
             },
+        .backupData = [this] { m_backupCommands->backupData(); },
+        .importBackup = [this] { m_backupCommands->importBackup(); },
         .syncNow = [this] { syncNow(); },
         .projectScreen =
             {
@@ -508,6 +516,8 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeViews();
+    if (m_progressOverlay)
+        m_progressOverlay->setGeometry(rect());
 }
 
 void WorkspaceScreen::placeViews()
@@ -828,6 +838,32 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
         this);
 }
 
+void WorkspaceScreen::buildBackupCommands(AppScope& app, WorkspaceScope& workspace)
+{
+    StorageScope& storage = workspace.storage();
+    m_backupService = storage.makeBackupService();
+    m_progressOverlay = new DataOperationProgressOverlay(app.clock(), m_theme, this);
+    m_backupCommands = new WorkspaceBackupCommands(
+        {
+            .pickDestination = [this] { return m_backupService->pickBackupDestinationDirectory(); },
+            .createBackup =
+                [this](const QString& folder) {
+                    return m_backupService->createBackupInDirectory(folder);
+                },
+            .pickArchive = [&storage] { return storage.backupImport().pickBackupArchiveFile(); },
+            .confirmImport = [this] { return showImportBackupConfirmationDialog(this, m_theme); },
+            .importArchive =
+                [&storage](const QString& path) {
+                    return storage.backupImport().importBackupArchive(path);
+                },
+            .reloadLocalData = m_reloadLocalData,
+            .setProgressLabel =
+                [this](const std::optional<QString>& label) { m_progressOverlay->setLabel(label); },
+            .toasts = *m_commandToasts,
+        },
+        this);
+}
+
 void WorkspaceScreen::syncNow()
 {
     m_syncCommand->run();
@@ -884,6 +920,7 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     if (m_notepadScreen)
         m_notepadScreen->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    m_progressOverlay->setTheme(theme);
 }
 
 } // namespace vellora

@@ -21,6 +21,9 @@
 namespace vellora {
 
 class AppCommandToasts;
+class AppDataBackupService;
+class DataOperationProgressOverlay;
+class WorkspaceBackupCommands;
 class AppScope;
 class CloudLegalGate;
 class AppToastController;
@@ -79,6 +82,8 @@ public:
     SidebarController& sidebarController() { return m_sidebarController; }
     WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
+    WorkspaceBackupCommands& backupCommands() const { return *m_backupCommands; }
+    DataOperationProgressOverlay& progressOverlay() const { return *m_progressOverlay; }
     DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
     QuickSearchOverlay& quickSearchBar() const { return *m_quickSearchBar; }
     ConversationKanbanViewStateController& kanbanViewState() const { return *m_kanbanViewState; }
@@ -109,6 +114,7 @@ private:
     void applyDisplaySettings();
     // The legal gate and the user's cloud commands over the scopes' services.
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
+    void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
     void syncNow();
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
@@ -180,6 +186,10 @@ private:
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     CloudLegalGate* m_legalGate = nullptr;
     WorkspaceSyncCommand* m_syncCommand = nullptr;
+    std::unique_ptr<AppDataBackupService> m_backupService;
+    WorkspaceBackupCommands* m_backupCommands = nullptr;
+    // Over everything the screen shows while a backup or an import runs.
+    DataOperationProgressOverlay* m_progressOverlay = nullptr;
     // The view of the screen that had the keyboard focus last, which gets it back.
     QPointer<QWidget> m_lastFocus;
     // What the narrow layout showed last: the pane, or the task list.

@@ -51,6 +51,8 @@ protected:
                 .offersLeftPaneWidth = [this] { return screen.width() >= 980; },
                 .renameProject = [this] { ++renames; },
                 .deleteProject = [this] { ++deletions; },
+                .backupData = backupData,
+                .importBackup = importBackup,
                 .syncNow = [this] { ++syncs; },
                 .checkForUpdates = [this] { ++checks; },
                 .openStatusColors = {},
@@ -108,6 +110,8 @@ protected:
         };
     };
     std::function<void(LegalDocumentTab)> openLegalDocuments{};
+    std::function<void()> backupData{};
+    std::function<void()> importBackup{};
     int renames = 0;
     int deletions = 0;
     int syncs = 0;
@@ -163,6 +167,35 @@ TEST_F(NavigationDrawerTest, closingEntriesCloseFirstAndProjectEntriesKeepItOpen
     EXPECT_EQ(checks, 1);
     test::drainEvents();
     EXPECT_FALSE(layer);
+}
+
+TEST_F(NavigationDrawerTest, backupEntriesFollowTheProjectEntriesAndCloseFirst)
+{
+    QStringList ran;
+    backupData = [&ran] {
+        ran << u"backup"_s;
+    };
+    importBackup = [&ran] {
+        ran << u"import"_s;
+    };
+    open();
+    const QStringList keys = keysTopToBottom();
+    const qsizetype deleteRow = keys.indexOf(u"drawerDeleteProjectTile"_s);
+    ASSERT_GE(deleteRow, 0);
+    EXPECT_EQ(keys.mid(deleteRow + 1, 3),
+              (QStringList{u"drawerBackupDataTile"_s, u"drawerImportBackupTile"_s,
+                           u"drawerSectionSeparator-accountSettings"_s}));
+    EXPECT_EQ(find<DrawerMenuTile>(u"drawerImportBackupTile"_s)->subtitle(),
+              u"Replace local data from a backup ZIP"_s);
+
+    QTest::mouseClick(find<QAbstractButton>(u"drawerBackupDataTile"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_FALSE(layer);
+    open();
+    QTest::mouseClick(find<QAbstractButton>(u"drawerImportBackupTile"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_FALSE(layer);
+    EXPECT_EQ(ran, (QStringList{u"backup"_s, u"import"_s}));
 }
 
 TEST_F(NavigationDrawerTest, escapeOrAPressBesideItCloses)

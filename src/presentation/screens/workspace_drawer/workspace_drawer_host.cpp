@@ -102,6 +102,8 @@ void WorkspaceDrawerHost::open()
             .offersLeftPaneWidth = [&screen] { return screen.window()->width() >= 980; },
             .renameProject = [this] { m_projectCommands->renameProject(); },
             .deleteProject = [this] { m_projectCommands->deleteProject(); },
+            .backupData = m_services.backupData,
+            .importBackup = m_services.importBackup,
             .syncNow = m_services.syncNow,
             .checkForUpdates = [this] { m_updateCheck->run(); },
             .openStatusColors = [this] { openStatusColors(); },

@@ -42,6 +42,8 @@ struct WorkspaceDrawerHostServices
     Clock& clock;
     std::function<const AppThemeData&()> theme;
     AppDirectoriesDrawerContent::Lister listDirectories;
+    std::function<void()> backupData;
+    std::function<void()> importBackup;
     std::function<void()> syncNow;
     // Forgetting a deleted previous project and moving to another project.
     DrawerProjectScreen projectScreen;

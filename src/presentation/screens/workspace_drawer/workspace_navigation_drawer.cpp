@@ -146,6 +146,14 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
                                              QStringLiteral("delete_outline"));
     remove.tint = DrawerTileTint{drawerColor(errorContainer, 0.34), drawerColor(error, 0.22)};
     addCommand(remove, QStringLiteral("drawerDeleteProjectTile"), m_inputs.deleteProject, false);
+    addCommand(accentLook(m_theme, QStringLiteral("Backup data"),
+                          QStringLiteral("Create a backup ZIP of local data"),
+                          QStringLiteral("archive")),
+               QStringLiteral("drawerBackupDataTile"), m_inputs.backupData, true);
+    addCommand(accentLook(m_theme, QStringLiteral("Import backup"),
+                          QStringLiteral("Replace local data from a backup ZIP"),
+                          QStringLiteral("restore_page")),
+               QStringLiteral("drawerImportBackupTile"), m_inputs.importBackup, true);
 
     addSection(column, QStringLiteral("Account settings"),
                QStringLiteral("drawerSectionSeparator-accountSettings"));

@@ -40,6 +40,8 @@ struct WorkspaceNavigationDrawerInputs
     std::function<void()> renameProject{};
     std::function<void()> deleteProject{};
     // Run after the drawer closed.
+    std::function<void()> backupData{};
+    std::function<void()> importBackup{};
     std::function<void()> syncNow{};
     std::function<void()> checkForUpdates{};
     std::function<void()> openStatusColors{};
