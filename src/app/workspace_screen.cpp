@@ -12,7 +12,9 @@
 #include "application/services/app_data_import_service.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/legal_cloud_access_controller.h"
+#include "application/services/library_access_controller.h"
 #include "application/services/search_runner.h"
+#include "application/services/sync_conflict_service.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
@@ -20,6 +22,7 @@
 #include "application/services/workspace_view_state_controller.h"
 #include "application/sync_orchestration/manual_sync_messages.h"
 #include "application/sync_orchestration/manual_sync_service.h"
+#include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "build_config.h"
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
@@ -31,6 +34,7 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "presentation/kanban/conversation_kanban_view_preferences_store.h"
@@ -41,6 +45,7 @@
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/workspace_drawer/app_command_toasts.h"
+#include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
@@ -49,9 +54,11 @@
 #include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
+#include "presentation/screens/workspace_screen/sync_banner_card.h"
 #include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
 #include "presentation/screens/workspace_screen/workspace_sync_command.h"
+#include "presentation/screens/workspace_screen/workspace_sync_status.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
@@ -191,6 +198,9 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     m_shortcutsOverlay->setTheme(theme);
     buildBackupCommands(app, workspace);
     buildDrawer(app, workspace);
+    placeSyncBanner();
+    // Whether the drawer offers "Sync alerts"; not waited for.
+    m_syncAlerts->refresh();
     m_shortcuts->startRouting();
     connect(m_display.get(), &WorkspaceDisplaySettings::changed, this,
             &WorkspaceScreen::applyDisplaySettings);
@@ -432,6 +442,10 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
         .backupData = [this] { m_backupCommands->backupData(); },
         .importBackup = [this] { m_backupCommands->importBackup(); },
         .syncNow = [this] { syncNow(); },
+        .makeSyncNowBadge = [this, &pending = workspace.pendingMutations()]() -> QWidget* {
+            return new PendingSyncCountBadge(pending.watchPendingOutboxMutationCount(), m_theme);
+        },
+        .opened = [this] { m_syncAlerts->refresh(); },
         .projectScreen =
             {
                 .isShown = {},
@@ -518,6 +532,8 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event)
     placeViews();
     if (m_progressOverlay)
         m_progressOverlay->setGeometry(rect());
+    if (m_syncBanner)
+        m_syncBanner->placeIn(rect());
 }
 
 void WorkspaceScreen::placeViews()
@@ -803,6 +819,15 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
 {
     m_commandToasts = std::make_unique<AppCommandToasts>(m_toasts);
     StorageScope& storage = workspace.storage();
+    m_syncAlerts = new SyncAlertFlag(
+        [&conflicts = workspace.syncConflicts()] {
+            return QtFuture::makeReadyFuture(!conflicts.listUnresolvedConflicts().empty());
+        },
+        this);
+    connect(&storage.libraryAccess(), &LibraryAccessController::changed, this,
+            &WorkspaceScreen::placeSyncBanner);
+    connect(&storage.syncResolutionState(), &SyncResolutionStateController::changed, this,
+            &WorkspaceScreen::placeSyncBanner);
     LegalCloudAccessController& legal = storage.legalCloudAccess();
     m_legalGate = new CloudLegalGate(
         {
@@ -826,7 +851,7 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
             .legalGate = *m_legalGate,
             .syncNow = std::move(syncRun),
             .toasts = *m_commandToasts,
-            .refreshSyncAlerts = {},
+            .refreshSyncAlerts = [this] { m_syncAlerts->refresh(); },
             // Until the resolution dialog exists, the run's need is said in words.
             .resolve =
                 [this](LibraryResolutionReason, const ManualSyncOutcome& outcome) {
@@ -862,6 +887,39 @@ void WorkspaceScreen::buildBackupCommands(AppScope& app, WorkspaceScope& workspa
             .toasts = *m_commandToasts,
         },
         this);
+}
+
+void WorkspaceScreen::placeSyncBanner()
+{
+    StorageScope& storage = m_workspace.storage();
+    const WorkspaceSyncBanner kind = workspaceSyncBannerFor(storage.libraryAccess().state().status,
+                                                            storage.syncResolutionState().state());
+    if (m_syncBanner && m_syncBanner->kind() != kind) {
+        delete m_syncBanner;
+        m_syncBanner = nullptr;
+    }
+    if (kind == WorkspaceSyncBanner::none)
+        return;
+    if (!m_syncBanner) {
+        m_syncBanner = new SyncBannerCard(kind, m_theme, this);
+        connect(m_syncBanner, &SyncBannerCard::actionRequested, this, [this, kind] {
+            // The review and the resolution dialog come with the account screen; until then
+            // the paused run says what it needs.
+            if (kind == WorkspaceSyncBanner::accountHistory)
+                return;
+            m_commandToasts->show(
+                kind == WorkspaceSyncBanner::pausedForSourceChoice
+                    ? QStringLiteral("Sync needs your choice before cloud sync can continue.")
+                    : QStringLiteral("Sync needs recovery. Choose how to continue safely."),
+                PromptCopyToastTone::info, CommandToasts::defaultDurationMs);
+        });
+        m_syncBanner->show();
+    }
+    m_syncBanner->placeIn(rect());
+    // Over the views, under the progress overlay.
+    m_syncBanner->raise();
+    if (m_progressOverlay && m_progressOverlay->label())
+        m_progressOverlay->raise();
 }
 
 void WorkspaceScreen::syncNow()
@@ -921,6 +979,8 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
         m_notepadScreen->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
     m_progressOverlay->setTheme(theme);
+    if (m_syncBanner)
+        m_syncBanner->setTheme(theme);
 }
 
 } // namespace vellora

@@ -22,6 +22,8 @@ namespace vellora {
 
 class AppCommandToasts;
 class AppDataBackupService;
+class SyncAlertFlag;
+class SyncBannerCard;
 class DataOperationProgressOverlay;
 class WorkspaceBackupCommands;
 class AppScope;
@@ -84,6 +86,7 @@ public:
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
     WorkspaceBackupCommands& backupCommands() const { return *m_backupCommands; }
     DataOperationProgressOverlay& progressOverlay() const { return *m_progressOverlay; }
+    SyncAlertFlag& syncAlerts() const { return *m_syncAlerts; }
     DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
     QuickSearchOverlay& quickSearchBar() const { return *m_quickSearchBar; }
     ConversationKanbanViewStateController& kanbanViewState() const { return *m_kanbanViewState; }
@@ -116,6 +119,8 @@ private:
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
     void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
     void syncNow();
+    // Shows the sync banner the library's access and the last run call for, or none.
+    void placeSyncBanner();
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
@@ -186,6 +191,10 @@ private:
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     CloudLegalGate* m_legalGate = nullptr;
     WorkspaceSyncCommand* m_syncCommand = nullptr;
+    // Whether the drawer offers "Sync alerts".
+    SyncAlertFlag* m_syncAlerts = nullptr;
+    // The paused-sync card at the top, while sync is paused.
+    SyncBannerCard* m_syncBanner = nullptr;
     std::unique_ptr<AppDataBackupService> m_backupService;
     WorkspaceBackupCommands* m_backupCommands = nullptr;
     // Over everything the screen shows while a backup or an import runs.

@@ -89,6 +89,8 @@ void WorkspaceDrawerHost::open()
 {
     if (m_layer)
         return;
+    if (m_services.opened)
+        m_services.opened();
     QWidget& screen = m_services.screen;
     m_layer = new NavigationDrawerLayer(
         WorkspaceNavigationDrawerInputs{
@@ -105,6 +107,7 @@ void WorkspaceDrawerHost::open()
             .backupData = m_services.backupData,
             .importBackup = m_services.importBackup,
             .syncNow = m_services.syncNow,
+            .makeSyncNowBadge = m_services.makeSyncNowBadge,
             .checkForUpdates = [this] { m_updateCheck->run(); },
             .openStatusColors = [this] { openStatusColors(); },
             .openLegalDocuments =

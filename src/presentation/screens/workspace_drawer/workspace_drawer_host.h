@@ -45,6 +45,9 @@ struct WorkspaceDrawerHostServices
     std::function<void()> backupData;
     std::function<void()> importBackup;
     std::function<void()> syncNow;
+    std::function<QWidget*()> makeSyncNowBadge;
+    // Told each time the drawer opens.
+    std::function<void()> opened;
     // Forgetting a deleted previous project and moving to another project.
     DrawerProjectScreen projectScreen;
 };

@@ -119,9 +119,10 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
 {
     const MaterialColorScheme& scheme = m_theme.colorScheme;
     const auto addCommand = [&](const DrawerMenuTile::Look& look, const QString& key,
-                                const std::function<void()>& command, bool closesFirst) {
+                                const std::function<void()>& command,
+                                bool closesFirst) -> DrawerMenuTile* {
         if (!command)
-            return;
+            return nullptr;
         auto* tile = new DrawerMenuTile(look, m_theme, this);
         tile->setObjectName(key);
         connect(tile, &QAbstractButton::clicked, this, [this, command, closesFirst] {
@@ -130,6 +131,7 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
             command();
         });
         column.addWidget(tile);
+        return tile;
     };
 
     column.addWidget(new DrawerShortcutHintCard(m_theme, this));
@@ -157,10 +159,13 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
 
     addSection(column, QStringLiteral("Account settings"),
                QStringLiteral("drawerSectionSeparator-accountSettings"));
-    addCommand(accentLook(m_theme, QStringLiteral("Sync now"),
-                          QStringLiteral("Push local changes and pull updates from other devices"),
-                          QStringLiteral("sync")),
-               QStringLiteral("drawerSyncNowTile"), m_inputs.syncNow, true);
+    DrawerMenuTile* syncNow = addCommand(
+        accentLook(m_theme, QStringLiteral("Sync now"),
+                   QStringLiteral("Push local changes and pull updates from other devices"),
+                   QStringLiteral("sync")),
+        QStringLiteral("drawerSyncNowTile"), m_inputs.syncNow, true);
+    if (syncNow && m_inputs.makeSyncNowBadge)
+        syncNow->setTrailing(m_inputs.makeSyncNowBadge());
     addCommand(accentLook(m_theme, QStringLiteral("Check for updates"),
                           QStringLiteral("Look for a new desktop app version"),
                           QStringLiteral("system_update_alt")),

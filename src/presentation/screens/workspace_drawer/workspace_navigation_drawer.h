@@ -43,6 +43,8 @@ struct WorkspaceNavigationDrawerInputs
     std::function<void()> backupData{};
     std::function<void()> importBackup{};
     std::function<void()> syncNow{};
+    // The trailing badge of "Sync now"; none shows no badge.
+    std::function<QWidget*()> makeSyncNowBadge{};
     std::function<void()> checkForUpdates{};
     std::function<void()> openStatusColors{};
     std::function<void(LegalDocumentTab)> openLegalDocuments{};

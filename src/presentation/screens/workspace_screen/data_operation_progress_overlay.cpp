@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 
+#include "presentation/screens/workspace_drawer/drawer_rows.h"
 #include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/circular_progress_indicator.h"
@@ -18,13 +19,6 @@ constexpr QMargins cardPadding(16, 12, 18, 12);
 constexpr int spinnerSize = 18;
 constexpr qreal spinnerStroke = 2.4;
 constexpr int spinnerGap = 12;
-
-QColor withAlpha(quint32 rgba, double opacity)
-{
-    QColor color = QColor::fromRgba(rgba);
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 bool isPointerInput(QEvent::Type type)
 {
@@ -138,8 +132,8 @@ void DataOperationProgressOverlay::paintEvent(QPaintEvent*)
                      {AppShadow{.color = 0x33000000, .blurRadius = 24, .offset = {0, 12}}});
     QPainterPath shape;
     shape.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
-    painter.fillPath(shape, withAlpha(scheme.surface, 0.96));
-    painter.setPen(QPen(withAlpha(scheme.primary, 0.24), 1));
+    painter.fillPath(shape, drawerColor(scheme.surface, 0.96));
+    painter.setPen(QPen(drawerColor(scheme.primary, 0.24), 1));
     painter.drawPath(shape);
 
     painter.setFont(labelFont());
