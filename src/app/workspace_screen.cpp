@@ -25,6 +25,7 @@
 #include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "build_config.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/media/attachment_download.h"
 #include "infrastructure/media/attachment_open_service.h"
@@ -44,6 +45,7 @@
 #include "presentation/screens/legal_documents/legal_documents_flows.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/sync_alerts/sync_conflicts_screen.h"
 #include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
@@ -66,6 +68,7 @@
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
+#include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 
 #include <QApplication>
@@ -199,6 +202,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     buildBackupCommands(app, workspace);
     buildDrawer(app, workspace);
     placeSyncBanner();
+    connect(m_syncAlerts, &SyncAlertFlag::changed, this, [this] { m_drawer->updateSyncAlerts(); });
     // Whether the drawer offers "Sync alerts"; not waited for.
     m_syncAlerts->refresh();
     m_shortcuts->startRouting();
@@ -446,6 +450,8 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
             return new PendingSyncCountBadge(pending.watchPendingOutboxMutationCount(), m_theme);
         },
         .opened = [this] { m_syncAlerts->refresh(); },
+        .hasSyncAlerts = [this] { return m_syncAlerts->hasVisibleAlerts(); },
+        .openSyncAlerts = [this] { openSyncAlerts(); },
         .projectScreen =
             {
                 .isShown = {},
@@ -920,6 +926,37 @@ void WorkspaceScreen::placeSyncBanner()
     m_syncBanner->raise();
     if (m_progressOverlay && m_progressOverlay->label())
         m_progressOverlay->raise();
+}
+
+void WorkspaceScreen::openSyncAlerts()
+{
+    AppPageNavigator* pages = AppPageNavigator::of(this);
+    if (!pages)
+        return;
+    SyncConflictService& conflicts = m_workspace.syncConflicts();
+    auto* screen = new SyncConflictsScreen(
+        {
+            .list = [&conflicts] { return conflicts.listUnresolvedConflicts(); },
+            .acknowledge =
+                [&conflicts](const ConflictStagingEntry& entry) {
+                    conflicts.acknowledgeConflict(entry);
+                },
+            .open =
+                [&conflicts](const ConflictStagingEntry& entry) {
+                    return conflicts.openAffectedItem(entry);
+                },
+            .toasts = *m_commandToasts,
+        },
+        m_theme);
+    const QPointer<AppPageNavigator> navigator(pages);
+    connect(screen, &SyncConflictsScreen::closeRequested, screen, [navigator, screen] {
+        if (navigator)
+            navigator->maybePop(screen);
+    });
+    // Once closed, the drawer's entry goes when every alert was acknowledged.
+    whenFinished(this, pages->push(screen),
+                 [this](const QFuture<QVariant>&) { m_syncAlerts->refresh(); });
+    screen->setFocus();
 }
 
 void WorkspaceScreen::syncNow()

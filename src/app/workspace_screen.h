@@ -119,6 +119,8 @@ private:
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
     void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
     void syncNow();
+    // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
+    void openSyncAlerts();
     // Shows the sync banner the library's access and the last run call for, or none.
     void placeSyncBanner();
     // Moves the workspace to the project, saving and restoring the view states around it.

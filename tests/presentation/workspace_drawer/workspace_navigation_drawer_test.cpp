@@ -55,6 +55,8 @@ protected:
                 .importBackup = importBackup,
                 .syncNow = [this] { ++syncs; },
                 .checkForUpdates = [this] { ++checks; },
+                .hasSyncAlerts = [this] { return syncAlertsExist; },
+                .openSyncAlerts = openSyncAlerts,
                 .openStatusColors = {},
                 .openLegalDocuments = openLegalDocuments,
             },
@@ -112,6 +114,8 @@ protected:
     std::function<void(LegalDocumentTab)> openLegalDocuments{};
     std::function<void()> backupData{};
     std::function<void()> importBackup{};
+    std::function<void()> openSyncAlerts{};
+    bool syncAlertsExist = false;
     int renames = 0;
     int deletions = 0;
     int syncs = 0;
@@ -196,6 +200,28 @@ TEST_F(NavigationDrawerTest, backupEntriesFollowTheProjectEntriesAndCloseFirst)
     test::drainEvents();
     EXPECT_FALSE(layer);
     EXPECT_EQ(ran, (QStringList{u"backup"_s, u"import"_s}));
+}
+
+TEST_F(NavigationDrawerTest, syncAlertsShowUnderCheckForUpdatesOnlyWhileAlertsExist)
+{
+    int opened = 0;
+    openSyncAlerts = [&opened] {
+        ++opened;
+    };
+    open();
+    EXPECT_FALSE(keysTopToBottom().contains(u"drawerSyncAlertsTile"_s));
+
+    syncAlertsExist = true;
+    layer->drawer().updateSyncAlerts();
+    const QStringList keys = keysTopToBottom();
+    const qsizetype updates = keys.indexOf(u"drawerCheckForUpdatesTile"_s);
+    ASSERT_GE(updates, 0);
+    EXPECT_EQ(keys.value(updates + 1), u"drawerSyncAlertsTile"_s);
+
+    QTest::mouseClick(find<QAbstractButton>(u"drawerSyncAlertsTile"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(layer);
 }
 
 TEST_F(NavigationDrawerTest, escapeOrAPressBesideItCloses)

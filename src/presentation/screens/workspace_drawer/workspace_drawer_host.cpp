@@ -85,6 +85,12 @@ NavigationDrawerLayer* WorkspaceDrawerHost::layer() const
     return m_layer;
 }
 
+void WorkspaceDrawerHost::updateSyncAlerts()
+{
+    if (m_layer)
+        m_layer->drawer().updateSyncAlerts();
+}
+
 void WorkspaceDrawerHost::open()
 {
     if (m_layer)
@@ -109,6 +115,8 @@ void WorkspaceDrawerHost::open()
             .syncNow = m_services.syncNow,
             .makeSyncNowBadge = m_services.makeSyncNowBadge,
             .checkForUpdates = [this] { m_updateCheck->run(); },
+            .hasSyncAlerts = m_services.hasSyncAlerts,
+            .openSyncAlerts = m_services.openSyncAlerts,
             .openStatusColors = [this] { openStatusColors(); },
             .openLegalDocuments =
                 [this](LegalDocumentTab tab) { showLegalDocumentsScreen(m_services.screen, tab); },

@@ -48,6 +48,8 @@ struct WorkspaceDrawerHostServices
     std::function<QWidget*()> makeSyncNowBadge;
     // Told each time the drawer opens.
     std::function<void()> opened;
+    std::function<bool()> hasSyncAlerts;
+    std::function<void()> openSyncAlerts;
     // Forgetting a deleted previous project and moving to another project.
     DrawerProjectScreen projectScreen;
 };
@@ -64,6 +66,8 @@ public:
     ~WorkspaceDrawerHost() override;
 
     void open();
+    // The open drawer shows or hides "Sync alerts" anew.
+    void updateSyncAlerts();
     void close();
     bool isOpen() const;
     NavigationDrawerLayer* layer() const;

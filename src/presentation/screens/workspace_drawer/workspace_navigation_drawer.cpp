@@ -170,6 +170,14 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
                           QStringLiteral("Look for a new desktop app version"),
                           QStringLiteral("system_update_alt")),
                QStringLiteral("drawerCheckForUpdatesTile"), m_inputs.checkForUpdates, true);
+    if (DrawerMenuTile* alerts = addCommand(
+            accentLook(m_theme, QStringLiteral("Sync alerts"),
+                       QStringLiteral("Review sync items that could not be handled automatically"),
+                       QStringLiteral("sync_problem")),
+            QStringLiteral("drawerSyncAlertsTile"), m_inputs.openSyncAlerts, true)) {
+        m_syncAlerts = alerts;
+        updateSyncAlerts();
+    }
 
     addSection(column, QStringLiteral("UI settings"),
                QStringLiteral("drawerSectionSeparator-uiSettings"));
@@ -277,6 +285,12 @@ QWidget* WorkspaceNavigationDrawer::buildLegalEntries(QWidget& parent)
         column->addWidget(tile);
     }
     return body;
+}
+
+void WorkspaceNavigationDrawer::updateSyncAlerts()
+{
+    if (m_syncAlerts)
+        m_syncAlerts->setVisible(m_inputs.hasSyncAlerts && m_inputs.hasSyncAlerts());
 }
 
 void WorkspaceNavigationDrawer::refresh()
