@@ -317,6 +317,13 @@ LocalSafetyBackupService& StorageScope::safetyBackups()
     return m_safetyBackups.get();
 }
 
+std::unique_ptr<AppDataBackupService> StorageScope::makeBackupService()
+{
+    return std::make_unique<AppDataBackupService>(
+        *m_syncDatabaseWorker, m_layout, m_backupFolderPicker, m_directories, m_app.clock(),
+        m_logger, AppDataBackupService::Options{});
+}
+
 AppDataImportService& StorageScope::backupImport()
 {
     if (!m_backupImport) {

@@ -17,6 +17,7 @@ namespace vellora {
 
 class AppDataBackupService;
 class AppDataImportService;
+class AppStorageManager;
 class BackupArchivePicker;
 class AppDatabase;
 class AppDirectoryService;
@@ -119,6 +120,10 @@ public:
     // The file dialog of the import; none where the platform has no picker. Set before the
     // first lookup of backupImport().
     void setBackupArchivePicker(BackupArchivePicker* picker) { m_backupArchivePicker = picker; }
+    // The folder dialog of the backup export; none where the platform has no picker.
+    void setBackupFolderPicker(AppStorageManager* picker) { m_backupFolderPicker = picker; }
+    // A new export service for one backup, over the scope's worker, layout and clock.
+    std::unique_ptr<AppDataBackupService> makeBackupService();
     // The one HTTP client of the scope, shared by its services.
     HttpClient& httpClient() { return *m_httpClient; }
     // The release check behind the update banner and the drawer's "check for updates".
@@ -204,6 +209,7 @@ private:
     ScopedService<LocalSafetyBackupService> m_safetyBackups;
     BackupImportSwap m_backupImportSwap;
     BackupArchivePicker* m_backupArchivePicker = nullptr;
+    AppStorageManager* m_backupFolderPicker = nullptr;
     std::unique_ptr<AppDataImportService> m_backupImport;
     std::unique_ptr<HttpClient> m_httpClient;
     std::unique_ptr<WebsiteUpdateService> m_websiteUpdateService;

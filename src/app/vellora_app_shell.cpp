@@ -29,6 +29,8 @@
 #include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/qt_app_storage_manager.h"
+#include "infrastructure/storage/qt_backup_archive_picker.h"
 
 #include <QApplication>
 #include <QStackedWidget>
@@ -240,6 +242,12 @@ void VelloraAppShell::buildStorageScope()
             std::make_unique<StorageScope>(m_app, *m_layout, m_storageGeneration, m_sync);
         m_storageScope->setBackupImportSwap(
             [this](const PreparedBackupImport& prepared) { swapInImportedLibrary(prepared); });
+        if (!m_backupFolderPicker) {
+            m_backupFolderPicker = std::make_unique<QtAppStorageManager>(this);
+            m_backupArchivePicker = std::make_unique<QtBackupArchivePicker>(this);
+        }
+        m_storageScope->setBackupFolderPicker(m_backupFolderPicker.get());
+        m_storageScope->setBackupArchivePicker(m_backupArchivePicker.get());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         AppLogger::instance().error(QStringLiteral("storage scope could not be built"),

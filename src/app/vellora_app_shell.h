@@ -34,6 +34,8 @@ class UpdateNotificationBinding;
 class UpdateNotificationHost;
 class WorkspaceScope;
 class WorkspaceScreen;
+class AppStorageManager;
+class BackupArchivePicker;
 
 enum class AppShellPage
 {
@@ -130,6 +132,9 @@ private:
     bool m_rebuildPending = false;
     bool m_tearingDown = false;
 
+    // The backup commands' folder and archive dialogs, modal over this window.
+    std::unique_ptr<AppStorageManager> m_backupFolderPicker;
+    std::unique_ptr<BackupArchivePicker> m_backupArchivePicker;
     // Deletes the working folders of finished imports.
     std::unique_ptr<WorkerThread> m_cleanupThread;
     std::unique_ptr<StorageScope> m_storageScope;

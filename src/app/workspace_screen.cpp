@@ -9,15 +9,24 @@
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
 
+#include "application/services/app_data_backup_service.h"
+#include "application/services/app_data_import_service.h"
 #include "application/services/conversation_editor_service.h"
+#include "application/services/legal_cloud_access_controller.h"
+#include "application/services/library_access_controller.h"
 #include "application/services/search_runner.h"
+#include "application/services/sync_conflict_service.h"
 #include "application/services/update_notification_controller.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
 #include "application/services/workspace_view_state_controller.h"
+#include "application/sync_orchestration/manual_sync_messages.h"
+#include "application/sync_orchestration/manual_sync_service.h"
+#include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "build_config.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
 #include "infrastructure/media/attachment_download.h"
 #include "infrastructure/media/attachment_open_service.h"
@@ -27,21 +36,32 @@
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "presentation/kanban/conversation_kanban_view_preferences_store.h"
 #include "presentation/kanban/conversation_kanban_view_state_controller.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
+#include "presentation/screens/legal_documents/legal_documents_flows.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/sync_alerts/sync_conflicts_screen.h"
+#include "presentation/screens/workspace_drawer/app_command_toasts.h"
+#include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
+#include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
+#include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
+#include "presentation/screens/workspace_screen/sync_banner_card.h"
+#include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
+#include "presentation/screens/workspace_screen/workspace_sync_command.h"
+#include "presentation/screens/workspace_screen/workspace_sync_status.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
@@ -49,6 +69,7 @@
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
+#include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 
 #include <QApplication>
@@ -147,6 +168,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
                                     LogCategory::storage, {},
                                     errorLogValue(std::current_exception()));
     }
+    buildCloudCommands(app, workspace);
     buildPane(app, workspace);
     buildSidebarServices(app, workspace);
     m_sidebar = new WorkspaceSidebar(*m_sidebarServices, sidebarInputs(), theme, this);
@@ -178,7 +200,12 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
         [shortcuts = m_shortcuts.get()] { return shortcuts->activeBindings(); },
         m_shortcuts->guideTitle(), app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
+    buildBackupCommands(app, workspace);
     buildDrawer(app, workspace);
+    placeSyncBanner();
+    connect(m_syncAlerts, &SyncAlertFlag::changed, this, [this] { m_drawer->updateSyncAlerts(); });
+    // Whether the drawer offers "Sync alerts"; not waited for.
+    m_syncAlerts->refresh();
     m_shortcuts->startRouting();
     connect(m_display.get(), &WorkspaceDisplaySettings::changed, this,
             &WorkspaceScreen::applyDisplaySettings);
@@ -417,11 +444,19 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
             [&directories = workspace.storage().directoryService()] {
                 return directories.listDirectories();
             },
+        .backupData = [this] { m_backupCommands->backupData(); },
+        .importBackup = [this] { m_backupCommands->importBackup(); },
         .syncNow = [this] { syncNow(); },
         .openSyncAccount =
             [this, &storage = workspace.storage()] {
                 openSyncAccountScreen(*this, storage, SyncAccountInitialMode::login);
             },
+        .makeSyncNowBadge = [this, &pending = workspace.pendingMutations()]() -> QWidget* {
+            return new PendingSyncCountBadge(pending.watchPendingOutboxMutationCount(), m_theme);
+        },
+        .opened = [this] { m_syncAlerts->refresh(); },
+        .hasSyncAlerts = [this] { return m_syncAlerts->hasVisibleAlerts(); },
+        .openSyncAlerts = [this] { openSyncAlerts(); },
         .projectScreen =
             {
                 .isShown = {},
@@ -444,8 +479,8 @@ WorkspaceSidebarInputs WorkspaceScreen::sidebarInputs() const
     inputs.showPrioritySeparators = m_display->value(DisplaySwitch::prioritySeparatorVisibility);
     inputs.pinSidebarHeader = m_display->value(DisplaySwitch::pinSidebarHeader);
     if (!isWideLayout()) {
-        inputs.onPullToSync = [this] {
-            syncNow();
+        inputs.onPullToSync = [command = m_syncCommand] {
+            command->run();
             return QtFuture::makeReadyFuture();
         };
     }
@@ -506,6 +541,10 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeViews();
+    if (m_progressOverlay)
+        m_progressOverlay->setGeometry(rect());
+    if (m_syncBanner)
+        m_syncBanner->placeIn(rect());
 }
 
 void WorkspaceScreen::placeViews()
@@ -787,11 +826,147 @@ void WorkspaceScreen::applyDisplaySettings()
     placeViews();
 }
 
-void WorkspaceScreen::syncNow() const
+void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspace)
 {
-    // Until this build can sync, the command says why nothing happens.
-    m_toasts.show(QStringLiteral("Sync is not configured or authenticated."),
-                  AppToastController::defaultDurationMs, AppToastTone::info);
+    m_commandToasts = std::make_unique<AppCommandToasts>(m_toasts);
+    StorageScope& storage = workspace.storage();
+    m_syncAlerts = new SyncAlertFlag(
+        [&conflicts = workspace.syncConflicts()] {
+            return QtFuture::makeReadyFuture(!conflicts.listUnresolvedConflicts().empty());
+        },
+        this);
+    connect(&storage.libraryAccess(), &LibraryAccessController::changed, this,
+            &WorkspaceScreen::placeSyncBanner);
+    connect(&storage.syncResolutionState(), &SyncResolutionStateController::changed, this,
+            &WorkspaceScreen::placeSyncBanner);
+    LegalCloudAccessController& legal = storage.legalCloudAccess();
+    m_legalGate = new CloudLegalGate(
+        {
+            .checkForced = [&legal] { return legal.checkCloudAccess(true); },
+            .acceptCurrentDocuments = [&legal] { return legal.acceptCurrentLegalDocuments(); },
+            .ensureLocalAcceptance =
+                [this, &session = storage.authSessionManager(),
+                 &acceptances = app.legalAcceptanceController()] {
+                    return ensureCurrentLocalLegalAcceptance(*this, session, acceptances,
+                                                             QStringLiteral("workspaceLegalGate"));
+                },
+        },
+        *m_commandToasts, this);
+    std::function<QFuture<ManualSyncOutcome>()> syncRun;
+    if (ManualSyncService* manualSync = workspace.manualSync())
+        syncRun = [manualSync] {
+            return manualSync->syncNow();
+        };
+    m_syncCommand = new WorkspaceSyncCommand(
+        {
+            .legalGate = *m_legalGate,
+            .syncNow = std::move(syncRun),
+            .toasts = *m_commandToasts,
+            .refreshSyncAlerts = [this] { m_syncAlerts->refresh(); },
+            // Until the resolution dialog exists, the run's need is said in words.
+            .resolve =
+                [this](LibraryResolutionReason, const ManualSyncOutcome& outcome) {
+                    m_commandToasts->show(manualSyncOutcomeMessage(outcome),
+                                          PromptCopyToastTone::info,
+                                          CommandToasts::defaultDurationMs);
+                },
+        },
+        this);
+}
+
+void WorkspaceScreen::buildBackupCommands(AppScope& app, WorkspaceScope& workspace)
+{
+    StorageScope& storage = workspace.storage();
+    m_backupService = storage.makeBackupService();
+    m_progressOverlay = new DataOperationProgressOverlay(app.clock(), m_theme, this);
+    m_backupCommands = new WorkspaceBackupCommands(
+        {
+            .pickDestination = [this] { return m_backupService->pickBackupDestinationDirectory(); },
+            .createBackup =
+                [this](const QString& folder) {
+                    return m_backupService->createBackupInDirectory(folder);
+                },
+            .pickArchive = [&storage] { return storage.backupImport().pickBackupArchiveFile(); },
+            .confirmImport = [this] { return showImportBackupConfirmationDialog(this, m_theme); },
+            .importArchive =
+                [&storage](const QString& path) {
+                    return storage.backupImport().importBackupArchive(path);
+                },
+            .reloadLocalData = m_reloadLocalData,
+            .setProgressLabel =
+                [this](const std::optional<QString>& label) { m_progressOverlay->setLabel(label); },
+            .toasts = *m_commandToasts,
+        },
+        this);
+}
+
+void WorkspaceScreen::placeSyncBanner()
+{
+    StorageScope& storage = m_workspace.storage();
+    const WorkspaceSyncBanner kind = workspaceSyncBannerFor(storage.libraryAccess().state().status,
+                                                            storage.syncResolutionState().state());
+    if (m_syncBanner && m_syncBanner->kind() != kind) {
+        delete m_syncBanner;
+        m_syncBanner = nullptr;
+    }
+    if (kind == WorkspaceSyncBanner::none)
+        return;
+    if (!m_syncBanner) {
+        m_syncBanner = new SyncBannerCard(kind, m_theme, this);
+        connect(m_syncBanner, &SyncBannerCard::actionRequested, this, [this, kind] {
+            // The review and the resolution dialog come with the account screen; until then
+            // the paused run says what it needs.
+            if (kind == WorkspaceSyncBanner::accountHistory)
+                return;
+            m_commandToasts->show(
+                kind == WorkspaceSyncBanner::pausedForSourceChoice
+                    ? QStringLiteral("Sync needs your choice before cloud sync can continue.")
+                    : QStringLiteral("Sync needs recovery. Choose how to continue safely."),
+                PromptCopyToastTone::info, CommandToasts::defaultDurationMs);
+        });
+        m_syncBanner->show();
+    }
+    m_syncBanner->placeIn(rect());
+    // Over the views, under the progress overlay.
+    m_syncBanner->raise();
+    if (m_progressOverlay && m_progressOverlay->label())
+        m_progressOverlay->raise();
+}
+
+void WorkspaceScreen::openSyncAlerts()
+{
+    AppPageNavigator* pages = AppPageNavigator::of(this);
+    if (!pages)
+        return;
+    SyncConflictService& conflicts = m_workspace.syncConflicts();
+    auto* screen = new SyncConflictsScreen(
+        {
+            .list = [&conflicts] { return conflicts.listUnresolvedConflicts(); },
+            .acknowledge =
+                [&conflicts](const ConflictStagingEntry& entry) {
+                    conflicts.acknowledgeConflict(entry);
+                },
+            .open =
+                [&conflicts](const ConflictStagingEntry& entry) {
+                    return conflicts.openAffectedItem(entry);
+                },
+            .toasts = *m_commandToasts,
+        },
+        m_theme);
+    const QPointer<AppPageNavigator> navigator(pages);
+    connect(screen, &SyncConflictsScreen::closeRequested, screen, [navigator, screen] {
+        if (navigator)
+            navigator->maybePop(screen);
+    });
+    // Once closed, the drawer's entry goes when every alert was acknowledged.
+    whenFinished(this, pages->push(screen),
+                 [this](const QFuture<QVariant>&) { m_syncAlerts->refresh(); });
+    screen->setFocus();
+}
+
+void WorkspaceScreen::syncNow()
+{
+    m_syncCommand->run();
 }
 
 void WorkspaceScreen::showProject(ProjectRepository& projects, const QString& projectId)
@@ -845,6 +1020,9 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     if (m_notepadScreen)
         m_notepadScreen->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    m_progressOverlay->setTheme(theme);
+    if (m_syncBanner)
+        m_syncBanner->setTheme(theme);
 }
 
 } // namespace vellora

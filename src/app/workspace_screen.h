@@ -20,7 +20,14 @@
 
 namespace vellora {
 
+class AppCommandToasts;
+class AppDataBackupService;
+class SyncAlertFlag;
+class SyncBannerCard;
+class DataOperationProgressOverlay;
+class WorkspaceBackupCommands;
 class AppScope;
+class CloudLegalGate;
 class AppToastController;
 class NotepadModeController;
 class NotepadModeEntryButton;
@@ -43,6 +50,7 @@ class WorkspaceScope;
 class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
+class WorkspaceSyncCommand;
 class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
@@ -76,6 +84,9 @@ public:
     SidebarController& sidebarController() { return m_sidebarController; }
     WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
+    WorkspaceBackupCommands& backupCommands() const { return *m_backupCommands; }
+    DataOperationProgressOverlay& progressOverlay() const { return *m_progressOverlay; }
+    SyncAlertFlag& syncAlerts() const { return *m_syncAlerts; }
     DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
     QuickSearchOverlay& quickSearchBar() const { return *m_quickSearchBar; }
     ConversationKanbanViewStateController& kanbanViewState() const { return *m_kanbanViewState; }
@@ -104,7 +115,14 @@ private:
     void placeSidebar(const QRect& area);
     // The pane, the sidebar and the left pane follow the display settings.
     void applyDisplaySettings();
-    void syncNow() const;
+    // The legal gate and the user's cloud commands over the scopes' services.
+    void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
+    void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
+    void syncNow();
+    // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
+    void openSyncAlerts();
+    // Shows the sync banner the library's access and the last run call for, or none.
+    void placeSyncBanner();
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
@@ -129,6 +147,8 @@ private:
     // The shown theme, for what the screen opens over itself.
     AppThemeData m_theme;
     AppToastController& m_toasts;
+    // The same toasts as the commands report through.
+    std::unique_ptr<AppCommandToasts> m_commandToasts;
     PreferenceStore& m_preferences;
     // Read before the views exist, so that their first frame shows the stored settings.
     std::unique_ptr<WorkspaceDisplaySettings> m_display;
@@ -171,6 +191,16 @@ private:
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     KanbanBoardFrame* m_kanbanFrame = nullptr;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
+    CloudLegalGate* m_legalGate = nullptr;
+    WorkspaceSyncCommand* m_syncCommand = nullptr;
+    // Whether the drawer offers "Sync alerts".
+    SyncAlertFlag* m_syncAlerts = nullptr;
+    // The paused-sync card at the top, while sync is paused.
+    SyncBannerCard* m_syncBanner = nullptr;
+    std::unique_ptr<AppDataBackupService> m_backupService;
+    WorkspaceBackupCommands* m_backupCommands = nullptr;
+    // Over everything the screen shows while a backup or an import runs.
+    DataOperationProgressOverlay* m_progressOverlay = nullptr;
     // The view of the screen that had the keyboard focus last, which gets it back.
     QPointer<QWidget> m_lastFocus;
     // What the narrow layout showed last: the pane, or the task list.

@@ -52,8 +52,12 @@ protected:
                 .renameProject = [this] { ++renames; },
                 .deleteProject = [this] { ++deletions; },
                 .openSyncAccount = [this] { ++accountOpenings; },
+                .backupData = backupData,
+                .importBackup = importBackup,
                 .syncNow = [this] { ++syncs; },
                 .checkForUpdates = [this] { ++checks; },
+                .hasSyncAlerts = [this] { return syncAlertsExist; },
+                .openSyncAlerts = openSyncAlerts,
                 .openStatusColors = {},
                 .openLegalDocuments = openLegalDocuments,
             },
@@ -109,6 +113,10 @@ protected:
         };
     };
     std::function<void(LegalDocumentTab)> openLegalDocuments{};
+    std::function<void()> backupData{};
+    std::function<void()> importBackup{};
+    std::function<void()> openSyncAlerts{};
+    bool syncAlertsExist = false;
     int renames = 0;
     int deletions = 0;
     int syncs = 0;
@@ -171,6 +179,57 @@ TEST_F(NavigationDrawerTest, closingEntriesCloseFirstAndProjectEntriesKeepItOpen
     QTest::mouseClick(find<QAbstractButton>(u"drawerSyncAccountTile"_s), Qt::LeftButton);
     EXPECT_EQ(accountOpenings, 1);
     test::drainEvents();
+    EXPECT_FALSE(layer);
+}
+
+TEST_F(NavigationDrawerTest, backupEntriesFollowTheProjectEntriesAndCloseFirst)
+{
+    QStringList ran;
+    backupData = [&ran] {
+        ran << u"backup"_s;
+    };
+    importBackup = [&ran] {
+        ran << u"import"_s;
+    };
+    open();
+    const QStringList keys = keysTopToBottom();
+    const qsizetype deleteRow = keys.indexOf(u"drawerDeleteProjectTile"_s);
+    ASSERT_GE(deleteRow, 0);
+    EXPECT_EQ(keys.mid(deleteRow + 1, 3),
+              (QStringList{u"drawerBackupDataTile"_s, u"drawerImportBackupTile"_s,
+                           u"drawerSectionSeparator-accountSettings"_s}));
+    EXPECT_EQ(find<DrawerMenuTile>(u"drawerImportBackupTile"_s)->subtitle(),
+              u"Replace local data from a backup ZIP"_s);
+
+    QTest::mouseClick(find<QAbstractButton>(u"drawerBackupDataTile"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_FALSE(layer);
+    open();
+    QTest::mouseClick(find<QAbstractButton>(u"drawerImportBackupTile"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_FALSE(layer);
+    EXPECT_EQ(ran, (QStringList{u"backup"_s, u"import"_s}));
+}
+
+TEST_F(NavigationDrawerTest, syncAlertsShowUnderCheckForUpdatesOnlyWhileAlertsExist)
+{
+    int opened = 0;
+    openSyncAlerts = [&opened] {
+        ++opened;
+    };
+    open();
+    EXPECT_FALSE(keysTopToBottom().contains(u"drawerSyncAlertsTile"_s));
+
+    syncAlertsExist = true;
+    layer->drawer().updateSyncAlerts();
+    const QStringList keys = keysTopToBottom();
+    const qsizetype updates = keys.indexOf(u"drawerCheckForUpdatesTile"_s);
+    ASSERT_GE(updates, 0);
+    EXPECT_EQ(keys.value(updates + 1), u"drawerSyncAlertsTile"_s);
+
+    QTest::mouseClick(find<QAbstractButton>(u"drawerSyncAlertsTile"_s), Qt::LeftButton);
+    test::drainEvents();
+    EXPECT_EQ(opened, 1);
     EXPECT_FALSE(layer);
 }
 

@@ -85,10 +85,18 @@ NavigationDrawerLayer* WorkspaceDrawerHost::layer() const
     return m_layer;
 }
 
+void WorkspaceDrawerHost::updateSyncAlerts()
+{
+    if (m_layer)
+        m_layer->drawer().updateSyncAlerts();
+}
+
 void WorkspaceDrawerHost::open()
 {
     if (m_layer)
         return;
+    if (m_services.opened)
+        m_services.opened();
     QWidget& screen = m_services.screen;
     m_layer = new NavigationDrawerLayer(
         WorkspaceNavigationDrawerInputs{
@@ -103,8 +111,13 @@ void WorkspaceDrawerHost::open()
             .renameProject = [this] { m_projectCommands->renameProject(); },
             .deleteProject = [this] { m_projectCommands->deleteProject(); },
             .openSyncAccount = m_services.openSyncAccount,
+            .backupData = m_services.backupData,
+            .importBackup = m_services.importBackup,
             .syncNow = m_services.syncNow,
+            .makeSyncNowBadge = m_services.makeSyncNowBadge,
             .checkForUpdates = [this] { m_updateCheck->run(); },
+            .hasSyncAlerts = m_services.hasSyncAlerts,
+            .openSyncAlerts = m_services.openSyncAlerts,
             .openStatusColors = [this] { openStatusColors(); },
             .openLegalDocuments =
                 [this](LegalDocumentTab tab) { showLegalDocumentsScreen(m_services.screen, tab); },

@@ -42,8 +42,15 @@ struct WorkspaceDrawerHostServices
     Clock& clock;
     std::function<const AppThemeData&()> theme;
     AppDirectoriesDrawerContent::Lister listDirectories;
+    std::function<void()> backupData;
+    std::function<void()> importBackup;
     std::function<void()> syncNow;
     std::function<void()> openSyncAccount{};
+    std::function<QWidget*()> makeSyncNowBadge;
+    // Told each time the drawer opens.
+    std::function<void()> opened;
+    std::function<bool()> hasSyncAlerts;
+    std::function<void()> openSyncAlerts;
     // Forgetting a deleted previous project and moving to another project.
     DrawerProjectScreen projectScreen;
 };
@@ -60,6 +67,8 @@ public:
     ~WorkspaceDrawerHost() override;
 
     void open();
+    // The open drawer shows or hides "Sync alerts" anew.
+    void updateSyncAlerts();
     void close();
     bool isOpen() const;
     NavigationDrawerLayer* layer() const;

@@ -119,9 +119,10 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
 {
     const MaterialColorScheme& scheme = m_theme.colorScheme;
     const auto addCommand = [&](const DrawerMenuTile::Look& look, const QString& key,
-                                const std::function<void()>& command, bool closesFirst) {
+                                const std::function<void()>& command,
+                                bool closesFirst) -> DrawerMenuTile* {
         if (!command)
-            return;
+            return nullptr;
         auto* tile = new DrawerMenuTile(look, m_theme, this);
         tile->setObjectName(key);
         connect(tile, &QAbstractButton::clicked, this, [this, command, closesFirst] {
@@ -130,6 +131,7 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
             command();
         });
         column.addWidget(tile);
+        return tile;
     };
 
     column.addWidget(new DrawerShortcutHintCard(m_theme, this));
@@ -146,6 +148,14 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
                                              QStringLiteral("delete_outline"));
     remove.tint = DrawerTileTint{drawerColor(errorContainer, 0.34), drawerColor(error, 0.22)};
     addCommand(remove, QStringLiteral("drawerDeleteProjectTile"), m_inputs.deleteProject, false);
+    addCommand(accentLook(m_theme, QStringLiteral("Backup data"),
+                          QStringLiteral("Create a backup ZIP of local data"),
+                          QStringLiteral("archive")),
+               QStringLiteral("drawerBackupDataTile"), m_inputs.backupData, true);
+    addCommand(accentLook(m_theme, QStringLiteral("Import backup"),
+                          QStringLiteral("Replace local data from a backup ZIP"),
+                          QStringLiteral("restore_page")),
+               QStringLiteral("drawerImportBackupTile"), m_inputs.importBackup, true);
 
     addSection(column, QStringLiteral("Account settings"),
                QStringLiteral("drawerSectionSeparator-accountSettings"));
@@ -154,14 +164,25 @@ void WorkspaceNavigationDrawer::build(QVBoxLayout& column)
                                          "session"),
                           QStringLiteral("manage_accounts")),
                QStringLiteral("drawerSyncAccountTile"), m_inputs.openSyncAccount, true);
-    addCommand(accentLook(m_theme, QStringLiteral("Sync now"),
-                          QStringLiteral("Push local changes and pull updates from other devices"),
-                          QStringLiteral("sync")),
-               QStringLiteral("drawerSyncNowTile"), m_inputs.syncNow, true);
+    DrawerMenuTile* syncNow = addCommand(
+        accentLook(m_theme, QStringLiteral("Sync now"),
+                   QStringLiteral("Push local changes and pull updates from other devices"),
+                   QStringLiteral("sync")),
+        QStringLiteral("drawerSyncNowTile"), m_inputs.syncNow, true);
+    if (syncNow && m_inputs.makeSyncNowBadge)
+        syncNow->setTrailing(m_inputs.makeSyncNowBadge());
     addCommand(accentLook(m_theme, QStringLiteral("Check for updates"),
                           QStringLiteral("Look for a new desktop app version"),
                           QStringLiteral("system_update_alt")),
                QStringLiteral("drawerCheckForUpdatesTile"), m_inputs.checkForUpdates, true);
+    if (DrawerMenuTile* alerts = addCommand(
+            accentLook(m_theme, QStringLiteral("Sync alerts"),
+                       QStringLiteral("Review sync items that could not be handled automatically"),
+                       QStringLiteral("sync_problem")),
+            QStringLiteral("drawerSyncAlertsTile"), m_inputs.openSyncAlerts, true)) {
+        m_syncAlerts = alerts;
+        updateSyncAlerts();
+    }
 
     addSection(column, QStringLiteral("UI settings"),
                QStringLiteral("drawerSectionSeparator-uiSettings"));
@@ -269,6 +290,12 @@ QWidget* WorkspaceNavigationDrawer::buildLegalEntries(QWidget& parent)
         column->addWidget(tile);
     }
     return body;
+}
+
+void WorkspaceNavigationDrawer::updateSyncAlerts()
+{
+    if (m_syncAlerts)
+        m_syncAlerts->setVisible(m_inputs.hasSyncAlerts && m_inputs.hasSyncAlerts());
 }
 
 void WorkspaceNavigationDrawer::refresh()

@@ -41,8 +41,15 @@ struct WorkspaceNavigationDrawerInputs
     std::function<void()> deleteProject{};
     // Run after the drawer closed.
     std::function<void()> openSyncAccount{};
+    std::function<void()> backupData{};
+    std::function<void()> importBackup{};
     std::function<void()> syncNow{};
+    // The trailing badge of "Sync now"; none shows no badge.
+    std::function<QWidget*()> makeSyncNowBadge{};
     std::function<void()> checkForUpdates{};
+    // "Sync alerts" shows while this says so; asked again by `updateSyncAlerts()`.
+    std::function<bool()> hasSyncAlerts{};
+    std::function<void()> openSyncAlerts{};
     std::function<void()> openStatusColors{};
     std::function<void(LegalDocumentTab)> openLegalDocuments{};
 };
@@ -59,6 +66,9 @@ public:
 
     WorkspaceNavigationDrawer(WorkspaceNavigationDrawerInputs inputs, const AppThemeData& theme,
                               QWidget* parent = nullptr);
+
+    // Shows or hides "Sync alerts" as `hasSyncAlerts` now says.
+    void updateSyncAlerts();
 
 signals:
     // An entry that closes the drawer before its command runs.
@@ -80,6 +90,7 @@ private:
     DrawerSegmentedTile* m_leftPane = nullptr;
     DrawerSegmentedTile* m_notes = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_syncAlerts = nullptr;
 };
 
 // The layer that carries the drawer over the screen: the drawer slides in at the right edge (at

@@ -7,8 +7,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace vellora {
 
@@ -55,7 +58,8 @@ DeleteConfirmationMessage promptDeleteConfirmationMessage()
 
 DeleteConfirmationDialog::DeleteConfirmationDialog(const QString& title,
                                                    const DeleteConfirmationMessage& message,
-                                                   const AppThemeData& theme, QWidget* parent)
+                                                   const AppThemeData& theme, QWidget* parent,
+                                                   const QString& confirmLabel)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("deleteConfirmationDialog"));
@@ -80,7 +84,7 @@ DeleteConfirmationDialog::DeleteConfirmationDialog(const QString& title,
     textColumn->addWidget(m_message);
 
     m_cancel = dialogActionButton(QStringLiteral("Cancel"), AppStyleClass::textButton, this);
-    m_delete = dialogActionButton(QStringLiteral("Delete"), AppStyleClass::filledButton, this);
+    m_delete = dialogActionButton(confirmLabel, AppStyleClass::filledButton, this);
     m_delete->setObjectName(QStringLiteral("deleteConfirmationDeleteButton"));
     const QColor error = QColor::fromRgba(theme.colorScheme.error);
     m_delete->setStyleSheet(
@@ -117,6 +121,33 @@ DeleteConfirmationDialog* showDeleteConfirmationDialog(QWidget* parent, const QS
                      });
     dialog->open();
     return dialog;
+}
+
+QFuture<bool> showImportBackupConfirmationDialog(QWidget* parent, const AppThemeData& theme)
+{
+    static const QString title = QStringLiteral("Import backup?");
+    const DeleteConfirmationMessage message{
+        QStringLiteral("Importing will replace the current local data.\n\n"
+                       "Existing current data will be lost.\n\n"
+                       "Create a fresh backup before importing if you may need the current "
+                       "data.\n\n"
+                       "This is a full restore, not a merge."),
+        {}};
+    // Held by the dialog's answer alone: a dialog taken down unanswered cancels the future.
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto* dialog = new DeleteConfirmationDialog(title, message, theme, parent, title.chopped(1));
+    dialog->setObjectName(QStringLiteral("importBackupConfirmationDialog"));
+    dialog->deleteButton()->setObjectName(QStringLiteral("importBackupConfirmButton"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &DeleteConfirmationDialog::answered, dialog,
+                     [promise](bool confirmed) {
+                         promise->addResult(confirmed);
+                         promise->finish();
+                     });
+    dialog->open();
+    return promise->future();
 }
 
 } // namespace vellora

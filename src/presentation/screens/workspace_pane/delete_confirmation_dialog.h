@@ -3,6 +3,7 @@
 #include "presentation/theme/app_theme_data.h"
 
 #include <QDialog>
+#include <QFuture>
 #include <QList>
 #include <QTextLayout>
 
@@ -34,9 +35,9 @@ DeleteConfirmationMessage projectDeleteConfirmationMessage(const QString& projec
 // The message of "Delete prompt?".
 DeleteConfirmationMessage promptDeleteConfirmationMessage();
 
-// Asks before something is deleted for good: the title, the message (selectable), "Cancel" and
-// "Delete" in the error colour. It answers once: true for Delete, false for Cancel or any
-// other way of closing it.
+// Asks before something is deleted or replaced for good: the title, the message (selectable),
+// "Cancel" and the confirming button ("Delete" unless named) in the error colour. It answers once:
+// true for Delete, false for Cancel or any other way of closing it.
 class DeleteConfirmationDialog final : public QDialog
 {
     Q_OBJECT
@@ -46,7 +47,8 @@ public:
     static inline const QString taskTitle = QStringLiteral("Delete task?");
 
     DeleteConfirmationDialog(const QString& title, const DeleteConfirmationMessage& message,
-                             const AppThemeData& theme, QWidget* parent = nullptr);
+                             const AppThemeData& theme, QWidget* parent = nullptr,
+                             const QString& confirmLabel = QStringLiteral("Delete"));
     ~DeleteConfirmationDialog() override;
 
     PaintedText* messageText() const { return m_message; }
@@ -68,5 +70,9 @@ DeleteConfirmationDialog* showDeleteConfirmationDialog(QWidget* parent, const QS
                                                        const DeleteConfirmationMessage& message,
                                                        const AppThemeData& theme,
                                                        std::function<void(bool)> onAnswered);
+
+// "Import backup?": what an import replaces, with "Cancel" and "Import backup"; true only when
+// the user confirms.
+QFuture<bool> showImportBackupConfirmationDialog(QWidget* parent, const AppThemeData& theme);
 
 } // namespace vellora
