@@ -420,8 +420,12 @@ void NotepadModeScreenState::revealQuickSearchMatch(const WorkspaceQuickSearchMa
     case WorkspaceQuickSearchTarget::composerText:
         m_host.revealEditorQuickSearchMatch(match);
         return;
+    case WorkspaceQuickSearchTarget::notepadTaskTitle:
+    case WorkspaceQuickSearchTarget::notepadProjectName:
+        m_host.revealTaskBarQuickSearchMatch(match);
+        return;
     default:
-        // The task bar's labels and the workspace's own views are not the editor's.
+        // The workspace's own views reveal their matches themselves.
         return;
     }
 }

@@ -38,6 +38,8 @@ public:
     virtual void revealTab(const std::optional<QString>& conversationId, bool animate) = 0;
     // Hands a find match in a prompt or the text field to the editor shown.
     virtual void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
+    // Brings the task bar's label holding a find match (a project name or a task title) into view.
+    virtual void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
 };
 
 // What the workspace hands the notepad screen.
@@ -132,8 +134,8 @@ public:
     void invokePromptShortcut(NotepadPromptShortcutAction action);
     bool hasComposerFocus() const { return m_host.hasComposerFocus(); }
     bool canOpenStatusFilter() const;
-    // The find bar stepped to `match`: a match in the editor's texts goes to the editor; the
-    // workspace's own views reveal theirs.
+    // The find bar stepped to `match`: a match in the editor's texts goes to the editor, one in
+    // the task bar's labels to the task bar; the workspace's own views reveal theirs.
     void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
 
 signals:

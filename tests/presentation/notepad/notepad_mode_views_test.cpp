@@ -667,5 +667,192 @@ TEST_F(NotepadTaskBarsTest, TheGroupMenuStaysShutWhileTheScreenIsBusy)
     EXPECT_EQ(child(u"notepadProjectGroupContextMenu-p3"_s), nullptr);
 }
 
+// --- reveals and find-in-view in the task bars -----------------------------------------------
+
+// How far the middle of `widget` lies from the middle of `viewport` along the bar.
+int offCentre(QWidget* widget, QWidget* viewport, Qt::Orientation along)
+{
+    const QPoint middle = widget->mapTo(viewport, widget->rect().center());
+    return along == Qt::Horizontal ? middle.x() - viewport->width() / 2
+                                   : middle.y() - viewport->height() / 2;
+}
+
+void runTurns(int turns = 5)
+{
+    for (int turn = 0; turn < turns; ++turn)
+        QApplication::processEvents();
+}
+
+TEST_F(NotepadTaskBarsTest, AShownTabOffTheStripGlidesToTheMiddleInAHundredEightyMs)
+{
+    open(20, 500);
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    QScrollBar* scroll = strip->horizontalScrollBar();
+    scroll->setValue(0);
+    // A reveal waits for its task to be the one shown.
+    bars().revealTab(u"extra10"_s, false);
+    runTurns();
+    EXPECT_EQ(scroll->value(), 0);
+
+    screen().state().selectConversation(u"extra10"_s, u"p2"_s);
+    runTurns();
+    clock.advance(90);
+    EXPECT_GT(scroll->value(), 0);
+    auto* tab = child(u"notepadHorizontalTask-extra10"_s);
+    EXPECT_GT(std::abs(offCentre(tab, strip->viewport(), Qt::Horizontal)), 2);
+    clock.advance(90);
+    EXPECT_LE(std::abs(offCentre(tab, strip->viewport(), Qt::Horizontal)), 1);
+}
+
+TEST_F(NotepadTaskBarsTest, EnteringCentresTheActiveTabAtOnce)
+{
+    addProject(u"p2"_s, u"Website"_s);
+    for (int i = 0; i < 20; ++i) {
+        addTask(u"extra"_s + QString::number(i), u"p2"_s);
+        mode.openConversation(u"extra"_s + QString::number(i));
+    }
+    // The active tab, in the middle of the strip.
+    mode.openConversation(u"extra12"_s);
+    editor->selectConversation(u"extra12"_s);
+    screen().resize(500, 400);
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadHorizontalTask-extra12"_s); }));
+    runTurns();
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
+    EXPECT_LE(std::abs(offCentre(child(u"notepadHorizontalTask-extra12"_s), strip->viewport(),
+                                 Qt::Horizontal)),
+              1);
+}
+
+// The left bar with 5,000 more tasks in p2; "far" is the last of them in the list.
+class NotepadLongLeftBarTest : public NotepadTaskBarsTest
+{
+protected:
+    void SetUp() override
+    {
+        open();
+        db().transaction([this] {
+            for (int i = 0; i < 5'000; ++i) {
+                ConversationsCompanion extra;
+                extra.title = u"Bulk task %1"_s.arg(i);
+                extra.lastActivityAt = 10'000 + i;
+                addTask(u"bulk"_s + QString::number(i), u"p2"_s, extra);
+            }
+            ConversationsCompanion far;
+            far.title = u"Needle in the list"_s;
+            far.lastActivityAt = 0;
+            addTask(u"far"_s, u"p2"_s, far);
+        });
+        mode.toggleTaskBarPlacement();
+        list = child<ExactExtentListView>(u"notepadVerticalTaskList"_s);
+        ASSERT_TRUE(test::waitUntil([this] { return list->maxScrollOffset() > 200'000; }));
+        runTurns();
+        list->jumpTo(0);
+    }
+    // The row of `id` is built and its middle is in the middle of the list.
+    bool centred(const QString& id)
+    {
+        QWidget* row = child(u"notepadVerticalTask-"_s + id);
+        return row && row->isVisible() &&
+               std::abs(offCentre(row, list->viewport(), Qt::Vertical)) <= 1;
+    }
+
+    ExactExtentListView* list = nullptr;
+};
+
+TEST_F(NotepadLongLeftBarTest, ATaskFarDownIsCentredInOneMove)
+{
+    QSignalSpy moves(list, &ExactExtentListView::scrollOffsetChanged);
+    screen().state().selectConversation(u"far"_s, u"p2"_s);
+    runTurns();
+    EXPECT_TRUE(list->isAnimating());
+    clock.advance(180);
+    runTurns();
+    EXPECT_TRUE(centred(u"far"_s));
+    EXPECT_GT(list->scrollOffset(), 200'000);
+    // Every move headed for the middle: no probing back and forth.
+    qreal last = 0;
+    for (const QList<QVariant>& move : moves) {
+        EXPECT_GE(move.at(0).toReal(), last);
+        last = move.at(0).toReal();
+    }
+}
+
+TEST_F(NotepadLongLeftBarTest, ATaskOfACollapsedGroupShowsOnceItsGroupOpensATurnLater)
+{
+    mode.toggleProjectGroup(u"p2"_s);
+    runTurns();
+    // Selected from elsewhere (not through a row): nothing has opened its group.
+    editor->selectConversation(u"bulk10"_s);
+    EXPECT_TRUE(mode.isProjectGroupCollapsed(u"p2"_s));
+    runTurns();
+    EXPECT_FALSE(mode.isProjectGroupCollapsed(u"p2"_s));
+    clock.advance(180);
+    runTurns();
+    EXPECT_TRUE(centred(u"bulk10"_s));
+}
+
+TEST_F(NotepadLongLeftBarTest, StepsToAFarTitleCentreItAndEndWhenTheMatchMoves)
+{
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Needle"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return quickSearch.currentMatch().has_value(); }));
+    const WorkspaceQuickSearchMatch match = *quickSearch.currentMatch();
+    ASSERT_EQ(match.target, WorkspaceQuickSearchTarget::notepadTaskTitle);
+    handle.revealQuickSearchMatch(match);
+    runTurns();
+    clock.advance(180);
+    runTurns();
+    EXPECT_TRUE(centred(u"far"_s));
+
+    // A reveal whose match is no longer the active one does nothing.
+    list->jumpTo(0);
+    handle.revealQuickSearchMatch(match);
+    quickSearch.queryController().setText(u"Bulk task 4999"_s);
+    runTurns();
+    clock.advance(180);
+    runTurns();
+    EXPECT_EQ(list->scrollOffset(), 0);
+}
+
+TEST_F(NotepadTaskBarsTest, FindInViewSearchesTheTitlesOfOpenGroupsOnly)
+{
+    open();
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Untitled"_s);
+    const auto titleMatches = [this] {
+        runTurns();
+        return std::count_if(quickSearch.matches().begin(), quickSearch.matches().end(),
+                             [](const WorkspaceQuickSearchMatch& m) {
+                                 return m.target == WorkspaceQuickSearchTarget::notepadTaskTitle;
+                             });
+    };
+    EXPECT_EQ(titleMatches(), 3);
+    mode.toggleProjectGroup(u"p2"_s);
+    EXPECT_EQ(titleMatches(), 2);
+    mode.toggleProjectGroup(u"p2"_s);
+    EXPECT_EQ(titleMatches(), 3);
+
+    // Hiding the find bar takes the bar's labels away; showing it again has them reported anew.
+    quickSearch.close();
+    runTurns();
+    quickSearch.open();
+    EXPECT_TRUE(quickSearch.matches().isEmpty());
+    EXPECT_EQ(titleMatches(), 3);
+}
+
+TEST_F(NotepadTaskBarsTest, AnUnchangedBarReportsNothing)
+{
+    open();
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Website"_s);
+    runTurns();
+    ASSERT_FALSE(quickSearch.matches().isEmpty());
+    QSignalSpy reports(&quickSearch, &WorkspaceQuickSearchService::changed);
+    bars().rebuild();
+    runTurns();
+    EXPECT_EQ(reports.count(), 0);
+}
+
 } // namespace
 } // namespace vellora

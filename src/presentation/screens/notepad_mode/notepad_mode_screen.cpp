@@ -138,6 +138,7 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
             .state = *m_state,
             .mode = m_mode,
             .editor = editor,
+            .quickSearch = m_views.quickSearch,
             .sidebarViewState = m_views.sidebarViewState,
             .showStatusSeparators = m_views.showStatusSeparators,
             .onOpenConversationMenu =
@@ -160,6 +161,9 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
         m_views.statusColors ? m_views.statusColors()
                              : StatusColorResolver(StatusColorPalette::defaults()),
         this);
+    if (m_revealBeforeBars)
+        m_taskBars->revealTab(m_revealBeforeBars->first, m_revealBeforeBars->second);
+    m_revealBeforeBars.reset();
     column->insertWidget(0, m_taskBars->topBar());
     middle->insertWidget(0, m_taskBars->leftBar());
     connect(&m_mode, &NotepadModeController::changed, this, &NotepadModeScreen::rebuild);
@@ -263,9 +267,24 @@ std::optional<QRect> NotepadModeScreen::activePromptAnchorRect() const
     return m_editorController->activePromptAnchorRect();
 }
 
+void NotepadModeScreen::revealTab(const std::optional<QString>& conversationId, bool animate)
+{
+    if (m_taskBars)
+        m_taskBars->revealTab(conversationId, animate);
+    else if (conversationId)
+        m_revealBeforeBars = std::pair(*conversationId, animate);
+    else
+        m_revealBeforeBars.reset();
+}
+
 void NotepadModeScreen::revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
 {
     m_editorController->revealQuickSearchMatch(match);
+}
+
+void NotepadModeScreen::revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_taskBars->revealQuickSearchMatch(match);
 }
 
 // --- building --------------------------------------------------------------------------------

@@ -83,8 +83,9 @@ private:
     void focusComposer() override;
     bool hasComposerFocus() const override;
     std::optional<QRect> activePromptAnchorRect() const override;
-    void revealTab(const std::optional<QString>&, bool) override {}
+    void revealTab(const std::optional<QString>& conversationId, bool animate) override;
     void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override;
+    void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override;
 
     void rebuild();
     void rebuildEditorArea();
@@ -100,6 +101,8 @@ private:
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_records;
     std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> m_projects;
     NotepadTaskBars* m_taskBars = nullptr;
+    // The state asks for its first reveal before the bars exist.
+    std::optional<std::pair<QString, bool>> m_revealBeforeBars;
     NotepadModeController& m_mode;
     ConversationEditorService& m_editorService;
     NotepadModeScreenState* m_state = nullptr;

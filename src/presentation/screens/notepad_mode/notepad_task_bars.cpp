@@ -1,6 +1,7 @@
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_quick_search_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_watch.h"
 #include "presentation/notepad/notepad_mode_controller.h"
@@ -20,6 +21,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -41,6 +43,9 @@ constexpr int newTaskRowHeight = 38;
 constexpr int newTaskRowExtent = newTaskRowHeight + 5;
 constexpr int pickerRowHeight = 42;
 constexpr qint64 ageRepaintMs = 60'000;
+constexpr int revealMs = 180;
+// Turns a find match waits for its label to be listed.
+constexpr int maxMatchRevealWaits = 3;
 
 // A translucent surface the bars stand on: the surface colour at 74 % and a faint outline.
 class NotepadGlassSurface final : public QWidget
@@ -200,14 +205,24 @@ public:
         m_showPriority = showPriority;
         m_moving = moving;
         m_entries.clear();
+        m_positions.clear();
         for (const NotepadProjectTabGroup& group : m_groups) {
             m_entries.push_back({NotepadLeftEntry::Kind::header, &group, nullptr});
+            m_positions.insert(
+                WorkspaceQuickSearchService::notepadProjectNameEntryId(group.projectId),
+                static_cast<int>(m_entries.size()));
             if (m_collapsed.contains(group.projectId))
                 continue;
-            for (const ConversationListOrderRecord& record : group.conversations)
+            for (const ConversationListOrderRecord& record : group.conversations) {
                 m_entries.push_back({NotepadLeftEntry::Kind::task, &group, &record});
+                m_positions.insert(WorkspaceQuickSearchService::notepadTaskTitleEntryId(record.id),
+                                   static_cast<int>(m_entries.size()));
+            }
         }
     }
+
+    // The list position of a find entry (position 0 is "New task"), -1 when it is not listed.
+    int positionOf(const QString& entryId) const { return m_positions.value(entryId, -1); }
 
     QStringList taskIds() const
     {
@@ -289,6 +304,7 @@ private:
     const NotepadTaskBarLook& m_look;
     std::vector<NotepadProjectTabGroup> m_groups;
     std::vector<NotepadLeftEntry> m_entries;
+    QHash<QString, int> m_positions;
     QSet<QString> m_collapsed;
     std::optional<QString> m_activeId;
     bool m_blocked = false;
@@ -346,12 +362,17 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     m_ageTimer->start(ageRepaintMs);
     m_dragAutoScrollTimer = clock.createTimer(this, [this] { advanceDragAutoScroll(); });
     m_screen->installEventFilter(this);
+    m_lastQuickSearchVisible = m_services.quickSearch.isVisible();
+    connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
+            &NotepadTaskBars::handleQuickSearchChanged);
 }
 
 NotepadTaskBars::~NotepadTaskBars()
 {
     if (m_leftView)
         m_leftView->setSource(nullptr);
+    // The bar's labels leave find-in-view with it, without waking the views that are going too.
+    m_services.quickSearch.clearNotepadBarScope(false);
 }
 
 void NotepadTaskBars::buildTopBar()
@@ -548,6 +569,7 @@ void NotepadTaskBars::rebuildTopBar()
         openGroups(m_draggingConversationId.has_value());
     const std::optional<QString> active = m_services.state.displayedConversationId();
     QStringList visibleIds;
+    QSet<QString> collapsed;
     auto* layout = static_cast<QHBoxLayout*>(m_stripContent->layout());
     std::map<QString, NotepadHorizontalProjectGroup*> kept;
     for (std::size_t index = 0; index < groups.size(); ++index) {
@@ -592,7 +614,9 @@ void NotepadTaskBars::rebuildTopBar()
         inputs.onUnpinTask = [this](const ConversationListOrderRecord& record) {
             actionsFor(record).onUnpin();
         };
-        if (!inputs.collapsed) {
+        if (inputs.collapsed)
+            collapsed.insert(group.projectId);
+        else {
             for (const ConversationListOrderRecord& record : group.conversations)
                 visibleIds.append(record.id);
         }
@@ -605,6 +629,8 @@ void NotepadTaskBars::rebuildTopBar()
     m_groupWidgets = std::move(kept);
     m_stripContent->adjustSize();
     m_services.state.setVisibleConversationIds(visibleIds);
+    prepareTabReveal(groups, collapsed);
+    reportQuickSearchScope(groups, collapsed);
 }
 
 void NotepadTaskBars::rebuildLeftBar()
@@ -622,10 +648,222 @@ void NotepadTaskBars::rebuildLeftBar()
     }
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
+    prepareTabReveal(groups, collapsed);
+    reportQuickSearchScope(groups, collapsed);
     m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
                     isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds);
     m_leftView->childrenChanged();
     m_services.state.setVisibleConversationIds(m_leftList->taskIds());
+}
+
+// --- reveals and find-in-view ----------------------------------------------------------------
+
+void NotepadTaskBars::afterTurn(std::function<void()> step)
+{
+    // Once the rebuild that asked has been laid out.
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+namespace {
+
+// Lays out the widgets from `top` down to `widget` now: a new tab is placed by layouts that would
+// otherwise only run on their own turn.
+void activateLayoutsDownTo(const QWidget& widget, QWidget& top)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* at = widget.parentWidget(); at; at = at->parentWidget()) {
+        chain.push_back(at);
+        if (at == &top)
+            break;
+    }
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        if (QLayout* layout = (*at)->layout())
+            layout->activate();
+    }
+}
+
+} // namespace
+
+std::optional<NotepadTaskBars::Span> NotepadTaskBars::spanOfEntry(const QString& entryId) const
+{
+    if (isLeft()) {
+        const int position = m_leftList->positionOf(entryId);
+        if (position < 0 || position >= m_leftList->childCount())
+            return std::nullopt;
+        return Span{m_leftView->offsetOfChild(position), m_leftView->extentOfChild(position)};
+    }
+    // Every group of the strip is built: the tab or chip is where its widget lies.
+    static const QString titlePrefix = WorkspaceQuickSearchService::notepadTaskTitleEntryId({});
+    for (const auto& [projectId, group] : m_groupWidgets) {
+        const QWidget* widget = nullptr;
+        if (entryId == WorkspaceQuickSearchService::notepadProjectNameEntryId(projectId))
+            widget = group->chip();
+        else if (entryId.startsWith(titlePrefix))
+            widget = group->tabFor(entryId.mid(titlePrefix.size()));
+        if (widget && widget->isVisibleTo(m_stripContent)) {
+            activateLayoutsDownTo(*widget, *m_stripContent);
+            const QPoint at = widget->mapTo(m_stripContent, QPoint(0, 0));
+            return Span{qreal(at.x()), qreal(widget->width())};
+        }
+    }
+    return std::nullopt;
+}
+
+void NotepadTaskBars::centreSpan(const Span& span, bool animate)
+{
+    if (isLeft()) {
+        const qreal target =
+            bar::centredOffset(span.start, span.extent, m_leftView->viewport()->height(),
+                               m_leftView->maxScrollOffset());
+        if (animate)
+            m_leftView->animateTo(target, revealMs);
+        else
+            m_leftView->jumpTo(target);
+        return;
+    }
+    QScrollBar* scrollBar = m_strip->horizontalScrollBar();
+    const qreal target = bar::centredOffset(span.start, span.extent, m_strip->viewport()->width(),
+                                            scrollBar->maximum());
+    m_wheel.clear();
+    if (animate) {
+        animateStripTo(target, revealMs);
+    } else {
+        m_stripAnimation->finish();
+        scrollBar->setValue(static_cast<int>(std::lround(target)));
+    }
+}
+
+void NotepadTaskBars::revealTab(const std::optional<QString>& conversationId, bool animate)
+{
+    if (!conversationId) {
+        m_pendingTabReveal.reset();
+        return;
+    }
+    // The next build of the bar finds where the task lies.
+    m_pendingTabReveal = PendingTabReveal{*conversationId, animate};
+}
+
+void NotepadTaskBars::prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
+                                       const QSet<QString>& collapsed)
+{
+    // A reveal waits until its task is the one shown.
+    if (!m_pendingTabReveal ||
+        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
+        return;
+    const QString id = m_pendingTabReveal->conversationId;
+    const auto holds = [&id](const NotepadProjectTabGroup& group) {
+        return std::any_of(group.conversations.begin(), group.conversations.end(),
+                           [&id](const ConversationListOrderRecord& r) { return r.id == id; });
+    };
+    const auto group = std::find_if(groups.begin(), groups.end(), holds);
+    if (group == groups.end())
+        return;
+    if (!isSearchActive() && collapsed.contains(group->projectId)) {
+        // The group opens a turn later, and the build that follows prepares the reveal again.
+        if (m_pendingGroupExpansion == id)
+            return;
+        m_pendingGroupExpansion = id;
+        afterTurn([this, id, projectId = group->projectId] {
+            if (m_pendingGroupExpansion != id)
+                return;
+            m_pendingGroupExpansion.reset();
+            if (m_pendingTabReveal && m_pendingTabReveal->conversationId == id)
+                m_services.mode.expandProjectGroup(projectId);
+        });
+        return;
+    }
+    if (m_tabRevealScheduled)
+        return;
+    m_tabRevealScheduled = true;
+    afterTurn([this] {
+        m_tabRevealScheduled = false;
+        revealPendingTab();
+    });
+}
+
+void NotepadTaskBars::revealPendingTab()
+{
+    if (!m_pendingTabReveal ||
+        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
+        return;
+    const std::optional<Span> span = spanOfEntry(
+        WorkspaceQuickSearchService::notepadTaskTitleEntryId(m_pendingTabReveal->conversationId));
+    if (!span)
+        return;
+    const bool animate = m_pendingTabReveal->animate;
+    m_pendingTabReveal.reset();
+    centreSpan(*span, animate);
+}
+
+void NotepadTaskBars::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_pendingTabReveal.reset();
+    m_pendingMatchKey = match.stableKey();
+    m_matchRevealAttempts = 0;
+    if (m_matchRevealScheduled)
+        return;
+    m_matchRevealScheduled = true;
+    afterTurn([this] {
+        m_matchRevealScheduled = false;
+        revealPendingQuickSearchMatch();
+    });
+}
+
+void NotepadTaskBars::revealPendingQuickSearchMatch()
+{
+    const std::optional<WorkspaceQuickSearchMatch> current = m_services.quickSearch.currentMatch();
+    if (!m_pendingMatchKey || !current || current->stableKey() != *m_pendingMatchKey) {
+        m_pendingMatchKey.reset();
+        return;
+    }
+    if (const std::optional<Span> span = spanOfEntry(current->entryId)) {
+        m_pendingMatchKey.reset();
+        centreSpan(*span, true);
+        return;
+    }
+    // The label may appear with the next build (its group opening, the list filling).
+    if (m_matchRevealAttempts >= maxMatchRevealWaits) {
+        m_pendingMatchKey.reset();
+        return;
+    }
+    ++m_matchRevealAttempts;
+    m_matchRevealScheduled = true;
+    afterTurn([this] {
+        m_matchRevealScheduled = false;
+        revealPendingQuickSearchMatch();
+    });
+}
+
+void NotepadTaskBars::reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
+                                             const QSet<QString>& collapsed)
+{
+    if (!m_services.quickSearch.isVisible())
+        return;
+    m_builtQuickSearchScope = bar::quickSearchBarScope(groups, collapsed, isSearchActive());
+    if (m_reportedQuickSearchScope == m_builtQuickSearchScope)
+        return;
+    m_reportedQuickSearchScope = m_builtQuickSearchScope;
+    // Only the latest of the builds within one turn reaches find-in-view.
+    afterTurn([this, scope = m_builtQuickSearchScope] {
+        if (m_services.quickSearch.isVisible() && m_reportedQuickSearchScope == scope &&
+            m_builtQuickSearchScope == scope)
+            m_services.quickSearch.updateNotepadBarScope(scope);
+    });
+}
+
+void NotepadTaskBars::handleQuickSearchChanged()
+{
+    const bool visible = m_services.quickSearch.isVisible();
+    if (visible == m_lastQuickSearchVisible)
+        return;
+    m_lastQuickSearchVisible = visible;
+    if (!visible) {
+        m_pendingMatchKey.reset();
+        m_reportedQuickSearchScope.reset();
+        m_services.quickSearch.clearNotepadBarScope();
+        return;
+    }
+    rebuild();
 }
 
 // --- scrolling -------------------------------------------------------------------------------
