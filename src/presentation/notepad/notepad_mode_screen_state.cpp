@@ -286,7 +286,7 @@ void NotepadModeScreenState::selectConversation(const QString& conversationId,
 
 void NotepadModeScreenState::selectAdjacentConversation(int delta)
 {
-    if (isInteractionBlocked() || delta == 0)
+    if (isInteractionBlocked() || delta == 0 || m_isTaskSearchActive)
         return;
     const std::optional<QString> selected = m_services.editor.selectedConversationId();
     if (!selected)

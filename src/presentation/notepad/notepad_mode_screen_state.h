@@ -109,6 +109,8 @@ public:
     void setConversationRecords(const std::vector<ConversationListOrderRecord>& records);
     // The tasks of the task bar in display order, for previous and next.
     void setVisibleConversationIds(QStringList ids) { m_visibleConversationIds = std::move(ids); }
+    // While the task bar's search lists hits, previous and next do nothing.
+    void setTaskSearchActive(bool active) { m_isTaskSearchActive = active; }
 
     // Runs `action` as the one task switch under way: dropped while another runs or the mode
     // is changing. With `displayImmediately` the editor area shows that task at once; when the
@@ -164,6 +166,7 @@ private:
     std::optional<QString> m_displayedConversationId;
     bool m_isModeTransitioning = false;
     bool m_isNavigating = false;
+    bool m_isTaskSearchActive = false;
     bool m_isSynchronizingSession = false;
     bool m_didReconcilePersistedTabs = false;
 };

@@ -3,7 +3,10 @@
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/editor_test_support.h"
+#include "application/services/manual_search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
+#include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -145,6 +149,13 @@ protected:
                         },
                     .reportFailure = [this](const QString& what) { failures.append(what); },
                     .projects = &projects,
+                    .searchRunner =
+                        [this] {
+                            auto owned =
+                                std::make_unique<test::ManualSearchRunner>(*database, db());
+                            runner = owned.get();
+                            return owned;
+                        },
                 },
                 handle, lumen());
             m_screen->resize(900, 600);
@@ -164,6 +175,8 @@ protected:
     WorkspaceQuickSearchService quickSearch;
     NotepadModeScreenController handle;
     QStringList failures;
+    // The screen's search runs only when the test says so.
+    test::ManualSearchRunner* runner = nullptr;
 
 private:
     std::unique_ptr<NotepadModeScreen> m_screen;
@@ -852,6 +865,132 @@ TEST_F(NotepadTaskBarsTest, AnUnchangedBarReportsNothing)
     bars().rebuild();
     runTurns();
     EXPECT_EQ(reports.count(), 0);
+}
+
+// --- the task bar's search -------------------------------------------------------------------
+
+class NotepadTaskSearchTest : public NotepadTaskBarsTest
+{
+protected:
+    WorkspaceSearchService& taskSearch() { return *screen().taskSearch(); }
+    void query(const QString& text) { taskSearch().queryController().setText(text); }
+    // The debounce passes and the search answers.
+    void answer()
+    {
+        clock.advance(WorkspaceSearchService::debounceMs);
+        runner->runAll();
+        runTurns();
+    }
+    void prompt(const QString& id, const QString& taskId, const QString& text)
+    {
+        DialogsCompanion companion;
+        companion.draftText = text;
+        addDialog(id, taskId, companion);
+        search.syncDialogIndex(id);
+    }
+    QToolButton* button() { return child<QToolButton>(u"notepadSearchButton"_s); }
+};
+
+TEST_F(NotepadTaskSearchTest, TheScopeFollowsThePlacementAndTheOpenTabs)
+{
+    open();
+    EXPECT_EQ(button()->toolTip(), u"Search open tasks"_s);
+    button()->click();
+    EXPECT_TRUE(shows(u"notepadHorizontalSearchRow"_s));
+    EXPECT_EQ(button()->toolTip(), u"Hide task search"_s);
+    EXPECT_EQ(taskSearch().conversationScope(), mode.state().openConversationIds);
+    EXPECT_FALSE(taskSearch().searchSnippets());
+    addTask(u"c9"_s, u"p1"_s);
+    mode.openConversation(u"c9"_s);
+    EXPECT_TRUE(taskSearch().conversationScope()->contains(u"c9"_s));
+
+    mode.toggleTaskBarPlacement();
+    EXPECT_FALSE(shows(u"notepadHorizontalSearchRow"_s));
+    EXPECT_TRUE(shows(u"notepadVerticalSearchRow"_s));
+    EXPECT_EQ(taskSearch().conversationScope(), std::nullopt);
+    EXPECT_TRUE(taskSearch().searchSnippets());
+}
+
+TEST_F(NotepadTaskSearchTest, ClosingClearsTheQueryAndBlanksAreNoQuery)
+{
+    open();
+    button()->click();
+    query(u"   "_s);
+    EXPECT_FALSE(screen().isTaskSearchActive());
+    query(u"needle"_s);
+    EXPECT_TRUE(screen().isTaskSearchActive());
+    // Previous and next rest while a query stands.
+    screen().state().selectAdjacentConversation(1);
+    EXPECT_EQ(editor->selectedConversationId(), u"c1"_s);
+    button()->click();
+    EXPECT_FALSE(screen().isTaskSearchOpen());
+    EXPECT_EQ(taskSearch().queryController().text(), QString());
+    screen().state().selectAdjacentConversation(1);
+    EXPECT_NE(editor->selectedConversationId(), u"c1"_s);
+}
+
+TEST_F(NotepadTaskSearchTest, OnTopOnlyTabsWithHitsShowOnceTheSearchHasAnswered)
+{
+    open();
+    prompt(u"d2"_s, u"c2"_s, u"the needle is here"_s);
+    button()->click();
+    query(u"needle"_s);
+    runTurns();
+    // No answer yet: every tab still shows.
+    EXPECT_TRUE(shows(u"notepadHorizontalTask-c1"_s));
+    answer();
+    EXPECT_FALSE(shows(u"notepadHorizontalTask-c1"_s));
+    EXPECT_TRUE(shows(u"notepadHorizontalTask-c2"_s));
+    // The previous hits keep filtering while the query is edited.
+    query(u"needl"_s);
+    runTurns();
+    EXPECT_FALSE(shows(u"notepadHorizontalTask-c1"_s));
+    EXPECT_TRUE(shows(u"notepadHorizontalTask-c2"_s));
+
+    // A broken regular expression: its error under the field, and no tab.
+    taskSearch().toggleRegexMode();
+    query(u"(["_s);
+    answer();
+    auto* error =
+        child(u"notepadHorizontalSearchRow"_s)->findChild<QLabel*>(u"notepadSearchError"_s);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->accessibleName(), u"Invalid regular expression"_s);
+    EXPECT_FALSE(shows(u"notepadHorizontalTask-c2"_s));
+}
+
+TEST_F(NotepadTaskSearchTest, TheLeftBarListsHitsSnippetsAndItsStates)
+{
+    open();
+    prompt(u"d2"_s, u"c2"_s, u"the needle is here"_s);
+    const QString snippet = snippets.saveSnippet(u"A needle and <b>thread</b>"_s, std::nullopt,
+                                                 false, std::nullopt, u"Sewing"_s);
+    mode.toggleTaskBarPlacement();
+    button()->click();
+    query(u"needle"_s);
+    runTurns();
+    EXPECT_TRUE(shows(u"notepadSearchResultsLoading"_s));
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    answer();
+    EXPECT_FALSE(shows(u"notepadSearchResultsLoading"_s));
+    EXPECT_TRUE(shows(u"notepadVerticalTask-c2"_s));
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    auto* header = child(u"notepadSnippetSearchResultsHeader"_s);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->accessibleName(), u"Snippets, 1 found"_s);
+    auto* row = child(u"notepadSnippetSearchResult-"_s + snippet);
+    ASSERT_TRUE(row);
+    // Plain text: only the hit marks go.
+    EXPECT_EQ(row->accessibleDescription(), u"A needle and <b>thread</b>"_s);
+
+    type(u"Hello"_s);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    runTurns();
+    EXPECT_EQ(editor->composer().text(), u"Hello\n\nA needle and <b>thread</b>"_s);
+    EXPECT_TRUE(screen().isTaskSearchOpen());
+
+    query(u"nothing-matches-this"_s);
+    answer();
+    EXPECT_TRUE(shows(u"notepadSearchResultsEmpty"_s));
 }
 
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_watch.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
+#include "presentation/notepad/notepad_search_order.h"
+#include "presentation/screens/notepad_mode/notepad_task_search_views.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
@@ -166,10 +169,25 @@ struct NotepadLeftEntry
     {
         header,
         task,
+        snippetHeader,
+        snippet,
+        searchState,
     };
     Kind kind;
     const NotepadProjectTabGroup* group = nullptr;
     const ConversationListOrderRecord* record = nullptr;
+    int snippetIndex = -1;
+};
+
+// What a search adds below the task groups of the left bar.
+struct NotepadLeftSearchRows
+{
+    bool active = false;
+    bool running = false;
+    std::optional<QString> error;
+    bool resultsAvailable = false;
+    QList<SnippetSearchResult> snippets;
+    bool canInsert = false;
 };
 
 // The rows of the left bar: "New task", then each project's header followed by its tasks unless
@@ -182,6 +200,9 @@ public:
         newTaskKind,
         headerKind,
         taskKind,
+        snippetHeaderKind,
+        snippetKind,
+        searchStateKind,
     };
 
     NotepadLeftTaskList(NotepadTaskBars& bars, const NotepadTaskBarLook& look)
@@ -193,11 +214,13 @@ public:
     std::function<quint32(const QString&)> colorOf;
     std::function<void()> onCreateTask;
     std::function<void(const QString&)> onToggleGroup;
+    std::function<void(const QString&)> onInsertSnippet;
 
     void set(std::vector<NotepadProjectTabGroup> groups, const QSet<QString>& collapsed,
              std::optional<QString> activeId, bool blocked, bool showPriority,
-             const QSet<QString>& moving)
+             const QSet<QString>& moving, NotepadLeftSearchRows search = {})
     {
+        m_search = std::move(search);
         m_groups = std::move(groups);
         m_collapsed = collapsed;
         m_activeId = std::move(activeId);
@@ -219,6 +242,8 @@ public:
                                    static_cast<int>(m_entries.size()));
             }
         }
+        if (m_search.active)
+            appendSearchRows();
     }
 
     // The list position of a find entry (position 0 is "New task"), -1 when it is not listed.
@@ -235,13 +260,21 @@ public:
     }
 
     int childCount() const override { return static_cast<int>(m_entries.size()) + 1; }
-    qreal childExtent(int index, qreal) const override
+    qreal childExtent(int index, qreal width) const override
     {
+        namespace rows = notepad_search_rows;
         switch (childKind(index)) {
         case newTaskKind:
             return newTaskRowExtent;
         case headerKind:
             return NotepadVerticalProjectGroupHeader::extent;
+        case snippetHeaderKind:
+            return rows::headerExtent(m_look);
+        case searchStateKind:
+            return rows::stateExtent(m_look);
+        case snippetKind:
+            return rows::snippetExtent(m_look, m_search.snippets[m_entries[index - 1].snippetIndex],
+                                       width);
         default:
             return NotepadVerticalTaskRow::extent;
         }
@@ -250,7 +283,19 @@ public:
     {
         if (index == 0)
             return newTaskKind;
-        return m_entries[index - 1].kind == NotepadLeftEntry::Kind::header ? headerKind : taskKind;
+        switch (m_entries[index - 1].kind) {
+        case NotepadLeftEntry::Kind::header:
+            return headerKind;
+        case NotepadLeftEntry::Kind::task:
+            return taskKind;
+        case NotepadLeftEntry::Kind::snippetHeader:
+            return snippetHeaderKind;
+        case NotepadLeftEntry::Kind::snippet:
+            return snippetKind;
+        case NotepadLeftEntry::Kind::searchState:
+            return searchStateKind;
+        }
+        return taskKind;
     }
     std::unique_ptr<QWidget> createRow(int kind) override
     {
@@ -262,6 +307,12 @@ public:
             });
         case headerKind:
             return std::make_unique<NotepadVerticalProjectGroupHeader>(m_look, m_bars);
+        case snippetHeaderKind:
+            return std::make_unique<NotepadSearchResultsHeader>(m_look);
+        case snippetKind:
+            return std::make_unique<NotepadSnippetSearchResultRow>(m_look);
+        case searchStateKind:
+            return std::make_unique<NotepadSearchStateRow>(m_look);
         default:
             // The row stands in a hover hint that shows its title whole when it is cut.
             return std::make_unique<OverflowAwareTextHoverHint>(
@@ -276,6 +327,27 @@ public:
             return;
         }
         const NotepadLeftEntry& entry = m_entries[index - 1];
+        switch (entry.kind) {
+        case NotepadLeftEntry::Kind::snippetHeader:
+            static_cast<NotepadSearchResultsHeader&>(row).setCount(
+                static_cast<int>(m_search.snippets.size()));
+            return;
+        case NotepadLeftEntry::Kind::searchState:
+            bindStateRow(static_cast<NotepadSearchStateRow&>(row));
+            return;
+        case NotepadLeftEntry::Kind::snippet: {
+            const SnippetSearchResult& hit = m_search.snippets[entry.snippetIndex];
+            std::function<void()> insert;
+            if (m_search.canInsert && onInsertSnippet)
+                insert = [this, id = hit.snippetId] {
+                    onInsertSnippet(id);
+                };
+            static_cast<NotepadSnippetSearchResultRow&>(row).setHit(hit, std::move(insert));
+            return;
+        }
+        default:
+            break;
+        }
         const NotepadProjectTabGroup& group = *entry.group;
         const quint32 color = colorOf(group.projectId);
         if (entry.kind == NotepadLeftEntry::Kind::header) {
@@ -300,8 +372,33 @@ public:
     }
 
 private:
+    // After the task groups: the snippet hits under their header, then the search's state.
+    void appendSearchRows()
+    {
+        const bool settled = !m_search.running && !m_search.error;
+        if (settled && !m_search.snippets.isEmpty()) {
+            m_entries.push_back({NotepadLeftEntry::Kind::snippetHeader});
+            for (int i = 0; i < m_search.snippets.size(); ++i)
+                m_entries.push_back({NotepadLeftEntry::Kind::snippet, nullptr, nullptr, i});
+        }
+        const bool empty =
+            settled && m_search.resultsAvailable && m_groups.empty() && m_search.snippets.isEmpty();
+        if (m_search.running || m_search.error || empty)
+            m_entries.push_back({NotepadLeftEntry::Kind::searchState});
+    }
+    void bindStateRow(NotepadSearchStateRow& row) const
+    {
+        if (m_search.running)
+            row.setState(NotepadSearchStateRow::searchingText, false);
+        else if (m_search.error)
+            row.setState(*m_search.error, true);
+        else
+            row.setState(NotepadSearchStateRow::emptyText, false);
+    }
+
     NotepadTaskBars& m_bars;
     const NotepadTaskBarLook& m_look;
+    NotepadLeftSearchRows m_search;
     std::vector<NotepadProjectTabGroup> m_groups;
     std::vector<NotepadLeftEntry> m_entries;
     QHash<QString, int> m_positions;
@@ -340,6 +437,10 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     };
     m_leftList->onToggleGroup = [this](const QString& projectId) {
         m_services.mode.toggleProjectGroup(projectId);
+    };
+    m_leftList->onInsertSnippet = [this](const QString& snippetId) {
+        if (m_services.insertSnippet)
+            m_services.insertSnippet(snippetId);
     };
     m_leftView = new ExactExtentListView(clock, m_leftBar);
     m_leftView->setObjectName(u"notepadVerticalTaskList"_s);
@@ -477,7 +578,8 @@ void NotepadTaskBars::run(const QString& what, const std::function<void()>& comm
 
 std::vector<ConversationListOrderRecord>
 NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
-                                      const ConversationStatusFilter& statusFilter) const
+                                      const ConversationStatusFilter& statusFilter,
+                                      const std::optional<QStringList>& searchOrder) const
 {
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
@@ -487,6 +589,9 @@ NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
     input.hideCollapsedGroups =
         m_services.showStatusSeparators ? m_services.showStatusSeparators() : true;
     input.statusFilter = statusFilter;
+    input.searchOrder = searchOrder;
+    if (searchOrder)
+        return NotepadConversationProjection::resolve(m_records, input);
     return m_services.mode.putRecentlyCreatedFirst(
         NotepadConversationProjection::resolve(m_records, input),
         [](const ConversationListOrderRecord& record) { return record.id; });
@@ -565,8 +670,24 @@ void NotepadTaskBars::rebuildTopBar()
         !visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter())
              .empty());
 
-    const std::vector<NotepadProjectTabGroup> groups =
-        openGroups(m_draggingConversationId.has_value());
+    std::vector<NotepadProjectTabGroup> groups = openGroups(m_draggingConversationId.has_value());
+    // A search shows only the tabs with hits, once a run has answered; a failed run has none.
+    if (isSearchActive() && m_services.search->hasCompletedSearch()) {
+        QSet<QString> hits;
+        for (const DialogSearchResult& hit : m_services.search->dialogResults())
+            hits.insert(hit.conversationId);
+        if (m_services.search->errorMessage())
+            hits.clear();
+        std::vector<NotepadProjectTabGroup> shown;
+        for (NotepadProjectTabGroup& group : groups) {
+            std::erase_if(group.conversations, [&hits](const ConversationListOrderRecord& r) {
+                return !hits.contains(r.id);
+            });
+            if (!group.conversations.empty())
+                shown.push_back(std::move(group));
+        }
+        groups = std::move(shown);
+    }
     const std::optional<QString> active = m_services.state.displayedConversationId();
     QStringList visibleIds;
     QSet<QString> collapsed;
@@ -624,8 +745,11 @@ void NotepadTaskBars::rebuildTopBar()
         widget->show();
     }
     // Groups that are gone: a group under a running drag is only hidden until it ends.
-    for (auto& [projectId, widget] : m_groupWidgets)
+    for (auto& [projectId, widget] : m_groupWidgets) {
+        // Gone from view at once, not only once the deletion comes round.
+        widget->hide();
         widget->deleteLater();
+    }
     m_groupWidgets = std::move(kept);
     m_stripContent->adjustSize();
     m_services.state.setVisibleConversationIds(visibleIds);
@@ -637,23 +761,62 @@ void NotepadTaskBars::rebuildLeftBar()
 {
     const int windowWidth = m_screen->window() ? m_screen->window()->width() : m_screen->width();
     m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
-    const std::vector<ConversationListOrderRecord> visible =
-        visibleConversations(std::nullopt, m_services.mode.statusFilter());
+    const bool searching = isSearchActive();
+    const std::vector<ConversationListOrderRecord> visible = visibleConversations(
+        std::nullopt, m_services.mode.statusFilter(),
+        searching ? std::optional(orderedSearchConversationIds()) : std::nullopt);
     std::vector<NotepadProjectTabGroup> groups =
-        NotepadProjectTabGroupOrganizer::group(visible, true, m_projects);
+        NotepadProjectTabGroupOrganizer::group(visible, !searching, m_projects);
+    // A search lists every hit: no group is collapsed meanwhile.
     QSet<QString> collapsed;
     for (const NotepadProjectTabGroup& group : groups) {
-        if (m_services.mode.isProjectGroupCollapsed(group.projectId))
+        if (!searching && m_services.mode.isProjectGroupCollapsed(group.projectId))
             collapsed.insert(group.projectId);
+    }
+    NotepadLeftSearchRows searchRows;
+    if (searching) {
+        const WorkspaceSearchService& search = *m_services.search;
+        searchRows.active = true;
+        searchRows.running = search.isSearchInProgress();
+        searchRows.error = search.errorMessage();
+        searchRows.resultsAvailable = search.hasCompletedSearch();
+        searchRows.snippets = search.snippetResults();
+        searchRows.canInsert = m_services.canInsertSnippet && m_services.canInsertSnippet();
     }
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
     prepareTabReveal(groups, collapsed);
     reportQuickSearchScope(groups, collapsed);
     m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
-                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds);
+                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds,
+                    std::move(searchRows));
     m_leftView->childrenChanged();
     m_services.state.setVisibleConversationIds(m_leftList->taskIds());
+}
+
+// --- search ----------------------------------------------------------------------------------
+
+bool NotepadTaskBars::isSearchActive() const
+{
+    return m_services.search && m_services.isSearchActive && m_services.isSearchActive();
+}
+
+QStringList NotepadTaskBars::orderedSearchConversationIds() const
+{
+    const WorkspaceSearchService& search = *m_services.search;
+    if (search.isSearchInProgress() || search.errorMessage())
+        return {};
+    QHash<QString, QString> names;
+    for (const Project& project : m_projects)
+        names.insert(project.id, project.name);
+    const WorkspaceSidebarViewState sidebar =
+        m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
+    const bool separators =
+        m_services.showStatusSeparators ? m_services.showStatusSeparators() : true;
+    const QList<DialogSearchResult> hits = search.dialogResults();
+    return notepadOrderedSearchConversationIds({m_records, names, hits,
+                                                m_services.mode.statusFilter(),
+                                                sidebar.normalQuickActions, separators, true});
 }
 
 // --- reveals and find-in-view ----------------------------------------------------------------

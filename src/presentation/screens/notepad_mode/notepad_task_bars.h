@@ -29,6 +29,7 @@ class NotepadLeftTaskList;
 class NotepadModeController;
 class NotepadModeScreenState;
 class WorkspaceQuickSearchService;
+class WorkspaceSearchService;
 struct WorkspaceQuickSearchMatch;
 
 // What the task bars need besides the screen's state.
@@ -47,6 +48,13 @@ struct NotepadTaskBarServices
     std::function<void(const QString& what, const std::function<void()>& command)> runCommand{};
     // Shows an error toast.
     std::function<void(const QString& message)> showError{};
+    // The screen's own full-text search and whether it lists hits now (its field is open with
+    // a query); none: the bars never search.
+    const WorkspaceSearchService* search = nullptr;
+    std::function<bool()> isSearchActive{};
+    // Inserts a snippet hit into the composer; `canInsertSnippet` false leaves the rows inert.
+    std::function<bool()> canInsertSnippet{};
+    std::function<void(const QString& snippetId)> insertSnippet{};
 };
 
 // Notepad mode's task bars: the tabs of the open tasks on top, or every visible task on the
@@ -80,7 +88,8 @@ public:
     // The tasks of the left bar, or of all projects for the top bar's picker.
     std::vector<ConversationListOrderRecord>
     visibleConversations(const std::optional<QString>& projectId,
-                         const ConversationStatusFilter& statusFilter) const;
+                         const ConversationStatusFilter& statusFilter,
+                         const std::optional<QStringList>& searchOrder = std::nullopt) const;
     // The open tabs grouped as the top bar shows them (collapsed groups included).
     std::vector<NotepadProjectTabGroup> openGroups(bool includeEmptyProjects) const;
     std::optional<QString> draggingConversationId() const { return m_draggingConversationId; }
@@ -137,7 +146,9 @@ private:
     void reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
                                 const QSet<QString>& collapsed);
     void handleQuickSearchChanged();
-    bool isSearchActive() const { return false; }
+    bool isSearchActive() const;
+    // The tasks with search hits in the sidebar's order; empty while a search runs or failed.
+    QStringList orderedSearchConversationIds() const;
     void run(const QString& what, const std::function<void()>& command);
 
     NotepadTaskBarServices m_services;
