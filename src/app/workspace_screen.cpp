@@ -693,6 +693,10 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
                 [this] { return m_display->value(DisplaySwitch::statusSeparatorVisibility); },
             .statusColors =
                 [this] { return StatusColorResolver::of(&m_app.statusColorSettingsController()); },
+            // Its own worker and connection, ended with the screen, before the library closes.
+            .searchRunner = [scope = &workspace]() -> std::unique_ptr<SearchRunner> {
+                return std::make_unique<WorkerSearchRunner>(scope->storage().database());
+            },
         },
         *m_notepadScreenController, m_theme, this);
 }

@@ -286,7 +286,7 @@ void NotepadModeScreenState::selectConversation(const QString& conversationId,
 
 void NotepadModeScreenState::selectAdjacentConversation(int delta)
 {
-    if (isInteractionBlocked() || delta == 0)
+    if (isInteractionBlocked() || delta == 0 || m_isTaskSearchActive)
         return;
     const std::optional<QString> selected = m_services.editor.selectedConversationId();
     if (!selected)
@@ -420,8 +420,12 @@ void NotepadModeScreenState::revealQuickSearchMatch(const WorkspaceQuickSearchMa
     case WorkspaceQuickSearchTarget::composerText:
         m_host.revealEditorQuickSearchMatch(match);
         return;
+    case WorkspaceQuickSearchTarget::notepadTaskTitle:
+    case WorkspaceQuickSearchTarget::notepadProjectName:
+        m_host.revealTaskBarQuickSearchMatch(match);
+        return;
     default:
-        // The task bar's labels and the workspace's own views are not the editor's.
+        // The workspace's own views reveal their matches themselves.
         return;
     }
 }

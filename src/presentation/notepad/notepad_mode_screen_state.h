@@ -38,6 +38,8 @@ public:
     virtual void revealTab(const std::optional<QString>& conversationId, bool animate) = 0;
     // Hands a find match in a prompt or the text field to the editor shown.
     virtual void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
+    // Brings the task bar's label holding a find match (a project name or a task title) into view.
+    virtual void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
 };
 
 // What the workspace hands the notepad screen.
@@ -107,6 +109,8 @@ public:
     void setConversationRecords(const std::vector<ConversationListOrderRecord>& records);
     // The tasks of the task bar in display order, for previous and next.
     void setVisibleConversationIds(QStringList ids) { m_visibleConversationIds = std::move(ids); }
+    // While the task bar's search lists hits, previous and next do nothing.
+    void setTaskSearchActive(bool active) { m_isTaskSearchActive = active; }
 
     // Runs `action` as the one task switch under way: dropped while another runs or the mode
     // is changing. With `displayImmediately` the editor area shows that task at once; when the
@@ -132,8 +136,8 @@ public:
     void invokePromptShortcut(NotepadPromptShortcutAction action);
     bool hasComposerFocus() const { return m_host.hasComposerFocus(); }
     bool canOpenStatusFilter() const;
-    // The find bar stepped to `match`: a match in the editor's texts goes to the editor; the
-    // workspace's own views reveal theirs.
+    // The find bar stepped to `match`: a match in the editor's texts goes to the editor, one in
+    // the task bar's labels to the task bar; the workspace's own views reveal theirs.
     void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
 
 signals:
@@ -162,6 +166,7 @@ private:
     std::optional<QString> m_displayedConversationId;
     bool m_isModeTransitioning = false;
     bool m_isNavigating = false;
+    bool m_isTaskSearchActive = false;
     bool m_isSynchronizingSession = false;
     bool m_didReconcilePersistedTabs = false;
 };

@@ -179,4 +179,24 @@ QString taskAgeLine(const ConversationListOrderRecord& record, qint64 nowMs)
     return parts.join(u"  ·  "_s);
 }
 
+qreal centredOffset(qreal start, qreal extent, qreal viewportExtent, qreal maxOffset)
+{
+    return std::clamp(start + extent / 2 - viewportExtent / 2, 0.0, std::max(0.0, maxOffset));
+}
+
+WorkspaceQuickSearchNotepadBarScope
+quickSearchBarScope(const std::vector<NotepadProjectTabGroup>& groups,
+                    const QSet<QString>& collapsedProjectIds, bool searchActive)
+{
+    WorkspaceQuickSearchNotepadBarScope scope;
+    for (const NotepadProjectTabGroup& group : groups) {
+        scope.entries.append({group.projectId, true, group.projectName});
+        if (!searchActive && collapsedProjectIds.contains(group.projectId))
+            continue;
+        for (const ConversationListOrderRecord& record : group.conversations)
+            scope.entries.append({record.id, false, record.derivedTitle});
+    }
+    return scope;
+}
+
 } // namespace vellora::notepad_task_bar

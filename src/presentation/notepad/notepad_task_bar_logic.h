@@ -1,15 +1,19 @@
 #pragma once
 
+#include "application/services/workspace_quick_search_scopes.h"
 #include "domain/models/conversation_list_order_record.h"
+#include "presentation/notepad/notepad_task_projection.h"
 
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -95,6 +99,16 @@ int dragAutoScrollStepAt(const QRectF& region, const QPointF& pointer, Qt::Orien
 QString projectGroupTooltip(const QString& label, int taskCount, bool collapsed);
 // The age, the conflict copy and the open prompts of a left-bar row, joined by "  ·  ".
 QString taskAgeLine(const ConversationListOrderRecord& record, qint64 nowMs);
+
+// The offset that puts the middle of an item (from `start`, `extent` long) in the middle of a
+// viewport `viewportExtent` long, kept within [0, maxOffset].
+qreal centredOffset(qreal start, qreal extent, qreal viewportExtent, qreal maxOffset);
+
+// What find-in-view may search in a bar: each group's name, then the titles of its tasks when
+// they show (the group is expanded, or a search lists every hit).
+WorkspaceQuickSearchNotepadBarScope
+quickSearchBarScope(const std::vector<NotepadProjectTabGroup>& groups,
+                    const QSet<QString>& collapsedProjectIds, bool searchActive);
 
 } // namespace notepad_task_bar
 

@@ -30,6 +30,10 @@ public:
     {
         editorReveals.append(match.stableKey());
     }
+    void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override
+    {
+        taskBarReveals.append(match.stableKey());
+    }
 
     void runFrame()
     {
@@ -44,6 +48,7 @@ public:
     bool composerFocused = false;
     QStringList reveals;
     QStringList editorReveals;
+    QStringList taskBarReveals;
 };
 
 // The notepad screen's state over the real editing service on a temporary library: p1 with c1
@@ -330,30 +335,34 @@ TEST_F(NotepadModeScreenStateTest, ADetachedHandleAnswersFalseAndDoesNothing)
     EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
 }
 
-TEST_F(NotepadModeScreenStateTest, FindMatchesInTheEditorsTextsGoToTheEditor)
+TEST_F(NotepadModeScreenStateTest, FindMatchesGoToTheEditorOrTheTaskBarThatShowsThem)
 {
     using Target = WorkspaceQuickSearchTarget;
     struct Case
     {
         Target target;
         bool reachesEditor;
+        bool reachesTaskBar;
     };
     const Case cases[] = {
-        {Target::dialogText, true},
-        {Target::composerText, true},
-        {Target::notepadTaskTitle, false},
-        {Target::notepadProjectName, false},
-        {Target::conversationCardTitle, false},
-        {Target::conversationTitle, false},
+        {Target::dialogText, true, false},
+        {Target::composerText, true, false},
+        {Target::notepadTaskTitle, false, true},
+        {Target::notepadProjectName, false, true},
+        {Target::conversationCardTitle, false, false},
+        {Target::conversationCardPreview, false, false},
+        {Target::conversationTitle, false, false},
     };
     state();
     for (const Case& c : cases) {
         host.editorReveals.clear();
+        host.taskBarReveals.clear();
         WorkspaceQuickSearchMatch match;
         match.entryId = u"entry"_s;
         match.target = c.target;
         handle.revealQuickSearchMatch(match);
         EXPECT_EQ(host.editorReveals.size(), c.reachesEditor ? 1 : 0) << int(c.target);
+        EXPECT_EQ(host.taskBarReveals.size(), c.reachesTaskBar ? 1 : 0) << int(c.target);
     }
     destroyState();
     handle.revealQuickSearchMatch(WorkspaceQuickSearchMatch{});

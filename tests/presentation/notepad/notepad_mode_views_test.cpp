@@ -3,7 +3,10 @@
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/editor_test_support.h"
+#include "application/services/manual_search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
+#include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -145,6 +149,13 @@ protected:
                         },
                     .reportFailure = [this](const QString& what) { failures.append(what); },
                     .projects = &projects,
+                    .searchRunner =
+                        [this] {
+                            auto owned =
+                                std::make_unique<test::ManualSearchRunner>(*database, db());
+                            runner = owned.get();
+                            return owned;
+                        },
                 },
                 handle, lumen());
             m_screen->resize(900, 600);
@@ -164,6 +175,8 @@ protected:
     WorkspaceQuickSearchService quickSearch;
     NotepadModeScreenController handle;
     QStringList failures;
+    // The screen's search runs only when the test says so.
+    test::ManualSearchRunner* runner = nullptr;
 
 private:
     std::unique_ptr<NotepadModeScreen> m_screen;
@@ -665,6 +678,319 @@ TEST_F(NotepadTaskBarsTest, TheGroupMenuStaysShutWhileTheScreenIsBusy)
     screen().setModeTransitioning(false);
     bars().showProjectGroupMenu({u"p3"_s, u"Empty"_s, {}}, screen().mapToGlobal(QPoint(40, 40)));
     EXPECT_EQ(child(u"notepadProjectGroupContextMenu-p3"_s), nullptr);
+}
+
+// --- reveals and find-in-view in the task bars -----------------------------------------------
+
+// How far the middle of `widget` lies from the middle of `viewport` along the bar.
+int offCentre(QWidget* widget, QWidget* viewport, Qt::Orientation along)
+{
+    const QPoint middle = widget->mapTo(viewport, widget->rect().center());
+    return along == Qt::Horizontal ? middle.x() - viewport->width() / 2
+                                   : middle.y() - viewport->height() / 2;
+}
+
+void runTurns(int turns = 5)
+{
+    for (int turn = 0; turn < turns; ++turn)
+        QApplication::processEvents();
+}
+
+TEST_F(NotepadTaskBarsTest, AShownTabOffTheStripGlidesToTheMiddleInAHundredEightyMs)
+{
+    open(20, 500);
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    QScrollBar* scroll = strip->horizontalScrollBar();
+    scroll->setValue(0);
+    // A reveal waits for its task to be the one shown.
+    bars().revealTab(u"extra10"_s, false);
+    runTurns();
+    EXPECT_EQ(scroll->value(), 0);
+
+    screen().state().selectConversation(u"extra10"_s, u"p2"_s);
+    runTurns();
+    clock.advance(90);
+    EXPECT_GT(scroll->value(), 0);
+    auto* tab = child(u"notepadHorizontalTask-extra10"_s);
+    EXPECT_GT(std::abs(offCentre(tab, strip->viewport(), Qt::Horizontal)), 2);
+    clock.advance(90);
+    EXPECT_LE(std::abs(offCentre(tab, strip->viewport(), Qt::Horizontal)), 1);
+}
+
+TEST_F(NotepadTaskBarsTest, EnteringCentresTheActiveTabAtOnce)
+{
+    addProject(u"p2"_s, u"Website"_s);
+    for (int i = 0; i < 20; ++i) {
+        addTask(u"extra"_s + QString::number(i), u"p2"_s);
+        mode.openConversation(u"extra"_s + QString::number(i));
+    }
+    // The active tab, in the middle of the strip.
+    mode.openConversation(u"extra12"_s);
+    editor->selectConversation(u"extra12"_s);
+    screen().resize(500, 400);
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadHorizontalTask-extra12"_s); }));
+    runTurns();
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    EXPECT_GT(strip->horizontalScrollBar()->value(), 0);
+    EXPECT_LE(std::abs(offCentre(child(u"notepadHorizontalTask-extra12"_s), strip->viewport(),
+                                 Qt::Horizontal)),
+              1);
+}
+
+// The left bar with 5,000 more tasks in p2; "far" is the last of them in the list.
+class NotepadLongLeftBarTest : public NotepadTaskBarsTest
+{
+protected:
+    void SetUp() override
+    {
+        open();
+        db().transaction([this] {
+            for (int i = 0; i < 5'000; ++i) {
+                ConversationsCompanion extra;
+                extra.title = u"Bulk task %1"_s.arg(i);
+                extra.lastActivityAt = 10'000 + i;
+                addTask(u"bulk"_s + QString::number(i), u"p2"_s, extra);
+            }
+            ConversationsCompanion far;
+            far.title = u"Needle in the list"_s;
+            far.lastActivityAt = 0;
+            addTask(u"far"_s, u"p2"_s, far);
+        });
+        mode.toggleTaskBarPlacement();
+        list = child<ExactExtentListView>(u"notepadVerticalTaskList"_s);
+        ASSERT_TRUE(test::waitUntil([this] { return list->maxScrollOffset() > 200'000; }));
+        runTurns();
+        list->jumpTo(0);
+    }
+    // The row of `id` is built and its middle is in the middle of the list.
+    bool centred(const QString& id)
+    {
+        QWidget* row = child(u"notepadVerticalTask-"_s + id);
+        return row && row->isVisible() &&
+               std::abs(offCentre(row, list->viewport(), Qt::Vertical)) <= 1;
+    }
+
+    ExactExtentListView* list = nullptr;
+};
+
+TEST_F(NotepadLongLeftBarTest, ATaskFarDownIsCentredInOneMove)
+{
+    QSignalSpy moves(list, &ExactExtentListView::scrollOffsetChanged);
+    screen().state().selectConversation(u"far"_s, u"p2"_s);
+    runTurns();
+    EXPECT_TRUE(list->isAnimating());
+    clock.advance(180);
+    runTurns();
+    EXPECT_TRUE(centred(u"far"_s));
+    EXPECT_GT(list->scrollOffset(), 200'000);
+    // Every move headed for the middle: no probing back and forth.
+    qreal last = 0;
+    for (const QList<QVariant>& move : moves) {
+        EXPECT_GE(move.at(0).toReal(), last);
+        last = move.at(0).toReal();
+    }
+}
+
+TEST_F(NotepadLongLeftBarTest, ATaskOfACollapsedGroupShowsOnceItsGroupOpensATurnLater)
+{
+    mode.toggleProjectGroup(u"p2"_s);
+    runTurns();
+    // Selected from elsewhere (not through a row): nothing has opened its group.
+    editor->selectConversation(u"bulk10"_s);
+    EXPECT_TRUE(mode.isProjectGroupCollapsed(u"p2"_s));
+    runTurns();
+    EXPECT_FALSE(mode.isProjectGroupCollapsed(u"p2"_s));
+    clock.advance(180);
+    runTurns();
+    EXPECT_TRUE(centred(u"bulk10"_s));
+}
+
+TEST_F(NotepadLongLeftBarTest, StepsToAFarTitleCentreItAndEndWhenTheMatchMoves)
+{
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Needle"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return quickSearch.currentMatch().has_value(); }));
+    const WorkspaceQuickSearchMatch match = *quickSearch.currentMatch();
+    ASSERT_EQ(match.target, WorkspaceQuickSearchTarget::notepadTaskTitle);
+    handle.revealQuickSearchMatch(match);
+    runTurns();
+    clock.advance(180);
+    runTurns();
+    EXPECT_TRUE(centred(u"far"_s));
+
+    // A reveal whose match is no longer the active one does nothing.
+    list->jumpTo(0);
+    handle.revealQuickSearchMatch(match);
+    quickSearch.queryController().setText(u"Bulk task 4999"_s);
+    runTurns();
+    clock.advance(180);
+    runTurns();
+    EXPECT_EQ(list->scrollOffset(), 0);
+}
+
+TEST_F(NotepadTaskBarsTest, FindInViewSearchesTheTitlesOfOpenGroupsOnly)
+{
+    open();
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Untitled"_s);
+    const auto titleMatches = [this] {
+        runTurns();
+        return std::count_if(quickSearch.matches().begin(), quickSearch.matches().end(),
+                             [](const WorkspaceQuickSearchMatch& m) {
+                                 return m.target == WorkspaceQuickSearchTarget::notepadTaskTitle;
+                             });
+    };
+    EXPECT_EQ(titleMatches(), 3);
+    mode.toggleProjectGroup(u"p2"_s);
+    EXPECT_EQ(titleMatches(), 2);
+    mode.toggleProjectGroup(u"p2"_s);
+    EXPECT_EQ(titleMatches(), 3);
+
+    // Hiding the find bar takes the bar's labels away; showing it again has them reported anew.
+    quickSearch.close();
+    runTurns();
+    quickSearch.open();
+    EXPECT_TRUE(quickSearch.matches().isEmpty());
+    EXPECT_EQ(titleMatches(), 3);
+}
+
+TEST_F(NotepadTaskBarsTest, AnUnchangedBarReportsNothing)
+{
+    open();
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Website"_s);
+    runTurns();
+    ASSERT_FALSE(quickSearch.matches().isEmpty());
+    QSignalSpy reports(&quickSearch, &WorkspaceQuickSearchService::changed);
+    bars().rebuild();
+    runTurns();
+    EXPECT_EQ(reports.count(), 0);
+}
+
+// --- the task bar's search -------------------------------------------------------------------
+
+class NotepadTaskSearchTest : public NotepadTaskBarsTest
+{
+protected:
+    WorkspaceSearchService& taskSearch() { return *screen().taskSearch(); }
+    void query(const QString& text) { taskSearch().queryController().setText(text); }
+    // The debounce passes and the search answers.
+    void answer()
+    {
+        clock.advance(WorkspaceSearchService::debounceMs);
+        runner->runAll();
+        runTurns();
+    }
+    void prompt(const QString& id, const QString& taskId, const QString& text)
+    {
+        DialogsCompanion companion;
+        companion.draftText = text;
+        addDialog(id, taskId, companion);
+        search.syncDialogIndex(id);
+    }
+    QToolButton* button() { return child<QToolButton>(u"notepadSearchButton"_s); }
+};
+
+TEST_F(NotepadTaskSearchTest, TheScopeFollowsThePlacementAndTheOpenTabs)
+{
+    open();
+    EXPECT_EQ(button()->toolTip(), u"Search open tasks"_s);
+    button()->click();
+    EXPECT_TRUE(shows(u"notepadHorizontalSearchRow"_s));
+    EXPECT_EQ(button()->toolTip(), u"Hide task search"_s);
+    EXPECT_EQ(taskSearch().conversationScope(), mode.state().openConversationIds);
+    EXPECT_FALSE(taskSearch().searchSnippets());
+    addTask(u"c9"_s, u"p1"_s);
+    mode.openConversation(u"c9"_s);
+    EXPECT_TRUE(taskSearch().conversationScope()->contains(u"c9"_s));
+
+    mode.toggleTaskBarPlacement();
+    EXPECT_FALSE(shows(u"notepadHorizontalSearchRow"_s));
+    EXPECT_TRUE(shows(u"notepadVerticalSearchRow"_s));
+    EXPECT_EQ(taskSearch().conversationScope(), std::nullopt);
+    EXPECT_TRUE(taskSearch().searchSnippets());
+}
+
+TEST_F(NotepadTaskSearchTest, ClosingClearsTheQueryAndBlanksAreNoQuery)
+{
+    open();
+    button()->click();
+    query(u"   "_s);
+    EXPECT_FALSE(screen().isTaskSearchActive());
+    query(u"needle"_s);
+    EXPECT_TRUE(screen().isTaskSearchActive());
+    // Previous and next rest while a query stands.
+    screen().state().selectAdjacentConversation(1);
+    EXPECT_EQ(editor->selectedConversationId(), u"c1"_s);
+    button()->click();
+    EXPECT_FALSE(screen().isTaskSearchOpen());
+    EXPECT_EQ(taskSearch().queryController().text(), QString());
+    screen().state().selectAdjacentConversation(1);
+    EXPECT_NE(editor->selectedConversationId(), u"c1"_s);
+}
+
+TEST_F(NotepadTaskSearchTest, OnTopOnlyTabsWithHitsShowOnceTheSearchHasAnswered)
+{
+    open();
+    prompt(u"d2"_s, u"c2"_s, u"the needle is here"_s);
+    button()->click();
+    query(u"needle"_s);
+    runTurns();
+    // No answer yet: every tab still shows.
+    EXPECT_TRUE(shows(u"notepadHorizontalTask-c1"_s));
+    answer();
+    EXPECT_FALSE(shows(u"notepadHorizontalTask-c1"_s));
+    EXPECT_TRUE(shows(u"notepadHorizontalTask-c2"_s));
+    // The previous hits keep filtering while the query is edited.
+    query(u"needl"_s);
+    runTurns();
+    EXPECT_FALSE(shows(u"notepadHorizontalTask-c1"_s));
+    EXPECT_TRUE(shows(u"notepadHorizontalTask-c2"_s));
+
+    // A broken regular expression: its error under the field, and no tab.
+    taskSearch().toggleRegexMode();
+    query(u"(["_s);
+    answer();
+    auto* error =
+        child(u"notepadHorizontalSearchRow"_s)->findChild<QLabel*>(u"notepadSearchError"_s);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->accessibleName(), u"Invalid regular expression"_s);
+    EXPECT_FALSE(shows(u"notepadHorizontalTask-c2"_s));
+}
+
+TEST_F(NotepadTaskSearchTest, TheLeftBarListsHitsSnippetsAndItsStates)
+{
+    open();
+    prompt(u"d2"_s, u"c2"_s, u"the needle is here"_s);
+    const QString snippet = snippets.saveSnippet(u"A needle and <b>thread</b>"_s, std::nullopt,
+                                                 false, std::nullopt, u"Sewing"_s);
+    mode.toggleTaskBarPlacement();
+    button()->click();
+    query(u"needle"_s);
+    runTurns();
+    EXPECT_TRUE(shows(u"notepadSearchResultsLoading"_s));
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    answer();
+    EXPECT_FALSE(shows(u"notepadSearchResultsLoading"_s));
+    EXPECT_TRUE(shows(u"notepadVerticalTask-c2"_s));
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    auto* header = child(u"notepadSnippetSearchResultsHeader"_s);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->accessibleName(), u"Snippets, 1 found"_s);
+    auto* row = child(u"notepadSnippetSearchResult-"_s + snippet);
+    ASSERT_TRUE(row);
+    // Plain text: only the hit marks go.
+    EXPECT_EQ(row->accessibleDescription(), u"A needle and <b>thread</b>"_s);
+
+    type(u"Hello"_s);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    runTurns();
+    EXPECT_EQ(editor->composer().text(), u"Hello\n\nA needle and <b>thread</b>"_s);
+    EXPECT_TRUE(screen().isTaskSearchOpen());
+
+    query(u"nothing-matches-this"_s);
+    answer();
+    EXPECT_TRUE(shows(u"notepadSearchResultsEmpty"_s));
 }
 
 } // namespace

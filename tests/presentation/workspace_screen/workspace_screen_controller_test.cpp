@@ -914,6 +914,7 @@ public:
     {
         editorReveals.append(match.stableKey());
     }
+    void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch&) override {}
 
     QStringList editorReveals;
 };

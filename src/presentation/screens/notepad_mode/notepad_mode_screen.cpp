@@ -1,12 +1,17 @@
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 
 #include "application/services/composer_text_controller.h"
+#include "application/services/search_runner.h"
+#include "application/services/workspace_search_service.h"
 #include "core/target_platform.h"
+#include "core/utils/text_editing_controller.h"
+#include "core/utils/text_normalizer.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/screens/notepad_mode/notepad_conversation_editor.h"
 #include "presentation/screens/notepad_mode/notepad_empty_editor.h"
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
+#include "presentation/screens/notepad_mode/notepad_task_search_views.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
@@ -17,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +98,15 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     m_toggleTaskBar->setAutoRaise(true);
     bar->addWidget(m_toggleTaskBar);
     bar->addSpacing(2);
+    m_searchButton = new QToolButton(m_bottomBar);
+    m_searchButton->setObjectName(u"notepadSearchButton"_s);
+    m_searchButton->setFixedSize(compactButtonSize, compactButtonSize);
+    m_searchButton->setIconSize(QSize(compactIconSize, compactIconSize));
+    m_searchButton->setAutoRaise(true);
+    m_searchButton->setCheckable(true);
+    m_searchButton->setVisible(static_cast<bool>(m_views.searchRunner));
+    bar->addWidget(m_searchButton);
+    bar->addSpacing(2);
     auto* filterSlot = new QWidget(m_bottomBar);
     filterSlot->setObjectName(u"notepadStatusFilterSlot"_s);
     auto* filterLayout = new QHBoxLayout(filterSlot);
@@ -131,6 +146,9 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
 
     ConversationEditorService& editor = services.editor;
     auto openMenu = services.onConversationShortcut;
+    // The screen's own search lives exactly as long as the screen.
+    if (m_views.searchRunner)
+        m_search = std::make_unique<WorkspaceSearchService>(m_views.searchRunner(), m_views.clock);
     m_state = new NotepadModeScreenState(std::move(services), *this, this);
     connect(m_state, &NotepadModeScreenState::changed, this, &NotepadModeScreen::rebuild);
     m_taskBars = new NotepadTaskBars(
@@ -138,6 +156,7 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
             .state = *m_state,
             .mode = m_mode,
             .editor = editor,
+            .quickSearch = m_views.quickSearch,
             .sidebarViewState = m_views.sidebarViewState,
             .showStatusSeparators = m_views.showStatusSeparators,
             .onOpenConversationMenu =
@@ -155,14 +174,32 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
                     if (m_views.reportFailure)
                         m_views.reportFailure(message);
                 },
+            .search = m_search.get(),
+            .isSearchActive = [this] { return isTaskSearchActive(); },
+            .canInsertSnippet =
+                [this] {
+                    return !m_state->isInteractionBlocked() &&
+                           m_state->displayedConversationId().has_value();
+                },
+            .insertSnippet = [this](const QString& snippetId) { insertSearchSnippet(snippetId); },
         },
         m_views.clock, theme,
         m_views.statusColors ? m_views.statusColors()
                              : StatusColorResolver(StatusColorPalette::defaults()),
         this);
+    if (m_revealBeforeBars)
+        m_taskBars->revealTab(m_revealBeforeBars->first, m_revealBeforeBars->second);
+    m_revealBeforeBars.reset();
     column->insertWidget(0, m_taskBars->topBar());
     middle->insertWidget(0, m_taskBars->leftBar());
+    buildTaskSearch();
+    if (m_horizontalSearchRow)
+        column->insertWidget(0, m_horizontalSearchRow);
+    // The scope first: it sees which field had the focus before the rebuild moves it.
+    connect(&m_mode, &NotepadModeController::changed, this,
+            &NotepadModeScreen::configureTaskSearchScope);
     connect(&m_mode, &NotepadModeController::changed, this, &NotepadModeScreen::rebuild);
+    connect(m_searchButton, &QToolButton::clicked, this, [this] { toggleTaskSearch(); });
     connect(m_toggleTaskBar, &QToolButton::clicked, this, [this] {
         runCommand(u"The task bar could not be moved."_s,
                    [this] { m_mode.toggleTaskBarPlacement(); });
@@ -194,6 +231,7 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
         takeProjects();
     }
     m_state->attach(controller);
+    configureTaskSearchScope();
     rebuild();
 }
 
@@ -212,6 +250,10 @@ void NotepadModeScreen::setTheme(const AppThemeData& theme)
     if (m_editor)
         m_editor->setTheme(theme);
     m_taskBars->setTheme(theme);
+    for (NotepadSearchFieldBox* box : {m_verticalSearch, m_horizontalSearch}) {
+        if (box)
+            box->setTheme(theme);
+    }
     rebuild();
 }
 
@@ -236,6 +278,120 @@ void NotepadModeScreen::runCommand(const QString& what, const std::function<void
         if (m_views.reportFailure)
             m_views.reportFailure(what);
     }
+}
+
+// --- the task bar's search ------------------------------------------------------------------
+
+void NotepadModeScreen::buildTaskSearch()
+{
+    if (!m_search)
+        return;
+    m_verticalSearchSlot = new QWidget(m_taskBars->leftBar());
+    m_verticalSearchSlot->setObjectName(u"notepadVerticalSearchRow"_s);
+    auto* slotLayout = new QVBoxLayout(m_verticalSearchSlot);
+    slotLayout->setContentsMargins(7, 8, 7, 0);
+    m_verticalSearch = new NotepadSearchFieldBox(
+        *m_search, m_views.clock, u"Search tasks and snippets"_s,
+        WorkspaceFullTextSearchFieldLayout::compact, true, m_verticalSearchSlot);
+    slotLayout->addWidget(m_verticalSearch);
+    static_cast<QBoxLayout*>(m_taskBars->leftBar()->layout())
+        ->insertWidget(0, m_verticalSearchSlot);
+    m_verticalSearchSlot->hide();
+
+    m_horizontalSearchRow = new QWidget(this);
+    m_horizontalSearchRow->setObjectName(u"notepadHorizontalSearchRow"_s);
+    m_horizontalSearchRow->setAutoFillBackground(true);
+    auto* rowLayout = new QVBoxLayout(m_horizontalSearchRow);
+    rowLayout->setContentsMargins(8, 6, 8, 7);
+    m_horizontalSearch = new NotepadSearchFieldBox(
+        *m_search, m_views.clock, u"Search open tasks"_s,
+        WorkspaceFullTextSearchFieldLayout::desktopSidebar, false, m_horizontalSearchRow);
+    rowLayout->addWidget(m_horizontalSearch);
+    m_horizontalSearchRow->hide();
+    for (NotepadSearchFieldBox* box : {m_verticalSearch, m_horizontalSearch}) {
+        box->setTheme(m_theme);
+        // Escape on an empty query closes the search, as the button does.
+        box->field().setCloseRequestedHandler([this] { toggleTaskSearch(); });
+    }
+    connect(m_search.get(), &WorkspaceSearchService::changed, this, [this] {
+        m_verticalSearch->refresh();
+        m_horizontalSearch->refresh();
+        m_state->setTaskSearchActive(isTaskSearchActive());
+        m_taskBars->rebuild();
+    });
+}
+
+bool NotepadModeScreen::isTaskSearchActive() const
+{
+    return m_search && m_isSearchOpen &&
+           !TextNormalizer::normalizeComparableText(m_search->queryController().text()).isEmpty();
+}
+
+void NotepadModeScreen::configureTaskSearchScope()
+{
+    if (!m_search)
+        return;
+    const NotepadTaskBarPlacement placement = m_mode.state().taskBarPlacement;
+    const std::optional<NotepadTaskBarPlacement> previous = m_lastSearchPlacement;
+    m_lastSearchPlacement = placement;
+    // On top only the open tabs are searched, without snippets; on the left every task and
+    // the snippets.
+    if (placement == NotepadTaskBarPlacement::top)
+        m_search->configureScope(m_mode.state().openConversationIds, false);
+    else
+        m_search->configureScope(std::nullopt, true);
+    if (previous && *previous != placement && m_isSearchOpen &&
+        (m_verticalSearch->field().hasInputFocus() || m_horizontalSearch->field().hasInputFocus()))
+        scheduleTaskSearchFocus();
+}
+
+void NotepadModeScreen::toggleTaskSearch()
+{
+    if (!m_search || m_state->isInteractionBlocked())
+        return;
+    m_isSearchOpen = !m_isSearchOpen;
+    if (m_isSearchOpen) {
+        rebuild();
+        scheduleTaskSearchFocus();
+        return;
+    }
+    m_search->clear();
+    rebuild();
+    afterNextFrame([this] { focusComposer(); });
+}
+
+void NotepadModeScreen::focusTaskSearch()
+{
+    if (!m_search || m_state->isInteractionBlocked())
+        return;
+    if (!m_isSearchOpen) {
+        m_isSearchOpen = true;
+        rebuild();
+    }
+    scheduleTaskSearchFocus();
+}
+
+void NotepadModeScreen::scheduleTaskSearchFocus()
+{
+    afterNextFrame([this] {
+        if (!m_isSearchOpen)
+            return;
+        NotepadSearchFieldBox* box =
+            m_mode.state().taskBarPlacement == NotepadTaskBarPlacement::left ? m_verticalSearch
+                                                                             : m_horizontalSearch;
+        box->field().focusInput();
+        box->field().input()->selectAll();
+    });
+}
+
+void NotepadModeScreen::insertSearchSnippet(const QString& snippetId)
+{
+    if (m_state->isInteractionBlocked() || !m_editorService.selectedConversationId())
+        return;
+    runCommand(u"The snippet could not be inserted."_s,
+               [this, snippetId] { m_editorService.insertSnippet(snippetId); });
+    // The search stays open; typing goes on in the composer.
+    afterNextFrame([this] { focusComposer(); });
 }
 
 // --- NotepadModeScreenHost -------------------------------------------------------------------
@@ -263,9 +419,24 @@ std::optional<QRect> NotepadModeScreen::activePromptAnchorRect() const
     return m_editorController->activePromptAnchorRect();
 }
 
+void NotepadModeScreen::revealTab(const std::optional<QString>& conversationId, bool animate)
+{
+    if (m_taskBars)
+        m_taskBars->revealTab(conversationId, animate);
+    else if (conversationId)
+        m_revealBeforeBars = std::pair(*conversationId, animate);
+    else
+        m_revealBeforeBars.reset();
+}
+
 void NotepadModeScreen::revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
 {
     m_editorController->revealQuickSearchMatch(match);
+}
+
+void NotepadModeScreen::revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_taskBars->revealQuickSearchMatch(match);
 }
 
 // --- building --------------------------------------------------------------------------------
@@ -280,6 +451,16 @@ void NotepadModeScreen::rebuild()
     m_bottomBar->setPalette(barPalette);
     rebuildEditorArea();
     rebuildBottomBar();
+    if (m_search) {
+        const bool left = m_mode.state().taskBarPlacement == NotepadTaskBarPlacement::left;
+        m_verticalSearchSlot->setVisible(m_isSearchOpen && left);
+        m_horizontalSearchRow->setVisible(m_isSearchOpen && !left);
+        QPalette rowPalette = m_horizontalSearchRow->palette();
+        rowPalette.setColor(QPalette::Window, QColor::fromRgba(argb::withAlphaFraction(
+                                                  m_theme.colorScheme.surface, 0.74)));
+        m_horizontalSearchRow->setPalette(rowPalette);
+        m_state->setTaskSearchActive(isTaskSearchActive());
+    }
     m_taskBars->rebuild();
 }
 
@@ -390,6 +571,14 @@ void NotepadModeScreen::rebuildBottomBar()
     if (m_statusFilter) {
         m_statusFilter->parentWidget()->setVisible(left);
     }
+    m_searchButton->setIcon(app_icon::icon(u"search", iconColor, compactIconSize));
+    m_searchButton->setChecked(m_isSearchOpen);
+    const QString searchText = m_isSearchOpen ? u"Hide task search"_s
+                               : left         ? u"Search tasks and snippets"_s
+                                              : u"Search open tasks"_s;
+    m_searchButton->setToolTip(searchText);
+    m_searchButton->setAccessibleName(searchText);
+    m_searchButton->setEnabled(!transitioning);
     // Enabled while a task shows, even during a switch (the command then does nothing).
     m_newPrompt->setEnabled(m_state->displayedConversationId().has_value() && !transitioning);
     m_caretLocation->setVisible(m_state->displayedConversationId().has_value() && m_editor);

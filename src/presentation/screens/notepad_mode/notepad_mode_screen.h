@@ -4,6 +4,7 @@
 #include "domain/models/workspace_view_state.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
+#include "presentation/notepad/notepad_mode_state.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
 #include "presentation/theme/app_theme_data.h"
 
@@ -26,7 +27,10 @@ class NotepadConversationEditor;
 class NotepadConversationEditorController;
 class NotepadEmptyEditor;
 class NotepadTaskBars;
+class NotepadSearchFieldBox;
 class ProjectRepository;
+class SearchRunner;
+class WorkspaceSearchService;
 class StatusColorResolver;
 class WorkspaceQuickSearchService;
 
@@ -54,6 +58,8 @@ struct NotepadModeScreenViews
     std::function<WorkspaceSidebarViewState()> sidebarViewState{};
     std::function<bool()> showStatusSeparators{};
     std::function<StatusColorResolver()> statusColors{};
+    // The worker the screen's own full-text search runs on; none: the screen offers no search.
+    std::function<std::unique_ptr<SearchRunner>()> searchRunner{};
 };
 
 // Notepad mode's full-window view: the task bar (on top or on the left), the editor of one task
@@ -77,16 +83,30 @@ public:
     void setReturnLabel(const QString& label);
     void setModeTransitioning(bool transitioning);
 
+    // The task bar's search: the bottom bar's button opens and closes it (closing clears it and
+    // gives the composer the focus back); the task-search shortcut only opens and focuses it.
+    void toggleTaskSearch();
+    void focusTaskSearch();
+    bool isTaskSearchOpen() const { return m_isSearchOpen; }
+    // Open with a query that is not blank.
+    bool isTaskSearchActive() const;
+    WorkspaceSearchService* taskSearch() const { return m_search.get(); }
+
 private:
     // NotepadModeScreenHost
     void afterNextFrame(std::function<void()> step) override;
     void focusComposer() override;
     bool hasComposerFocus() const override;
     std::optional<QRect> activePromptAnchorRect() const override;
-    void revealTab(const std::optional<QString>&, bool) override {}
+    void revealTab(const std::optional<QString>& conversationId, bool animate) override;
     void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override;
+    void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match) override;
 
     void rebuild();
+    void buildTaskSearch();
+    void configureTaskSearchScope();
+    void scheduleTaskSearchFocus();
+    void insertSearchSnippet(const QString& snippetId);
     void rebuildEditorArea();
     void rebuildBottomBar();
     void placeEditorAreaChild(QWidget* child);
@@ -100,6 +120,8 @@ private:
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_records;
     std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> m_projects;
     NotepadTaskBars* m_taskBars = nullptr;
+    // The state asks for its first reveal before the bars exist.
+    std::optional<std::pair<QString, bool>> m_revealBeforeBars;
     NotepadModeController& m_mode;
     ConversationEditorService& m_editorService;
     NotepadModeScreenState* m_state = nullptr;
@@ -114,8 +136,17 @@ private:
     NotepadEmptyEditor* m_empty = nullptr;
     QWidget* m_loading = nullptr;
 
+    std::unique_ptr<WorkspaceSearchService> m_search;
+    bool m_isSearchOpen = false;
+    std::optional<NotepadTaskBarPlacement> m_lastSearchPlacement;
+    NotepadSearchFieldBox* m_verticalSearch = nullptr;
+    QWidget* m_verticalSearchSlot = nullptr;
+    NotepadSearchFieldBox* m_horizontalSearch = nullptr;
+    QWidget* m_horizontalSearchRow = nullptr;
+
     QWidget* m_bottomBar = nullptr;
     QToolButton* m_toggleTaskBar = nullptr;
+    QToolButton* m_searchButton = nullptr;
     QWidget* m_statusFilter = nullptr;
     QLabel* m_caretLocation = nullptr;
     QPushButton* m_newPrompt = nullptr;

@@ -1,10 +1,14 @@
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
 #include "core/utils/clock.h"
 #include "core/utils/future_watch.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
+#include "presentation/notepad/notepad_search_order.h"
+#include "presentation/screens/notepad_mode/notepad_task_search_views.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
@@ -20,6 +24,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -41,6 +46,9 @@ constexpr int newTaskRowHeight = 38;
 constexpr int newTaskRowExtent = newTaskRowHeight + 5;
 constexpr int pickerRowHeight = 42;
 constexpr qint64 ageRepaintMs = 60'000;
+constexpr int revealMs = 180;
+// Turns a find match waits for its label to be listed.
+constexpr int maxMatchRevealWaits = 3;
 
 // A translucent surface the bars stand on: the surface colour at 74 % and a faint outline.
 class NotepadGlassSurface final : public QWidget
@@ -161,10 +169,25 @@ struct NotepadLeftEntry
     {
         header,
         task,
+        snippetHeader,
+        snippet,
+        searchState,
     };
     Kind kind;
     const NotepadProjectTabGroup* group = nullptr;
     const ConversationListOrderRecord* record = nullptr;
+    int snippetIndex = -1;
+};
+
+// What a search adds below the task groups of the left bar.
+struct NotepadLeftSearchRows
+{
+    bool active = false;
+    bool running = false;
+    std::optional<QString> error;
+    bool resultsAvailable = false;
+    QList<SnippetSearchResult> snippets;
+    bool canInsert = false;
 };
 
 // The rows of the left bar: "New task", then each project's header followed by its tasks unless
@@ -177,6 +200,9 @@ public:
         newTaskKind,
         headerKind,
         taskKind,
+        snippetHeaderKind,
+        snippetKind,
+        searchStateKind,
     };
 
     NotepadLeftTaskList(NotepadTaskBars& bars, const NotepadTaskBarLook& look)
@@ -188,11 +214,13 @@ public:
     std::function<quint32(const QString&)> colorOf;
     std::function<void()> onCreateTask;
     std::function<void(const QString&)> onToggleGroup;
+    std::function<void(const QString&)> onInsertSnippet;
 
     void set(std::vector<NotepadProjectTabGroup> groups, const QSet<QString>& collapsed,
              std::optional<QString> activeId, bool blocked, bool showPriority,
-             const QSet<QString>& moving)
+             const QSet<QString>& moving, NotepadLeftSearchRows search = {})
     {
+        m_search = std::move(search);
         m_groups = std::move(groups);
         m_collapsed = collapsed;
         m_activeId = std::move(activeId);
@@ -200,14 +228,26 @@ public:
         m_showPriority = showPriority;
         m_moving = moving;
         m_entries.clear();
+        m_positions.clear();
         for (const NotepadProjectTabGroup& group : m_groups) {
             m_entries.push_back({NotepadLeftEntry::Kind::header, &group, nullptr});
+            m_positions.insert(
+                WorkspaceQuickSearchService::notepadProjectNameEntryId(group.projectId),
+                static_cast<int>(m_entries.size()));
             if (m_collapsed.contains(group.projectId))
                 continue;
-            for (const ConversationListOrderRecord& record : group.conversations)
+            for (const ConversationListOrderRecord& record : group.conversations) {
                 m_entries.push_back({NotepadLeftEntry::Kind::task, &group, &record});
+                m_positions.insert(WorkspaceQuickSearchService::notepadTaskTitleEntryId(record.id),
+                                   static_cast<int>(m_entries.size()));
+            }
         }
+        if (m_search.active)
+            appendSearchRows();
     }
+
+    // The list position of a find entry (position 0 is "New task"), -1 when it is not listed.
+    int positionOf(const QString& entryId) const { return m_positions.value(entryId, -1); }
 
     QStringList taskIds() const
     {
@@ -220,13 +260,21 @@ public:
     }
 
     int childCount() const override { return static_cast<int>(m_entries.size()) + 1; }
-    qreal childExtent(int index, qreal) const override
+    qreal childExtent(int index, qreal width) const override
     {
+        namespace rows = notepad_search_rows;
         switch (childKind(index)) {
         case newTaskKind:
             return newTaskRowExtent;
         case headerKind:
             return NotepadVerticalProjectGroupHeader::extent;
+        case snippetHeaderKind:
+            return rows::headerExtent(m_look);
+        case searchStateKind:
+            return rows::stateExtent(m_look);
+        case snippetKind:
+            return rows::snippetExtent(m_look, m_search.snippets[m_entries[index - 1].snippetIndex],
+                                       width);
         default:
             return NotepadVerticalTaskRow::extent;
         }
@@ -235,7 +283,19 @@ public:
     {
         if (index == 0)
             return newTaskKind;
-        return m_entries[index - 1].kind == NotepadLeftEntry::Kind::header ? headerKind : taskKind;
+        switch (m_entries[index - 1].kind) {
+        case NotepadLeftEntry::Kind::header:
+            return headerKind;
+        case NotepadLeftEntry::Kind::task:
+            return taskKind;
+        case NotepadLeftEntry::Kind::snippetHeader:
+            return snippetHeaderKind;
+        case NotepadLeftEntry::Kind::snippet:
+            return snippetKind;
+        case NotepadLeftEntry::Kind::searchState:
+            return searchStateKind;
+        }
+        return taskKind;
     }
     std::unique_ptr<QWidget> createRow(int kind) override
     {
@@ -247,6 +307,12 @@ public:
             });
         case headerKind:
             return std::make_unique<NotepadVerticalProjectGroupHeader>(m_look, m_bars);
+        case snippetHeaderKind:
+            return std::make_unique<NotepadSearchResultsHeader>(m_look);
+        case snippetKind:
+            return std::make_unique<NotepadSnippetSearchResultRow>(m_look);
+        case searchStateKind:
+            return std::make_unique<NotepadSearchStateRow>(m_look);
         default:
             // The row stands in a hover hint that shows its title whole when it is cut.
             return std::make_unique<OverflowAwareTextHoverHint>(
@@ -261,6 +327,27 @@ public:
             return;
         }
         const NotepadLeftEntry& entry = m_entries[index - 1];
+        switch (entry.kind) {
+        case NotepadLeftEntry::Kind::snippetHeader:
+            static_cast<NotepadSearchResultsHeader&>(row).setCount(
+                static_cast<int>(m_search.snippets.size()));
+            return;
+        case NotepadLeftEntry::Kind::searchState:
+            bindStateRow(static_cast<NotepadSearchStateRow&>(row));
+            return;
+        case NotepadLeftEntry::Kind::snippet: {
+            const SnippetSearchResult& hit = m_search.snippets[entry.snippetIndex];
+            std::function<void()> insert;
+            if (m_search.canInsert && onInsertSnippet)
+                insert = [this, id = hit.snippetId] {
+                    onInsertSnippet(id);
+                };
+            static_cast<NotepadSnippetSearchResultRow&>(row).setHit(hit, std::move(insert));
+            return;
+        }
+        default:
+            break;
+        }
         const NotepadProjectTabGroup& group = *entry.group;
         const quint32 color = colorOf(group.projectId);
         if (entry.kind == NotepadLeftEntry::Kind::header) {
@@ -285,10 +372,36 @@ public:
     }
 
 private:
+    // After the task groups: the snippet hits under their header, then the search's state.
+    void appendSearchRows()
+    {
+        const bool settled = !m_search.running && !m_search.error;
+        if (settled && !m_search.snippets.isEmpty()) {
+            m_entries.push_back({NotepadLeftEntry::Kind::snippetHeader});
+            for (int i = 0; i < m_search.snippets.size(); ++i)
+                m_entries.push_back({NotepadLeftEntry::Kind::snippet, nullptr, nullptr, i});
+        }
+        const bool empty =
+            settled && m_search.resultsAvailable && m_groups.empty() && m_search.snippets.isEmpty();
+        if (m_search.running || m_search.error || empty)
+            m_entries.push_back({NotepadLeftEntry::Kind::searchState});
+    }
+    void bindStateRow(NotepadSearchStateRow& row) const
+    {
+        if (m_search.running)
+            row.setState(NotepadSearchStateRow::searchingText, false);
+        else if (m_search.error)
+            row.setState(*m_search.error, true);
+        else
+            row.setState(NotepadSearchStateRow::emptyText, false);
+    }
+
     NotepadTaskBars& m_bars;
     const NotepadTaskBarLook& m_look;
+    NotepadLeftSearchRows m_search;
     std::vector<NotepadProjectTabGroup> m_groups;
     std::vector<NotepadLeftEntry> m_entries;
+    QHash<QString, int> m_positions;
     QSet<QString> m_collapsed;
     std::optional<QString> m_activeId;
     bool m_blocked = false;
@@ -325,6 +438,10 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     m_leftList->onToggleGroup = [this](const QString& projectId) {
         m_services.mode.toggleProjectGroup(projectId);
     };
+    m_leftList->onInsertSnippet = [this](const QString& snippetId) {
+        if (m_services.insertSnippet)
+            m_services.insertSnippet(snippetId);
+    };
     m_leftView = new ExactExtentListView(clock, m_leftBar);
     m_leftView->setObjectName(u"notepadVerticalTaskList"_s);
     m_leftView->setFrameShape(QFrame::NoFrame);
@@ -346,12 +463,17 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     m_ageTimer->start(ageRepaintMs);
     m_dragAutoScrollTimer = clock.createTimer(this, [this] { advanceDragAutoScroll(); });
     m_screen->installEventFilter(this);
+    m_lastQuickSearchVisible = m_services.quickSearch.isVisible();
+    connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
+            &NotepadTaskBars::handleQuickSearchChanged);
 }
 
 NotepadTaskBars::~NotepadTaskBars()
 {
     if (m_leftView)
         m_leftView->setSource(nullptr);
+    // The bar's labels leave find-in-view with it, without waking the views that are going too.
+    m_services.quickSearch.clearNotepadBarScope(false);
 }
 
 void NotepadTaskBars::buildTopBar()
@@ -456,7 +578,8 @@ void NotepadTaskBars::run(const QString& what, const std::function<void()>& comm
 
 std::vector<ConversationListOrderRecord>
 NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
-                                      const ConversationStatusFilter& statusFilter) const
+                                      const ConversationStatusFilter& statusFilter,
+                                      const std::optional<QStringList>& searchOrder) const
 {
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
@@ -466,6 +589,9 @@ NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
     input.hideCollapsedGroups =
         m_services.showStatusSeparators ? m_services.showStatusSeparators() : true;
     input.statusFilter = statusFilter;
+    input.searchOrder = searchOrder;
+    if (searchOrder)
+        return NotepadConversationProjection::resolve(m_records, input);
     return m_services.mode.putRecentlyCreatedFirst(
         NotepadConversationProjection::resolve(m_records, input),
         [](const ConversationListOrderRecord& record) { return record.id; });
@@ -544,10 +670,27 @@ void NotepadTaskBars::rebuildTopBar()
         !visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter())
              .empty());
 
-    const std::vector<NotepadProjectTabGroup> groups =
-        openGroups(m_draggingConversationId.has_value());
+    std::vector<NotepadProjectTabGroup> groups = openGroups(m_draggingConversationId.has_value());
+    // A search shows only the tabs with hits, once a run has answered; a failed run has none.
+    if (isSearchActive() && m_services.search->hasCompletedSearch()) {
+        QSet<QString> hits;
+        for (const DialogSearchResult& hit : m_services.search->dialogResults())
+            hits.insert(hit.conversationId);
+        if (m_services.search->errorMessage())
+            hits.clear();
+        std::vector<NotepadProjectTabGroup> shown;
+        for (NotepadProjectTabGroup& group : groups) {
+            std::erase_if(group.conversations, [&hits](const ConversationListOrderRecord& r) {
+                return !hits.contains(r.id);
+            });
+            if (!group.conversations.empty())
+                shown.push_back(std::move(group));
+        }
+        groups = std::move(shown);
+    }
     const std::optional<QString> active = m_services.state.displayedConversationId();
     QStringList visibleIds;
+    QSet<QString> collapsed;
     auto* layout = static_cast<QHBoxLayout*>(m_stripContent->layout());
     std::map<QString, NotepadHorizontalProjectGroup*> kept;
     for (std::size_t index = 0; index < groups.size(); ++index) {
@@ -592,7 +735,9 @@ void NotepadTaskBars::rebuildTopBar()
         inputs.onUnpinTask = [this](const ConversationListOrderRecord& record) {
             actionsFor(record).onUnpin();
         };
-        if (!inputs.collapsed) {
+        if (inputs.collapsed)
+            collapsed.insert(group.projectId);
+        else {
             for (const ConversationListOrderRecord& record : group.conversations)
                 visibleIds.append(record.id);
         }
@@ -600,32 +745,288 @@ void NotepadTaskBars::rebuildTopBar()
         widget->show();
     }
     // Groups that are gone: a group under a running drag is only hidden until it ends.
-    for (auto& [projectId, widget] : m_groupWidgets)
+    for (auto& [projectId, widget] : m_groupWidgets) {
+        // Gone from view at once, not only once the deletion comes round.
+        widget->hide();
         widget->deleteLater();
+    }
     m_groupWidgets = std::move(kept);
     m_stripContent->adjustSize();
     m_services.state.setVisibleConversationIds(visibleIds);
+    prepareTabReveal(groups, collapsed);
+    reportQuickSearchScope(groups, collapsed);
 }
 
 void NotepadTaskBars::rebuildLeftBar()
 {
     const int windowWidth = m_screen->window() ? m_screen->window()->width() : m_screen->width();
     m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
-    const std::vector<ConversationListOrderRecord> visible =
-        visibleConversations(std::nullopt, m_services.mode.statusFilter());
+    const bool searching = isSearchActive();
+    const std::vector<ConversationListOrderRecord> visible = visibleConversations(
+        std::nullopt, m_services.mode.statusFilter(),
+        searching ? std::optional(orderedSearchConversationIds()) : std::nullopt);
     std::vector<NotepadProjectTabGroup> groups =
-        NotepadProjectTabGroupOrganizer::group(visible, true, m_projects);
+        NotepadProjectTabGroupOrganizer::group(visible, !searching, m_projects);
+    // A search lists every hit: no group is collapsed meanwhile.
     QSet<QString> collapsed;
     for (const NotepadProjectTabGroup& group : groups) {
-        if (m_services.mode.isProjectGroupCollapsed(group.projectId))
+        if (!searching && m_services.mode.isProjectGroupCollapsed(group.projectId))
             collapsed.insert(group.projectId);
+    }
+    NotepadLeftSearchRows searchRows;
+    if (searching) {
+        const WorkspaceSearchService& search = *m_services.search;
+        searchRows.active = true;
+        searchRows.running = search.isSearchInProgress();
+        searchRows.error = search.errorMessage();
+        searchRows.resultsAvailable = search.hasCompletedSearch();
+        searchRows.snippets = search.snippetResults();
+        searchRows.canInsert = m_services.canInsertSnippet && m_services.canInsertSnippet();
     }
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
+    prepareTabReveal(groups, collapsed);
+    reportQuickSearchScope(groups, collapsed);
     m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
-                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds);
+                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds,
+                    std::move(searchRows));
     m_leftView->childrenChanged();
     m_services.state.setVisibleConversationIds(m_leftList->taskIds());
+}
+
+// --- search ----------------------------------------------------------------------------------
+
+bool NotepadTaskBars::isSearchActive() const
+{
+    return m_services.search && m_services.isSearchActive && m_services.isSearchActive();
+}
+
+QStringList NotepadTaskBars::orderedSearchConversationIds() const
+{
+    const WorkspaceSearchService& search = *m_services.search;
+    if (search.isSearchInProgress() || search.errorMessage())
+        return {};
+    QHash<QString, QString> names;
+    for (const Project& project : m_projects)
+        names.insert(project.id, project.name);
+    const WorkspaceSidebarViewState sidebar =
+        m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
+    const bool separators =
+        m_services.showStatusSeparators ? m_services.showStatusSeparators() : true;
+    const QList<DialogSearchResult> hits = search.dialogResults();
+    return notepadOrderedSearchConversationIds({m_records, names, hits,
+                                                m_services.mode.statusFilter(),
+                                                sidebar.normalQuickActions, separators, true});
+}
+
+// --- reveals and find-in-view ----------------------------------------------------------------
+
+void NotepadTaskBars::afterTurn(std::function<void()> step)
+{
+    // Once the rebuild that asked has been laid out.
+    QTimer::singleShot(0, this, std::move(step));
+}
+
+namespace {
+
+// Lays out the widgets from `top` down to `widget` now: a new tab is placed by layouts that would
+// otherwise only run on their own turn.
+void activateLayoutsDownTo(const QWidget& widget, QWidget& top)
+{
+    std::vector<QWidget*> chain;
+    for (QWidget* at = widget.parentWidget(); at; at = at->parentWidget()) {
+        chain.push_back(at);
+        if (at == &top)
+            break;
+    }
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        if (QLayout* layout = (*at)->layout())
+            layout->activate();
+    }
+}
+
+} // namespace
+
+std::optional<NotepadTaskBars::Span> NotepadTaskBars::spanOfEntry(const QString& entryId) const
+{
+    if (isLeft()) {
+        const int position = m_leftList->positionOf(entryId);
+        if (position < 0 || position >= m_leftList->childCount())
+            return std::nullopt;
+        return Span{m_leftView->offsetOfChild(position), m_leftView->extentOfChild(position)};
+    }
+    // Every group of the strip is built: the tab or chip is where its widget lies.
+    static const QString titlePrefix = WorkspaceQuickSearchService::notepadTaskTitleEntryId({});
+    for (const auto& [projectId, group] : m_groupWidgets) {
+        const QWidget* widget = nullptr;
+        if (entryId == WorkspaceQuickSearchService::notepadProjectNameEntryId(projectId))
+            widget = group->chip();
+        else if (entryId.startsWith(titlePrefix))
+            widget = group->tabFor(entryId.mid(titlePrefix.size()));
+        if (widget && widget->isVisibleTo(m_stripContent)) {
+            activateLayoutsDownTo(*widget, *m_stripContent);
+            const QPoint at = widget->mapTo(m_stripContent, QPoint(0, 0));
+            return Span{qreal(at.x()), qreal(widget->width())};
+        }
+    }
+    return std::nullopt;
+}
+
+void NotepadTaskBars::centreSpan(const Span& span, bool animate)
+{
+    if (isLeft()) {
+        const qreal target =
+            bar::centredOffset(span.start, span.extent, m_leftView->viewport()->height(),
+                               m_leftView->maxScrollOffset());
+        if (animate)
+            m_leftView->animateTo(target, revealMs);
+        else
+            m_leftView->jumpTo(target);
+        return;
+    }
+    QScrollBar* scrollBar = m_strip->horizontalScrollBar();
+    const qreal target = bar::centredOffset(span.start, span.extent, m_strip->viewport()->width(),
+                                            scrollBar->maximum());
+    m_wheel.clear();
+    if (animate) {
+        animateStripTo(target, revealMs);
+    } else {
+        m_stripAnimation->finish();
+        scrollBar->setValue(static_cast<int>(std::lround(target)));
+    }
+}
+
+void NotepadTaskBars::revealTab(const std::optional<QString>& conversationId, bool animate)
+{
+    if (!conversationId) {
+        m_pendingTabReveal.reset();
+        return;
+    }
+    // The next build of the bar finds where the task lies.
+    m_pendingTabReveal = PendingTabReveal{*conversationId, animate};
+}
+
+void NotepadTaskBars::prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
+                                       const QSet<QString>& collapsed)
+{
+    // A reveal waits until its task is the one shown.
+    if (!m_pendingTabReveal ||
+        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
+        return;
+    const QString id = m_pendingTabReveal->conversationId;
+    const auto holds = [&id](const NotepadProjectTabGroup& group) {
+        return std::any_of(group.conversations.begin(), group.conversations.end(),
+                           [&id](const ConversationListOrderRecord& r) { return r.id == id; });
+    };
+    const auto group = std::find_if(groups.begin(), groups.end(), holds);
+    if (group == groups.end())
+        return;
+    if (!isSearchActive() && collapsed.contains(group->projectId)) {
+        // The group opens a turn later, and the build that follows prepares the reveal again.
+        if (m_pendingGroupExpansion == id)
+            return;
+        m_pendingGroupExpansion = id;
+        afterTurn([this, id, projectId = group->projectId] {
+            if (m_pendingGroupExpansion != id)
+                return;
+            m_pendingGroupExpansion.reset();
+            if (m_pendingTabReveal && m_pendingTabReveal->conversationId == id)
+                m_services.mode.expandProjectGroup(projectId);
+        });
+        return;
+    }
+    if (m_tabRevealScheduled)
+        return;
+    m_tabRevealScheduled = true;
+    afterTurn([this] {
+        m_tabRevealScheduled = false;
+        revealPendingTab();
+    });
+}
+
+void NotepadTaskBars::revealPendingTab()
+{
+    if (!m_pendingTabReveal ||
+        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
+        return;
+    const std::optional<Span> span = spanOfEntry(
+        WorkspaceQuickSearchService::notepadTaskTitleEntryId(m_pendingTabReveal->conversationId));
+    if (!span)
+        return;
+    const bool animate = m_pendingTabReveal->animate;
+    m_pendingTabReveal.reset();
+    centreSpan(*span, animate);
+}
+
+void NotepadTaskBars::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_pendingTabReveal.reset();
+    m_pendingMatchKey = match.stableKey();
+    m_matchRevealAttempts = 0;
+    if (m_matchRevealScheduled)
+        return;
+    m_matchRevealScheduled = true;
+    afterTurn([this] {
+        m_matchRevealScheduled = false;
+        revealPendingQuickSearchMatch();
+    });
+}
+
+void NotepadTaskBars::revealPendingQuickSearchMatch()
+{
+    const std::optional<WorkspaceQuickSearchMatch> current = m_services.quickSearch.currentMatch();
+    if (!m_pendingMatchKey || !current || current->stableKey() != *m_pendingMatchKey) {
+        m_pendingMatchKey.reset();
+        return;
+    }
+    if (const std::optional<Span> span = spanOfEntry(current->entryId)) {
+        m_pendingMatchKey.reset();
+        centreSpan(*span, true);
+        return;
+    }
+    // The label may appear with the next build (its group opening, the list filling).
+    if (m_matchRevealAttempts >= maxMatchRevealWaits) {
+        m_pendingMatchKey.reset();
+        return;
+    }
+    ++m_matchRevealAttempts;
+    m_matchRevealScheduled = true;
+    afterTurn([this] {
+        m_matchRevealScheduled = false;
+        revealPendingQuickSearchMatch();
+    });
+}
+
+void NotepadTaskBars::reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
+                                             const QSet<QString>& collapsed)
+{
+    if (!m_services.quickSearch.isVisible())
+        return;
+    m_builtQuickSearchScope = bar::quickSearchBarScope(groups, collapsed, isSearchActive());
+    if (m_reportedQuickSearchScope == m_builtQuickSearchScope)
+        return;
+    m_reportedQuickSearchScope = m_builtQuickSearchScope;
+    // Only the latest of the builds within one turn reaches find-in-view.
+    afterTurn([this, scope = m_builtQuickSearchScope] {
+        if (m_services.quickSearch.isVisible() && m_reportedQuickSearchScope == scope &&
+            m_builtQuickSearchScope == scope)
+            m_services.quickSearch.updateNotepadBarScope(scope);
+    });
+}
+
+void NotepadTaskBars::handleQuickSearchChanged()
+{
+    const bool visible = m_services.quickSearch.isVisible();
+    if (visible == m_lastQuickSearchVisible)
+        return;
+    m_lastQuickSearchVisible = visible;
+    if (!visible) {
+        m_pendingMatchKey.reset();
+        m_reportedQuickSearchScope.reset();
+        m_services.quickSearch.clearNotepadBarScope();
+        return;
+    }
+    rebuild();
 }
 
 // --- scrolling -------------------------------------------------------------------------------

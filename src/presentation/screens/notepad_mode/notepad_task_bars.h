@@ -28,6 +28,9 @@ class ExactExtentListView;
 class NotepadLeftTaskList;
 class NotepadModeController;
 class NotepadModeScreenState;
+class WorkspaceQuickSearchService;
+class WorkspaceSearchService;
+struct WorkspaceQuickSearchMatch;
 
 // What the task bars need besides the screen's state.
 struct NotepadTaskBarServices
@@ -35,6 +38,8 @@ struct NotepadTaskBarServices
     NotepadModeScreenState& state;
     NotepadModeController& mode;
     ConversationEditorService& editor;
+    // Find-in-view: the bar reports its labels while the find bar shows.
+    WorkspaceQuickSearchService& quickSearch;
     std::function<WorkspaceSidebarViewState()> sidebarViewState{};
     std::function<bool()> showStatusSeparators{};
     // Opens a task's context menu at a point of the screen.
@@ -43,6 +48,13 @@ struct NotepadTaskBarServices
     std::function<void(const QString& what, const std::function<void()>& command)> runCommand{};
     // Shows an error toast.
     std::function<void(const QString& message)> showError{};
+    // The screen's own full-text search and whether it lists hits now (its field is open with
+    // a query); none: the bars never search.
+    const WorkspaceSearchService* search = nullptr;
+    std::function<bool()> isSearchActive{};
+    // Inserts a snippet hit into the composer; `canInsertSnippet` false leaves the rows inert.
+    std::function<bool()> canInsertSnippet{};
+    std::function<void(const QString& snippetId)> insertSnippet{};
 };
 
 // Notepad mode's task bars: the tabs of the open tasks on top, or every visible task on the
@@ -66,10 +78,18 @@ public:
     // Builds the shown bar anew from the state.
     void rebuild();
 
+    // Centres a task's tab or row in the bar once that task is the one shown (in 180 ms, or at
+    // once); a task of a collapsed group has its group opened first. None forgets the request.
+    void revealTab(const std::optional<QString>& conversationId, bool animate);
+    // Centres the label holding a find match; gives up when the match stops being the active
+    // one or its label has not appeared within three turns.
+    void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
+
     // The tasks of the left bar, or of all projects for the top bar's picker.
     std::vector<ConversationListOrderRecord>
     visibleConversations(const std::optional<QString>& projectId,
-                         const ConversationStatusFilter& statusFilter) const;
+                         const ConversationStatusFilter& statusFilter,
+                         const std::optional<QStringList>& searchOrder = std::nullopt) const;
     // The open tabs grouped as the top bar shows them (collapsed groups included).
     std::vector<NotepadProjectTabGroup> openGroups(bool includeEmptyProjects) const;
     std::optional<QString> draggingConversationId() const { return m_draggingConversationId; }
@@ -110,6 +130,25 @@ private:
     void rebuildLeftBar();
     NotepadTaskActions actionsFor(const ConversationListOrderRecord& record);
     void animateStripTo(qreal offset, int durationMs);
+    // Where a find entry (a project name or a task title) lies along the shown bar.
+    struct Span
+    {
+        qreal start = 0;
+        qreal extent = 0;
+    };
+    std::optional<Span> spanOfEntry(const QString& entryId) const;
+    void centreSpan(const Span& span, bool animate);
+    void afterTurn(std::function<void()> step);
+    void prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
+                          const QSet<QString>& collapsed);
+    void revealPendingTab();
+    void revealPendingQuickSearchMatch();
+    void reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
+                                const QSet<QString>& collapsed);
+    void handleQuickSearchChanged();
+    bool isSearchActive() const;
+    // The tasks with search hits in the sidebar's order; empty while a search runs or failed.
+    QStringList orderedSearchConversationIds() const;
     void run(const QString& what, const std::function<void()>& command);
 
     NotepadTaskBarServices m_services;
@@ -142,6 +181,23 @@ private:
     ClockAnimation* m_stripAnimation = nullptr;
     qreal m_stripFrom = 0;
     qreal m_stripTo = 0;
+
+    struct PendingTabReveal
+    {
+        QString conversationId;
+        bool animate = true;
+    };
+    std::optional<PendingTabReveal> m_pendingTabReveal;
+    bool m_tabRevealScheduled = false;
+    std::optional<QString> m_pendingGroupExpansion;
+
+    bool m_lastQuickSearchVisible = false;
+    // The scope last built and the one last handed on (or about to be, after the turn).
+    WorkspaceQuickSearchNotepadBarScope m_builtQuickSearchScope;
+    std::optional<WorkspaceQuickSearchNotepadBarScope> m_reportedQuickSearchScope;
+    std::optional<QString> m_pendingMatchKey;
+    int m_matchRevealAttempts = 0;
+    bool m_matchRevealScheduled = false;
 };
 
 } // namespace vellora
