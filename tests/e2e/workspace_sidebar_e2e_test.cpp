@@ -111,6 +111,19 @@ TEST_F(WorkspaceSidebarE2eTest, TheDrawerWidensTheSidebar)
     session.keys(u"ctrl+u"_s);
     const std::optional<AccessibleNode> wide = session.waitForAccessible(u"Wide"_s, u"check box"_s);
     ASSERT_TRUE(wide);
+    // The drawer's entries run past the window's bottom: scroll notch by notch until the width
+    // choices stand above the sidebar's last button.
+    const int windowBottom = newTask->extents().value_or(QRect()).bottom();
+    const auto wideBottom = [&] {
+        return wide->extents().value_or(QRect()).bottom();
+    };
+    for (int notch = 0; notch < 30 && wideBottom() > windowBottom; ++notch) {
+        const int was = wideBottom();
+        session.turnWheel(QPoint(wide->extents().value_or(QRect()).center().x(), windowBottom / 2),
+                          1);
+        session.waitUntil([&] { return wideBottom() != was; }, std::chrono::milliseconds(2000));
+    }
+    ASSERT_LE(wideBottom(), windowBottom);
     session.screenshot(u"drawer"_s);
     ASSERT_TRUE(session.click(*wide));
 
