@@ -309,6 +309,16 @@ protected:
         }));
     }
     NotepadTaskBars& bars() { return screen().taskBars(); }
+    // The strip's scroll bar once the resized strip is laid out and the opening reveal of the
+    // shown tab has glided to its end, so a test's own scrolling is not undone by either.
+    QScrollBar* settledStripScrollBar()
+    {
+        QScrollBar* scrollBar = child<QScrollArea>(u"notepadHorizontalTabs"_s)->horizontalScrollBar();
+        EXPECT_TRUE(test::waitUntil([scrollBar] { return scrollBar->maximum() > 400; }));
+        QCoreApplication::processEvents();
+        clock.advance(180); // the reveal's glide
+        return scrollBar;
+    }
     ConversationListOrderRecord recordOf(const QString& id)
     {
         const auto records = ConversationRepository::readListOrder(db());
@@ -382,7 +392,8 @@ TEST_F(NotepadTaskBarsTest, NearTheStripsEndsADragScrollsSevenPixelsEverySixteen
 {
     open(12, 500);
     auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
-    strip->horizontalScrollBar()->setValue(100);
+    settledStripScrollBar()->setValue(100);
+    ASSERT_EQ(strip->horizontalScrollBar()->value(), 100);
     bars().taskDragStarted(recordOf(u"c2"_s));
     const QPoint stripLeft = strip->mapToGlobal(QPoint(0, strip->height() / 2));
     bars().taskDragMoved(stripLeft + QPoint(34, 0));
@@ -402,7 +413,7 @@ TEST_F(NotepadTaskBarsTest, WheelTurnsAddUpAndTheButtonsMoveTwoHundredTwenty)
 {
     open(12, 500);
     auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
-    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 400);
+    ASSERT_GT(settledStripScrollBar()->maximum(), 400);
     bars().handleTabStripWheel(120);
     bars().handleTabStripWheel(120);
     clock.advance(200);
