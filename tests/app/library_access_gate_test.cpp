@@ -1,0 +1,174 @@
+#include "app/app_scope.h"
+#include "app/app_toast_controller.h"
+#include "app/storage_scope.h"
+#include "app/vellora_app_shell.h"
+#include "application/services/library_access_controller.h"
+#include "application/services/library_sync_binding_controller.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/preferences/in_memory_preference_store.h"
+#include "infrastructure/repositories/library_sync_binding_repository.h"
+#include "infrastructure/repositories/store_context.h"
+#include "infrastructure/storage/app_storage_root.h"
+#include "infrastructure/storage/restore_reset_marker_store.h"
+#include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/screens/library_access/locked_library_screen.h"
+#include "presentation/screens/sync_account/sync_account_screen.h"
+#include "presentation/widgets/app_page_navigator.h"
+#include "support/in_memory_secure_value_store.h"
+#include "support/temp_dir.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora {
+namespace {
+
+// A library bound to an account that nobody is signed in to here.
+class LibraryAccessGateTest : public testing::Test
+{
+protected:
+    LibraryAccessGateTest()
+        : app(preferences, nullptr, nullptr, &secureValues)
+    {}
+
+    std::unique_ptr<VelloraAppShell> makeShell()
+    {
+        const AppStorageRootSource source{temp.filePath(u"library"_s), QString()};
+        return std::make_unique<VelloraAppShell>(
+            app,
+            [source](WorkerThread& thread) {
+                return startLoadingConfiguredAppStorageLayout(thread, source);
+            },
+            SyncEndpointsConfiguration(SyncBuildSettings{}));
+    }
+    static AppShellPage settledPage(VelloraAppShell& shell)
+    {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return shell.currentPage() != AppShellPage::loading; }, 60'000));
+        return shell.currentPage();
+    }
+    std::unique_ptr<VelloraAppShell> lockedShell(const std::optional<QString>& boundEmail)
+    {
+        auto shell = makeShell();
+        shell->resize(1000, 760);
+        shell->show();
+        EXPECT_EQ(settledPage(*shell), AppShellPage::workspace);
+        StorageScope& storage = *shell->storageScope();
+        LibrarySyncBindingRepository(StoreContext(storage.database(), app.clock()))
+            .upsertBinding(u"acc-A"_s, std::nullopt, 1, boundEmail, std::nullopt);
+        QFuture<void> rechecked = storage.librarySyncBinding().recheck();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rechecked.isFinished(); }, 60'000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return shell->currentPage() == AppShellPage::locked; }, 60'000));
+        return shell;
+    }
+    static LockedLibraryScreen* lockedScreen(VelloraAppShell& shell)
+    {
+        return qobject_cast<LockedLibraryScreen*>(shell.currentPageWidget());
+    }
+    // Presses "Discard local library" and answers the dialog with the given button.
+    static void discardAnswering(VelloraAppShell& shell, bool confirm)
+    {
+        lockedScreen(shell)
+            ->findChild<QPushButton*>(u"libraryAccessResetLocalLibraryButton"_s)
+            ->click();
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = shell.window()->findChild<QDialog*>(u"libraryAccessResetLocalLibraryDialog"_s);
+            return dialog && dialog->isVisible();
+        }));
+        if (confirm) {
+            dialog->findChild<QPushButton*>(u"libraryAccessConfirmResetLocalLibraryButton"_s)
+                ->click();
+        } else {
+            dialog->reject();
+        }
+    }
+
+    test::TempDir temp;
+    InMemoryPreferenceStore preferences;
+    // No test reaches the user's keyring.
+    test::InMemorySecureValueStore secureValues;
+    AppScope app;
+};
+
+TEST_F(LibraryAccessGateTest, LockedLibraryShowsTheMaskedAccountAndOpensTheSignIn)
+{
+    auto shell = lockedShell(u"ann.lee@example.org"_s);
+    LockedLibraryScreen* screen = lockedScreen(*shell);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->objectName(), u"libraryAccessLockedScreen"_s);
+    EXPECT_EQ(screen->findChild<QLabel*>(u"libraryAccessFacts"_s)->text(),
+              u"Library account: an***@e***.org"_s);
+    EXPECT_EQ(shell->storageScope()->libraryAccess().state().status,
+              LibraryAccessStatus::lockedSignedOut);
+
+    screen->findChild<QPushButton*>(u"libraryAccessSignInButton"_s)->click();
+    ASSERT_EQ(shell->pageNavigator()->depth(), 1);
+    auto* account = qobject_cast<SyncAccountScreen*>(shell->pageNavigator()->topPage());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->controller().mode(), SyncAccountFormMode::login);
+    if (const QString dir = qEnvironmentVariable("VELLORA_SYNC_ACCOUNT_GRAB_DIR"); !dir.isEmpty()) {
+        shell->pageNavigator()->popAll();
+        QTest::qWait(50);
+        shell->grab().save(QDir(dir).filePath(u"locked-library.png"_s));
+    }
+}
+
+TEST_F(LibraryAccessGateTest, WithoutABoundAddressTheFactsBoxIsLeftOut)
+{
+    auto shell = lockedShell(std::nullopt);
+    ASSERT_NE(lockedScreen(*shell), nullptr);
+    EXPECT_EQ(lockedScreen(*shell)->findChild<QLabel*>(u"libraryAccessFacts"_s), nullptr);
+}
+
+TEST_F(LibraryAccessGateTest, ConfirmedDiscardOpensTheEmptiedLibraryInTheSameScope)
+{
+    auto shell = lockedShell(u"ann@example.org"_s);
+    const StorageScope* scopeBefore = shell->storageScope();
+
+    discardAnswering(*shell, true);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shell->currentPage() == AppShellPage::workspace; }, 60'000));
+    EXPECT_EQ(shell->storageScope(), scopeBefore) << "no rebuild of the storage scope";
+    EXPECT_EQ(shell->storageScope()->librarySyncBinding().binding(), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.toastController().current().has_value(); }));
+    EXPECT_EQ(app.toastController().current()->message,
+              u"Discarded the local library from this device."_s);
+    EXPECT_EQ(app.toastController().current()->tone, AppToastTone::success);
+}
+
+TEST_F(LibraryAccessGateTest, CancelledOrRefusedDiscardKeepsTheLibraryLocked)
+{
+    auto shell = lockedShell(u"ann@example.org"_s);
+    discardAnswering(*shell, false);
+    QTest::qWait(20);
+    EXPECT_EQ(shell->currentPage(), AppShellPage::locked);
+    EXPECT_FALSE(lockedScreen(*shell)->isBusy());
+    EXPECT_FALSE(app.toastController().current());
+
+    RestoreResetMarker marker;
+    marker.restoreResetRequired = true;
+    marker.clientRestoreId = u"restore-1"_s;
+    marker.phase = u"started"_s;
+    shell->storageScope()->restoreResetMarkers().write(marker);
+    discardAnswering(*shell, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.toastController().current().has_value(); }));
+    EXPECT_TRUE(app.toastController().current()->message.startsWith(
+        u"Unable to discard the local library: "_s));
+    EXPECT_EQ(app.toastController().current()->tone, AppToastTone::error);
+    EXPECT_EQ(shell->currentPage(), AppShellPage::locked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lockedScreen(*shell)->isBusy(); }));
+    EXPECT_TRUE(
+        lockedScreen(*shell)->findChild<QPushButton*>(u"libraryAccessSignInButton"_s)->isEnabled());
+}
+
+} // namespace
+} // namespace vellora
