@@ -284,29 +284,44 @@ void VelloraAppShell::onDatabaseOpenFinished(quint64 generationToken)
     showLibraryAccess();
 }
 
+AppShellPage libraryAccessPageFor(LibraryAccessStatus status)
+{
+    switch (status) {
+    case LibraryAccessStatus::loading:
+        return AppShellPage::loading;
+    case LibraryAccessStatus::unavailable:
+        return AppShellPage::error;
+    case LibraryAccessStatus::lockedSignedOut:
+        return AppShellPage::locked;
+    case LibraryAccessStatus::unboundAvailable:
+    case LibraryAccessStatus::boundAvailable:
+    case LibraryAccessStatus::blockedAccountMismatch:
+    case LibraryAccessStatus::blockedLegacyConflict:
+        return AppShellPage::workspace;
+    }
+    return AppShellPage::error;
+}
+
 void VelloraAppShell::showLibraryAccess()
 {
     const LibraryAccessState& state = m_storageScope->libraryAccess().state();
-    switch (state.status) {
-    case LibraryAccessStatus::loading:
+    const AppShellPage page = libraryAccessPageFor(state.status);
+    switch (page) {
+    case AppShellPage::loading:
         if (m_currentPage != AppShellPage::loading)
             replaceWorkspace(new AppLoadingScreen(m_pages), AppShellPage::loading);
         return;
-    case LibraryAccessStatus::unavailable:
+    case AppShellPage::error:
         replaceWorkspace(
             new AppBootstrapErrorScreen(
                 state.error ? std::optional(state.error->text()) : std::nullopt, m_pages),
             AppShellPage::error);
         return;
-    case LibraryAccessStatus::lockedSignedOut:
+    case AppShellPage::locked:
         if (m_currentPage != AppShellPage::locked)
             replaceWorkspace(makeLockedLibraryScreen(state), AppShellPage::locked);
         return;
-    case LibraryAccessStatus::unboundAvailable:
-    case LibraryAccessStatus::boundAvailable:
-    case LibraryAccessStatus::blockedAccountMismatch:
-    case LibraryAccessStatus::blockedLegacyConflict:
-        // A blocked library opens too: the sync run reports the block.
+    case AppShellPage::workspace:
         if (m_currentPage != AppShellPage::workspace)
             showWorkspace();
         return;

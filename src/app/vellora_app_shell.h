@@ -2,6 +2,7 @@
 
 #include "sync_endpoints_configuration.h"
 
+#include "application/services/library_access_state.h"
 #include "core/app_lifecycle_state.h"
 #include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_layout.h"
@@ -45,6 +46,10 @@ enum class AppShellPage
     // The library belongs to an account that is not signed in here.
     locked,
 };
+
+// The page the library access gate shows for an access status. A blocked library opens too: the
+// sync run reports the block.
+AppShellPage libraryAccessPageFor(LibraryAccessStatus status);
 
 // The text the storage error view shows for an error.
 QString bootstrapErrorText(std::exception_ptr error);

@@ -99,6 +99,22 @@ protected:
     AppScope app;
 };
 
+TEST(LibraryAccessGatePageTest, OnlyASignedOutBindingLocksTheLibrary)
+{
+    using S = LibraryAccessStatus;
+    const std::pair<S, AppShellPage> cases[] = {
+        {S::loading, AppShellPage::loading},
+        {S::unavailable, AppShellPage::error},
+        {S::lockedSignedOut, AppShellPage::locked},
+        {S::unboundAvailable, AppShellPage::workspace},
+        {S::boundAvailable, AppShellPage::workspace},
+        {S::blockedAccountMismatch, AppShellPage::workspace},
+        {S::blockedLegacyConflict, AppShellPage::workspace},
+    };
+    for (const auto& [status, page] : cases)
+        EXPECT_EQ(libraryAccessPageFor(status), page) << int(status);
+}
+
 TEST_F(LibraryAccessGateTest, LockedLibraryShowsTheMaskedAccountAndOpensTheSignIn)
 {
     auto shell = lockedShell(u"ann.lee@example.org"_s);

@@ -132,10 +132,20 @@ TEST_F(SyncAccountScreenControllerTest, declinedTermsSignOutWithoutSyncing)
                             R"("privacyDocumentHash":"ph","acceptanceTextHash":"ah",)"
                             R"("accepted":false,"requiresAcceptance":true,"acceptedAt":null})"});
     legal.accept = false;
-    const auto screen = makeScreen(SyncAccountInitialMode::login, false);
+    // A locked library: a recheck would show it loading, the access controller's own
+    // following of the session does not.
+    bindTo(u"acc-1"_s);
+    test::waitForFinished(binding.recheck());
+    test::waitForFinished(access.refresh());
+    ASSERT_EQ(access.state().status, LibraryAccessStatus::lockedSignedOut);
+    std::vector<LibraryAccessStatus> published;
+    QObject::connect(&access, &LibraryAccessController::changed, &access,
+                     [&] { published.push_back(access.state().status); });
+    const auto screen = makeScreen();
     fill(*screen, u"a@b.c"_s, u"secret-pw"_s);
 
     test::waitForFinished(screen->submit());
+    test::drainEvents();
 
     EXPECT_EQ(noticeTexts(), QStringList{u"Legal terms must be accepted before using sync."_s});
     EXPECT_EQ(notices.back().tone, Tone::error);
@@ -144,6 +154,9 @@ TEST_F(SyncAccountScreenControllerTest, declinedTermsSignOutWithoutSyncing)
     EXPECT_EQ(service.count("legal/acceptance"), 0);
     EXPECT_EQ(session.session(), std::nullopt);
     EXPECT_EQ(screen->panel().panel, p::Panel::signIn);
+    EXPECT_EQ(std::ranges::count(published, LibraryAccessStatus::loading), 0)
+        << "no access recheck after the declined terms";
+    EXPECT_EQ(access.state().status, LibraryAccessStatus::lockedSignedOut);
 }
 
 TEST_F(SyncAccountScreenControllerTest, acceptedTermsAreSentAndRecorded)
@@ -207,6 +220,17 @@ TEST_F(SyncAccountScreenControllerTest, postAuthDispositionDecidesTheClosingToas
          Tone::error,
          5000},
         {D::blockedNotConfigured, {u"Logged in."_s}, Tone::success, 5000},
+        {D::synced, {u"Logged in."_s, u"Sync complete."_s}, Tone::success, 5000},
+        {D::noOp, {u"Logged in."_s, u"Sync complete."_s}, Tone::success, 5000},
+        {D::needsSyncRecovery,
+         {u"Logged in."_s, u"Sync needs recovery before cloud sync can continue."_s},
+         Tone::info,
+         5000},
+        // Stops before the success text.
+        {D::blockedLegal,
+         {u"Logged in."_s, u"Legal terms must be accepted before using sync."_s},
+         Tone::error,
+         5000},
         {D::failed,
          {u"Logged in."_s, u"Logged in, but sync could not finish. Please try syncing again."_s},
          Tone::error,
@@ -272,6 +296,114 @@ TEST_F(SyncAccountScreenControllerTest, leavingTheScreenDuringTheSyncSilencesThe
 
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(resolution.state(), std::nullopt);
+}
+
+// What a person sees of the screen's state.
+struct ScreenSnapshot
+{
+    p::Panel panel;
+    Mode mode;
+    std::optional<QString> pendingVerificationEmail;
+    std::optional<QString> passwordResetEmail;
+    std::optional<qint64> resendEndsAt;
+    std::optional<qint64> resetEndsAt;
+    QStringList fields;
+    bool operator==(const ScreenSnapshot&) const = default;
+};
+
+ScreenSnapshot snapshotOf(const SyncAccountScreenController& screen)
+{
+    QStringList fields;
+    for (const Field field :
+         {Field::email, Field::password, Field::displayName, Field::verificationCode,
+          Field::resetCode, Field::newPassword, Field::confirmPassword})
+        fields << screen.field(field).text();
+    return {screen.panel().panel,
+            screen.mode(),
+            screen.pendingVerificationEmail(),
+            screen.passwordResetEmail(),
+            screen.verificationResendCooldownEndsAt(),
+            screen.passwordResetCooldownEndsAt(),
+            fields};
+}
+
+TEST_F(SyncAccountScreenControllerTest, leavingTheScreenDuringAnyAccountCallChangesNothing)
+{
+    using Screen = SyncAccountScreenController;
+    const auto unverified = [this](Screen& screen) {
+        service.script("auth/login", error(403, "email_not_verified"));
+        fill(screen, u"a@b.c"_s, u"secret-pw"_s);
+        test::waitForFinished(screen.submit());
+    };
+    const auto resetRequested = [](Screen& screen) {
+        screen.field(Field::email).setText(u"a@b.c"_s);
+        screen.openPasswordResetRequest();
+        test::waitForFinished(screen.requestPasswordReset());
+        screen.field(Field::resetCode).setText(u"123456"_s);
+        screen.field(Field::newPassword).setText(u"new-secret"_s);
+    };
+    struct Case
+    {
+        const char* path;
+        SyncAccountInitialMode mode;
+        std::function<void(Screen&)> setUp;
+        std::function<QFuture<void>(Screen&)> act;
+        std::string reply;
+    };
+    const std::string emailReply = R"({"status":"ok","email":"other@b.c"})";
+    const std::string resetReply = R"({"status":"ok","retryAfterSeconds":30})";
+    const Case cases[] = {
+        {"auth/login", SyncAccountInitialMode::login,
+         [](Screen& screen) { fill(screen, u"a@b.c"_s, u"secret-pw"_s); }, &Screen::submit,
+         sessionReply(test::accountA, R"({"clientDeviceId":"device-1"})")},
+        {"auth/register", SyncAccountInitialMode::registration,
+         [](Screen& screen) { fill(screen, u"a@b.c"_s, u"secret-pw"_s); }, &Screen::submit,
+         emailReply},
+        {"auth/email-verification/confirm", SyncAccountInitialMode::login,
+         [&](Screen& screen) {
+             unverified(screen);
+             screen.field(Field::verificationCode).setText(u"123456"_s);
+         },
+         &Screen::confirmVerification, emailReply},
+        {"auth/email-verification/resend", SyncAccountInitialMode::login, unverified,
+         &Screen::resendVerification, emailReply},
+        {"auth/password-reset/request", SyncAccountInitialMode::login,
+         [](Screen& screen) {
+             screen.field(Field::email).setText(u"a@b.c"_s);
+             screen.openPasswordResetRequest();
+         },
+         &Screen::requestPasswordReset, resetReply},
+        {"auth/password-reset/request", SyncAccountInitialMode::login, resetRequested,
+         &Screen::requestNewPasswordResetCode, resetReply},
+        {"auth/password-reset/confirm", SyncAccountInitialMode::login, resetRequested,
+         &Screen::confirmPasswordReset, resetReply},
+        {"auth/logout", SyncAccountInitialMode::login, [this](Screen&) { signIn(test::accountA); },
+         &Screen::logout, R"({"status":"ok"})"},
+    };
+    for (const auto& c : cases) {
+        signOut();
+        const auto screen = makeScreen(c.mode);
+        c.setUp(*screen);
+        notices.clear();
+        const ScreenSnapshot before = snapshotOf(*screen);
+        const int sent = service.count(c.path);
+        service.script(c.path, {.body = c.reply, .hold = true});
+
+        const QFuture<void> running = c.act(*screen);
+        ASSERT_TRUE(test::waitUntil([&] { return service.count(c.path) > sent; })) << c.path;
+        screen->setAttached(false);
+        service.release();
+        test::waitForFinished(running);
+        test::drainEvents();
+
+        EXPECT_TRUE(notices.empty()) << c.path << ": " << noticeTexts().join(u'|').toStdString();
+        ScreenSnapshot after = snapshotOf(*screen);
+        // A session that came or went still changes what the manager reports; the screen's own
+        // state stays as it was.
+        after.panel = before.panel;
+        EXPECT_EQ(after, before) << c.path;
+        EXPECT_TRUE(orchestrator.requests.empty()) << c.path;
+    }
 }
 
 TEST_F(SyncAccountScreenControllerTest, registrationOpensTheCodeFormWithAResendWait)
@@ -473,6 +605,30 @@ TEST_F(SyncAccountScreenControllerTest, modeChangeClearsPendingCodesAndTheRefres
     EXPECT_TRUE(screen->field(Field::verificationCode).text().isEmpty());
     screen->backToLoginFromVerification();
     EXPECT_EQ(screen->panel().panel, p::Panel::signIn);
+}
+
+TEST_F(SyncAccountScreenControllerTest, initialReviewOpensForConflictingHistoryOnly)
+{
+    const auto reviewOpens = [this] {
+        return test::awaitResult(makeScreen(SyncAccountInitialMode::reviewLibraryBinding)
+                                     ->openInitialLibraryBindingReviewIfNeeded());
+    };
+    EXPECT_FALSE(reviewOpens()) << "signed out, unbound";
+    signIn(test::accountA);
+    ASSERT_EQ(binding.compatibilityForCurrentSession(), LibrarySyncCompatibility::unboundWillBind);
+    EXPECT_FALSE(reviewOpens()) << "will bind";
+
+    signOut();
+    bindTo(u"acc-A"_s);
+    test::waitForFinished(binding.recheck());
+    ASSERT_EQ(binding.compatibilityForCurrentSession(), LibrarySyncCompatibility::signedOut);
+    EXPECT_FALSE(reviewOpens()) << "bound while signed out";
+
+    syncedBefore(u"acc-A"_s);
+    syncedBefore(u"acc-B"_s);
+    test::waitForFinished(binding.recheck());
+    ASSERT_EQ(binding.compatibilityForCurrentSession(), LibrarySyncCompatibility::legacyConflict);
+    EXPECT_TRUE(reviewOpens());
 }
 
 TEST_F(SyncAccountScreenControllerTest, initialReviewOpensOnceAndOnlyForAGuardedBinding)

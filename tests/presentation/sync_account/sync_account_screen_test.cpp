@@ -132,6 +132,51 @@ TEST_F(SyncAccountScreenTest, guardedBindingOffersTheReviewAndMasksAddresses)
     EXPECT_EQ(review.count(), 2) << "a rebuild never opens the initial review again";
 }
 
+// The waits the code forms show after the account service's replies, through the real session
+// manager.
+TEST_F(SyncAccountScreenTest, codeFormsCountDownTheWaitsTheServiceAsksFor)
+{
+    using Field = SyncAccountScreenController::Field;
+    const auto resendLabel = [](const SyncAccountScreen& screen) {
+        auto* resend = screen.findChild<QPushButton*>(u"emailVerificationResendButton"_s);
+        return resend ? std::pair(resend->text(), resend->isEnabled())
+                      : std::pair(u"<none>"_s, false);
+    };
+    acceptances.recordAccepted(session.currentLegalAcceptancePayload(), u"registration"_s,
+                               std::nullopt);
+    const auto screen = makeScreen(SyncAccountInitialMode::registration);
+    screen->resize(1100, 900);
+    screen->show();
+    SyncAccountScreenController& c = screen->controller();
+    c.field(Field::email).setText(u"a@b.c"_s);
+    c.field(Field::password).setText(u"secret-pw"_s);
+
+    test::waitForFinished(c.submit());
+    EXPECT_EQ(primaryTitle(*screen), u"Verify your email"_s);
+    EXPECT_EQ(resendLabel(*screen), std::pair(u"Resend in 1:00"_s, false));
+
+    // Refused as not verified at sign-in: the code can be asked for again at once.
+    c.backToLoginFromVerification();
+    c.field(Field::password).setText(u"secret-pw"_s);
+    service.script(
+        "auth/login",
+        {.status = 403,
+         .body = R"({"error":{"code":"email_not_verified","message":"Verify first."}})"});
+    test::waitForFinished(c.submit());
+    EXPECT_EQ(primaryTitle(*screen), u"Verify your email"_s);
+    EXPECT_EQ(resendLabel(*screen), std::pair(u"Resend code"_s, true));
+    EXPECT_EQ(toasts.current()->message, u"Verify first."_s);
+
+    service.script("auth/email-verification/resend",
+                   {.status = 429,
+                    .body = R"({"error":{"code":"verification_resend_too_soon",)"
+                            R"("message":"Too soon.","retryAfterSeconds":900}})"});
+    test::waitForFinished(c.resendVerification());
+    test::drainEvents();
+    EXPECT_EQ(resendLabel(*screen), std::pair(u"Resend in 15:00"_s, false));
+    EXPECT_EQ(toasts.current()->tone, AppToastTone::error);
+}
+
 class SyncAccountResolutionSheetTest : public SyncAccountScreenTest
 {
 protected:
