@@ -101,7 +101,10 @@ TEST_F(SyncAccountScreenTest, columnsStandSideBySideOnlyOnAWidePage)
     auto* primary = screen->findChild<QWidget*>(u"syncAccountPrimaryColumn"_s);
     auto* secondary = screen->findChild<QWidget*>(u"syncAccountSecondaryColumn"_s);
     EXPECT_LE(primary->width(), SyncAccountScreen::maximumPrimaryWidth);
-    EXPECT_GT(secondary->x(), primary->x() + primary->width());
+    // The card shapes, inside the room their shadows take, stand 20 apart.
+    const QMargins room = syncAccountCardShadowRoom(AppThemeCatalog::of(AppThemeId::neon).theme);
+    EXPECT_GE((secondary->x() + room.left()) - (primary->x() + primary->width() - room.right()),
+              20);
 
     screen->resize(700, 800);
     test::drainEvents();
@@ -130,6 +133,32 @@ TEST_F(SyncAccountScreenTest, guardedBindingOffersTheReviewAndMasksAddresses)
     EXPECT_EQ(review.count(), 2);
     test::drainEvents();
     EXPECT_EQ(review.count(), 2) << "a rebuild never opens the initial review again";
+}
+
+TEST_F(SyncAccountScreenTest, heroTextsCrossFadeOnlyWhenTheSituationChanges)
+{
+    const auto screen = makeScreen();
+    screen->resize(1100, 900);
+    screen->show();
+    test::drainEvents();
+    auto* hero = screen->findChild<SyncAccountHeroCard*>();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->isCrossFading()) << "the first texts show at once";
+
+    screen->controller().changeMode(SyncAccountFormMode::registration);
+    EXPECT_EQ(hero->title(), u"Create your sync home"_s);
+    EXPECT_TRUE(hero->isCrossFading());
+    clock.advance(SyncAccountHeroCard::crossFadeMs - 1);
+    EXPECT_TRUE(hero->isCrossFading());
+    clock.advance(1);
+    EXPECT_FALSE(hero->isCrossFading());
+    EXPECT_EQ(hero->findChild<QLabel*>(u"syncAccountHeroTitle"_s)->parentWidget()->graphicsEffect(),
+              nullptr)
+        << "settled texts paint without an effect";
+
+    // The same situation again (a rebuild for another reason) does not fade.
+    screen->controller().changeMode(SyncAccountFormMode::registration);
+    EXPECT_FALSE(hero->isCrossFading());
 }
 
 // The waits the code forms show after the account service's replies, through the real session
@@ -278,6 +307,7 @@ TEST_F(SyncAccountScreenTest, everyPanelRendersInADarkAndALightTheme)
         screen->show();
         const auto grab = [&](const QString& name) {
             test::drainEvents();
+            clock.advance(SyncAccountHeroCard::crossFadeMs); // the hero's texts settle
             const QImage image = screen->grab().toImage();
             EXPECT_FALSE(image.isNull());
             if (!grabDir.isEmpty())

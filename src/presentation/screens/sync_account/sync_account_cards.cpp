@@ -1,18 +1,23 @@
 #include "presentation/screens/sync_account/sync_account_cards.h"
 
+#include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/flow_layout.h"
 #include "presentation/widgets/vellora_header_icon.h"
 
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -74,15 +79,53 @@ private:
     QColor m_end;
 };
 
+// The cards float over the backdrop on the theme's panel shadows; each card keeps the room they
+// take around its shape.
+QMargins shadowRoom(const AppThemeData& theme)
+{
+    return appSoftShadowPixelMargins(appPanelShadows(theme));
+}
+
+} // namespace
+
+QMargins syncAccountCardShadowRoom(const AppThemeData& theme)
+{
+    return shadowRoom(theme);
+}
+
+int syncAccountCardSpacing(const AppThemeData& theme, int gap, Qt::Orientation axis)
+{
+    const QMargins room = shadowRoom(theme);
+    const int taken =
+        axis == Qt::Vertical ? room.top() + room.bottom() : room.left() + room.right();
+    return std::max(0, gap - taken);
+}
+
+namespace {
+
+QRectF cardShape(const QWidget& widget, const AppThemeData& theme)
+{
+    return QRectF(widget.rect().marginsRemoved(shadowRoom(theme)));
+}
+
 void paintCard(QWidget& widget, const AppThemeData& theme, qreal radius, double accentShare)
 {
     QPainter painter(&widget);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = cardShape(widget, theme);
+    paintSoftShadows(painter, shape, radius, appPanelShadows(theme));
     const quint32 outline = argb::lerp(theme.colorScheme.outlineVariant,
                                        appThemeTokens(theme).accentGlowColor, accentShare);
     painter.setPen(QPen(cardColor(outline), 1));
     painter.setBrush(cardColor(argb::withAlphaFraction(theme.colorScheme.surface, 0.92)));
-    painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+}
+
+// The tile's glow: a soft shadow in the accent colour, 10 down with a blur of 18.
+std::vector<AppShadow> tileGlow(const AppThemeData& theme)
+{
+    return {AppShadow{argb::withAlphaFraction(appThemeTokens(theme).accentGlowColor, 0.30), 18, 0,
+                      QPointF(0, 10)}};
 }
 
 } // namespace
@@ -95,7 +138,7 @@ SyncAccountInfoCard::SyncAccountInfoCard(const QString& title, const QString& su
 {
     const int margin = compact ? 16 : 20;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(margin, margin, margin, margin);
+    column->setContentsMargins(QMargins(margin, margin, margin, margin) + shadowRoom(theme));
     column->setSpacing(compact ? 12 : 16);
 
     auto* header = new QHBoxLayout;
@@ -169,13 +212,50 @@ void SyncAccountFactLines::setLines(const QStringList& lines)
     }
 }
 
-SyncAccountHeroCard::SyncAccountHeroCard(const AppThemeData& theme, QWidget* parent)
+// The title and paragraph that were shown before the situation changed, fading out over the
+// new ones.
+class SyncAccountHeroCard::OutgoingTexts final : public QWidget
+{
+public:
+    OutgoingTexts(QWidget& texts, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(texts.size() * texts.devicePixelRatioF())
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_picture.setDevicePixelRatio(texts.devicePixelRatioF());
+        m_picture.fill(Qt::transparent);
+        // The texts alone: the card behind them shows through both pictures.
+        texts.render(&m_picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        setGeometry(texts.geometry());
+    }
+
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1.0;
+};
+
+SyncAccountHeroCard::SyncAccountHeroCard(Clock& clock, const AppThemeData& theme, QWidget* parent)
     : QWidget(parent)
     , m_theme(theme)
+    , m_fade(std::make_unique<ClockAnimation>(clock, crossFadeMs))
 {
     setObjectName(u"syncAccountHeroCard"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(QMargins(24, 24, 24, 24) + shadowRoom(theme));
     column->setSpacing(18);
 
     m_head = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -189,27 +269,46 @@ SyncAccountHeroCard::SyncAccountHeroCard(const AppThemeData& theme, QWidget* par
     m_tile->setFixedSize(46 + 28, 46 + 28);
     m_head->addWidget(m_tile, 0, Qt::AlignTop | Qt::AlignLeft);
 
-    auto* texts = new QVBoxLayout;
+    m_texts = new QWidget(this);
+    auto* texts = new QVBoxLayout(m_texts);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(10);
-    m_title = cardLabel(QString(), "headlineSmall", this);
+    m_title = cardLabel(QString(), "headlineSmall", m_texts);
     m_title->setObjectName(u"syncAccountHeroTitle"_s);
     m_title->setStyleSheet(u"font-weight: 800;"_s);
-    m_description = cardLabel(QString(), "bodyMedium", this);
+    m_description = cardLabel(QString(), "bodyMedium", m_texts);
     setAppStyleClass(m_description, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
     texts->addWidget(m_title);
     texts->addWidget(m_description);
-    m_head->addLayout(texts, 1);
+    m_head->addWidget(m_texts, 1);
     column->addLayout(m_head);
 
     m_pills = new QWidget(this);
     m_pillFlow = new FlowLayout(10, 10, m_pills);
     m_pillFlow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_pills);
+    connect(m_fade.get(), &ClockAnimation::frame, this, &SyncAccountHeroCard::onFadeFrame);
 }
 
+SyncAccountHeroCard::~SyncAccountHeroCard() = default;
+
 void SyncAccountHeroCard::setContent(const sync_account_presentation::HeroContent& content,
-                                     const std::optional<QString>& userEmail)
+                                     const QString& key, const std::optional<QString>& userEmail)
 {
+    const bool situationChanged = m_key && *m_key != key;
+    m_key = key;
+    if (situationChanged && m_texts->isVisible() && !m_texts->size().isEmpty()) {
+        // A change midway starts over from the texts last set, shown whole: the picture is
+        // taken without the fading effect.
+        delete m_outgoing;
+        m_texts->setGraphicsEffect(nullptr);
+        m_outgoing = new OutgoingTexts(*m_texts, this);
+        m_outgoing->show();
+        m_incoming = new QGraphicsOpacityEffect(m_texts);
+        m_incoming->setOpacity(0.0);
+        m_texts->setGraphicsEffect(m_incoming);
+        m_fade->start();
+    }
     m_title->setText(content.title);
     m_description->setText(content.description);
     setAccessibleName(content.title);
@@ -223,9 +322,31 @@ void SyncAccountHeroCard::setContent(const sync_account_presentation::HeroConten
         m_pillFlow->addWidget(makePill(*userEmail, u"alternate_email"_s));
 }
 
+void SyncAccountHeroCard::onFadeFrame()
+{
+    if (m_fade->isRunning()) {
+        const double shown = m_fade->progress();
+        if (m_incoming)
+            m_incoming->setOpacity(shown);
+        if (m_outgoing)
+            m_outgoing->setOpacity(1.0 - shown);
+        return;
+    }
+    // Settled: the texts paint as they always do, and stay selectable.
+    m_texts->setGraphicsEffect(nullptr);
+    m_incoming = nullptr;
+    delete m_outgoing;
+    m_outgoing = nullptr;
+}
+
 QString SyncAccountHeroCard::title() const
 {
     return m_title->text();
+}
+
+bool SyncAccountHeroCard::isCrossFading() const
+{
+    return m_outgoing != nullptr;
 }
 
 QWidget* SyncAccountHeroCard::makePill(const QString& label, const QString& icon)
@@ -259,7 +380,9 @@ QWidget* SyncAccountHeroCard::makePill(const QString& label, const QString& icon
 void SyncAccountHeroCard::resizeEvent(QResizeEvent* event)
 {
     // The logo stands beside the texts from an inner width of 640, above them below it.
-    m_head->setDirection(width() - 48 >= 640 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const QMargins room = shadowRoom(m_theme);
+    const int innerWidth = width() - room.left() - room.right() - 48;
+    m_head->setDirection(innerWidth >= 640 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     QWidget::resizeEvent(event);
 }
 
@@ -268,17 +391,20 @@ void SyncAccountHeroCard::paintEvent(QPaintEvent*)
     const AppThemeTokens& tokens = appThemeTokens(m_theme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = cardShape(*this, m_theme);
+    paintSoftShadows(painter, shape, 30, appPanelShadows(m_theme));
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 30, 30);
+    clip.addRoundedRect(shape, 30, 30);
     painter.fillPath(clip, cardColor(argb::withAlphaFraction(m_theme.colorScheme.surface, 0.94)));
     painter.setClipPath(clip);
     painter.setPen(Qt::NoPen);
     painter.setBrush(cardColor(argb::withAlphaFraction(tokens.accentGlowColor, 0.14)));
-    painter.drawEllipse(QRectF(width() - 120, -60, 180, 180));
+    painter.drawEllipse(QRectF(shape.right() - 120, shape.top() - 60, 180, 180));
     painter.setBrush(cardColor(argb::withAlphaFraction(tokens.neutralGlowColor, 0.12)));
-    painter.drawEllipse(QRectF(-52, height() - 100, 152, 152));
-    // The logo's tile.
+    painter.drawEllipse(QRectF(shape.left() - 52, shape.bottom() - 100, 152, 152));
+    // The logo's tile on its glow.
     const QRectF tile = QRectF(m_tile->geometry());
+    paintSoftShadows(painter, tile, 24, tileGlow(m_theme));
     QLinearGradient glow(tile.topLeft(), tile.bottomRight());
     glow.setColorAt(0, cardColor(argb::withAlphaFraction(tokens.accentGradientStart, 0.22)));
     glow.setColorAt(1, cardColor(argb::withAlphaFraction(tokens.accentGradientEnd, 0.10)));
@@ -289,7 +415,7 @@ void SyncAccountHeroCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(
         cardColor(argb::lerp(m_theme.colorScheme.outlineVariant, tokens.accentGlowColor, 0.18)),
         1));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 30, 30);
+    painter.drawRoundedRect(shape.adjusted(0.5, 0.5, -0.5, -0.5), 30, 30);
 }
 
 } // namespace vellora

@@ -115,8 +115,8 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
 
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(20);
-    m_hero = new SyncAccountHeroCard(theme, m_content);
+    column->setSpacing(syncAccountCardSpacing(theme, 20, Qt::Vertical));
+    m_hero = new SyncAccountHeroCard(m_environment.clock, theme, m_content);
     column->addWidget(m_hero);
 
     m_columns = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -128,7 +128,7 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     m_secondary->setObjectName(u"syncAccountSecondaryColumn"_s);
     auto* secondary = new QVBoxLayout(m_secondary);
     secondary->setContentsMargins(0, 0, 0, 0);
-    secondary->setSpacing(16);
+    secondary->setSpacing(syncAccountCardSpacing(theme, 16, Qt::Vertical));
 
     auto* statusCard = new SyncAccountInfoCard(u"Session status"_s, {}, u"admin_panel_settings"_s,
                                                true, theme, m_secondary);
@@ -219,7 +219,8 @@ void SyncAccountScreen::rebuild()
 {
     const SyncAccountScreenController& c = *m_controller;
     const p::SessionFacts session = c.sessionFacts();
-    m_hero->setContent(p::heroFor(c.heroInputs()), session.userEmail);
+    const p::HeroInputs hero = c.heroInputs();
+    m_hero->setContent(p::heroFor(hero), p::heroKey(hero), session.userEmail);
     rebuildPrimary();
 
     m_status->setLines(p::statusLines(session));
@@ -365,7 +366,7 @@ void SyncAccountScreen::placeColumns()
     m_content->setFixedWidth(contentWidth);
     if (m_sideBySide) {
         m_columns->setDirection(QBoxLayout::LeftToRight);
-        m_columns->setSpacing(20);
+        m_columns->setSpacing(syncAccountCardSpacing(m_environment.theme, 20, Qt::Horizontal));
         const int primary = std::min(maximumPrimaryWidth, (contentWidth - 20) * 11 / 20);
         m_primarySlot->setFixedWidth(primary);
         m_secondary->setMinimumWidth(0);
@@ -374,7 +375,7 @@ void SyncAccountScreen::placeColumns()
         m_columns->setAlignment(m_secondary, Qt::AlignTop);
     } else {
         m_columns->setDirection(QBoxLayout::TopToBottom);
-        m_columns->setSpacing(16);
+        m_columns->setSpacing(syncAccountCardSpacing(m_environment.theme, 16, Qt::Vertical));
         const int width = std::min(maximumPrimaryWidth, std::max(0, contentWidth));
         m_primarySlot->setFixedWidth(width);
         m_secondary->setFixedWidth(width);
