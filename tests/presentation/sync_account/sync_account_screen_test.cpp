@@ -206,6 +206,31 @@ TEST_F(SyncAccountScreenTest, codeFormsCountDownTheWaitsTheServiceAsksFor)
     EXPECT_EQ(toasts.current()->tone, AppToastTone::error);
 }
 
+// A page taller than the window scrolls; no card is pressed below the height its texts need.
+TEST_F(SyncAccountScreenTest, cardsKeepTheirWholeContentWhenThePageScrolls)
+{
+    bindTo(u"acc-A"_s, u"a@example.org"_s);
+    test::waitForFinished(binding.recheck());
+    signIn(test::accountB);
+    const auto screen = makeScreen();
+    screen->resize(1200, 760);
+    screen->show();
+    test::drainEvents();
+    auto* review = screen->findChild<QPushButton*>(u"syncAccountLibraryResolutionButton"_s);
+    ASSERT_TRUE(review->isVisible());
+    for (auto* card : screen->findChildren<SyncAccountInfoCard*>()) {
+        const int needed = card->hasHeightForWidth() ? card->heightForWidth(card->width())
+                                                     : card->sizeHint().height();
+        EXPECT_GE(card->height(), needed) << card->accessibleName().toStdString();
+    }
+    auto* bindingCard = qobject_cast<SyncAccountInfoCard*>(
+        screen->findChild<SyncAccountFactLines*>(u"syncAccountLibraryBindingSummary"_s)
+            ->parentWidget());
+    ASSERT_NE(bindingCard, nullptr);
+    const QRect button(review->mapTo(bindingCard, QPoint(0, 0)), review->size());
+    EXPECT_TRUE(bindingCard->rect().contains(button)) << "the review button shows whole";
+}
+
 class SyncAccountResolutionSheetTest : public SyncAccountScreenTest
 {
 protected:

@@ -111,6 +111,7 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     m_content = new QWidget(canvas);
     canvasLayout->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignHCenter);
     m_scroll->setWidget(canvas);
+    m_scroll->viewport()->installEventFilter(this);
     page->addWidget(m_scroll, 1);
 
     auto* column = new QVBoxLayout(m_content);
@@ -366,11 +367,13 @@ void SyncAccountScreen::placeColumns()
     m_content->setFixedWidth(contentWidth);
     if (m_sideBySide) {
         m_columns->setDirection(QBoxLayout::LeftToRight);
-        m_columns->setSpacing(syncAccountCardSpacing(m_environment.theme, 20, Qt::Horizontal));
+        const int spacing = syncAccountCardSpacing(m_environment.theme, 20, Qt::Horizontal);
+        m_columns->setSpacing(spacing);
         const int primary = std::min(maximumPrimaryWidth, (contentWidth - 20) * 11 / 20);
         m_primarySlot->setFixedWidth(primary);
-        m_secondary->setMinimumWidth(0);
-        m_secondary->setMaximumWidth(QWIDGETSIZE_MAX);
+        // Both widths fixed: the heights the wrapped texts need are measured at the widths the
+        // columns get.
+        m_secondary->setFixedWidth(std::max(0, contentWidth - spacing - primary));
         m_columns->setAlignment(m_primarySlot, Qt::AlignTop);
         m_columns->setAlignment(m_secondary, Qt::AlignTop);
     } else {
@@ -412,6 +415,13 @@ void SyncAccountScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeColumns();
+}
+
+bool SyncAccountScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        placeColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SyncAccountScreen::showEvent(QShowEvent* event)
