@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace vellora {
@@ -73,5 +74,8 @@ private:
 
 // The whole process: the application object, start-up and the event loop.
 int runVellora(int argc, char* argv[]);
+// The same with the options `options` gives once the application object exists (a test program
+// that runs the real program against services of its own).
+int runVellora(int argc, char* argv[], const std::function<VelloraProgramOptions()>& options);
 
 } // namespace vellora

@@ -51,9 +51,11 @@ public:
     // Lets every reply held so far go out.
     void release();
     LocalHttpServer& server() { return m_server; }
+    // Records `request` and gives the reply this service would send (scripted or default), for a
+    // server on another address that serves the account calls too. Holds are not applied.
+    Reply answer(const Request& request);
 
 private:
-    Reply answer(const Request& request);
     Reply defaultReply(const std::string& path);
 
     mutable std::mutex m_mutex;

@@ -122,11 +122,17 @@ VelloraSession::VelloraSession(const SessionOptions& options)
     , m_windowManager(m_display.name())
 {
     m_environment = onSessionBus(m_environment, m_sessionBus.address());
+    m_programPath =
+        options.program.isEmpty() ? QString::fromUtf8(VELLORA_PROGRAM_PATH) : options.program;
+    for (const auto& [name, value] : options.environment)
+        m_environment.insert(name, value);
     if (options.library != SessionOptions::Library::none) {
         const QString library = demo::writeDemoLibraryIntoHome(m_home.path());
         if (options.library == SessionOptions::Library::demoWithHugePrompt)
             demo::makeFirstPromptHuge(library);
     }
+    if (options.prepareHome)
+        options.prepareHome(home());
     startProgram();
     waitForFocusedWindow();
 }
@@ -247,8 +253,8 @@ void VelloraSession::startProgram()
     // when told to.
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     environment.insert(u"ASAN_OPTIONS"_s, programSanitizerOptions());
-    m_program = std::make_unique<ChildProcess>(QString::fromUtf8(VELLORA_PROGRAM_PATH),
-                                               QStringList{}, environment, programLogPath());
+    m_program =
+        std::make_unique<ChildProcess>(m_programPath, QStringList{}, environment, programLogPath());
 }
 
 void VelloraSession::waitForFocusedWindow()

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vellora::e2e {
 
@@ -38,6 +40,13 @@ struct SessionOptions
 
     Library library = Library::none;
     QSize screen{1440, 900};
+    // Another program that runs the real one (a test program around it); the program built here
+    // when empty.
+    QString program{};
+    // Added to the program's environment.
+    std::vector<std::pair<QString, QString>> environment{};
+    // Writes into the per-user folder (HOME) before the program's first start: preferences.
+    std::function<void(const QDir& home)> prepareHome{};
 };
 
 // The real program on a desktop of its own: an Xvfb display, a private D-Bus session bus with
@@ -125,6 +134,7 @@ private:
     AccessibilityClient m_accessibility;
     XInput m_input;
     WindowManagerRequests m_windowManager;
+    QString m_programPath;
     std::unique_ptr<ChildProcess> m_program;
     int m_programStarts = 0;
 };
