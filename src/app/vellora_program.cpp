@@ -133,11 +133,16 @@ void reportFirstSettledFrame(VelloraAppShell& shell, FirstFrameReport& report)
 
 int runVellora(int argc, char* argv[])
 {
+    return runVellora(argc, argv, &VelloraProgramOptions::current);
+}
+
+int runVellora(int argc, char* argv[], const std::function<VelloraProgramOptions()>& options)
+{
     GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellora"));
 
-    VelloraProgram program;
+    VelloraProgram program(options());
     if (!program.start()) {
         std::fputs("Vellora could not start; see the log for details.\n", stderr);
         return 1;

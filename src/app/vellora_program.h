@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace vellora {
@@ -73,5 +74,8 @@ private:
 
 // The whole process: the application object, start-up and the event loop.
 int runVellora(int argc, char* argv[]);
+// The same with options of the caller's, made once the application object exists (a test
+// program that points the program at a local sync service).
+int runVellora(int argc, char* argv[], const std::function<VelloraProgramOptions()>& options);
 
 } // namespace vellora

@@ -122,6 +122,14 @@ VelloraSession::VelloraSession(const SessionOptions& options)
     , m_windowManager(m_display.name())
 {
     m_environment = onSessionBus(m_environment, m_sessionBus.address());
+    m_programPath =
+        options.program.isEmpty() ? QString::fromUtf8(VELLORA_PROGRAM_PATH) : options.program;
+    for (const QString& variable : options.environment) {
+        const qsizetype equals = variable.indexOf(u'=');
+        if (equals < 1)
+            fail(u"an environment entry needs NAME=value: "_s + variable);
+        m_environment.insert(variable.first(equals), variable.sliced(equals + 1));
+    }
     if (options.library != SessionOptions::Library::none) {
         const QString library = demo::writeDemoLibraryIntoHome(m_home.path());
         if (options.library == SessionOptions::Library::demoWithHugePrompt)
@@ -247,8 +255,8 @@ void VelloraSession::startProgram()
     // when told to.
     environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
     environment.insert(u"ASAN_OPTIONS"_s, programSanitizerOptions());
-    m_program = std::make_unique<ChildProcess>(QString::fromUtf8(VELLORA_PROGRAM_PATH),
-                                               QStringList{}, environment, programLogPath());
+    m_program =
+        std::make_unique<ChildProcess>(m_programPath, QStringList{}, environment, programLogPath());
 }
 
 void VelloraSession::waitForFocusedWindow()

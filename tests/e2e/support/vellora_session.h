@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -38,6 +39,11 @@ struct SessionOptions
 
     Library library = Library::none;
     QSize screen{1440, 900};
+    // The program to start; empty: the real program as built. Another one must show its window
+    // with the same X class.
+    QString program{};
+    // Set for the program on top of the session's own variables, "NAME=value".
+    QStringList environment{};
 };
 
 // The real program on a desktop of its own: an Xvfb display, a private D-Bus session bus with
@@ -125,6 +131,7 @@ private:
     AccessibilityClient m_accessibility;
     XInput m_input;
     WindowManagerRequests m_windowManager;
+    QString m_programPath;
     std::unique_ptr<ChildProcess> m_program;
     int m_programStarts = 0;
 };
