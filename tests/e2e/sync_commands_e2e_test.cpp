@@ -1,6 +1,7 @@
 // The workspace's sync commands in the real program against the tests' sync service: Sync now
-// and its toast, the banner of a paused sync, and the progress overlay that blocks the screen
-// while an import waits behind a running sync.
+// and its toast, the banner of a paused sync, the progress overlay that blocks the screen while
+// an import waits behind a running sync, and the account deletion request. Some run in the light
+// theme, so that the screenshots show both.
 
 #include "e2e_test.h"
 #include "synced_program_fixture.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QRect>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +134,7 @@ TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds
 
     // A backup first, into Downloads where the folder picker opens.
     ASSERT_TRUE(session.waitForAccessible(u"Sync now"_s, accessible_role::pushButton));
+    chooseTheme(session, u"Lumen"_s);
     session.keys(u"ctrl+u"_s);
     const std::optional<AccessibleNode> backup =
         session.waitForAccessible(u"Backup data"_s, accessible_role::pushButton);
@@ -179,7 +182,7 @@ TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds
 
     const std::optional<AccessibleNode> overlay = session.waitForAccessible(u"Importing data..."_s);
     ASSERT_TRUE(overlay);
-    session.screenshot(u"import-overlay-dark"_s);
+    session.screenshot(u"import-overlay-light"_s);
     // A click on "New task" under the overlay opens no dialog. Keys still pass, in order: once
     // Ctrl+U has opened the drawer, a dialog that the click opened would be showing (and would
     // have taken the keys itself).
@@ -198,6 +201,69 @@ TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds
     EXPECT_TRUE(session.waitForAccessible(u"Imported "_s + archives.front() + u"."_s));
     EXPECT_FALSE(session.findAccessible(u"Importing data..."_s));
     session.screenshot(u"imported"_s);
+}
+
+TEST_F(SyncCommandsE2eTest, AnAcceptedDeletionRequestSignsThisDeviceOut)
+{
+    SyncedProgram program({}, [](const test::FakeSyncService::Request& request) {
+        return request.rawPath == "/api/v1/account/deletion-requests"
+                   ? std::optional(Reply{200, R"({"status":"queued","requestId":"d-1",)"
+                                              R"("requestedAt":null,"dueAt":null})"})
+                   : std::nullopt;
+    });
+    VelloraSession& session = program.session();
+    ASSERT_TRUE(session.waitForAccessible(u"Sync now"_s, accessible_role::pushButton));
+    chooseTheme(session, u"Lumen"_s);
+    session.keys(u"ctrl+u"_s);
+    const std::optional<AccessibleNode> legal =
+        session.waitForAccessible(u"Legal"_s, accessible_role::checkBox);
+    ASSERT_TRUE(legal);
+    const std::optional<AccessibleNode> window = session.findAccessible({}, accessible_role::frame);
+    ASSERT_TRUE(window);
+    const QRect frame = window->extents().value_or(QRect());
+    const int windowBottom = frame.bottom();
+    // Over the drawer, which stands at the window's right edge.
+    const QPoint overDrawer(frame.right() - 150, frame.center().y());
+    // The drawer's last section stands below the window: scroll to it a notch at a time.
+    const auto scrollTo = [&](const AccessibleNode& node) {
+        for (int notch = 0; notch < 40 && node.extents().value_or(QRect()).bottom() > windowBottom;
+             ++notch) {
+            const int was = node.extents().value_or(QRect()).bottom();
+            session.turnWheel(overDrawer, 1);
+            session.waitUntil([&] { return node.extents().value_or(QRect()).bottom() != was; },
+                              std::chrono::milliseconds(2000));
+        }
+    };
+    scrollTo(*legal);
+    ASSERT_TRUE(session.click(*legal));
+    const std::optional<AccessibleNode> request =
+        session.waitForAccessible(u"Request account deletion"_s, accessible_role::pushButton);
+    ASSERT_TRUE(request);
+    scrollTo(*request);
+    ASSERT_TRUE(session.click(*request));
+
+    const std::optional<AccessibleNode> proceed =
+        session.waitForAccessible(u"Continue"_s, accessible_role::pushButton);
+    ASSERT_TRUE(proceed);
+    EXPECT_TRUE(session.findAccessible(u"Back up first"_s, accessible_role::pushButton));
+    session.screenshot(u"deletion-intro"_s);
+    ASSERT_TRUE(session.click(*proceed));
+    const std::optional<AccessibleNode> confirm =
+        session.waitForAccessible(u"Confirm Deletion Request"_s, accessible_role::pushButton);
+    ASSERT_TRUE(confirm);
+    session.screenshot(u"deletion-confirmation"_s);
+    const auto deletionRequests = [&] {
+        return std::ranges::count(program.service().requests(), "/api/v1/account/deletion-requests",
+                                  &test::FakeSyncService::Request::rawPath);
+    };
+    EXPECT_EQ(deletionRequests(), 0) << "nothing is sent before the confirmation";
+    ASSERT_TRUE(session.click(*confirm));
+
+    // Sent once; then this device is signed out, and the library bound to the account locks.
+    EXPECT_TRUE(
+        session.waitForAccessible(u"Log in to open library"_s, accessible_role::pushButton));
+    EXPECT_EQ(deletionRequests(), 1);
+    session.screenshot(u"deletion-requested"_s);
 }
 
 } // namespace
