@@ -366,8 +366,11 @@ TEST_F(NavigationDrawerTest, theLegalSectionOpensEachDocumentAfterClosing)
 TEST_F(NavigationDrawerTest, theLegalSectionEndsWithTheDeletionRequestWhichClosesFirst)
 {
     std::vector<bool> drawerOpenWhenRun;
-    requestAccountDeletion = [&] { drawerOpenWhenRun.push_back(layer && layer->isVisible()); };
-    openLegalDocuments = [](LegalDocumentTab) {};
+    requestAccountDeletion = [&] {
+        drawerOpenWhenRun.push_back(layer && layer->isVisible());
+    };
+    openLegalDocuments = [](LegalDocumentTab) {
+    };
     open();
     find<QAbstractButton>(u"drawerSectionSeparator-legalSettings"_s)->click();
     test::drainEvents();
