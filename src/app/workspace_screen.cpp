@@ -11,6 +11,7 @@
 
 #include "application/services/app_data_backup_service.h"
 #include "application/services/app_data_import_service.h"
+#include "application/services/auth_session_manager.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/legal_cloud_access_controller.h"
 #include "application/services/library_access_controller.h"
@@ -54,6 +55,8 @@
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
+#include "presentation/screens/workspace_screen/account_deletion_command.h"
+#include "presentation/screens/workspace_screen/account_deletion_dialogs.h"
 #include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
@@ -451,6 +454,7 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
             [this, &storage = workspace.storage()] {
                 openSyncAccountScreen(*this, storage, SyncAccountInitialMode::login);
             },
+        .requestAccountDeletion = [this] { m_accountDeletion->run(); },
         .makeSyncNowBadge = [this, &pending = workspace.pendingMutations()]() -> QWidget* {
             return new PendingSyncCountBadge(pending.watchPendingOutboxMutationCount(), m_theme);
         },
@@ -856,6 +860,7 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
                 },
         },
         *m_commandToasts, this);
+    buildAccountDeletionCommand(storage);
     std::function<QFuture<ManualSyncOutcome>()> syncRun;
     if (ManualSyncService* manualSync = workspace.manualSync())
         syncRun = [manualSync] {
@@ -874,6 +879,25 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
                                           PromptCopyToastTone::info,
                                           CommandToasts::defaultDurationMs);
                 },
+        },
+        this);
+}
+
+void WorkspaceScreen::buildAccountDeletionCommand(StorageScope& storage)
+{
+    AuthSessionManager& session = storage.authSessionManager();
+    m_accountDeletion = new AccountDeletionCommand(
+        {
+            .isSignedIn = [&session] { return session.session().has_value(); },
+            .legalGate = *m_legalGate,
+            .askIntro = [this] { return showAccountDeletionIntroDialog(this); },
+            .backupData = [this] { m_backupCommands->backupData(); },
+            .confirm = [this] { return showAccountDeletionFinalConfirmationDialog(this, m_theme); },
+            .requestDeletion =
+                [&session] { return QFuture<void>(session.requestAccountDeletion()); },
+            .clearLocalSession = [&session] { return session.clearLocalSession(); },
+            .recheckAccess = [&access = storage.libraryAccess()] { return access.recheck(); },
+            .toasts = *m_commandToasts,
         },
         this);
 }

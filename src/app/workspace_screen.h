@@ -20,6 +20,8 @@
 
 namespace vellora {
 
+class AccountDeletionCommand;
+class StorageScope;
 class AppCommandToasts;
 class AppDataBackupService;
 class SyncAlertFlag;
@@ -118,6 +120,7 @@ private:
     // The legal gate and the user's cloud commands over the scopes' services.
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
     void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
+    void buildAccountDeletionCommand(StorageScope& storage);
     void syncNow();
     // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
     void openSyncAlerts();
@@ -193,6 +196,7 @@ private:
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     CloudLegalGate* m_legalGate = nullptr;
     WorkspaceSyncCommand* m_syncCommand = nullptr;
+    AccountDeletionCommand* m_accountDeletion = nullptr;
     // Whether the drawer offers "Sync alerts".
     SyncAlertFlag* m_syncAlerts = nullptr;
     // The paused-sync card at the top, while sync is paused.

@@ -41,6 +41,18 @@ std::optional<T> resultOf(QFuture<T> finished)
     return finished.result();
 }
 
+// Calls `start` and gives its future, or a future failed with what `start` threw at once, so
+// that a caller handles both ways of failing in one place.
+template<typename T, typename Start>
+QFuture<T> startedFuture(Start start)
+{
+    try {
+        return start();
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<T>(std::current_exception());
+    }
+}
+
 namespace detail {
 
 template<typename T>

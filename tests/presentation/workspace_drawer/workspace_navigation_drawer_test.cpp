@@ -60,6 +60,7 @@ protected:
                 .openSyncAlerts = openSyncAlerts,
                 .openStatusColors = {},
                 .openLegalDocuments = openLegalDocuments,
+                .requestAccountDeletion = requestAccountDeletion,
             },
             AppThemeCatalog::of(AppThemeId::neon).theme, screen);
         test::drainEvents();
@@ -116,6 +117,7 @@ protected:
     std::function<void()> backupData{};
     std::function<void()> importBackup{};
     std::function<void()> openSyncAlerts{};
+    std::function<void()> requestAccountDeletion{};
     bool syncAlertsExist = false;
     int renames = 0;
     int deletions = 0;
@@ -359,6 +361,28 @@ TEST_F(NavigationDrawerTest, theLegalSectionOpensEachDocumentAfterClosing)
         EXPECT_FALSE(opened.back().second) << key;
     }
     EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST_F(NavigationDrawerTest, theLegalSectionEndsWithTheDeletionRequestWhichClosesFirst)
+{
+    std::vector<bool> drawerOpenWhenRun;
+    requestAccountDeletion = [&] {
+        drawerOpenWhenRun.push_back(layer && layer->isVisible());
+    };
+    openLegalDocuments = [](LegalDocumentTab) {
+    };
+    open();
+    find<QAbstractButton>(u"drawerSectionSeparator-legalSettings"_s)->click();
+    test::drainEvents();
+    EXPECT_EQ(keysTopToBottom().last(), u"drawerRequestAccountDeletionTile"_s);
+    auto* tile = find<DrawerMenuTile>(u"drawerRequestAccountDeletionTile"_s);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->accessibleName(), u"Request account deletion"_s);
+    layer->drawer().findChild<QScrollArea*>()->ensureWidgetVisible(tile);
+    grab("drawer_account_deletion");
+    tile->click();
+    test::drainEvents();
+    EXPECT_EQ(drawerOpenWhenRun, std::vector<bool>{false});
 }
 
 TEST_F(NavigationDrawerTest, aFailingListingShowsTheErrorCardWithItsText)

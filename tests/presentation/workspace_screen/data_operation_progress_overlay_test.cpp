@@ -1,6 +1,7 @@
 #include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/circular_progress_indicator.h"
 #include "support/manual_clock.h"
 
 #include <QLineEdit>
@@ -65,6 +66,53 @@ TEST(DataOperationProgressOverlayTest, OnceClearedTheScreenRespondsAgain)
     ASSERT_EQ(target, f.button);
     QTest::mouseClick(target, Qt::LeftButton);
     EXPECT_EQ(f.clicks, 1);
+}
+
+TEST(DataOperationProgressOverlayTest, FadesInWhenALabelIsSetAndOutWhenItIsCleared)
+{
+    OverlayFixture f;
+    f.overlay->setLabel(u"Creating backup..."_s);
+    EXPECT_EQ(f.overlay->opacity(), 0.0);
+    f.clock.advance(60);
+    const double halfway = f.overlay->opacity();
+    EXPECT_GT(halfway, 0.5) << "eased out: more than half shown at half time";
+    EXPECT_LT(halfway, 1.0);
+    f.clock.advance(60);
+    EXPECT_EQ(f.overlay->opacity(), 1.0);
+
+    // A new label while shown does not fade again.
+    f.overlay->setLabel(u"Importing data..."_s);
+    EXPECT_EQ(f.overlay->opacity(), 1.0);
+
+    f.overlay->setLabel(std::nullopt);
+    f.clock.advance(60);
+    EXPECT_TRUE(f.overlay->isVisible()) << "the card is still fading out";
+    EXPECT_GT(f.overlay->opacity(), 0.0);
+    EXPECT_LT(f.overlay->opacity(), 0.5);
+    f.clock.advance(60);
+    EXPECT_EQ(f.overlay->opacity(), 0.0);
+    EXPECT_FALSE(f.overlay->isVisible());
+    EXPECT_FALSE(f.overlay->findChild<CircularProgressIndicator*>()->isSpinning())
+        << "the spinner rests once the overlay is gone";
+}
+
+TEST(DataOperationProgressOverlayTest, ClicksAreHeldBackFromTheFirstFrameOfTheFadeIn)
+{
+    OverlayFixture f;
+    f.overlay->setLabel(u"Creating backup..."_s);
+    QTest::mouseClick(f.screen.childAt(f.button->geometry().center()), Qt::LeftButton);
+    f.clock.advance(30);
+    QTest::mouseClick(f.screen.childAt(f.button->geometry().center()), Qt::LeftButton);
+    EXPECT_EQ(f.clicks, 0);
+
+    // Cleared midway through the fade in: the screen answers at once.
+    f.overlay->setLabel(std::nullopt);
+    QTest::mouseClick(f.screen.childAt(f.button->geometry().center()), Qt::LeftButton);
+    EXPECT_EQ(f.clicks, 1);
+    const double leaving = f.overlay->opacity();
+    EXPECT_GT(leaving, 0.0) << "the fade out starts from what was shown";
+    f.clock.advance(120);
+    EXPECT_FALSE(f.overlay->isVisible());
 }
 
 TEST(DataOperationProgressOverlayTest, TheCardStandsCentredAtTheTop)

@@ -121,6 +121,7 @@ void WorkspaceDrawerHost::open()
             .openStatusColors = [this] { openStatusColors(); },
             .openLegalDocuments =
                 [this](LegalDocumentTab tab) { showLegalDocumentsScreen(m_services.screen, tab); },
+            .requestAccountDeletion = m_services.requestAccountDeletion,
         },
         m_services.theme(), screen);
 }

@@ -46,6 +46,7 @@ struct WorkspaceDrawerHostServices
     std::function<void()> importBackup;
     std::function<void()> syncNow;
     std::function<void()> openSyncAccount{};
+    std::function<void()> requestAccountDeletion{};
     std::function<QWidget*()> makeSyncNowBadge;
     // Told each time the drawer opens.
     std::function<void()> opened;

@@ -289,6 +289,23 @@ QWidget* WorkspaceNavigationDrawer::buildLegalEntries(QWidget& parent)
         });
         column->addWidget(tile);
     }
+    if (m_inputs.requestAccountDeletion) {
+        const MaterialColorScheme& scheme = m_theme.colorScheme;
+        DrawerMenuTile::Look look =
+            accentLook(m_theme, QStringLiteral("Request account deletion"),
+                       QStringLiteral("Queue deletion of account and server data"),
+                       QStringLiteral("person_remove"));
+        look.tint = DrawerTileTint{
+            drawerColor(scheme.errorContainer ? scheme.errorContainer : scheme.error, 0.28),
+            drawerColor(scheme.error, 0.20)};
+        auto* tile = new DrawerMenuTile(look, m_theme, body);
+        tile->setObjectName(QStringLiteral("drawerRequestAccountDeletionTile"));
+        connect(tile, &QAbstractButton::clicked, this, [this] {
+            emit closeRequested();
+            m_inputs.requestAccountDeletion();
+        });
+        column->addWidget(tile);
+    }
     return body;
 }
 

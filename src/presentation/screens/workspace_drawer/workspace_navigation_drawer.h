@@ -52,6 +52,8 @@ struct WorkspaceNavigationDrawerInputs
     std::function<void()> openSyncAlerts{};
     std::function<void()> openStatusColors{};
     std::function<void(LegalDocumentTab)> openLegalDocuments{};
+    // Shown last in the legal section.
+    std::function<void()> requestAccountDeletion{};
 };
 
 // The end drawer's content: the shortcut hint, the project, account and UI settings and the

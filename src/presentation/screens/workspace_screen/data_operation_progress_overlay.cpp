@@ -4,8 +4,10 @@
 #include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/circular_progress_indicator.h"
+#include "presentation/widgets/clock_animation.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,29 +46,68 @@ DataOperationProgressOverlay::DataOperationProgressOverlay(Clock& clock, const A
                                                            QWidget* parent)
     : QWidget(parent)
     , m_theme(theme)
+    , m_fade(std::make_unique<ClockAnimation>(clock, fadeMs))
 {
     setObjectName(QStringLiteral("backupProgressOverlay"));
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     m_spinner = new CircularProgressIndicator(clock, spinnerSize, spinnerStroke, this);
     m_spinner->setObjectName(QStringLiteral("backupProgressSpinner"));
     m_spinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
+    // The spinner fades with the card.
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setOpacity(0);
+    setGraphicsEffect(m_opacity);
+    connect(m_fade.get(), &ClockAnimation::frame, this, &DataOperationProgressOverlay::onFadeFrame);
     hide();
 }
+
+DataOperationProgressOverlay::~DataOperationProgressOverlay() = default;
 
 void DataOperationProgressOverlay::setLabel(const std::optional<QString>& label)
 {
     m_label = label;
     setAccessibleName(label.value_or(QString()));
+    // Pointer input passes the moment the operation ends, while the card still fades out.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !label);
     if (!label) {
-        hide();
+        fadeTo(0);
         return;
     }
+    m_shownText = *label;
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     placeSpinner();
     show();
     raise();
     update();
+    fadeTo(1);
+}
+
+double DataOperationProgressOverlay::opacity() const
+{
+    return m_fadeFrom + (m_fadeTo - m_fadeFrom) * m_fade->progress();
+}
+
+void DataOperationProgressOverlay::fadeTo(double target)
+{
+    // Heading there already, or there.
+    if (target == m_fadeTo)
+        return;
+    m_fadeFrom = opacity();
+    m_fadeTo = target;
+    m_fade->start();
+    onFadeFrame();
+}
+
+void DataOperationProgressOverlay::onFadeFrame()
+{
+    const double shown = opacity();
+    m_opacity->setOpacity(shown);
+    // A full-screen effect costs every frame of the spinner: it is only on while fading.
+    m_opacity->setEnabled(shown < 1);
+    if (!m_fade->isRunning() && m_fadeTo == 0)
+        hide();
 }
 
 void DataOperationProgressOverlay::setTheme(const AppThemeData& theme)
@@ -87,8 +128,7 @@ QFont DataOperationProgressOverlay::labelFont() const
 QRect DataOperationProgressOverlay::cardRect() const
 {
     const QFontMetrics metrics(labelFont());
-    const int contentWidth =
-        spinnerSize + spinnerGap + metrics.horizontalAdvance(m_label.value_or(QString()));
+    const int contentWidth = spinnerSize + spinnerGap + metrics.horizontalAdvance(m_shownText);
     const int contentHeight = std::max(spinnerSize, metrics.height());
     const QSize size(contentWidth + cardPadding.left() + cardPadding.right(),
                      contentHeight + cardPadding.top() + cardPadding.bottom());
@@ -113,7 +153,7 @@ void DataOperationProgressOverlay::resizeEvent(QResizeEvent* event)
 bool DataOperationProgressOverlay::event(QEvent* event)
 {
     // Nothing under the overlay may be pointed at while the operation runs.
-    if (isPointerInput(event->type())) {
+    if (m_label && isPointerInput(event->type())) {
         event->accept();
         return true;
     }
@@ -122,7 +162,7 @@ bool DataOperationProgressOverlay::event(QEvent* event)
 
 void DataOperationProgressOverlay::paintEvent(QPaintEvent*)
 {
-    if (!m_label)
+    if (m_shownText.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -140,7 +180,7 @@ void DataOperationProgressOverlay::paintEvent(QPaintEvent*)
     painter.setPen(QColor::fromRgba(scheme.onSurface));
     const QRect text =
         card.toRect().marginsRemoved(cardPadding).adjusted(spinnerSize + spinnerGap, 0, 0, 0);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, *m_label);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_shownText);
 }
 
 } // namespace vellora

@@ -36,17 +36,6 @@ bool closedTheDatabase(const std::exception_ptr& error)
     return false;
 }
 
-// Runs `start` and gives its future, or a future failed with what it threw at once.
-template<typename T, typename Start>
-QFuture<T> started(Start start)
-{
-    try {
-        return start();
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<T>(std::current_exception());
-    }
-}
-
 } // namespace
 
 WorkspaceBackupCommands::WorkspaceBackupCommands(WorkspaceBackupServices services, QObject* parent)
@@ -61,7 +50,7 @@ void WorkspaceBackupCommands::backupData()
         return;
     m_services.setProgressLabel(creatingLabel);
     const QFuture<AppDataBackupResult> backup =
-        started<AppDataBackupResult>([&] { return m_services.createBackup(*folder); });
+        startedFuture<AppDataBackupResult>([&] { return m_services.createBackup(*folder); });
     whenFinished(this, backup, [this](QFuture<AppDataBackupResult> done) {
         m_services.setProgressLabel(std::nullopt);
         try {
@@ -96,7 +85,7 @@ void WorkspaceBackupCommands::startImport(const QString& archivePath)
 {
     m_services.setProgressLabel(importingLabel);
     const QFuture<void> import =
-        started<void>([&] { return m_services.importArchive(archivePath); });
+        startedFuture<void>([&] { return m_services.importArchive(archivePath); });
     whenFinished(this, import, [this](QFuture<void> done) {
         m_services.setProgressLabel(std::nullopt);
         try {
