@@ -1,6 +1,7 @@
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 
 #include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editor_service.h"
 #include "application/services/search_runner.h"
 #include "application/services/workspace_search_service.h"
 #include "core/target_platform.h"
