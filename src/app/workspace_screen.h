@@ -51,6 +51,7 @@ class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
 class WorkspaceSyncCommand;
+class WorkspaceLibraryResolution;
 class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
@@ -118,6 +119,8 @@ private:
     // The legal gate and the user's cloud commands over the scopes' services.
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
     void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
+    // The resolution dialog of a sync that stopped for the user, and its repair runs.
+    void buildLibraryResolution(WorkspaceScope& workspace);
     void syncNow();
     // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
     void openSyncAlerts();
@@ -193,6 +196,7 @@ private:
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     CloudLegalGate* m_legalGate = nullptr;
     WorkspaceSyncCommand* m_syncCommand = nullptr;
+    WorkspaceLibraryResolution* m_libraryResolution = nullptr;
     // Whether the drawer offers "Sync alerts".
     SyncAlertFlag* m_syncAlerts = nullptr;
     // The paused-sync card at the top, while sync is paused.
