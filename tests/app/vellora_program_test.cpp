@@ -3,6 +3,7 @@
 #include "app/vellora_app_shell.h"
 #include "app/vellora_program.h"
 #include "app/workspace_scope.h"
+#include "app/workspace_screen.h"
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
@@ -15,8 +16,12 @@
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/sync_state_repository.h"
+#include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
+#include "presentation/screens/sync_account/sync_account_screen.h"
 #include "presentation/screens/workspace_screen/sync_repair_choice_button.h"
 #include "presentation/screens/workspace_screen/sync_repair_dialog.h"
+#include "presentation/widgets/app_page_navigator.h"
+#include "presentation/widgets/painted_text.h"
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
@@ -25,8 +30,10 @@
 #include "support/sync_service_rows.h"
 #include "support/temp_dir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -80,6 +87,14 @@ protected:
                                                             u"me@example.org"_s, u"user-1"_s);
         SyncStateRepository(context).upsertSyncState(u"acc"_s, SyncBootstrapState::ready,
                                                      std::optional<QString>(u"gen-1"_s));
+    }
+
+    // Runs `script` on the library before the program opens it.
+    void changeLibrary(const QString& script)
+    {
+        AppDatabase database(AppStorageLayout(library).databaseFilePath(), clock);
+        database.waitForOpen();
+        database.connection().executeScript(script);
     }
 
     // The session a previous run kept, in the preferences file the program reads.
@@ -289,6 +304,89 @@ TEST_F(VelloraProgramTest, APausedSyncIsResolvedFromItsBannerThroughTheDialog)
     EXPECT_EQ(service.requestsTo("restore-reset/start").size(), 1u);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !shownWidget(u"syncPausedResolutionBanner"_s); }, 60'000));
+}
+
+// The replacement from the cloud reloads the library; its toast stays over the new screen.
+TEST_F(VelloraProgramTest, ReplacingFromTheCloudRebuildsTheWorkspaceUnderItsToast)
+{
+    cloudState = test::stateReplyWithCloudData("gen-9");
+    launch();
+    const QPointer<WorkspaceScreen> before = program->shell()->workspaceScreen();
+    waitForShown<QPushButton>(u"syncPausedResolveButton"_s)->click();
+    SyncRepairDialog* dialog = waitForRepairDialog();
+    ASSERT_TRUE(dialog);
+    dialog->choiceButton(SyncRepairDialogAction::replaceLibraryFromCloud)->click();
+
+    const QString replaced = u"Replaced this library from cloud."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == replaced; }, 60'000))
+        << toast().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return before.isNull() && program->shell()->workspaceScreen() &&
+                   program->shell()->currentPage() == AppShellPage::workspace;
+        },
+        60'000));
+    EXPECT_EQ(toast(), replaced);
+    EXPECT_FALSE(shownWidget(u"syncPausedResolutionBanner"_s));
+}
+
+// A library that never synced meets an account with a cloud library: Sync now asks which one
+// wins, with what the shared state knows of both.
+TEST_F(VelloraProgramTest, SyncNowThatNeedsASourceChoiceOpensTheDialogWithWhatIsKnown)
+{
+    changeLibrary(u"DELETE FROM library_sync_binding; DELETE FROM sync_state;"_s);
+    cloudState = test::stateReplyWithCloudData("gen-9");
+    launch();
+    ASSERT_TRUE(waitForShown(u"syncPausedResolutionBanner"_s));
+
+    waitForShown<QAbstractButton>(u"workspaceSidebarSyncNowButton"_s)->click();
+    SyncRepairDialog* dialog = waitForRepairDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Sync needs your choice"_s);
+    ASSERT_TRUE(dialog->contextBlock());
+    QStringList lines;
+    for (const PaintedText* line : dialog->contextBlock()->findChildren<PaintedText*>())
+        lines << line->text();
+    EXPECT_EQ(lines,
+              (QStringList{u"Account: me@example.org"_s,
+                           u"Local library: 1 project, 1 conversation, 0 dialogs, 0 snippets."_s,
+                           u"Cloud library: 1 project, 1 conversation, 1 dialog, 0 snippets."_s,
+                           u"Cloud history: established."_s}));
+    EXPECT_TRUE(toast().isEmpty()) << "a run that asks for a choice shows no toast";
+    grab(u"program-source-choice-dialog"_s, *dialog);
+
+    dialog->cancelButton()->click();
+    test::drainEvents();
+    EXPECT_FALSE(qobject_cast<SyncRepairDialog*>(QApplication::activeModalWidget()));
+    EXPECT_TRUE(toast().isEmpty());
+    EXPECT_TRUE(shownWidget(u"syncPausedResolutionBanner"_s));
+    EXPECT_TRUE(service.requestsTo("restore-reset/start").empty());
+}
+
+// The library belongs to another account than the one signed in: the banner leads to the
+// review of the library's binding on the account screen.
+TEST_F(VelloraProgramTest, ReviewOptionsOpensTheAccountScreenOnTheBindingReview)
+{
+    changeLibrary(u"UPDATE library_sync_binding SET account_id = 'acc-other';"_s);
+    launch();
+    auto* review = waitForShown<QPushButton>(u"accountHistoryReviewOptionsButton"_s);
+    ASSERT_TRUE(review);
+    EXPECT_FALSE(shownWidget(u"syncPausedResolutionBanner"_s));
+
+    review->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return qobject_cast<SyncAccountScreen*>(program->shell()->pageNavigator()->topPage()) !=
+                   nullptr;
+        },
+        60'000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* sheet = program->window().findChild<LibraryBindingResolutionSheet*>();
+            return sheet && sheet->isVisible();
+        },
+        60'000))
+        << "the account screen starts on the review";
 }
 
 } // namespace
