@@ -32,7 +32,7 @@ struct ResolutionFixture final : CommandToasts
     std::optional<Action> choice;
     std::optional<SyncResolutionState> state;
     std::optional<QString> email = u"ada@example.com"_s;
-    // The run's answer; none holds it until `finishRun`.
+    // The run's answer; with none the run waits for the test to finish `heldRun`.
     std::optional<SyncOrchestratorRunResult> runResult = SyncOrchestratorRunResult{};
     std::exception_ptr runThrows;
     std::shared_ptr<QPromise<SyncOrchestratorRunResult>> heldRun;
