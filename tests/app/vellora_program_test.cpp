@@ -16,6 +16,8 @@
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/sync_state_repository.h"
+#include "infrastructure/storage/backup_archive_layout.h"
+#include "infrastructure/storage/platform_directories.h"
 #include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
 #include "presentation/screens/sync_account/sync_account_screen.h"
 #include "presentation/screens/workspace_screen/sync_repair_choice_button.h"
@@ -35,6 +37,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -309,6 +312,16 @@ TEST_F(VelloraProgramTest, APausedSyncIsResolvedFromItsBannerThroughTheDialog)
 // The replacement from the cloud reloads the library; its toast stays over the new screen.
 TEST_F(VelloraProgramTest, ReplacingFromTheCloudRebuildsTheWorkspaceUnderItsToast)
 {
+    // The safety backup lands in the platform's support folder, named by the manual clock's
+    // fixed time: the one this run writes goes with it, so that the next run can write it again.
+    const QDir safetyBackups(QDir(currentPlatformDirectories().applicationSupport)
+                                 .filePath(backup_archive::safetyBackupFolderName));
+    const QStringList earlierBackups = safetyBackups.entryList(QDir::Files);
+    const auto removeThisRunsBackup = qScopeGuard([&] {
+        for (const QString& name : safetyBackups.entryList(QDir::Files))
+            if (!earlierBackups.contains(name))
+                QFile::remove(safetyBackups.filePath(name));
+    });
     cloudState = test::stateReplyWithCloudData("gen-9");
     launch();
     const QPointer<WorkspaceScreen> before = program->shell()->workspaceScreen();
