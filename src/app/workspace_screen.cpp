@@ -22,8 +22,8 @@
 #include "application/services/workspace_search_highlight_service.h"
 #include "application/services/workspace_search_service.h"
 #include "application/services/workspace_view_state_controller.h"
-#include "application/sync_orchestration/manual_sync_messages.h"
 #include "application/sync_orchestration/manual_sync_service.h"
+#include "application/sync_orchestration/sync_orchestrator.h"
 #include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "build_config.h"
 #include "core/logging/app_logger.h"
@@ -61,7 +61,9 @@
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
 #include "presentation/screens/workspace_screen/sync_banner_card.h"
+#include "presentation/screens/workspace_screen/sync_repair_dialog.h"
 #include "presentation/screens/workspace_screen/workspace_backup_commands.h"
+#include "presentation/screens/workspace_screen/workspace_library_resolution.h"
 #include "presentation/screens/workspace_screen/workspace_screen_layout.h"
 #include "presentation/screens/workspace_screen/workspace_sync_command.h"
 #include "presentation/screens/workspace_screen/workspace_sync_status.h"
@@ -872,13 +874,45 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
             .syncNow = std::move(syncRun),
             .toasts = *m_commandToasts,
             .refreshSyncAlerts = [this] { m_syncAlerts->refresh(); },
-            // Until the resolution dialog exists, the run's need is said in words.
             .resolve =
-                [this](LibraryResolutionReason, const ManualSyncOutcome& outcome) {
-                    m_commandToasts->show(manualSyncOutcomeMessage(outcome),
-                                          PromptCopyToastTone::info,
-                                          CommandToasts::defaultDurationMs);
+                [this](LibraryResolutionReason reason, const ManualSyncOutcome& outcome) {
+                    m_libraryResolution->resolveManualSync(reason, outcome);
                 },
+        },
+        this);
+    buildLibraryResolution(workspace);
+}
+
+void WorkspaceScreen::buildLibraryResolution(WorkspaceScope& workspace)
+{
+    StorageScope& storage = workspace.storage();
+    std::function<QFuture<SyncOrchestratorRunResult>(const SyncOrchestratorRequest&)> run;
+    if (SyncOrchestrator* orchestrator = workspace.syncOrchestrator())
+        run = [orchestrator](const SyncOrchestratorRequest& request) {
+            return orchestrator->run(request);
+        };
+    SyncResolutionStateController& resolution = storage.syncResolutionState();
+    m_libraryResolution = new WorkspaceLibraryResolution(
+        {
+            .showDialog =
+                [this](LibraryResolutionReason reason, const LibraryResolutionContext& context) {
+                    return showSyncRepairDialog(this, reason, context, m_theme);
+                },
+            .run = std::move(run),
+            .applyRunResult =
+                [&resolution](const SyncOrchestratorRequest& request,
+                              const SyncOrchestratorRunResult& result) {
+                    resolution.applyRunResult(request, result);
+                },
+            .currentState = [&resolution] { return resolution.state(); },
+            .signedInEmail = [&session =
+                                  storage.authSessionManager()] { return session.userEmail(); },
+            .backupData = [this] { m_backupCommands->backupData(); },
+            .refreshSyncAlerts = [this] { m_syncAlerts->refresh(); },
+            .reloadLocalData = m_reloadLocalData,
+            .setProgressLabel =
+                [this](const std::optional<QString>& label) { m_progressOverlay->setLabel(label); },
+            .toasts = *m_commandToasts,
         },
         this);
 }
@@ -942,15 +976,11 @@ void WorkspaceScreen::placeSyncBanner()
     if (!m_syncBanner) {
         m_syncBanner = new SyncBannerCard(kind, m_theme, this);
         connect(m_syncBanner, &SyncBannerCard::actionRequested, this, [this, kind] {
-            // The review and the resolution dialog come with the account screen; until then
-            // the paused run says what it needs.
             if (kind == WorkspaceSyncBanner::accountHistory)
-                return;
-            m_commandToasts->show(
-                kind == WorkspaceSyncBanner::pausedForSourceChoice
-                    ? QStringLiteral("Sync needs your choice before cloud sync can continue.")
-                    : QStringLiteral("Sync needs recovery. Choose how to continue safely."),
-                PromptCopyToastTone::info, CommandToasts::defaultDurationMs);
+                openSyncAccountScreen(*this, m_workspace.storage(),
+                                      SyncAccountInitialMode::reviewLibraryBinding);
+            else
+                m_libraryResolution->openPausedResolution();
         });
         m_syncBanner->show();
     }

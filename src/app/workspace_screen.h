@@ -53,6 +53,7 @@ class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
 class WorkspaceSyncCommand;
+class WorkspaceLibraryResolution;
 class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
@@ -121,6 +122,8 @@ private:
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
     void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
     void buildAccountDeletionCommand(StorageScope& storage);
+    // The resolution dialog of a sync that stopped for the user, and its repair runs.
+    void buildLibraryResolution(WorkspaceScope& workspace);
     void syncNow();
     // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
     void openSyncAlerts();
@@ -197,6 +200,7 @@ private:
     CloudLegalGate* m_legalGate = nullptr;
     WorkspaceSyncCommand* m_syncCommand = nullptr;
     AccountDeletionCommand* m_accountDeletion = nullptr;
+    WorkspaceLibraryResolution* m_libraryResolution = nullptr;
     // Whether the drawer offers "Sync alerts".
     SyncAlertFlag* m_syncAlerts = nullptr;
     // The paused-sync card at the top, while sync is paused.

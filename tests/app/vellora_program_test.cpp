@@ -3,6 +3,7 @@
 #include "app/vellora_app_shell.h"
 #include "app/vellora_program.h"
 #include "app/workspace_scope.h"
+#include "app/workspace_screen.h"
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
@@ -15,14 +16,28 @@
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/sync_state_repository.h"
+#include "infrastructure/storage/backup_archive_layout.h"
+#include "infrastructure/storage/platform_directories.h"
+#include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
+#include "presentation/screens/sync_account/sync_account_screen.h"
+#include "presentation/screens/workspace_screen/sync_repair_choice_button.h"
+#include "presentation/screens/workspace_screen/sync_repair_dialog.h"
+#include "presentation/widgets/app_page_navigator.h"
+#include "presentation/widgets/painted_text.h"
 #include "support/fake_sync_service.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/manual_clock.h"
 #include "support/signed_in_account_replies.h"
+#include "support/sync_service_rows.h"
 #include "support/temp_dir.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,12 +58,14 @@ protected:
     VelloraProgramTest()
     {
         // The account calls share the host: a fresh token on refresh, the legal terms accepted.
-        service.setReplyHook([](const test::FakeSyncService::Request& request,
-                                const std::function<test::FakeSyncService::Reply()>& serve)
+        service.setReplyHook([this](const test::FakeSyncService::Request& request,
+                                    const std::function<test::FakeSyncService::Reply()>& serve)
                                  -> test::FakeSyncService::Reply {
             if (std::optional<test::FakeSyncService::Reply> reply =
                     test::signedInAccountReply(request))
                 return *reply;
+            if (cloudState && request.rawPath == "/api/v1/sync/state")
+                return {200, *cloudState};
             return serve();
         });
         QDir().mkpath(support);
@@ -75,6 +92,14 @@ protected:
                                                      std::optional<QString>(u"gen-1"_s));
     }
 
+    // Runs `script` on the library before the program opens it.
+    void changeLibrary(const QString& script)
+    {
+        AppDatabase database(AppStorageLayout(library).databaseFilePath(), clock);
+        database.waitForOpen();
+        database.connection().executeScript(script);
+    }
+
     // The session a previous run kept, in the preferences file the program reads.
     void signIn()
     {
@@ -89,8 +114,8 @@ protected:
         preferences.sync();
     }
 
-    // Starts the program and waits until the start-up sync (which has nothing to send) is over.
-    void start()
+    // Starts the program and waits until its workspace is shown and the start-up sync is over.
+    void launch()
     {
         VelloraProgramOptions options;
         options.applicationSupportPath = support;
@@ -105,6 +130,18 @@ protected:
         ASSERT_TRUE(program->start());
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return program->shell() && program->shell()->workspaceScope(); }, 60'000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return !service.requestsTo("state").empty() &&
+                       !program->shell()->storageScope()->syncActivity().isSyncing();
+            },
+            60'000));
+    }
+
+    // Starts the program and waits until the start-up sync (which has nothing to send) is over.
+    void start()
+    {
+        launch();
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 return !service.requestsTo("pull").empty() &&
@@ -139,6 +176,59 @@ protected:
         return false;
     }
 
+    // Shown widgets of the window and its dialogs, by key.
+    template<typename T = QWidget>
+    T* shownWidget(const QString& key) const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (T* widget : top->findChildren<T*>(key))
+                if (widget->isVisible())
+                    return widget;
+        return nullptr;
+    }
+
+    template<typename T = QWidget>
+    T* waitForShown(const QString& key) const
+    {
+        T* found = nullptr;
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return (found = shownWidget<T>(key)) != nullptr; }, 60'000))
+            << key.toStdString();
+        return found;
+    }
+
+    SyncRepairDialog* waitForRepairDialog() const
+    {
+        SyncRepairDialog* dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<SyncRepairDialog*>(top);
+                        shown && shown->isVisible())
+                        dialog = shown;
+                return dialog != nullptr;
+            },
+            60'000));
+        return dialog;
+    }
+
+    // The toast shown now; empty while none is.
+    QString toast() const
+    {
+        const QWidget* card = shownWidget(u"appToast"_s);
+        return card ? card->accessibleName() : QString();
+    }
+
+    // Keeps the window and the dialog for a look when VELLORA_SYNC_REPAIR_GRAB_DIR is set.
+    void grab(const QString& name, QWidget& widget) const
+    {
+        if (const QString dir = qEnvironmentVariable("VELLORA_SYNC_REPAIR_GRAB_DIR");
+            !dir.isEmpty())
+            widget.grab().save(QDir(dir).filePath(name + u".png"_s));
+    }
+
+    // What the state call answers instead of an empty account's state; set before `launch`.
+    std::optional<std::string> cloudState;
     test::TempDir temp;
     QString support = temp.filePath(u"support"_s);
     QString library = temp.filePath(u"library"_s);
@@ -175,6 +265,141 @@ TEST_F(VelloraProgramTest, QuittingWhileASyncWaitsForTheServerEndsAtOnceAndKeeps
                   u"SELECT group_concat(entity_type) FROM pending_mutations"_s),
               u"dialog"_s)
         << "the unanswered change goes out with the next run";
+}
+
+// The cloud moved on to another generation: the start-up sync stops for a recovery, which the
+// banner leads to.
+TEST_F(VelloraProgramTest, APausedSyncIsResolvedFromItsBannerThroughTheDialog)
+{
+    cloudState = test::stateReplyWithCloudData("gen-9");
+    launch();
+    auto* resolve = waitForShown<QPushButton>(u"syncPausedResolveButton"_s);
+    ASSERT_TRUE(resolve);
+    EXPECT_EQ(waitForShown(u"syncPausedResolutionBanner"_s)->accessibleName(),
+              u"Sync is paused: recovery needed."_s);
+    grab(u"program-paused-banner"_s, program->window());
+
+    resolve->click();
+    SyncRepairDialog* dialog = waitForRepairDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Sync needs recovery"_s);
+    EXPECT_TRUE(dialog->contextBlock());
+    grab(u"program-repair-dialog"_s, *dialog);
+    dialog->choiceButton(SyncRepairDialogAction::keepWorkingOffline)->click();
+    const QString paused = u"Sync is paused. Use Sync Now when you are ready to resolve it."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == paused; }, 60'000));
+    clock.advance(9'999);
+    test::drainEvents();
+    EXPECT_EQ(toast(), paused) << "shown for ten seconds";
+    clock.advance(1);
+    test::drainEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast().isEmpty(); }, 60'000));
+    EXPECT_TRUE(shownWidget(u"syncPausedResolutionBanner"_s)) << "the need stays";
+    EXPECT_TRUE(service.requestsTo("restore-reset/start").empty());
+
+    waitForShown<QPushButton>(u"syncPausedResolveButton"_s)->click();
+    dialog = waitForRepairDialog();
+    ASSERT_TRUE(dialog);
+    dialog->choiceButton(SyncRepairDialogAction::useLocalLibraryAsCloud)->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return toast() == u"Cloud data was replaced with this local library."_s; }, 60'000))
+        << toast().toStdString();
+    EXPECT_EQ(service.requestsTo("restore-reset/start").size(), 1u);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !shownWidget(u"syncPausedResolutionBanner"_s); }, 60'000));
+}
+
+// The replacement from the cloud reloads the library; its toast stays over the new screen.
+TEST_F(VelloraProgramTest, ReplacingFromTheCloudRebuildsTheWorkspaceUnderItsToast)
+{
+    // The safety backup lands in the platform's support folder, named by the manual clock's
+    // fixed time: the one this run writes goes with it, so that the next run can write it again.
+    const QDir safetyBackups(QDir(currentPlatformDirectories().applicationSupport)
+                                 .filePath(backup_archive::safetyBackupFolderName));
+    const QStringList earlierBackups = safetyBackups.entryList(QDir::Files);
+    const auto removeThisRunsBackup = qScopeGuard([&] {
+        for (const QString& name : safetyBackups.entryList(QDir::Files))
+            if (!earlierBackups.contains(name))
+                QFile::remove(safetyBackups.filePath(name));
+    });
+    cloudState = test::stateReplyWithCloudData("gen-9");
+    launch();
+    const QPointer<WorkspaceScreen> before = program->shell()->workspaceScreen();
+    waitForShown<QPushButton>(u"syncPausedResolveButton"_s)->click();
+    SyncRepairDialog* dialog = waitForRepairDialog();
+    ASSERT_TRUE(dialog);
+    dialog->choiceButton(SyncRepairDialogAction::replaceLibraryFromCloud)->click();
+
+    const QString replaced = u"Replaced this library from cloud."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast() == replaced; }, 60'000))
+        << toast().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return before.isNull() && program->shell()->workspaceScreen() &&
+                   program->shell()->currentPage() == AppShellPage::workspace;
+        },
+        60'000));
+    EXPECT_EQ(toast(), replaced);
+    EXPECT_FALSE(shownWidget(u"syncPausedResolutionBanner"_s));
+}
+
+// A library that never synced meets an account with a cloud library: Sync now asks which one
+// wins, with what the shared state knows of both.
+TEST_F(VelloraProgramTest, SyncNowThatNeedsASourceChoiceOpensTheDialogWithWhatIsKnown)
+{
+    changeLibrary(u"DELETE FROM library_sync_binding; DELETE FROM sync_state;"_s);
+    cloudState = test::stateReplyWithCloudData("gen-9");
+    launch();
+    ASSERT_TRUE(waitForShown(u"syncPausedResolutionBanner"_s));
+
+    waitForShown<QAbstractButton>(u"workspaceSidebarSyncNowButton"_s)->click();
+    SyncRepairDialog* dialog = waitForRepairDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), u"Sync needs your choice"_s);
+    ASSERT_TRUE(dialog->contextBlock());
+    QStringList lines;
+    for (const PaintedText* line : dialog->contextBlock()->findChildren<PaintedText*>())
+        lines << line->text();
+    EXPECT_EQ(lines,
+              (QStringList{u"Account: me@example.org"_s,
+                           u"Local library: 1 project, 1 conversation, 0 dialogs, 0 snippets."_s,
+                           u"Cloud library: 1 project, 1 conversation, 1 dialog, 0 snippets."_s,
+                           u"Cloud history: established."_s}));
+    EXPECT_TRUE(toast().isEmpty()) << "a run that asks for a choice shows no toast";
+    grab(u"program-source-choice-dialog"_s, *dialog);
+
+    dialog->cancelButton()->click();
+    test::drainEvents();
+    EXPECT_FALSE(qobject_cast<SyncRepairDialog*>(QApplication::activeModalWidget()));
+    EXPECT_TRUE(toast().isEmpty());
+    EXPECT_TRUE(shownWidget(u"syncPausedResolutionBanner"_s));
+    EXPECT_TRUE(service.requestsTo("restore-reset/start").empty());
+}
+
+// The library belongs to another account than the one signed in: the banner leads to the
+// review of the library's binding on the account screen.
+TEST_F(VelloraProgramTest, ReviewOptionsOpensTheAccountScreenOnTheBindingReview)
+{
+    changeLibrary(u"UPDATE library_sync_binding SET account_id = 'acc-other';"_s);
+    launch();
+    auto* review = waitForShown<QPushButton>(u"accountHistoryReviewOptionsButton"_s);
+    ASSERT_TRUE(review);
+    EXPECT_FALSE(shownWidget(u"syncPausedResolutionBanner"_s));
+
+    review->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return qobject_cast<SyncAccountScreen*>(program->shell()->pageNavigator()->topPage()) !=
+                   nullptr;
+        },
+        60'000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* sheet = program->window().findChild<LibraryBindingResolutionSheet*>();
+            return sheet && sheet->isVisible();
+        },
+        60'000))
+        << "the account screen starts on the review";
 }
 
 } // namespace

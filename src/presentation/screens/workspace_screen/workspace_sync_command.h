@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application/services/legal_cloud_access_controller.h"
+#include "application/sync_orchestration/library_resolution.h"
 #include "application/sync_orchestration/manual_sync_service.h"
 
 #include <QFuture>
@@ -45,12 +46,6 @@ private:
 
     CloudLegalGateServices m_services;
     CommandToasts& m_toasts;
-};
-
-enum class LibraryResolutionReason
-{
-    sourceChoice,
-    syncRecovery,
 };
 
 struct WorkspaceSyncCommandServices
