@@ -86,7 +86,7 @@ public:
     // The task bar's search: the bottom bar's button opens and closes it (closing clears it and
     // gives the composer the focus back); the task-search shortcut only opens and focuses it.
     void toggleTaskSearch();
-    void focusTaskSearch();
+    void focusTaskSearch() override;
     bool isTaskSearchOpen() const { return m_isSearchOpen; }
     // Open with a query that is not blank.
     bool isTaskSearchActive() const;
