@@ -138,7 +138,6 @@ private:
 
     std::unique_ptr<WorkspaceSearchService> m_search;
     bool m_isSearchOpen = false;
-    std::optional<NotepadTaskBarPlacement> m_lastSearchPlacement;
     NotepadSearchFieldBox* m_verticalSearch = nullptr;
     QWidget* m_verticalSearchSlot = nullptr;
     NotepadSearchFieldBox* m_horizontalSearch = nullptr;
