@@ -16,6 +16,7 @@
 #include "presentation/widgets/exact_extent_list_view.h"
 #include "support/future_wait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -1078,6 +1079,58 @@ TEST_F(NotepadTaskSearchTest, TheLeftBarListsHitsSnippetsAndItsStates)
     query(u"nothing-matches-this"_s);
     answer();
     EXPECT_TRUE(shows(u"notepadSearchResultsEmpty"_s));
+}
+
+// Every shown node of the accessibility tree below `node`, as "role: name".
+void collectAccessible(QAccessibleInterface* node, QStringList& shown)
+{
+    if (!node || node->state().invisible)
+        return;
+    if (!node->text(QAccessible::Name).isEmpty())
+        shown.append(QString::number(int(node->role())) + u": "_s + node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessible(node->child(i), shown);
+}
+
+TEST_F(NotepadTaskSearchTest, TheFieldAndTheResultRowsReadOutByName)
+{
+    open();
+    prompt(u"d2"_s, u"c2"_s, u"the needle is here"_s);
+    const QString snippet =
+        snippets.saveSnippet(u"Needle work"_s, std::nullopt, false, std::nullopt, u"Sewing"_s);
+    mode.toggleTaskBarPlacement();
+    button()->click();
+    query(u"needle"_s);
+    answer();
+    const auto named = [](QAccessible::Role role, const QString& name) -> QString {
+        return QString::number(int(role)) + u": "_s + name;
+    };
+    QStringList shown;
+    collectAccessible(QAccessible::queryAccessibleInterface(&screen()), shown);
+    EXPECT_TRUE(shown.contains(named(QAccessible::EditableText, u"Search tasks and snippets"_s)))
+        << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(named(QAccessible::ListItem, u"Untitled task"_s)));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& node) {
+        return node.endsWith(u": Snippets, 1 found"_s);
+    }));
+
+    // A snippet row is a button a screen reader can press to insert the snippet.
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(child(u"notepadSnippetSearchResult-"_s + snippet));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_EQ(row->text(QAccessible::Name), u"Sewing"_s);
+    ASSERT_NE(row->actionInterface(), nullptr);
+    type(u"Hello"_s);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    runTurns();
+    EXPECT_EQ(editor->composer().text(), u"Hello\n\nNeedle work"_s);
+
+    // On top the field reads out its own hint.
+    mode.toggleTaskBarPlacement();
+    shown.clear();
+    collectAccessible(QAccessible::queryAccessibleInterface(&screen()), shown);
+    EXPECT_TRUE(shown.contains(named(QAccessible::EditableText, u"Search open tasks"_s)));
 }
 
 TEST_F(NotepadTaskSearchTest, ASnippetDeletedBeforeItsInsertionChangesNothing)
