@@ -1,8 +1,10 @@
-// Notepad mode's left task bar over 10,000 generated tasks: a status filter change (all
-// statuses → OPEN → all again), each until the bar is painted, beside the cheapest honest
-// baseline in the same run: ConversationListOrdering::order of the same records plus a
-// QListView of their titles refiltered by status through a QSortFilterProxyModel and painted at
-// the bar's size (goal: at most 2x). Prints the ratio and whether the goal holds.
+// Notepad mode's left task bar over 10,000 generated tasks, each case beside the cheapest honest
+// baseline in the same run (goal: at most 2x); prints the ratios and whether the goals hold.
+// - A status filter change (all statuses -> OPEN -> all again), each until the bar is painted /
+//   ConversationListOrdering::order of the same records plus a QListView of their titles
+//   refiltered by status through a QSortFilterProxyModel and painted at the bar's size.
+// - The hits of the task bar's search for a common word (thousands of prompts) ordered and laid
+//   out in the bar, painted / the same hits sorted by the same keys alone.
 
 #include "generated_task_list.h"
 #include "run_benchmarks.h"
@@ -10,13 +12,19 @@
 #include "app/app_scope.h"
 #include "app/storage_scope.h"
 #include "app/workspace_scope.h"
+#include "application/services/search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
+#include "application/services/workspace_search_service.h"
 #include "core/conversation_status_filter.h"
 #include "core/dialog_status.h"
 #include "core/utils/clock.h"
+#include "core/utils/text_editing_controller.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/secure_value_store.h"
+#include "infrastructure/repositories/visibility_rule.h"
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
 #include "presentation/conversations/conversation_list_ordering.h"
@@ -24,6 +32,7 @@
 #include "presentation/notepad/notepad_mode_preferences_store.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/notepad_mode/notepad_task_bars.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/exact_extent_list_view.h"
@@ -32,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -40,6 +50,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -52,6 +63,8 @@ using namespace vellora;
 constexpr int taskCount = 10'000;
 constexpr double goalRatio = 2.0;
 constexpr QSize screenSize(1280, 900);
+// In three prompts of four; the others hold none of it.
+const QString commonWord = u"parser"_s;
 
 struct Figures
 {
@@ -61,6 +74,15 @@ struct Figures
     double backToAllMs = 0;
 };
 Figures figures;
+
+struct HitFigures
+{
+    double barMs = 0;
+    double bareMs = 0;
+    qsizetype hits = 0;
+    qsizetype listedTasks = 0;
+};
+HitFigures hitFigures;
 
 double elapsedMs(const std::function<void()>& work)
 {
@@ -90,7 +112,10 @@ public:
 class NotepadOnLibrary
 {
 public:
-    explicit NotepadOnLibrary(const std::vector<ConversationListOrderRecord>& records)
+    // With `prompts`, each task has one prompt in the full-text index, three in four of them
+    // with the common word, and the screen has its own search.
+    explicit NotepadOnLibrary(const std::vector<ConversationListOrderRecord>& records,
+                              bool prompts = false)
         : m_layout(m_dir.filePath(QStringLiteral("Vellora")))
         , m_app(m_preferences, nullptr, nullptr, &m_secrets)
         , m_store(m_preferences, u"workspace.notepad.openTabs.default"_s)
@@ -101,6 +126,8 @@ public:
             AppDatabase database(m_layout.databaseFilePath(), clock);
             database.waitForOpen();
             demo::insertTaskListRecords(database, records);
+            if (prompts)
+                insertPrompts(database, records);
             database.checkpoint();
         }
         m_preferences.setString(SharedPreferencesNotepadModePreferencesStore::taskBarPlacementKey,
@@ -126,6 +153,12 @@ public:
                 .shortcutBindings =
                     buildGlobalViewShortcutBindings({yes, yes, none, yes, yes, none}),
                 .projects = &m_workspace->projects(),
+                .searchRunner = prompts ? std::function<std::unique_ptr<SearchRunner>()>(
+                                              [this]() -> std::unique_ptr<SearchRunner> {
+                                                  return std::make_unique<WorkerSearchRunner>(
+                                                      m_storage->database());
+                                              })
+                                        : nullptr,
             },
             m_handle, AppThemeCatalog::of(AppThemeId::lumen).theme);
         m_screen->resize(screenSize);
@@ -153,6 +186,7 @@ public:
     }
 
     NotepadModeController& mode() const { return *m_mode; }
+    NotepadModeScreen& screen() const { return *m_screen; }
     QWidget& bar() const { return *m_screen->findChild<QWidget*>(u"notepadLeftTaskBar"_s); }
     ExactExtentListView& list() const
     {
@@ -160,6 +194,34 @@ public:
     }
 
 private:
+    static void insertPrompts(AppDatabase& database,
+                              const std::vector<ConversationListOrderRecord>& records)
+    {
+        sql::Connection& connection = database.connection();
+        connection.transaction([&] {
+            for (size_t i = 0; i < records.size(); ++i) {
+                const QString text =
+                    i % 4 == 3 ? u"Summarise the diff below for the changelog."_s
+                               : u"Make the %1 keep every token's source span (%2)."_s.arg(
+                                     commonWord, QString::number(i));
+                connection.execute(u"INSERT INTO dialogs (id, conversation_id, status,"
+                                   u" draft_text, sort_order, created_at, updated_at)"
+                                   u" VALUES (?, ?, 'OPEN', ?, 1, 1, 1)"_s,
+                                   {sql::insertedInto(DialogsTable::tableId)},
+                                   QString(records[i].id + u"-prompt"_s), records[i].id, text);
+            }
+            // The rows the index refresh writes, for every visible prompt in one statement.
+            connection.execute(
+                u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
+                u" conversation_title, project_name) SELECT d.id, d.conversation_id,"
+                u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
+                u" JOIN conversations c ON c.id = d.conversation_id"
+                u" JOIN projects p ON p.id = c.project_id WHERE "_s +
+                    visibility::visibleDialog(),
+                {sql::insertedInto(DialogFtsTable::tableId)});
+        });
+    }
+
     QTemporaryDir m_dir;
     AppStorageLayout m_layout;
     InMemoryPreferenceStore m_preferences;
@@ -245,14 +307,89 @@ void BM_StatusFilterChange(benchmark::State& state)
 }
 BENCHMARK(BM_StatusFilterChange)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// The least the same list needs: the hits sorted by the keys the bar orders them by with the
+// sidebar's default settings (the task's place in the task list, then the hit's rank), each
+// task taken once.
+qsizetype sortHits(const QHash<QString, int>& positions, const QList<DialogSearchResult>& hits)
+{
+    std::vector<std::pair<int, int>> keys;
+    keys.reserve(size_t(hits.size()));
+    for (int index = 0; index < hits.size(); ++index) {
+        const auto position = positions.constFind(hits[index].conversationId);
+        if (position != positions.cend())
+            keys.emplace_back(*position, index);
+    }
+    std::sort(keys.begin(), keys.end());
+    QStringList ids;
+    ids.reserve(qsizetype(keys.size()));
+    int last = -1;
+    for (const auto& [position, index] : keys) {
+        if (position != last)
+            ids.append(hits[index].conversationId);
+        last = position;
+    }
+    return ids.size();
+}
+
+void BM_CommonWordHits(benchmark::State& state)
+{
+    const std::vector<ConversationListOrderRecord> records =
+        demo::generatedTaskListRecords(taskCount);
+    NotepadOnLibrary notepad(records, true);
+    NotepadModeScreen& screen = notepad.screen();
+    screen.focusTaskSearch();
+    WorkspaceSearchService& search = *screen.taskSearch();
+    search.queryController().setText(commonWord);
+    while (!search.hasCompletedSearch() || search.isSearchInProgress())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    const QList<DialogSearchResult> hits = search.dialogResults();
+    QHash<QString, int> positions;
+    for (const ConversationListOrderRecord& record : records)
+        positions.insert(record.id, int(positions.size()));
+    QWidget& bar = notepad.bar();
+    QImage barFrame(bar.size(), QImage::Format_ARGB32_Premultiplied);
+
+    double barTotal = 0;
+    double bareTotal = 0;
+    qsizetype listed = 0;
+    for (auto _ : state) {
+        const double ms = elapsedMs([&] {
+            screen.taskBars().rebuild();
+            paint(bar, barFrame);
+        });
+        state.SetIterationTime(ms / 1e3);
+        barTotal += ms;
+        bareTotal += elapsedMs([&] { listed = sortHits(positions, hits); });
+    }
+    const double runs = double(state.iterations());
+    hitFigures = {barTotal / runs, bareTotal / runs, hits.size(), listed};
+    state.counters["hits"] = double(hits.size());
+    state.counters["bare_ms"] = hitFigures.bareMs;
+    state.counters["vs_bare"] = hitFigures.barMs / hitFigures.bareMs;
+}
+BENCHMARK(BM_CommonWordHits)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 void printGoals()
 {
-    const double ratio = figures.barMs / figures.bareMs;
-    std::printf("status filter change, all -> OPEN -> all, to the painted left bar: %.2f ms "
-                "(to OPEN %.2f, back to all %.2f) / order + proxy refilter + painted QListView "
-                "%.2f ms = %.2fx (goal <= %.1fx): %s\n",
-                figures.barMs, figures.toOpenMs, figures.backToAllMs, figures.bareMs, ratio,
-                goalRatio, ratio <= goalRatio ? "holds" : "missed");
+    if (figures.bareMs > 0) {
+        const double ratio = figures.barMs / figures.bareMs;
+        std::printf("status filter change, all -> OPEN -> all, to the painted left bar: %.2f ms "
+                    "(to OPEN %.2f, back to all %.2f) / order + proxy refilter + painted QListView "
+                    "%.2f ms = %.2fx (goal <= %.1fx): %s\n",
+                    figures.barMs, figures.toOpenMs, figures.backToAllMs, figures.bareMs, ratio,
+                    goalRatio, ratio <= goalRatio ? "holds" : "missed");
+    }
+    if (hitFigures.bareMs <= 0)
+        return;
+    const double hitRatio = hitFigures.barMs / hitFigures.bareMs;
+    std::printf("common word, %lld hits in %lld tasks ordered and laid out in the painted left "
+                "bar: %.2f ms / the same hits sorted by the same keys %.2f ms = %.2fx (goal <= "
+                "%.1fx): %s\n",
+                static_cast<long long>(hitFigures.hits),
+                static_cast<long long>(hitFigures.listedTasks), hitFigures.barMs, hitFigures.bareMs,
+                hitRatio, goalRatio, hitRatio <= goalRatio ? "holds" : "missed");
 }
 
 } // namespace

@@ -160,9 +160,9 @@ MainViewShortcutCallbacks WorkspaceShortcuts::notepadCallbacks(MainViewShortcutC
         if (m_notepadStatusFilter)
             m_notepadStatusFilter->toggleMenu();
     };
-    // Notepad mode's task search comes with its task bar; the sidebar's field is not shown.
-    callbacks.focusTaskSearch = [] {
-    };
+    // Notepad mode's task search stands in its task bar; the sidebar's field is not shown.
+    callbacks.focusTaskSearch =
+        onNotepad([](NotepadModeScreenController& c) { c.focusTaskSearch(); });
     callbacks.openNewTask = onNotepad([](NotepadModeScreenController& c) { c.createTask(); });
     callbacks.startNewPrompt =
         onNotepad([](NotepadModeScreenController& c) { c.startNewPrompt(); });

@@ -33,6 +33,7 @@
 #include "support/temp_dir.h"
 #include "support/test_files.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -511,6 +512,38 @@ TEST_F(VelloraAppShellTest, NotepadModeEnteredFromTheBoardCoversItUntilItIsLeft)
     controller.toggleNotepadMode();
     ASSERT_FALSE(controller.isNotepadMode());
     EXPECT_TRUE(QTest::qWaitFor(visibleBoard));
+}
+
+TEST_F(VelloraAppShellTest, InNotepadModeTheTaskSearchKeyOpensAndFocusesTheTaskBarsSearch)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    WorkspaceScreen* screen = shell->workspaceScreen();
+    ASSERT_NE(screen, nullptr);
+    shell->resize(1200, 800);
+    shell->show();
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    screen->controller().toggleNotepadMode();
+    // The task bar starts on top, and its search row with it.
+    const auto searchRow = [&] {
+        return screen->findChild<QWidget*>(u"notepadHorizontalSearchRow"_s);
+    };
+    const auto searchHasFocus = [&] {
+        QWidget* row = searchRow();
+        return row && row->isVisible() && row->isAncestorOf(QApplication::focusWidget());
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return searchRow() && !screen->controller().isSwitchingPresentationMode(); }));
+    EXPECT_FALSE(searchHasFocus());
+
+    QTest::keyClick(shell->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor(searchHasFocus));
+    // Pressed again it only keeps the field open and focused.
+    QTest::keyClick(shell->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(searchHasFocus());
 }
 
 } // namespace

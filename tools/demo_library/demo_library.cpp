@@ -14,6 +14,7 @@
 #include "infrastructure/database/tables/tags_table.h"
 #include "infrastructure/preferences/settings_preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/storage/app_storage_layout.h"
 
 #include <QBuffer>
@@ -361,6 +362,18 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
          connection.select(u"SELECT id FROM conversations"_s,
                            [](const sql::Statement& row) { return row.text(0); }))
         summaries.syncForConversation(id);
+    // The full-text index, as the program's saves keep it, so that searches find the prompts and
+    // snippets.
+    const SearchRepository search(database);
+    connection.transaction([&] {
+        const auto ids = [&connection](const QString& sql) {
+            return connection.select(sql, [](const sql::Statement& row) { return row.text(0); });
+        };
+        for (const QString& id : ids(u"SELECT id FROM dialogs"_s))
+            search.syncDialogIndex(id);
+        for (const QString& id : ids(u"SELECT id FROM snippets"_s))
+            search.syncSnippetIndex(id);
+    });
 }
 
 QString writeDemoLibraryIntoHome(const QString& homePath)

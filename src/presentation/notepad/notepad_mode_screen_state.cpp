@@ -430,6 +430,12 @@ void NotepadModeScreenState::revealQuickSearchMatch(const WorkspaceQuickSearchMa
     }
 }
 
+void NotepadModeScreenState::focusTaskSearch()
+{
+    if (!isInteractionBlocked())
+        m_host.focusTaskSearch();
+}
+
 // --- the handle ------------------------------------------------------------------------------
 
 void NotepadModeScreenController::detach(const NotepadModeScreenState& state)
@@ -473,6 +479,12 @@ void NotepadModeScreenController::revealQuickSearchMatch(const WorkspaceQuickSea
 {
     if (m_state)
         m_state->revealQuickSearchMatch(match);
+}
+
+void NotepadModeScreenController::focusTaskSearch()
+{
+    if (m_state)
+        m_state->focusTaskSearch();
 }
 
 bool NotepadModeScreenController::hasComposerFocus() const

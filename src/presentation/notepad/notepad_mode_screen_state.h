@@ -40,6 +40,8 @@ public:
     virtual void revealEditorQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
     // Brings the task bar's label holding a find match (a project name or a task title) into view.
     virtual void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch& match) = 0;
+    // Opens the task bar's search field when it is closed and gives it the focus.
+    virtual void focusTaskSearch() = 0;
 };
 
 // What the workspace hands the notepad screen.
@@ -139,6 +141,8 @@ public:
     // The find bar stepped to `match`: a match in the editor's texts goes to the editor, one in
     // the task bar's labels to the task bar; the workspace's own views reveal theirs.
     void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
+    // The task-search shortcut: opens the task bar's search and focuses it, never closes it.
+    void focusTaskSearch();
 
 signals:
     // What the screen shows changed: it builds its views anew.
@@ -186,6 +190,7 @@ public:
     void invokeConversationShortcut(NotepadConversationShortcutAction action);
     void invokePromptShortcut(NotepadPromptShortcutAction action);
     void revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match);
+    void focusTaskSearch();
     bool hasComposerFocus() const;
     // The status filter stands in the left task bar only.
     bool canOpenStatusFilter() const;

@@ -34,6 +34,7 @@ public:
     {
         taskBarReveals.append(match.stableKey());
     }
+    void focusTaskSearch() override { ++taskSearchFocus; }
 
     void runFrame()
     {
@@ -45,6 +46,7 @@ public:
 
     std::vector<std::function<void()>> frames;
     int composerFocus = 0;
+    int taskSearchFocus = 0;
     bool composerFocused = false;
     QStringList reveals;
     QStringList editorReveals;
@@ -333,6 +335,21 @@ TEST_F(NotepadModeScreenStateTest, ADetachedHandleAnswersFalseAndDoesNothing)
     handle.createTask();
     handle.startNewPrompt();
     EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+}
+
+TEST_F(NotepadModeScreenStateTest, TheTaskSearchShortcutReachesTheTaskBarUnlessTheScreenIsBusy)
+{
+    editor->selectConversation(u"c2"_s);
+    state();
+    handle.focusTaskSearch();
+    EXPECT_EQ(host.taskSearchFocus, 1);
+    state().setModeTransitioning(true);
+    handle.focusTaskSearch();
+    EXPECT_EQ(host.taskSearchFocus, 1);
+    state().setModeTransitioning(false);
+    destroyState();
+    handle.focusTaskSearch();
+    EXPECT_EQ(host.taskSearchFocus, 1);
 }
 
 TEST_F(NotepadModeScreenStateTest, FindMatchesGoToTheEditorOrTheTaskBarThatShowsThem)

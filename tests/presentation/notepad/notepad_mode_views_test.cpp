@@ -16,6 +16,7 @@
 #include "presentation/widgets/exact_extent_list_view.h"
 #include "support/future_wait.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -313,7 +314,8 @@ protected:
     // shown tab has glided to its end, so a test's own scrolling is not undone by either.
     QScrollBar* settledStripScrollBar()
     {
-        QScrollBar* scrollBar = child<QScrollArea>(u"notepadHorizontalTabs"_s)->horizontalScrollBar();
+        QScrollBar* scrollBar =
+            child<QScrollArea>(u"notepadHorizontalTabs"_s)->horizontalScrollBar();
         EXPECT_TRUE(test::waitUntil([scrollBar] { return scrollBar->maximum() > 400; }));
         QCoreApplication::processEvents();
         clock.advance(180); // the reveal's glide
@@ -900,6 +902,21 @@ protected:
         search.syncDialogIndex(id);
     }
     QToolButton* button() { return child<QToolButton>(u"notepadSearchButton"_s); }
+    // Focus moves only in the active window.
+    void activate()
+    {
+        screen().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen()));
+    }
+    // The row ("notepadHorizontalSearchRow" or "notepadVerticalSearchRow") holding the focus.
+    QString focusedSearchRow()
+    {
+        for (const QString& name : {u"notepadHorizontalSearchRow"_s, u"notepadVerticalSearchRow"_s})
+            if (shows(name) && child(name)->isAncestorOf(QApplication::focusWidget()))
+                return name;
+        return {};
+    }
+    bool composerHasFocus() { return QApplication::focusWidget() == child(u"notepadTextField"_s); }
 };
 
 TEST_F(NotepadTaskSearchTest, TheScopeFollowsThePlacementAndTheOpenTabs)
@@ -920,6 +937,66 @@ TEST_F(NotepadTaskSearchTest, TheScopeFollowsThePlacementAndTheOpenTabs)
     EXPECT_TRUE(shows(u"notepadVerticalSearchRow"_s));
     EXPECT_EQ(taskSearch().conversationScope(), std::nullopt);
     EXPECT_TRUE(taskSearch().searchSnippets());
+}
+
+TEST_F(NotepadTaskSearchTest, AFocusedFieldFollowsTheBarToItsNewPlace)
+{
+    open();
+    activate();
+    button()->click();
+    runTurns();
+    EXPECT_EQ(focusedSearchRow(), u"notepadHorizontalSearchRow"_s);
+
+    mode.toggleTaskBarPlacement();
+    runTurns();
+    EXPECT_EQ(focusedSearchRow(), u"notepadVerticalSearchRow"_s);
+    EXPECT_EQ(taskSearch().conversationScope(), std::nullopt);
+    mode.toggleTaskBarPlacement();
+    runTurns();
+    EXPECT_EQ(focusedSearchRow(), u"notepadHorizontalSearchRow"_s);
+    EXPECT_EQ(taskSearch().conversationScope(), mode.state().openConversationIds);
+    EXPECT_FALSE(taskSearch().searchSnippets());
+
+    // Writing in the composer, the field moves without taking the focus along.
+    child(u"notepadTextField"_s)->setFocus();
+    mode.toggleTaskBarPlacement();
+    runTurns();
+    EXPECT_TRUE(shows(u"notepadVerticalSearchRow"_s));
+    EXPECT_TRUE(composerHasFocus());
+}
+
+TEST_F(NotepadTaskSearchTest, EscapeClearsAQueryThenClosesTheSearchForTheComposer)
+{
+    open();
+    activate();
+    // The task-search key only opens and focuses: pressed twice the field stays open.
+    handle.focusTaskSearch();
+    runTurns();
+    handle.focusTaskSearch();
+    runTurns();
+    ASSERT_TRUE(screen().isTaskSearchOpen());
+    ASSERT_EQ(focusedSearchRow(), u"notepadHorizontalSearchRow"_s);
+
+    query(u"needle"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(taskSearch().queryController().text(), QString());
+    EXPECT_TRUE(screen().isTaskSearchOpen());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    runTurns();
+    EXPECT_FALSE(screen().isTaskSearchOpen());
+    EXPECT_FALSE(shows(u"notepadHorizontalSearchRow"_s));
+    EXPECT_TRUE(composerHasFocus());
+
+    // The search button closes the same way.
+    handle.focusTaskSearch();
+    runTurns();
+    query(u"needle"_s);
+    button()->click();
+    runTurns();
+    EXPECT_FALSE(screen().isTaskSearchOpen());
+    EXPECT_EQ(taskSearch().queryController().text(), QString());
+    EXPECT_TRUE(composerHasFocus());
 }
 
 TEST_F(NotepadTaskSearchTest, ClosingClearsTheQueryAndBlanksAreNoQuery)
@@ -1002,6 +1079,115 @@ TEST_F(NotepadTaskSearchTest, TheLeftBarListsHitsSnippetsAndItsStates)
     query(u"nothing-matches-this"_s);
     answer();
     EXPECT_TRUE(shows(u"notepadSearchResultsEmpty"_s));
+}
+
+// Every shown node of the accessibility tree below `node`, as "role: name".
+void collectAccessible(QAccessibleInterface* node, QStringList& shown)
+{
+    if (!node || node->state().invisible)
+        return;
+    if (!node->text(QAccessible::Name).isEmpty())
+        shown.append(QString::number(int(node->role())) + u": "_s + node->text(QAccessible::Name));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectAccessible(node->child(i), shown);
+}
+
+TEST_F(NotepadTaskSearchTest, TheFieldAndTheResultRowsReadOutByName)
+{
+    open();
+    prompt(u"d2"_s, u"c2"_s, u"the needle is here"_s);
+    const QString snippet =
+        snippets.saveSnippet(u"Needle work"_s, std::nullopt, false, std::nullopt, u"Sewing"_s);
+    mode.toggleTaskBarPlacement();
+    button()->click();
+    query(u"needle"_s);
+    answer();
+    const auto named = [](QAccessible::Role role, const QString& name) -> QString {
+        return QString::number(int(role)) + u": "_s + name;
+    };
+    QStringList shown;
+    collectAccessible(QAccessible::queryAccessibleInterface(&screen()), shown);
+    EXPECT_TRUE(shown.contains(named(QAccessible::EditableText, u"Search tasks and snippets"_s)))
+        << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(named(QAccessible::ListItem, u"Untitled task"_s)));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& node) {
+        return node.endsWith(u": Snippets, 1 found"_s);
+    }));
+
+    // A snippet row is a button a screen reader can press to insert the snippet.
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(child(u"notepadSnippetSearchResult-"_s + snippet));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_EQ(row->text(QAccessible::Name), u"Sewing"_s);
+    ASSERT_NE(row->actionInterface(), nullptr);
+    type(u"Hello"_s);
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    runTurns();
+    EXPECT_EQ(editor->composer().text(), u"Hello\n\nNeedle work"_s);
+
+    // On top the field reads out its own hint.
+    mode.toggleTaskBarPlacement();
+    shown.clear();
+    collectAccessible(QAccessible::queryAccessibleInterface(&screen()), shown);
+    EXPECT_TRUE(shown.contains(named(QAccessible::EditableText, u"Search open tasks"_s)));
+}
+
+TEST_F(NotepadTaskSearchTest, ASnippetDeletedBeforeItsInsertionChangesNothing)
+{
+    open();
+    const QString snippet =
+        snippets.saveSnippet(u"Needle work"_s, std::nullopt, false, std::nullopt, u"Sewing"_s);
+    mode.toggleTaskBarPlacement();
+    button()->click();
+    query(u"needle"_s);
+    answer();
+    type(u"Hello"_s);
+    snippets.deleteSnippet(snippet);
+    runTurns();
+    // The hit of the last answer still stands until the next one.
+    auto* row = child(u"notepadSnippetSearchResult-"_s + snippet);
+    ASSERT_TRUE(row && row->isVisible());
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 10));
+    runTurns();
+    EXPECT_EQ(editor->composer().text(), u"Hello"_s);
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_TRUE(screen().isTaskSearchOpen());
+}
+
+TEST_F(NotepadTaskSearchTest, AFindStepToATitleFarAlongTheStripCentresItsTab)
+{
+    db().transaction([this] {
+        for (int i = 0; i < 30; ++i) {
+            ConversationsCompanion extra;
+            extra.title = u"Tab %1"_s.arg(i);
+            addTask(u"tab"_s + QString::number(i), u"p1"_s, extra);
+        }
+        ConversationsCompanion far;
+        far.title = u"Needle on the strip"_s;
+        addTask(u"far"_s, u"p1"_s, far);
+    });
+    for (int i = 0; i < 30; ++i)
+        mode.openConversation(u"tab"_s + QString::number(i));
+    mode.openConversation(u"far"_s);
+    open(0, 500);
+    QScrollBar* scroll = settledStripScrollBar();
+    scroll->setValue(0);
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    auto* tab = child(u"notepadHorizontalTask-far"_s);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_GT(offCentre(tab, strip->viewport(), Qt::Horizontal), strip->viewport()->width());
+
+    quickSearch.open();
+    quickSearch.queryController().setText(u"Needle"_s);
+    ASSERT_TRUE(test::waitUntil([this] { return quickSearch.currentMatch().has_value(); }));
+    const WorkspaceQuickSearchMatch match = *quickSearch.currentMatch();
+    ASSERT_EQ(match.target, WorkspaceQuickSearchTarget::notepadTaskTitle);
+    handle.revealQuickSearchMatch(match);
+    runTurns();
+    clock.advance(180);
+    runTurns();
+    EXPECT_LE(std::abs(offCentre(tab, strip->viewport(), Qt::Horizontal)), 1);
 }
 
 } // namespace

@@ -915,6 +915,7 @@ public:
         editorReveals.append(match.stableKey());
     }
     void revealTaskBarQuickSearchMatch(const WorkspaceQuickSearchMatch&) override {}
+    void focusTaskSearch() override {}
 
     QStringList editorReveals;
 };

@@ -196,7 +196,6 @@ NotepadModeScreen::NotepadModeScreen(NotepadModeScreenServices services,
     buildTaskSearch();
     if (m_horizontalSearchRow)
         column->insertWidget(0, m_horizontalSearchRow);
-    // The scope first: it sees which field had the focus before the rebuild moves it.
     connect(&m_mode, &NotepadModeController::changed, this,
             &NotepadModeScreen::configureTaskSearchScope);
     connect(&m_mode, &NotepadModeController::changed, this, &NotepadModeScreen::rebuild);
@@ -332,18 +331,12 @@ void NotepadModeScreen::configureTaskSearchScope()
 {
     if (!m_search)
         return;
-    const NotepadTaskBarPlacement placement = m_mode.state().taskBarPlacement;
-    const std::optional<NotepadTaskBarPlacement> previous = m_lastSearchPlacement;
-    m_lastSearchPlacement = placement;
     // On top only the open tabs are searched, without snippets; on the left every task and
     // the snippets.
-    if (placement == NotepadTaskBarPlacement::top)
+    if (m_mode.state().taskBarPlacement == NotepadTaskBarPlacement::top)
         m_search->configureScope(m_mode.state().openConversationIds, false);
     else
         m_search->configureScope(std::nullopt, true);
-    if (previous && *previous != placement && m_isSearchOpen &&
-        (m_verticalSearch->field().hasInputFocus() || m_horizontalSearch->field().hasInputFocus()))
-        scheduleTaskSearchFocus();
 }
 
 void NotepadModeScreen::toggleTaskSearch()
@@ -450,10 +443,15 @@ void NotepadModeScreen::rebuild()
     barPalette.setColor(QPalette::Window, QColor::fromRgba(argb::withAlphaFraction(
                                               m_theme.colorScheme.surface, 0.9)));
     m_bottomBar->setPalette(barPalette);
+    // Read before anything hides: the field of the bar the task bar has just left may still
+    // hold the focus, which then moves along to the field in the new place.
+    const bool left = m_mode.state().taskBarPlacement == NotepadTaskBarPlacement::left;
+    const bool takeFocusAlong =
+        m_search && m_isSearchOpen &&
+        (left ? m_horizontalSearch : m_verticalSearch)->field().hasInputFocus();
     rebuildEditorArea();
     rebuildBottomBar();
     if (m_search) {
-        const bool left = m_mode.state().taskBarPlacement == NotepadTaskBarPlacement::left;
         m_verticalSearchSlot->setVisible(m_isSearchOpen && left);
         m_horizontalSearchRow->setVisible(m_isSearchOpen && !left);
         QPalette rowPalette = m_horizontalSearchRow->palette();
@@ -463,6 +461,8 @@ void NotepadModeScreen::rebuild()
         m_state->setTaskSearchActive(isTaskSearchActive());
     }
     m_taskBars->rebuild();
+    if (takeFocusAlong)
+        scheduleTaskSearchFocus();
 }
 
 void NotepadModeScreen::placeEditorAreaChild(QWidget* child)

@@ -86,7 +86,7 @@ public:
     // The task bar's search: the bottom bar's button opens and closes it (closing clears it and
     // gives the composer the focus back); the task-search shortcut only opens and focuses it.
     void toggleTaskSearch();
-    void focusTaskSearch();
+    void focusTaskSearch() override;
     bool isTaskSearchOpen() const { return m_isSearchOpen; }
     // Open with a query that is not blank.
     bool isTaskSearchActive() const;
@@ -138,7 +138,6 @@ private:
 
     std::unique_ptr<WorkspaceSearchService> m_search;
     bool m_isSearchOpen = false;
-    std::optional<NotepadTaskBarPlacement> m_lastSearchPlacement;
     NotepadSearchFieldBox* m_verticalSearch = nullptr;
     QWidget* m_verticalSearchSlot = nullptr;
     NotepadSearchFieldBox* m_horizontalSearch = nullptr;

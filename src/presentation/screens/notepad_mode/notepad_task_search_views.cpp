@@ -3,7 +3,10 @@
 #include "application/services/workspace_search_service.h"
 #include "presentation/screens/workspace_search/search_results_content.h"
 #include "presentation/theme/app_text_font.h"
+#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
+
+#include <QAccessibleWidget>
 
 #include <QApplication>
 #include <QLabel>
@@ -225,11 +228,29 @@ void NotepadSearchStateRow::paintEvent(QPaintEvent*)
                      QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, box.width()));
 }
 
+// A snippet row reads out as a button named by the snippet's title that inserts it when pressed.
+class NotepadSnippetSearchResultRowAccessible final : public QAccessibleWidget
+{
+public:
+    explicit NotepadSnippetSearchResultRowAccessible(NotepadSnippetSearchResultRow* row)
+        : QAccessibleWidget(row, QAccessible::Button)
+    {}
+
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == QAccessibleActionInterface::pressAction())
+            static_cast<NotepadSnippetSearchResultRow*>(widget())->insert();
+    }
+};
+
 NotepadSnippetSearchResultRow::NotepadSnippetSearchResultRow(const NotepadTaskBarLook& look,
                                                              QWidget* parent)
     : QWidget(parent)
     , m_look(look)
 {
+    installAccessibleFactory<NotepadSnippetSearchResultRow,
+                             NotepadSnippetSearchResultRowAccessible>();
     setCursor(Qt::PointingHandCursor);
     setToolTip(u"Insert snippet"_s);
 }
@@ -302,8 +323,14 @@ void NotepadSnippetSearchResultRow::paintEvent(QPaintEvent*)
 
 void NotepadSnippetSearchResultRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_onInsert &&
+    if (event->button() == Qt::LeftButton &&
         QRectF(0, 0, width(), height() - snippetGap).contains(event->position()))
+        insert();
+}
+
+void NotepadSnippetSearchResultRow::insert()
+{
+    if (isEnabled() && m_onInsert)
         m_onInsert();
 }
 

@@ -90,10 +90,14 @@ private:
 // inserts it when an insert callback is given.
 class NotepadSnippetSearchResultRow final : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit NotepadSnippetSearchResultRow(const NotepadTaskBarLook& look,
                                            QWidget* parent = nullptr);
     void setHit(const SnippetSearchResult& hit, std::function<void()> onInsert);
+    // Inserts the snippet, as a tap does; nothing while the row is disabled.
+    void insert();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
