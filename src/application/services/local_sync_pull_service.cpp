@@ -29,39 +29,6 @@ T valueOf(QFuture<T> finished)
     return std::move(*value);
 }
 
-// A page is accepted only when it continues the cursor that was sent: strictly rising commit
-// ids ending at its next commit id, or, without changes, no more pages and the cursor itself.
-void checkPage(const SyncPullResponse& page, qint64 cursor)
-{
-    const auto number = [](qint64 value) {
-        return QString::number(value);
-    };
-    if (page.changes.empty()) {
-        if (page.hasMore)
-            throw SyncPullProtocolException(
-                u"hasMore cannot be true when no changes were returned"_s);
-        if (page.nextCommitId != cursor) {
-            throw SyncPullProtocolException(
-                u"empty page nextCommitId "_s + number(page.nextCommitId) +
-                u" does not match requested cursor "_s + number(cursor));
-        }
-        return;
-    }
-    qint64 previous = cursor;
-    for (const SyncPullChange& change : page.changes) {
-        if (change.commitId <= previous) {
-            throw SyncPullProtocolException(u"commitId "_s + number(change.commitId) +
-                                            u" did not advance beyond "_s + number(previous));
-        }
-        previous = change.commitId;
-    }
-    if (page.nextCommitId != previous) {
-        throw SyncPullProtocolException(u"nextCommitId "_s + number(page.nextCommitId) +
-                                        u" does not match the final change commitId "_s +
-                                        number(previous));
-    }
-}
-
 void countOutcome(LocalSyncPullResult& counts, SyncPullApplyDisposition disposition)
 {
     ++counts.changeCount;
@@ -91,6 +58,37 @@ void addCounts(LocalSyncPullResult& total, const LocalSyncPullResult& page)
 }
 
 } // namespace
+
+void checkSyncPullPage(const SyncPullResponse& page, qint64 cursor)
+{
+    const auto number = [](qint64 value) {
+        return QString::number(value);
+    };
+    if (page.changes.empty()) {
+        if (page.hasMore)
+            throw SyncPullProtocolException(
+                u"hasMore cannot be true when no changes were returned"_s);
+        if (page.nextCommitId != cursor) {
+            throw SyncPullProtocolException(
+                u"empty page nextCommitId "_s + number(page.nextCommitId) +
+                u" does not match requested cursor "_s + number(cursor));
+        }
+        return;
+    }
+    qint64 previous = cursor;
+    for (const SyncPullChange& change : page.changes) {
+        if (change.commitId <= previous) {
+            throw SyncPullProtocolException(u"commitId "_s + number(change.commitId) +
+                                            u" did not advance beyond "_s + number(previous));
+        }
+        previous = change.commitId;
+    }
+    if (page.nextCommitId != previous) {
+        throw SyncPullProtocolException(u"nextCommitId "_s + number(page.nextCommitId) +
+                                        u" does not match the final change commitId "_s +
+                                        number(previous));
+    }
+}
 
 // What applying pulled changes is built from; everything made of it lives on the worker.
 struct LocalSyncPullService::Parts
@@ -203,7 +201,7 @@ QFuture<LocalSyncPullResult> LocalSyncPullService::requestPage(std::shared_ptr<P
     return continueOn(this, answered, [this, pass](QFuture<SyncPullResponse> finished) {
         SyncPullResponse page = valueOf(std::move(finished));
         ++pass->counts.pageCount;
-        checkPage(page, pass->cursor);
+        checkSyncPullPage(page, pass->cursor);
         return applyPage(pass, std::move(page));
     });
 }

@@ -18,6 +18,11 @@ class SyncDatabaseWorker;
 class SyncPullTransport;
 struct SyncPullResponse;
 
+// A page is accepted only when it continues the cursor that was sent: strictly rising commit
+// ids ending at its next commit id, or, without changes, no more pages and the cursor itself.
+// Throws SyncPullProtocolException naming the broken rule.
+void checkSyncPullPage(const SyncPullResponse& page, qint64 cursor);
+
 // The counts of one pull pass. The four outcome counts add up to `changeCount`; a pass that
 // returns has asked for every page it received.
 struct LocalSyncPullResult
