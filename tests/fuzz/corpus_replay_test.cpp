@@ -40,6 +40,7 @@ TEST_P(CorpusReplay, EverySavedInputPasses)
 
 INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay,
                          ::testing::Values(CorpusTarget{"sync_replies", syncReplies},
+                                           CorpusTarget{"pull_apply", pullApply},
                                            CorpusTarget{"account_replies", accountReplies},
                                            CorpusTarget{"update_feed", updateFeed},
                                            CorpusTarget{"stored_json", storedJson},

@@ -12,6 +12,8 @@ namespace vellora::fuzz {
 // The sync service's replies: pull pages, push results, sync state, the restore-reset steps and
 // the error bodies of refusals.
 void syncReplies(QByteArrayView input);
+// A pulled page applied to a library, change by change, as the pull does.
+void pullApply(QByteArrayView input);
 // The account service's replies and error bodies, through the account client.
 void accountReplies(QByteArrayView input);
 // The release feed and its version strings.

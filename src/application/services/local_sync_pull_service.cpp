@@ -90,14 +90,6 @@ void checkSyncPullPage(const SyncPullResponse& page, qint64 cursor)
     }
 }
 
-// What applying pulled changes is built from; everything made of it lives on the worker.
-struct LocalSyncPullService::Parts
-{
-    const AttachmentStorageService& attachmentStorage;
-    const IdGenerator& idGenerator;
-    AppLogger& logger;
-};
-
 namespace {
 
 // The applier over the worker's connection, with the purge and the task summary upkeep it
@@ -119,6 +111,26 @@ private:
 };
 
 } // namespace
+
+LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
+                                      const QString& accountId, const SyncApplyingDevice& device,
+                                      qint64 cursor, const SyncPullResponse& page)
+{
+    const SyncStateRepository state(context);
+    // The watermark tells a later pass that this page was under way.
+    state.updateCursor(accountId, page.nextCommitId, cursor);
+    const PulledChangeApplication application(context, parts.attachmentStorage, parts.idGenerator,
+                                              parts.logger);
+    LocalSyncPullResult counts;
+    for (const SyncPullChange& change : page.changes) {
+        const SyncPullApplyResult result =
+            application.applier().applyChange(accountId, change, device, [&] {
+                state.updateCursor(accountId, page.nextCommitId, change.commitId);
+            });
+        countOutcome(counts, result.disposition);
+    }
+    return counts;
+}
 
 // One pass in progress: filled by the pass's first job, then changed only on the service's
 // thread; later jobs get copies of what they need.
@@ -144,7 +156,8 @@ LocalSyncPullService::LocalSyncPullService(SyncDatabaseWorker& worker, SyncPullT
     , m_worker(worker)
     , m_transport(transport)
     , m_attachmentCleanup(attachmentCleanup)
-    , m_parts(std::make_shared<const Parts>(Parts{attachmentStorage, idGenerator, logger}))
+    , m_parts(std::make_shared<const SyncPullApplyParts>(
+          SyncPullApplyParts{attachmentStorage, idGenerator, logger}))
     , m_clock(clock)
 {}
 
@@ -215,20 +228,7 @@ QFuture<LocalSyncPullResult> LocalSyncPullService::applyPage(std::shared_ptr<Pas
     QFuture<LocalSyncPullResult> applied =
         m_worker.run([accountId = pass->accountId, device = pass->device, cursor = pass->cursor,
                       page = std::move(page), parts = m_parts](const StoreContext& context) {
-            const SyncStateRepository state(context);
-            // The watermark tells a later pass that this page was under way.
-            state.updateCursor(accountId, page.nextCommitId, cursor);
-            const PulledChangeApplication application(context, parts->attachmentStorage,
-                                                      parts->idGenerator, parts->logger);
-            LocalSyncPullResult counts;
-            for (const SyncPullChange& change : page.changes) {
-                const SyncPullApplyResult result =
-                    application.applier().applyChange(accountId, change, device, [&] {
-                        state.updateCursor(accountId, page.nextCommitId, change.commitId);
-                    });
-                countOutcome(counts, result.disposition);
-            }
-            return counts;
+            return applySyncPullPage(context, *parts, accountId, device, cursor, page);
         });
     return continueOn(
         this, applied,
