@@ -101,18 +101,16 @@ void outboxFields(const QString& text, int kind)
     nlohmann::ordered_json change = nlohmann::ordered_json::object();
     change["title"] = jsonString(u"renamed"_s);
     const std::vector<PendingMutation> entries{entry};
-    {
-        const MutationDecision decision =
-            decideMutation(MutationDecisionInput{.operation = PendingMutationOperation::update,
-                                                 .entries = entries,
-                                                 .newMutationId = u"mutation-2"_s},
-                           change);
-        // What the decision stores must read back as one object.
-        if (const auto* enqueue = std::get_if<EnqueueEntry>(&decision.outboxWrite))
-            (void)decodeJsonObject(enqueue->changedFieldsJson, u"enqueued"_s);
-        if (const auto* rewrite = std::get_if<RewriteEntry>(&decision.outboxWrite))
-            (void)decodeJsonObject(rewrite->changedFieldsJson, u"rewritten"_s);
-    }
+    const MutationDecision decision =
+        decideMutation(MutationDecisionInput{.operation = PendingMutationOperation::update,
+                                             .entries = entries,
+                                             .newMutationId = u"mutation-2"_s},
+                       change);
+    // What the decision stores must read back as one object.
+    if (const auto* enqueue = std::get_if<EnqueueEntry>(&decision.outboxWrite))
+        (void)decodeJsonObject(enqueue->changedFieldsJson, u"enqueued"_s);
+    if (const auto* rewrite = std::get_if<RewriteEntry>(&decision.outboxWrite))
+        (void)decodeJsonObject(rewrite->changedFieldsJson, u"rewritten"_s);
 }
 
 void conflictSnapshot(const QString& text)
