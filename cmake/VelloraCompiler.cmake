@@ -44,3 +44,17 @@ if(VELLORA_SANITIZE)
     target_compile_options(vellora_compile_options INTERFACE ${vellora_sanitizers})
     target_link_options(vellora_compile_options INTERFACE ${vellora_sanitizers})
 endif()
+
+# The fuzzing build (scripts/fuzz): clang's libFuzzer instruments the library and the fuzz
+# targets for coverage, and AddressSanitizer and UndefinedBehaviorSanitizer turn a memory error
+# or undefined behaviour into a crash that libFuzzer keeps as a finding.
+option(VELLORA_FUZZ "Build the fuzz targets with libFuzzer (clang only)" OFF)
+if(VELLORA_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VELLORA_FUZZ needs clang (scripts/fuzz configures clang-14)")
+    endif()
+    set(vellora_fuzz_sanitizers -fsanitize=fuzzer-no-link,address,undefined
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer -gline-tables-only)
+    target_compile_options(vellora_compile_options INTERFACE ${vellora_fuzz_sanitizers})
+    target_link_options(vellora_compile_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -7,7 +7,7 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_exception.h"
-#include "infrastructure/storage/backup_archive_entries.h"
+#include "infrastructure/storage/backup_archive_extraction.h"
 #include "infrastructure/storage/backup_archive_layout.h"
 #include "infrastructure/storage/backup_archive_picker.h"
 #include "infrastructure/storage/durable_file.h"
@@ -25,9 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
-
-// Room the import leaves free on the volume of the library.
-constexpr qint64 freeSpaceReserve = 256LL * 1024 * 1024;
 
 qint64 bytesAvailable(const QString& folder)
 {
@@ -83,7 +80,10 @@ struct ImportJob
             throw FileSystemError(FileSystemError::Kind::other,
                                   u"Could not create the folder %1."_s.arg(extracted));
 
-        const QString importedRoot = extractAndValidate(archive, extracted);
+        const QString importedRoot = extractBackupArchive(
+            archive, extracted,
+            (freeSpace ? freeSpace : bytesAvailable)(QFileInfo(rootPath).absolutePath()), *clock,
+            observe);
         step("validated");
 
         imported_database::clearSyncState(QDir(importedRoot).filePath(backup_archive::snapshotName),
@@ -109,51 +109,6 @@ struct ImportJob
         return PreparedBackupImport{archive,      QFileInfo(archive).fileName(),
                                     rootPath,     workingFolder,
                                     importedRoot, clientRestoreId};
-    }
-
-    QString extractAndValidate(const QString& archive, const QString& extracted) const
-    {
-        const ZipArchiveReader reader(archive);
-        std::vector<ZipArchiveReader::Entry> entries;
-        for (qint64 index = 0; index < reader.entryCount(); ++index)
-            entries.push_back(reader.entry(index));
-        const BackupArchiveExtractionPlan plan = planBackupArchiveExtraction(entries);
-        const qint64 free =
-            (freeSpace ? freeSpace : bytesAvailable)(QFileInfo(rootPath).absolutePath());
-        if (plan.declaredBytes > static_cast<quint64>(std::max<qint64>(free - freeSpaceReserve, 0)))
-            throw AppStorageException(
-                u"The selected backup ZIP is too large for the free disk space."_s);
-
-        const QString base = QDir::cleanPath(extracted) + u'/';
-        for (const BackupArchiveExtractionPlan::Item& item : plan.items) {
-            const QString target = QDir::cleanPath(base + item.relativePath);
-            if (!target.startsWith(base))
-                throw AppStorageException(u"The selected backup ZIP has an invalid file layout."_s);
-            if (item.isDirectory) {
-                if (!QDir().mkpath(target))
-                    throw FileSystemError(FileSystemError::Kind::other,
-                                          u"Could not create the folder %1."_s.arg(target));
-                continue;
-            }
-            const QString folder = QFileInfo(target).absolutePath();
-            if (!QDir().mkpath(folder))
-                throw FileSystemError(FileSystemError::Kind::other,
-                                      u"Could not create the folder %1."_s.arg(folder));
-            reader.extractTo(item.index, target);
-            step("extracted-entry");
-        }
-
-        const QString importedRoot = QDir(extracted).filePath(plan.topFolder);
-        if (!QFileInfo(importedRoot).isDir())
-            throw AppStorageException(u"The selected backup ZIP is missing its app directory."_s);
-        const AppStorageLayout layout(importedRoot);
-        if (!QFileInfo(layout.databaseFilePath()).isFile())
-            throw AppStorageException(u"The selected backup ZIP is missing data.sqlite."_s);
-        imported_database::check(layout.databaseFilePath());
-        QDir().mkpath(layout.attachmentsDirectoryPath());
-        QDir().mkpath(layout.thumbnailsDirectoryPath());
-        imported_database::openOnceAsLibrary(layout.databaseFilePath(), *clock);
-        return importedRoot;
     }
 };
 

@@ -29,39 +29,6 @@ T valueOf(QFuture<T> finished)
     return std::move(*value);
 }
 
-// A page is accepted only when it continues the cursor that was sent: strictly rising commit
-// ids ending at its next commit id, or, without changes, no more pages and the cursor itself.
-void checkPage(const SyncPullResponse& page, qint64 cursor)
-{
-    const auto number = [](qint64 value) {
-        return QString::number(value);
-    };
-    if (page.changes.empty()) {
-        if (page.hasMore)
-            throw SyncPullProtocolException(
-                u"hasMore cannot be true when no changes were returned"_s);
-        if (page.nextCommitId != cursor) {
-            throw SyncPullProtocolException(
-                u"empty page nextCommitId "_s + number(page.nextCommitId) +
-                u" does not match requested cursor "_s + number(cursor));
-        }
-        return;
-    }
-    qint64 previous = cursor;
-    for (const SyncPullChange& change : page.changes) {
-        if (change.commitId <= previous) {
-            throw SyncPullProtocolException(u"commitId "_s + number(change.commitId) +
-                                            u" did not advance beyond "_s + number(previous));
-        }
-        previous = change.commitId;
-    }
-    if (page.nextCommitId != previous) {
-        throw SyncPullProtocolException(u"nextCommitId "_s + number(page.nextCommitId) +
-                                        u" does not match the final change commitId "_s +
-                                        number(previous));
-    }
-}
-
 void countOutcome(LocalSyncPullResult& counts, SyncPullApplyDisposition disposition)
 {
     ++counts.changeCount;
@@ -92,13 +59,36 @@ void addCounts(LocalSyncPullResult& total, const LocalSyncPullResult& page)
 
 } // namespace
 
-// What applying pulled changes is built from; everything made of it lives on the worker.
-struct LocalSyncPullService::Parts
+void checkSyncPullPage(const SyncPullResponse& page, qint64 cursor)
 {
-    const AttachmentStorageService& attachmentStorage;
-    const IdGenerator& idGenerator;
-    AppLogger& logger;
-};
+    const auto number = [](qint64 value) {
+        return QString::number(value);
+    };
+    if (page.changes.empty()) {
+        if (page.hasMore)
+            throw SyncPullProtocolException(
+                u"hasMore cannot be true when no changes were returned"_s);
+        if (page.nextCommitId != cursor) {
+            throw SyncPullProtocolException(
+                u"empty page nextCommitId "_s + number(page.nextCommitId) +
+                u" does not match requested cursor "_s + number(cursor));
+        }
+        return;
+    }
+    qint64 previous = cursor;
+    for (const SyncPullChange& change : page.changes) {
+        if (change.commitId <= previous) {
+            throw SyncPullProtocolException(u"commitId "_s + number(change.commitId) +
+                                            u" did not advance beyond "_s + number(previous));
+        }
+        previous = change.commitId;
+    }
+    if (page.nextCommitId != previous) {
+        throw SyncPullProtocolException(u"nextCommitId "_s + number(page.nextCommitId) +
+                                        u" does not match the final change commitId "_s +
+                                        number(previous));
+    }
+}
 
 namespace {
 
@@ -121,6 +111,26 @@ private:
 };
 
 } // namespace
+
+LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
+                                      const QString& accountId, const SyncApplyingDevice& device,
+                                      qint64 cursor, const SyncPullResponse& page)
+{
+    const SyncStateRepository state(context);
+    // The watermark tells a later pass that this page was under way.
+    state.updateCursor(accountId, page.nextCommitId, cursor);
+    const PulledChangeApplication application(context, parts.attachmentStorage, parts.idGenerator,
+                                              parts.logger);
+    LocalSyncPullResult counts;
+    for (const SyncPullChange& change : page.changes) {
+        const SyncPullApplyResult result =
+            application.applier().applyChange(accountId, change, device, [&] {
+                state.updateCursor(accountId, page.nextCommitId, change.commitId);
+            });
+        countOutcome(counts, result.disposition);
+    }
+    return counts;
+}
 
 // One pass in progress: filled by the pass's first job, then changed only on the service's
 // thread; later jobs get copies of what they need.
@@ -146,7 +156,8 @@ LocalSyncPullService::LocalSyncPullService(SyncDatabaseWorker& worker, SyncPullT
     , m_worker(worker)
     , m_transport(transport)
     , m_attachmentCleanup(attachmentCleanup)
-    , m_parts(std::make_shared<const Parts>(Parts{attachmentStorage, idGenerator, logger}))
+    , m_parts(std::make_shared<const SyncPullApplyParts>(
+          SyncPullApplyParts{attachmentStorage, idGenerator, logger}))
     , m_clock(clock)
 {}
 
@@ -203,7 +214,7 @@ QFuture<LocalSyncPullResult> LocalSyncPullService::requestPage(std::shared_ptr<P
     return continueOn(this, answered, [this, pass](QFuture<SyncPullResponse> finished) {
         SyncPullResponse page = valueOf(std::move(finished));
         ++pass->counts.pageCount;
-        checkPage(page, pass->cursor);
+        checkSyncPullPage(page, pass->cursor);
         return applyPage(pass, std::move(page));
     });
 }
@@ -217,20 +228,7 @@ QFuture<LocalSyncPullResult> LocalSyncPullService::applyPage(std::shared_ptr<Pas
     QFuture<LocalSyncPullResult> applied =
         m_worker.run([accountId = pass->accountId, device = pass->device, cursor = pass->cursor,
                       page = std::move(page), parts = m_parts](const StoreContext& context) {
-            const SyncStateRepository state(context);
-            // The watermark tells a later pass that this page was under way.
-            state.updateCursor(accountId, page.nextCommitId, cursor);
-            const PulledChangeApplication application(context, parts->attachmentStorage,
-                                                      parts->idGenerator, parts->logger);
-            LocalSyncPullResult counts;
-            for (const SyncPullChange& change : page.changes) {
-                const SyncPullApplyResult result =
-                    application.applier().applyChange(accountId, change, device, [&] {
-                        state.updateCursor(accountId, page.nextCommitId, change.commitId);
-                    });
-                countOutcome(counts, result.disposition);
-            }
-            return counts;
+            return applySyncPullPage(context, *parts, accountId, device, cursor, page);
         });
     return continueOn(
         this, applied,

@@ -15,8 +15,15 @@ class Clock;
 class IdGenerator;
 class PendingAttachmentCleanup;
 class SyncDatabaseWorker;
+class StoreContext;
 class SyncPullTransport;
+struct SyncApplyingDevice;
 struct SyncPullResponse;
+
+// A page is accepted only when it continues the cursor that was sent: strictly rising commit
+// ids ending at its next commit id, or, without changes, no more pages and the cursor itself.
+// Throws SyncPullProtocolException naming the broken rule.
+void checkSyncPullPage(const SyncPullResponse& page, qint64 cursor);
 
 // The counts of one pull pass. The four outcome counts add up to `changeCount`; a pass that
 // returns has asked for every page it received.
@@ -33,6 +40,21 @@ struct LocalSyncPullResult
 
     bool operator==(const LocalSyncPullResult&) const = default;
 };
+
+// What applying pulled changes is built from.
+struct SyncPullApplyParts
+{
+    const AttachmentStorageService& attachmentStorage;
+    const IdGenerator& idGenerator;
+    AppLogger& logger;
+};
+
+// Applies a checked page on the context's connection: the cursor's watermark first, then each
+// change in a transaction of its own together with the cursor that moves past it. Fails with
+// the first error of applying a change; what was applied before it stays.
+LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
+                                      const QString& accountId, const SyncApplyingDevice& device,
+                                      qint64 cursor, const SyncPullResponse& page);
 
 // Runs one pull pass for an account: asks the sync service for the changes committed after the
 // library's cursor, page by page, refuses a page that breaks the paging rules before anything of
@@ -67,7 +89,6 @@ public:
                                              const QString& deviceId, const QString& deviceName);
 
 private:
-    struct Parts;
     struct Pass;
 
     QFuture<LocalSyncPullResult> requestPage(std::shared_ptr<Pass> pass);
@@ -77,7 +98,7 @@ private:
     SyncDatabaseWorker& m_worker;
     SyncPullTransport& m_transport;
     PendingAttachmentCleanup& m_attachmentCleanup;
-    std::shared_ptr<const Parts> m_parts;
+    std::shared_ptr<const SyncPullApplyParts> m_parts;
     Clock& m_clock;
 };
 

@@ -2,7 +2,7 @@
 
 #include "infrastructure/network/sync_client_uri.h"
 #include "infrastructure/network/sync_protocol_errors.h"
-#include "infrastructure/network/sync_reply_decoding.h"
+#include "infrastructure/network/sync_reply_readers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,13 +40,10 @@ QFuture<Result> HttpSyncRestoreResetClient::post(const QUrl& uri,
         .timeoutMessage = std::nullopt,
         .refreshOnForbidden = false,
     };
-    return m_exchange.sendAndRead<Result>(
-        syncJsonRequest(uri, body), options, [uri, read](const HttpResponse& reply) {
-            if (reply.statusCode < 200 || reply.statusCode > 299) {
-                throwSyncRefusal(reply.body, uri, reply.statusCode, u"restore reset request"_s);
-            }
-            return read(decodeSyncReply(reply.body, u"restore reset response"_s));
-        });
+    return m_exchange.sendAndRead<Result>(syncJsonRequest(uri, body), options,
+                                          [uri, read](const HttpResponse& reply) {
+                                              return read(decodeRestoreResetReply(reply, uri));
+                                          });
 }
 
 template<typename Result, typename Read>

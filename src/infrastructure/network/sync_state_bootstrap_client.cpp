@@ -2,7 +2,7 @@
 
 #include "infrastructure/network/sync_client_uri.h"
 #include "infrastructure/network/sync_protocol_errors.h"
-#include "infrastructure/network/sync_reply_decoding.h"
+#include "infrastructure/network/sync_reply_readers.h"
 
 #include <QUrlQuery>
 
@@ -45,12 +45,7 @@ HttpSyncStateBootstrapClient::fetchState(const std::optional<QString>& clientGen
     };
     return m_exchange.sendAndRead<SyncStateBootstrapResponse>(
         syncJsonRequest(requestUri(stateUri, clientGenerationId), std::nullopt), options,
-        [stateUri](const HttpResponse& reply) {
-            if (reply.statusCode != 200)
-                throwSyncRefusal(reply.body, stateUri, reply.statusCode, u"sync state"_s);
-            return SyncStateBootstrapResponse::fromJson(
-                decodeSyncReply(reply.body, u"sync state response"_s));
-        });
+        [stateUri](const HttpResponse& reply) { return readSyncStateReply(reply, stateUri); });
 }
 
 } // namespace vellora

@@ -2,7 +2,7 @@
 
 #include "infrastructure/network/sync_client_uri.h"
 #include "infrastructure/network/sync_protocol_errors.h"
-#include "infrastructure/network/sync_reply_decoding.h"
+#include "infrastructure/network/sync_reply_readers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,15 +21,6 @@ SyncAuthorizedExchange::Options transportOptions(const char* subject, const QUrl
     };
 }
 
-// The reply's JSON when it succeeded (exactly 200); else throws the refusal.
-nlohmann::ordered_json acceptedReply(const HttpResponse& reply, const QUrl& uri,
-                                     const char* subject)
-{
-    if (reply.statusCode != 200)
-        throwSyncRefusal(reply.body, uri, reply.statusCode, QString::fromUtf8(subject));
-    return decodeSyncReply(reply.body, QString::fromUtf8(subject) + u" response"_s);
-}
-
 } // namespace
 
 HttpSyncPushTransport::HttpSyncPushTransport(HttpClient& http, const QUrl& pushUri,
@@ -45,10 +36,8 @@ QFuture<std::vector<SyncPushMutationResult>> HttpSyncPushTransport::pushMutation
     const QUrl uri = m_pushUri;
     return m_exchange.sendAndRead<std::vector<SyncPushMutationResult>>(
         syncJsonRequest(uri, syncPushRequestJson(syncGenerationId, mutations)),
-        transportOptions("sync push", uri), [uri](const HttpResponse& reply) {
-            return readSyncPushMutationResults(acceptedReply(reply, uri, "sync push"),
-                                               syncPushReplyTexts);
-        });
+        transportOptions("sync push", uri),
+        [uri](const HttpResponse& reply) { return readSyncPushReply(reply, uri); });
 }
 
 HttpSyncPullTransport::HttpSyncPullTransport(HttpClient& http, const QUrl& pullUri,
@@ -63,9 +52,7 @@ QFuture<SyncPullResponse> HttpSyncPullTransport::pullChanges(const SyncPullReque
     const QUrl uri = m_pullUri;
     return m_exchange.sendAndRead<SyncPullResponse>(
         syncJsonRequest(uri, request.toJson()), transportOptions("sync pull", uri),
-        [uri](const HttpResponse& reply) {
-            return SyncPullResponse::fromJson(acceptedReply(reply, uri, "sync pull"));
-        });
+        [uri](const HttpResponse& reply) { return readSyncPullReply(reply, uri); });
 }
 
 } // namespace vellora

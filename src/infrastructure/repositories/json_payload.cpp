@@ -316,6 +316,11 @@ Json parseJsonPayload(const QString& json, const QString& label)
         throw JsonFormatException(u"Invalid JSON for " + label + u": " +
                                       QString::fromUtf8(error.what()),
                                   json, static_cast<qint64>(error.byte));
+    } catch (const Json::out_of_range& error) {
+        // A number beyond what a double holds ("1e999") is refused as the text it came in.
+        throw JsonFormatException(u"Invalid JSON for " + label + u": " +
+                                      QString::fromUtf8(error.what()),
+                                  json);
     }
 }
 

@@ -67,6 +67,23 @@ TEST_F(LocalSyncPushServiceTest, EntriesThatCanNeverBePushedFailWithoutARequest)
     EXPECT_EQ(metadataOf(SyncEntityType::conversation, u"c1"_s), "acc|-|dirty|live|upsert|-");
 }
 
+TEST_F(LocalSyncPushServiceTest, FieldsWithANumberBeyondADoubleFailTheirEntryAndStayAsStored)
+{
+    const QString overflowing = uR"({"title":"T","sortOrder":1e999})"_s;
+    store({{.id = u"overflow"_s, .operation = Create, .changedFieldsJson = overflowing}});
+
+    const LocalSyncPushResult counts = push();
+
+    EXPECT_EQ(counts.claimedMutationIds, QStringList{u"overflow"_s});
+    EXPECT_TRUE(service.requests().empty());
+    const std::optional<PendingMutation> failed = entry(u"overflow"_s);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->lastErrorCode, u"invalid_payload"_s);
+    EXPECT_TRUE(failed->lastErrorMessage.value_or(QString()).startsWith(
+        u"Invalid JSON for pending_mutations.changed_fields_json"_s));
+    EXPECT_EQ(failed->changedFieldsJson, overflowing);
+}
+
 TEST_F(LocalSyncPushServiceTest, TaskPayloadsCarryConflictMarksOnlyWithTheCreationOfACopy)
 {
     const QString longName = u"  "_s + QString(300, u'n') + u"  "_s;

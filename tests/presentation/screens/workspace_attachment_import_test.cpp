@@ -367,7 +367,8 @@ TEST_F(WorkspaceAttachmentDropTest, OnlyLocalFilesAreTaken)
     EXPECT_EQ(pane->hoveredAttachmentDropSurface(), std::nullopt);
     EXPECT_TRUE(attachments.listAttachments(u"c1-d1"_s).empty());
     QMimeData mixed;
-    mixed.setUrls({QUrl(u"https://a.b/c"_s), QUrl::fromLocalFile(u"/tmp/x y.txt"_s)});
+    mixed.setUrls({QUrl(u"https://a.b/c"_s), QUrl::fromLocalFile(u"/tmp/x y.txt"_s),
+                   QUrl(u"file:notes.txt"_s)});
     mixed.setText(u"/tmp/text.txt"_s);
     EXPECT_EQ(DesktopAttachmentDropTarget::localFilePaths(mixed), QStringList{u"/tmp/x y.txt"_s});
 }

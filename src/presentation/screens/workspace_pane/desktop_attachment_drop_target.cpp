@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -39,7 +40,9 @@ QStringList DesktopAttachmentDropTarget::localFilePaths(const QMimeData& mime)
     for (const QUrl& url : mime.urls()) {
         if (!url.isLocalFile())
             continue;
-        if (const QString path = url.toLocalFile(); !path.isEmpty())
+        // "file:notes.txt" names no file of the desktop: read relative to the program's own
+        // working folder it would attach whatever file happens to be there.
+        if (const QString path = url.toLocalFile(); QDir::isAbsolutePath(path))
             paths.append(path);
     }
     return paths;

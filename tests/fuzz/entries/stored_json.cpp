@@ -1,0 +1,211 @@
+#include "fuzz_entries.h"
+#include "fuzz_input.h"
+
+#include "application/services/sync_conflict_service.h"
+#include "application/services/sync_push_request.h"
+#include "application/services/update_notification_store.h"
+#include "core/status_color_palette.h"
+#include "domain/models/restore_reset_marker.h"
+#include "infrastructure/preferences/in_memory_preference_store.h"
+#include "infrastructure/preferences/local_legal_acceptance_store.h"
+#include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/json_payload.h"
+#include "infrastructure/repositories/mutation_decision.h"
+#include "infrastructure/storage/app_storage_layout.h"
+#include "infrastructure/storage/durable_file.h"
+#include "infrastructure/storage/restore_reset_marker_store.h"
+#include "infrastructure/windowing/window_placement_store.h"
+#include "presentation/kanban/conversation_kanban_view_preferences_store.h"
+
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace vellora::fuzz {
+
+namespace {
+
+// What a store reads back, written again and read once more, is what it read: nothing the
+// lenient readers accept may change on its way through the writer.
+template<typename Store, typename Value>
+void requireStable(Store& store, const Value& first, const char* what)
+{
+    store.write(first);
+    require(store.read() == first, what);
+}
+
+void viewState(const QString& text)
+{
+    InMemoryPreferenceStore preferences;
+    SharedPreferencesWorkspaceViewPreferencesStore store(preferences, QString());
+    preferences.setString(store.storageKey(), text);
+    requireStable(store, store.read(), "the workspace view state changed on a round trip");
+}
+
+void kanbanViewState(const QString& text)
+{
+    InMemoryPreferenceStore preferences;
+    SharedPreferencesConversationKanbanViewPreferencesStore store(preferences);
+    preferences.setString(SharedPreferencesConversationKanbanViewPreferencesStore::storageKey,
+                          text);
+    requireStable(store, store.read(), "the kanban view state changed on a round trip");
+}
+
+void statusColors(const QString& text)
+{
+    const StatusColorPalette palette = StatusColorPalette::fromJson(text);
+    require(StatusColorPalette::fromJson(palette.toJson()) == palette,
+            "the status colours changed on a round trip");
+}
+
+void windowPlacement(const QString& text)
+{
+    InMemoryPreferenceStore preferences;
+    SharedPreferencesWindowPlacementStore store(preferences);
+    for (const AppPresentationMode mode :
+         {AppPresentationMode::defaultWorkspace, AppPresentationMode::notepad}) {
+        preferences.setString(SharedPreferencesWindowPlacementStore::key(mode), text);
+        if (const std::optional<WindowPlacement> placement = store.read(mode)) {
+            store.write(mode, *placement);
+            require(store.read(mode) == placement, "the window placement changed on a round trip");
+        }
+    }
+}
+
+PendingMutation outboxEntry(const QString& changedFields, int kind)
+{
+    PendingMutation entry;
+    entry.clientMutationId = u"mutation-1"_s;
+    entry.entityType = static_cast<SyncEntityType>(kind % 7);
+    entry.entityId = u"entity-1"_s;
+    entry.operation =
+        kind / 7 % 2 == 0 ? PendingMutationOperation::create : PendingMutationOperation::update;
+    entry.changedFieldsJson = changedFields;
+    entry.localEnqueueSeq = 1;
+    entry.status = PendingMutationStatus::queued;
+    return entry;
+}
+
+// An outbox entry's changed fields, read when the entry is pushed and when a later change of the
+// entity is merged into it. Unreadable fields fail that one entry and leave its text as stored.
+void outboxFields(const QString& text, int kind)
+{
+    const PendingMutation entry = outboxEntry(text, kind);
+    try {
+        const SyncPushMutationRequest request =
+            syncPushRequestFor(entry, u"account-1"_s, u"device-1"_s);
+        (void)encodeJson(syncPushRequestJson(u"generation-1"_s, {request}));
+    } catch (const JsonFormatException&) {
+    }
+
+    nlohmann::ordered_json change = nlohmann::ordered_json::object();
+    change["title"] = jsonString(u"renamed"_s);
+    const std::vector<PendingMutation> entries{entry};
+    const MutationDecision decision =
+        decideMutation(MutationDecisionInput{.operation = PendingMutationOperation::update,
+                                             .entries = entries,
+                                             .newMutationId = u"mutation-2"_s},
+                       change);
+    // What the decision stores must read back as one object.
+    if (const auto* enqueue = std::get_if<EnqueueEntry>(&decision.outboxWrite))
+        (void)decodeJsonObject(enqueue->changedFieldsJson, u"enqueued"_s);
+    if (const auto* rewrite = std::get_if<RewriteEntry>(&decision.outboxWrite))
+        (void)decodeJsonObject(rewrite->changedFieldsJson, u"rewritten"_s);
+}
+
+void conflictSnapshot(const QString& text)
+{
+    ConflictStagingEntry record;
+    record.localSnapshotJson = text;
+    (void)SyncConflictService::isAutoForkFallbackRepair(record);
+}
+
+void legalAcceptance(const QString& text)
+{
+    InMemoryPreferenceStore preferences;
+    preferences.setString(SharedPreferencesLocalLegalAcceptanceStore::preferenceKey, text);
+    const SharedPreferencesLocalLegalAcceptanceStore store(preferences);
+    if (const std::optional<LocalLegalAcceptanceRecord> record = store.read()) {
+        require(SharedPreferencesLocalLegalAcceptanceStore::decode(
+                    SharedPreferencesLocalLegalAcceptanceStore::encode(*record))
+                    .has_value(),
+                "a legal acceptance record does not read back");
+    }
+    require(preferences.string(SharedPreferencesLocalLegalAcceptanceStore::preferenceKey) == text,
+            "reading the legal acceptance record changed it");
+}
+
+void updateReminder(const QString& text)
+{
+    InMemoryPreferenceStore preferences;
+    SharedPreferencesUpdateNotificationStore store(u"fuzz"_s, preferences);
+    preferences.setString(store.key(), text);
+    (void)store.read();
+}
+
+// The marker the fuzzed bytes sit beside, as a crash while writing its twin would leave it.
+RestoreResetMarker intactMarker()
+{
+    RestoreResetMarker marker;
+    marker.restoreResetRequired = true;
+    marker.clientRestoreId = u"restore-1"_s;
+    marker.phase = RestoreResetMarker::importStarted;
+    return marker;
+}
+
+// The restore-reset marker: on its own, and as the ".tmp" twin beside an intact marker, which a
+// twin that does not read must leave in place.
+void restoreMarker(const QByteArray& bytes)
+{
+    try {
+        (void)RestoreResetMarker::decode(bytes);
+    } catch (const RestoreResetMarkerFormatException&) {
+    }
+
+    static const QTemporaryDir folder;
+    const QString root = folder.filePath(u"library"_s);
+    LocalRestoreResetMarkerStore store{AppStorageLayout(root)};
+    const RestoreResetMarker intact = intactMarker();
+    store.write(intact);
+    durable_file::writeReplacing(store.temporaryPath(), bytes);
+    std::optional<RestoreResetMarker> read;
+    bool twinRead = true;
+    try {
+        (void)RestoreResetMarker::decode(bytes);
+    } catch (const RestoreResetMarkerFormatException&) {
+        twinRead = false;
+    }
+    read = store.read();
+    require(read.has_value(), "the marker was lost to a broken twin");
+    if (!twinRead)
+        require(read->encode() == intact.encode(), "a broken twin replaced the marker");
+    store.clear();
+}
+
+} // namespace
+
+void storedJson(QByteArrayView bytes)
+{
+    const FuzzInput input = FuzzInput::split(bytes);
+    const QString text = textOf(input.payload);
+    if (input.reader == "view-state")
+        viewState(text);
+    else if (input.reader == "kanban")
+        kanbanViewState(text);
+    else if (input.reader == "status-colors")
+        statusColors(text);
+    else if (input.reader == "window-placement")
+        windowPlacement(text);
+    else if (input.reader == "outbox-fields")
+        outboxFields(text, input.number);
+    else if (input.reader == "conflict-snapshot")
+        conflictSnapshot(text);
+    else if (input.reader == "legal-acceptance")
+        legalAcceptance(text);
+    else if (input.reader == "update-reminder")
+        updateReminder(text);
+    else if (input.reader == "restore-marker")
+        restoreMarker(input.payload);
+}
+
+} // namespace vellora::fuzz
