@@ -144,11 +144,7 @@ void StatusColorSettingsScreen::keyPressEvent(QKeyEvent* event)
 void StatusColorSettingsScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const AppThemeTokens& tokens = appThemeTokens(m_theme);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor::fromRgba(tokens.pageGradientTop));
-    gradient.setColorAt(1, QColor::fromRgba(tokens.pageGradientBottom));
-    painter.fillRect(rect(), gradient);
+    paintAppPageGradient(painter, rect(), m_theme);
 }
 
 void StatusColorSettingsScreen::showEvent(QShowEvent* event)

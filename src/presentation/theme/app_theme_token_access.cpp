@@ -3,6 +3,9 @@
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/argb_color.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -121,6 +124,15 @@ quint32 appInteractiveSurfaceOutlineColor(const AppThemeData& theme, double t,
 {
     return argb::lerp(appSurfaceCardOutlineColor(theme), accent.value_or(theme.colorScheme.primary),
                       t);
+}
+
+void paintAppPageGradient(QPainter& painter, const QRect& rect, const AppThemeData& theme)
+{
+    const AppThemeTokens& tokens = appThemeTokens(theme);
+    QLinearGradient gradient(0, rect.top(), 0, rect.bottom() + 1);
+    gradient.setColorAt(0, QColor::fromRgba(tokens.pageGradientTop));
+    gradient.setColorAt(1, QColor::fromRgba(tokens.pageGradientBottom));
+    painter.fillRect(rect, gradient);
 }
 
 } // namespace vellora

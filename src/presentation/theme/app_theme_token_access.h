@@ -6,6 +6,9 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+class QRect;
+
 namespace vellora {
 
 // What views read of the current theme. A theme without the extensions yields Vibing's values.
@@ -36,6 +39,8 @@ std::vector<AppShadow> appNeutralSurfaceShadows(const AppThemeData& theme);
 std::vector<AppShadow> appPrimaryHoverShadows(const AppThemeData& theme);
 std::vector<AppShadow> appPrimarySelectedShadows(const AppThemeData& theme);
 std::vector<AppShadow> appPrimaryDropShadows(const AppThemeData& theme);
+// The full-page screens' background: the theme's page gradient from the top of `rect` down.
+void paintAppPageGradient(QPainter& painter, const QRect& rect, const AppThemeData& theme);
 // `t` of the way from the card outline to `accent` (the primary when none is given).
 quint32 appInteractiveSurfaceOutlineColor(const AppThemeData& theme, double t,
                                           std::optional<quint32> accent = std::nullopt);

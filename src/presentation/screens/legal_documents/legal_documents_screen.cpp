@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -214,11 +213,7 @@ void LegalDocumentsScreen::keyPressEvent(QKeyEvent* event)
 void LegalDocumentsScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const AppThemeTokens& tokens = appThemeTokens(m_theme);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor::fromRgba(tokens.pageGradientTop));
-    gradient.setColorAt(1, QColor::fromRgba(tokens.pageGradientBottom));
-    painter.fillRect(rect(), gradient);
+    paintAppPageGradient(painter, rect(), m_theme);
 }
 
 } // namespace vellora

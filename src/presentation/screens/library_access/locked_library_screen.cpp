@@ -13,7 +13,6 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPromise>
 #include <QPushButton>
@@ -205,11 +204,7 @@ void LockedLibraryScreen::setBusy(bool busy)
 void LockedLibraryScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const AppThemeTokens& tokens = appThemeTokens(m_theme);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor::fromRgba(tokens.pageGradientTop));
-    gradient.setColorAt(1, QColor::fromRgba(tokens.pageGradientBottom));
-    painter.fillRect(rect(), gradient);
+    paintAppPageGradient(painter, rect(), m_theme);
 }
 
 } // namespace vellora

@@ -17,7 +17,6 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -453,11 +452,7 @@ void SyncAccountScreen::keyPressEvent(QKeyEvent* event)
 void SyncAccountScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const AppThemeTokens& tokens = appThemeTokens(m_environment.theme);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor::fromRgba(tokens.pageGradientTop));
-    gradient.setColorAt(1, QColor::fromRgba(tokens.pageGradientBottom));
-    painter.fillRect(rect(), gradient);
+    paintAppPageGradient(painter, rect(), m_environment.theme);
 }
 
 } // namespace vellora

@@ -297,11 +297,7 @@ void SyncConflictsScreen::keyPressEvent(QKeyEvent* event)
 void SyncConflictsScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const AppThemeTokens& tokens = appThemeTokens(m_theme);
-    QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, QColor::fromRgba(tokens.pageGradientTop));
-    gradient.setColorAt(1, QColor::fromRgba(tokens.pageGradientBottom));
-    painter.fillRect(rect(), gradient);
+    paintAppPageGradient(painter, rect(), m_theme);
 }
 
 } // namespace vellora
