@@ -110,10 +110,20 @@ TEST_F(SyncCommandsE2eTest, ACloudWithAnotherHistoryPausesSyncBehindTheBanner)
     ASSERT_TRUE(syncNow);
     ASSERT_TRUE(session.click(*syncNow));
 
+    // The run asks at once which library to keep; cancelled, sync stays paused behind the banner.
+    EXPECT_TRUE(session.waitForAccessible(u"Sync needs your choice"_s));
+    session.screenshot(u"resolution-dialog-dark"_s);
+    const std::optional<AccessibleNode> cancel =
+        session.waitForAccessible(u"Cancel"_s, accessible_role::pushButton);
+    ASSERT_TRUE(cancel);
+    ASSERT_TRUE(session.click(*cancel));
+    ASSERT_TRUE(
+        session.waitUntil([&] { return !session.findAccessible(u"Sync needs your choice"_s); }));
     EXPECT_TRUE(session.waitForAccessible(u"Sync is paused: choose a sync source."_s));
     EXPECT_TRUE(session.waitForAccessible(u"Resolve sync"_s, accessible_role::pushButton));
     EXPECT_TRUE(program.service().requestsTo("push").empty()) << "nothing left for the cloud";
     session.screenshot(u"paused-banner-dark"_s);
+    session.waitForFocusedWindow();
     chooseTheme(session, u"Lumen"_s);
     EXPECT_TRUE(session.waitForAccessible(u"Sync is paused: choose a sync source."_s));
     session.screenshot(u"paused-banner-light"_s);

@@ -117,11 +117,13 @@ public:
     // This test's folder for screenshots and the logs of the program and its helpers.
     QDir outputFolder() const { return m_output; }
     bool isProgramRunning() { return m_program && m_program->isRunning(); }
+    // Hands the program's window the keyboard focus, as a window manager does when a dialog
+    // closes (without one the focus stays with the closed dialog).
+    void waitForFocusedWindow();
 
 private:
     void startProgram();
     QString programLogPath() const;
-    void waitForFocusedWindow();
     void saveFailureEvidence() const;
 
     QTemporaryDir m_home;
