@@ -186,22 +186,30 @@ FakeSyncService::Reply FakeSyncService::defaultReply(const std::string& route,
         return {200, page(body)};
     if (route == "state")
         return {200, state()};
-    if (route == "restore-reset/start") {
-        m_baseline.clear();
-        return {200, Json{{"restoreId", "r-1"},
-                          {"syncGenerationId", generationAfterRestore()},
-                          {"status", "started"},
-                          {"baselineUploadRequired", true}}
-                         .dump()};
-    }
+    if (route == "restore-reset/start")
+        return {200, startedRestore(body)};
     if (route.ends_with("/complete"))
         return {200, completedRestore()};
     return {404, R"({"errorCode":"not_found"})"};
 }
 
-std::string FakeSyncService::generationAfterRestore() const
+std::string FakeSyncService::startedRestore(const std::string& body)
 {
-    return "gen-" + std::to_string(m_generation + 1);
+    const Json request = Json::parse(body, nullptr, false);
+    const std::string clientRestoreId =
+        request.is_object() ? request.value("clientRestoreId", "") : "";
+    // A restore started again after it completed (its device stopped before it heard) makes
+    // the same generation again rather than another one.
+    m_restoringGeneration = clientRestoreId == m_completedRestoreId && !clientRestoreId.empty()
+                                ? m_generation
+                                : m_generation + 1;
+    m_restoringClientId = clientRestoreId;
+    m_baseline.clear();
+    return Json{{"restoreId", "r-1"},
+                {"syncGenerationId", "gen-" + std::to_string(m_restoringGeneration)},
+                {"status", "started"},
+                {"baselineUploadRequired", true}}
+        .dump();
 }
 
 std::string FakeSyncService::stagedBaseline(const std::string& body)
@@ -218,8 +226,9 @@ std::string FakeSyncService::stagedBaseline(const std::string& body)
 
 std::string FakeSyncService::completedRestore()
 {
-    const std::string generation = generationAfterRestore();
-    ++m_generation;
+    m_generation = std::max(m_restoringGeneration, m_generation);
+    m_completedRestoreId = m_restoringClientId;
+    const std::string generation = "gen-" + std::to_string(m_generation);
     m_restored = true;
     m_rows.clear();
     m_commits.clear();
