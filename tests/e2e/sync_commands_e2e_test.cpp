@@ -7,6 +7,7 @@
 #include "synced_program_fixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QRect>
 
 #include <algorithm>
@@ -99,6 +100,45 @@ TEST_F(SyncCommandsE2eTest, SyncNowAsksTheServiceAndSaysHowItWentInAToast)
     session.screenshot(u"sync-now-toast-dark"_s);
     chooseTheme(session, u"Lumen"_s);
     session.screenshot(u"sync-now-toast-light"_s);
+}
+
+// The safety backups the program left anywhere in its home.
+QStringList safetyBackupFolders(const QDir& home)
+{
+    QStringList found;
+    QDirIterator folders(home.path(), {u"Vellora Safety Backups"_s}, QDir::Dirs | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        found.append(folders.next());
+    return found;
+}
+
+TEST_F(SyncCommandsE2eTest, ALibraryUploadedAtStartKeepsItsTasksThroughSyncNow)
+{
+    SyncedProgram program({.library = SessionOptions::Library::demo});
+    VelloraSession& session = program.session();
+    const QString task = u"Review the login flow"_s;
+
+    // The library with data of its own against an empty account becomes the cloud copy.
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return !program.service().requestsTo("restore-reset/r-1/complete").empty(); }));
+    ASSERT_FALSE(program.service().commits().empty()) << "the library was uploaded";
+    const std::optional<AccessibleNode> syncNow =
+        session.waitForAccessible(u"Sync now"_s, accessible_role::pushButton);
+    ASSERT_TRUE(syncNow);
+    ASSERT_TRUE(session.waitForAccessible(task));
+    const size_t pullsBefore = program.service().requestsTo("pull").size();
+    ASSERT_TRUE(session.click(*syncNow));
+
+    // The cloud now holds this library's own generation: nothing to replace.
+    // Its first pull brings back its own baseline, which it already holds.
+    EXPECT_TRUE(waitForNameStarting(session, u"You're up to date."_s));
+    EXPECT_GT(program.service().requestsTo("pull").size(), pullsBefore);
+    EXPECT_TRUE(session.findAccessible(task)) << session.accessibility().outline().toStdString();
+    EXPECT_FALSE(session.findAccessible(u"No tasks yet"_s));
+    EXPECT_FALSE(session.findAccessible(u"Sync is paused: recovery needed."_s));
+    EXPECT_TRUE(safetyBackupFolders(session.home()).isEmpty()) << "nothing was wiped";
+    session.screenshot(u"sync-now-after-upload"_s);
 }
 
 TEST_F(SyncCommandsE2eTest, ACloudWithAnotherHistoryPausesSyncBehindTheBanner)

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace vellora::test {
 
@@ -21,21 +22,22 @@ std::string lowerCaseHeaderName(std::string text)
     return text;
 }
 
-// A success for each mutation of an uploaded baseline.
-std::string allSucceeded(const std::string& body)
+// The mutations of an uploaded baseline chunk; none when the body holds no list of them.
+Json baselineMutations(const std::string& body)
 {
-    Json results = Json::array();
     const Json request = Json::parse(body, nullptr, false);
-    if (request.is_object() && request.contains("mutations") && request["mutations"].is_array()) {
-        for (const Json& mutation : request["mutations"]) {
-            const Json base = mutation.value("baseRowVersion", Json(nullptr));
-            results.push_back({{"status", "success"},
-                               {"clientMutationId", mutation.value("clientMutationId", "")},
-                               {"resolvedRowVersion", base.is_number() ? base.get<int>() + 1 : 1}});
-        }
-    }
-    return Json{{"results", results}}.dump();
+    if (request.is_object() && request.contains("mutations") && request["mutations"].is_array())
+        return request["mutations"];
+    return Json::array();
 }
+
+// The counts the state reports under "visibleCounts", keyed by the entity types they count.
+const std::vector<std::pair<std::string, std::string>> visibleCountKeys = {
+    {"projects", "project"},
+    {"conversations", "conversation"},
+    {"dialogs", "dialog"},
+    {"snippets", "snippet"},
+};
 
 } // namespace
 
@@ -179,23 +181,86 @@ FakeSyncService::Reply FakeSyncService::defaultReply(const std::string& route,
     if (route == "push")
         return {200, pushed(body)};
     if (route.ends_with("/baseline"))
-        return {200, allSucceeded(body)};
+        return {200, stagedBaseline(body)};
     if (route == "pull")
         return {200, page(body)};
-    if (route == "state") {
-        return {200, R"({"syncProtocolVersion":2,"activeGenerationId":"gen-1",)"
-                     R"("latestCommitId":null,"isPristine":true,"hasCloudHistory":false,)"
-                     R"("visibleCounts":{"projects":0,"conversations":0,"dialogs":0,"snippets":0},)"
-                     R"("restore":{"status":"none","restoreId":null,"initiatingDeviceId":null},)"
-                     R"("requiredAction":"none"})"};
-    }
-    if (route == "restore-reset/start") {
-        return {200, R"({"restoreId":"r-1","syncGenerationId":"gen-2","status":"started",)"
-                     R"("baselineUploadRequired":true})"};
-    }
+    if (route == "state")
+        return {200, state()};
+    if (route == "restore-reset/start")
+        return {200, startedRestore(body)};
     if (route.ends_with("/complete"))
-        return {200, R"({"status":"completed","syncGenerationId":"gen-2"})"};
+        return {200, completedRestore()};
     return {404, R"({"errorCode":"not_found"})"};
+}
+
+std::string FakeSyncService::startedRestore(const std::string& body)
+{
+    const Json request = Json::parse(body, nullptr, false);
+    const std::string clientRestoreId =
+        request.is_object() ? request.value("clientRestoreId", "") : "";
+    // A restore started again after it completed (its device stopped before it heard) makes
+    // the same generation again rather than another one.
+    m_restoringGeneration = clientRestoreId == m_completedRestoreId && !clientRestoreId.empty()
+                                ? m_generation
+                                : m_generation + 1;
+    m_restoringClientId = clientRestoreId;
+    m_baseline.clear();
+    return Json{{"restoreId", "r-1"},
+                {"syncGenerationId", "gen-" + std::to_string(m_restoringGeneration)},
+                {"status", "started"},
+                {"baselineUploadRequired", true}}
+        .dump();
+}
+
+std::string FakeSyncService::stagedBaseline(const std::string& body)
+{
+    Json results = Json::array();
+    for (const Json& mutation : baselineMutations(body)) {
+        m_baseline.push_back(mutation);
+        results.push_back({{"status", "success"},
+                           {"clientMutationId", mutation.value("clientMutationId", "")},
+                           {"resolvedRowVersion", 1}});
+    }
+    return Json{{"results", results}}.dump();
+}
+
+std::string FakeSyncService::completedRestore()
+{
+    m_generation = std::max(m_restoringGeneration, m_generation);
+    m_completedRestoreId = m_restoringClientId;
+    const std::string generation = "gen-" + std::to_string(m_generation);
+    m_restored = true;
+    m_rows.clear();
+    m_commits.clear();
+    m_succeeded.clear();
+    for (const Json& mutation : std::exchange(m_baseline, {})) {
+        commit(mutation.value("entityType", ""), mutation.value("entityId", ""),
+               mutation.value("changedFields", Json::object()), 1, false,
+               mutation.value("deviceId", ""));
+    }
+    return Json{{"status", "completed"}, {"syncGenerationId", generation}}.dump();
+}
+
+std::string FakeSyncService::state() const
+{
+    Json counts = Json::object();
+    for (const auto& [key, entityType] : visibleCountKeys) {
+        counts[key] = std::ranges::count_if(m_rows, [&](const auto& stored) {
+            return stored.first.first == entityType &&
+                   stored.second.value("deletedAt", Json(nullptr)).is_null();
+        });
+    }
+    const bool history = m_restored || m_nextCommitId > 1;
+    return Json{
+        {"syncProtocolVersion", 2},
+        {"activeGenerationId", "gen-" + std::to_string(m_generation)},
+        {"latestCommitId", m_commits.empty() ? Json(nullptr) : m_commits.back()["commitId"]},
+        {"isPristine", !history},
+        {"hasCloudHistory", history},
+        {"visibleCounts", counts},
+        {"restore", {{"status", "none"}, {"restoreId", nullptr}, {"initiatingDeviceId", nullptr}}},
+        {"requiredAction", "none"}}
+        .dump();
 }
 
 std::string FakeSyncService::pushed(const std::string& body)
@@ -263,7 +328,7 @@ void FakeSyncService::commit(const std::string& entityType, const std::string& e
     Json& row = m_rows[{entityType, entityId}];
     if (!row.is_object())
         row = Json::object();
-    const long long commitId = static_cast<long long>(m_commits.size()) + 1;
+    const long long commitId = m_nextCommitId++;
     const long long committedAt = 1'700'000'000'000LL + commitId;
     // The service keeps a row's times itself when a change does not bring them.
     if (!row.contains("createdAt") && !fields.contains("createdAt"))

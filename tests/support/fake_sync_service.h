@@ -24,9 +24,14 @@ namespace vellora::test {
 // answers the new row version (one above the base, or above the row's). A mutation id that
 // succeeded before gets its first answer again, with nothing committed. Like a server, it
 // stamps a row's "createdAt" and "updatedAt" with the commit's time when the change brings none.
-// A pull page holds the commits after the cursor. Uploaded baselines succeed; the state is that of
-// an empty account. The account calls below "/api/v1/" are recorded and answered by the reply
-// hook alone ("not found" without one).
+// A pull page holds the commits after the cursor. A restore-reset starts the next generation
+// ("gen-2" after "gen-1"; started again under the client restore id that made the active one, it
+// remakes that one): its uploaded baseline succeeds, and once it completes the baseline's
+// creates (row version 1, from the uploading device) replace every row and commit. The state
+// names the active generation, counts the rows not deleted and reports cloud history from the
+// first commit or completed restore on; before that it is the state of an empty account. The
+// account calls below "/api/v1/" are recorded and answered by the reply hook alone ("not found"
+// without one).
 class FakeSyncService
 {
 public:
@@ -100,6 +105,10 @@ private:
     // With m_mutex held.
     std::string pushed(const std::string& body);
     std::string page(const std::string& body) const;
+    std::string state() const;
+    std::string startedRestore(const std::string& body);
+    std::string stagedBaseline(const std::string& body);
+    std::string completedRestore();
     void commit(const std::string& entityType, const std::string& entityId,
                 nlohmann::ordered_json fields, long long rowVersion, bool deleted,
                 const std::string& originDevice);
@@ -111,6 +120,17 @@ private:
     std::map<std::pair<std::string, std::string>, nlohmann::ordered_json> m_rows;
     std::vector<nlohmann::ordered_json> m_commits;
     std::map<std::string, nlohmann::ordered_json> m_succeeded;
+    long long m_nextCommitId = 1;
+    // The number of the active generation, "gen-<n>".
+    int m_generation = 1;
+    bool m_restored = false;
+    // The generation the restore-reset under way makes, and its client restore id.
+    int m_restoringGeneration = 2;
+    std::string m_restoringClientId;
+    // The client restore id of the restore-reset that made the active generation.
+    std::string m_completedRestoreId;
+    // The baseline mutations of the restore-reset under way, in upload order.
+    std::vector<nlohmann::ordered_json> m_baseline;
     std::atomic<bool> m_released = false;
     std::atomic<int> m_releases = 0;
     LocalHttpServer m_server;
