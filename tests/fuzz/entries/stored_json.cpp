@@ -238,22 +238,25 @@ void put(const QString& path, const QByteArray& bytes)
             "a fixture file could not be written", path);
 }
 
-// A backup import stopped after the imported library took the root's place: the old root waits
-// in the working folder, the imported one holds its sentinel, the journal names the import. The
-// fuzzed bytes replace the journal or the sentinel. Recovery at the next start must either
-// finish the import (root imported, marker advanced) or undo it (old root back, marker cleared),
-// and leave no working folder and no sentinel behind.
-void interruptedImport(const QByteArray& bytes, bool fuzzJournal)
+// A backup import stopped during its swap: the old root waits in the working folder, the
+// imported one holds its sentinel, the journal names the import. With `rootReplaced` the imported
+// library has taken the root's place, else it still waits in `extracted` and the root is gone.
+// The fuzzed bytes replace the journal or the sentinel. Recovery at the next start finishes the
+// import (root imported, marker advanced) or undoes it (marker cleared), and never loses the old
+// library: it is at the root or still in the working folder.
+void interruptedImport(const QByteArray& bytes, bool fuzzJournal, bool rootReplaced)
 {
     const QTemporaryDir folder;
     const QString root = folder.filePath(u"library"_s);
     const QString working = folder.filePath(backup_import::workingFolderPrefix + u"1"_s);
+    const QString imported =
+        rootReplaced ? root : QDir(backup_import::extractedPath(working)).filePath(u"library"_s);
     const QByteArray id = R"({"clientRestoreId":"restore-1"})";
     put(QDir(backup_import::currentPath(working)).filePath(u"old"_s), "old");
     put(QDir(backup_import::currentPath(working)).filePath(u"preferences.ini"_s), "kept");
-    put(QDir(root).filePath(u"imported"_s), "imported");
+    put(QDir(imported).filePath(u"imported"_s), "imported");
     put(QDir(working).filePath(backup_import::journalName), fuzzJournal ? bytes : id);
-    put(QDir(root).filePath(backup_import::sentinelName), fuzzJournal ? id : bytes);
+    put(QDir(imported).filePath(backup_import::sentinelName), fuzzJournal ? id : bytes);
     LocalRestoreResetMarkerStore markers{AppStorageLayout(root)};
     markers.write(intactMarker());
 
@@ -268,16 +271,26 @@ void interruptedImport(const QByteArray& bytes, bool fuzzJournal)
     const QDir library(root);
     const bool finished = library.exists(u"imported"_s) && !library.exists(u"old"_s);
     const bool undone = library.exists(u"old"_s) && !library.exists(u"imported"_s);
-    require(finished != undone, "the root is neither the imported nor the old library");
     const std::optional<RestoreResetMarker> marker = markers.read();
+    require(!(finished && undone), "the root holds both libraries");
     require(finished
                 ? marker && marker->phase == RestoreResetMarker::localReplacedBackendResetRequired
                 : !marker,
             "the marker does not match the library at the root");
-    if (fuzzJournal)
-        require(finished, "a damaged journal undid an import whose sentinel was intact");
-    require(!library.exists(backup_import::sentinelName), "the sentinel was left in the root");
-    require(!QFileInfo::exists(working), "the working folder was left beside the root");
+    if (!finished) {
+        require(undone ||
+                    QFile::exists(QDir(backup_import::currentPath(working)).filePath(u"old"_s)),
+                "the old library was lost");
+    }
+    if (rootReplaced) {
+        require(finished || undone, "the root is neither the imported nor the old library");
+        if (fuzzJournal)
+            require(finished, "a damaged journal undid an import whose sentinel was intact");
+    }
+    if (QFileInfo(root).isDir()) {
+        require(!library.exists(backup_import::sentinelName), "the sentinel was left in the root");
+        require(!QFileInfo::exists(working), "the working folder was left beside the root");
+    }
 }
 
 // The storage selection file, read before a reset to a new install decides which folders it
@@ -342,9 +355,9 @@ void storedJson(QByteArrayView bytes)
     else if (input.reader == "notepad-tabs")
         notepadTabs(text);
     else if (input.reader == "import-journal")
-        interruptedImport(input.payload, true);
+        interruptedImport(input.payload, true, input.number % 2 == 0);
     else if (input.reader == "import-sentinel")
-        interruptedImport(input.payload, false);
+        interruptedImport(input.payload, false, input.number % 2 == 0);
     else if (input.reader == "storage-selection")
         storageSelection(input.payload);
 }
