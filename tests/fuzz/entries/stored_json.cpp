@@ -83,8 +83,11 @@ void windowPlacement(const QString& text)
     }
 }
 
-PendingMutation outboxEntry(const QString& changedFields, int kind)
+PendingMutation outboxEntry(const QString& changedFields, int number)
 {
+    // Any number names one of the outbox's kinds: the entity types come from the database by
+    // name and can never be out of range.
+    const unsigned kind = static_cast<unsigned>(number);
     PendingMutation entry;
     entry.clientMutationId = u"mutation-1"_s;
     entry.entityType = static_cast<SyncEntityType>(kind % 7);
