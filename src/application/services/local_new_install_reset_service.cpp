@@ -146,10 +146,11 @@ QString LocalNewInstallResetService::cleanableSelectedRoot(const QString& applic
     const QString trimmed = value.toString().trimmed();
     if (trimmed.isEmpty() || !QDir::isAbsolutePath(trimmed))
         return {};
-    const QFileInfo info(trimmed);
+    // Checked as cleaned: "linked/" or "linked/." would follow the link it names.
+    const QString root = QDir::cleanPath(trimmed);
+    const QFileInfo info(root);
     if (!info.isDir() || info.isSymLink())
         return {};
-    const QString root = QDir::cleanPath(trimmed);
     if (QDir(root).isRoot() || QDir(root) == QDir::home() ||
         QDir(root).canonicalPath() == QDir::home().canonicalPath())
         return {};

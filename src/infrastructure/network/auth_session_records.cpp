@@ -67,7 +67,14 @@ ReplyFormatException::ReplyFormatException(const QString& message)
 Json decodeReplyObject(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    Json decoded = Json::parse(bytes.begin(), bytes.end());
+    Json decoded;
+    try {
+        decoded = Json::parse(bytes.begin(), bytes.end());
+    } catch (const nlohmann::json::exception& error) {
+        // Saved metadata is read with the replies: text that is no JSON at all (or a number no
+        // double holds) breaks the same rules as a reply of the wrong shape.
+        throw ReplyFormatException(u"Invalid JSON: "_s + QString::fromUtf8(error.what()));
+    }
     if (!decoded.is_object())
         throw ReplyFormatException(u"Expected a JSON object."_s);
     return decoded;

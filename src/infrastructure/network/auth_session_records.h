@@ -19,7 +19,8 @@ public:
     explicit ReplyFormatException(const QString& message);
 };
 
-// Decodes JSON text holding one object; "Expected a JSON object." for any other value.
+// Decodes JSON text holding one object; "Expected a JSON object." for any other value. Text
+// that does not decode fails with ReplyFormatException too, never with the JSON library's error.
 nlohmann::ordered_json decodeReplyObject(const QString& text);
 
 // The reading rules of the service's JSON objects, shared by every reply record.

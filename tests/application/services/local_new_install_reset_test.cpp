@@ -154,6 +154,8 @@ TEST_F(LocalNewInstallResetTest, CleansTheSelectedRootOnlyWhenItIsALibraryFolder
     const QString notALibrary = dir.filePath(u"plain/Folder"_s);
     put(notALibrary, u"attachments/mine.txt"_s);
     put(notALibrary, u".vellora_staging_x"_s);
+    const QString linkedOther = dir.filePath(u"linked"_s);
+    ASSERT_TRUE(QFile::link(other(), linkedOther));
 
     struct Case
     {
@@ -173,6 +175,9 @@ TEST_F(LocalNewInstallResetTest, CleansTheSelectedRootOnlyWhenItIsALibraryFolder
         {"the home folder", json(dir.filePath(u"home"_s)), false},
         {"a folder without library files", json(notALibrary), false},
         {"the application-support folder itself", json(support()), false},
+        {"a link to another library folder", json(linkedOther), false},
+        {"the same link with a trailing slash", json(linkedOther + u'/'), false},
+        {"the same link followed by a dot", json(linkedOther + u"/."_s), false},
         {"another library folder, padded",
          QByteArray("{\"selectedRootPath\": \"  ") + QFile::encodeName(other()) + "  \"}", true},
     };

@@ -133,6 +133,12 @@ TEST(AuthSessionRecordsTest, TheFirstBrokenKeyNamesTheFailure)
     EXPECT_EQ(failureOf([] { decodeReplyObject(u"[1]"_s); }), "Expected a JSON object.");
 }
 
+TEST(AuthSessionRecordsTest, TextThatIsNoJsonObjectFailsAsAReplyFormatError)
+{
+    for (const QString& text : {u"{"_s, u"{not json"_s, u"[1e999]"_s, uR"(["\ud800"])"_s, u"[1]"_s})
+        EXPECT_THROW(decodeReplyObject(text), ReplyFormatException) << text.toStdString();
+}
+
 TEST(AuthSessionRecordsTest, BooleansAcceptTextInAnyCaseAndNothingElse)
 {
     const Json valid = Json::parse(
