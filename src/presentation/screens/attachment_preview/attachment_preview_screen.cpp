@@ -30,11 +30,6 @@ constexpr qint64 previewImageByteLimit = qint64(256) * 1024 * 1024;
 constexpr qreal pdfMinZoom = 0.25;
 constexpr qreal pdfMaxZoom = 6.0;
 
-QColor colorOf(quint32 argb)
-{
-    return QColor::fromRgba(argb);
-}
-
 } // namespace
 
 std::optional<QImage> decodePreviewImage(const QByteArray& bytes)
@@ -69,9 +64,10 @@ AttachmentPreviewScreen::AttachmentPreviewScreen(AttachmentDescriptor descriptor
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     const bool image = previewType == AttachmentPreviewType::image;
-    const QColor backdrop = colorOf(appThemeTokens(theme).mediaPreviewBackground);
-    const QColor page = image ? backdrop : colorOf(theme.scaffoldBackground);
-    const QColor foreground = image ? QColor(Qt::white) : colorOf(theme.colorScheme.onSurface);
+    const QColor backdrop = QColor::fromRgba(appThemeTokens(theme).mediaPreviewBackground);
+    const QColor page = image ? backdrop : QColor::fromRgba(theme.scaffoldBackground);
+    const QColor foreground =
+        image ? QColor(Qt::white) : QColor::fromRgba(theme.colorScheme.onSurface);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, page);
     colours.setColor(QPalette::Base, page);
@@ -81,7 +77,8 @@ AttachmentPreviewScreen::AttachmentPreviewScreen(AttachmentDescriptor descriptor
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildBar(image ? backdrop : colorOf(theme.colorScheme.surface), foreground));
+    layout->addWidget(
+        buildBar(image ? backdrop : QColor::fromRgba(theme.colorScheme.surface), foreground));
     QWidget* content = image ? buildImage(bytes) : buildPdf(bytes, resolveLocalFile);
     layout->addWidget(content ? content : buildUnavailable(foreground), 1);
 }

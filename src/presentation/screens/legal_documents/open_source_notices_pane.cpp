@@ -28,7 +28,7 @@ QLabel* plainLabel(const QString& text, const char* style, QWidget* parent)
     return label;
 }
 
-QString failureText(const std::exception_ptr& failure)
+QString noticesFailureText(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -133,14 +133,14 @@ void OpenSourceNoticesPane::load()
     try {
         entries = m_registry.entries();
     } catch (...) {
-        return showMessage(failureText(std::current_exception()));
+        return showMessage(noticesFailureText(std::current_exception()));
     }
     whenFinished(this, entries, [this](QFuture<std::vector<LicenseEntry>> finished) {
         try {
             showNotices(license_notices::groupByPackage(
                 resultOf(finished).value_or(std::vector<LicenseEntry>())));
         } catch (...) {
-            showMessage(failureText(std::current_exception()));
+            showMessage(noticesFailureText(std::current_exception()));
         }
     });
 }

@@ -15,7 +15,7 @@ namespace vellora {
 namespace {
 
 constexpr double bottomRadius = 13;
-constexpr double outlineWidth = 0.75;
+constexpr double entryOutlineWidth = 0.75;
 constexpr int entryIconSize = 14;
 constexpr int entryIconGap = 6;
 
@@ -29,7 +29,7 @@ AppShadow surfaceShadow(const AppThemeData& theme)
     return AppShadow{argb::withAlphaFraction(theme.colorScheme.shadow, 0.12), 6, 0, QPointF(0, 2)};
 }
 
-QMargins shadowRoom(const AppThemeData& theme)
+QMargins entryShadowRoom(const AppThemeData& theme)
 {
     return appSoftShadowPixelMargins({surfaceShadow(theme)});
 }
@@ -76,13 +76,13 @@ void NotepadModeEntryButton::setTheme(const AppThemeData& theme)
 
 QSize NotepadModeEntryButton::sizeHint() const
 {
-    return QRect(QPoint(), surfaceSize).marginsAdded(shadowRoom(m_theme)).size();
+    return QRect(QPoint(), surfaceSize).marginsAdded(entryShadowRoom(m_theme)).size();
 }
 
 void NotepadModeEntryButton::placeTopCentreAt(const QPoint& point)
 {
     const QRect surface(QPoint(point.x() - surfaceSize.width() / 2, point.y()), surfaceSize);
-    setGeometry(surface.marginsAdded(shadowRoom(m_theme)));
+    setGeometry(surface.marginsAdded(entryShadowRoom(m_theme)));
 }
 
 bool NotepadModeEntryButton::isHighlighted() const
@@ -154,14 +154,14 @@ void NotepadModeEntryButton::paintEvent(QPaintEvent*)
     const MaterialColorScheme& colors = m_theme.colorScheme;
     const bool dark = m_theme.isDark();
     const double t = shownHighlight();
-    const QRectF surface = QRectF(rect()).marginsRemoved(QMarginsF(shadowRoom(m_theme)));
+    const QRectF surface = QRectF(rect()).marginsRemoved(QMarginsF(entryShadowRoom(m_theme)));
     const QPainterPath path = tabPath(surface);
     paintSoftShadows(painter, surface, bottomRadius, {surfaceShadow(m_theme)});
     const quint32 restingFill = argb::withAlphaFraction(colors.surface, dark ? 0.92 : 0.88);
     const quint32 litFill = argb::lerp(colors.surface, colors.primary, dark ? 0.22 : 0.12);
     painter.fillPath(path, blend(restingFill, litFill, t));
-    painter.setPen(
-        QPen(blend(argb::withAlphaFraction(colors.outline, 0.4), colors.primary, t), outlineWidth));
+    painter.setPen(QPen(blend(argb::withAlphaFraction(colors.outline, 0.4), colors.primary, t),
+                        entryOutlineWidth));
     painter.drawPath(path);
 
     const QFont font = appTextFont(this->font(), [this] {

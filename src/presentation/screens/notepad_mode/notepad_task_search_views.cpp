@@ -24,7 +24,7 @@ namespace vellora {
 namespace {
 
 constexpr qreal snippetGap = 5;
-constexpr qreal iconSize = 16;
+constexpr qreal searchIconSize = 16;
 constexpr qreal cardLeft = 9;
 constexpr qreal cardRight = 7;
 constexpr qreal cardVertical = 7;
@@ -54,7 +54,7 @@ QFont excerptFont(const NotepadTaskBarLook& look)
 // The width the title and excerpt take inside a card `width` wide, beside the icon.
 qreal textWidth(qreal width)
 {
-    return std::max<qreal>(0, width - cardLeft - cardRight - iconSize - 6);
+    return std::max<qreal>(0, width - cardLeft - cardRight - searchIconSize - 6);
 }
 
 int excerptLines(const NotepadTaskBarLook& look, const QString& excerpt, qreal width)
@@ -316,7 +316,8 @@ void NotepadSnippetSearchResultRow::paintEvent(QPaintEvent*)
     }
     app_icon::paint(
         painter,
-        QRectF(width() - cardRight - iconSize, (card.height() - iconSize) / 2, iconSize, iconSize),
+        QRectF(width() - cardRight - searchIconSize, (card.height() - searchIconSize) / 2,
+               searchIconSize, searchIconSize),
         u"add",
         notepadArgb(isEnabled() ? scheme.primary : scheme.onSurface, isEnabled() ? 1.0 : 0.38));
 }

@@ -43,16 +43,16 @@ QLabel* cardLabel(const QString& text, const char* textStyle, QWidget* parent)
 class IconBadge final : public QWidget
 {
 public:
-    IconBadge(const QString& icon, int iconSize, int margin, qreal radius,
+    IconBadge(const QString& icon, int glyphSize, int margin, qreal radius,
               const AppThemeData& theme, QWidget* parent)
         : QWidget(parent)
         , m_icon(icon)
-        , m_iconSize(iconSize)
+        , m_iconSize(glyphSize)
         , m_radius(radius)
         , m_start(cardColor(appThemeTokens(theme).accentGradientStart))
         , m_end(cardColor(appThemeTokens(theme).accentGradientEnd))
     {
-        setFixedSize(iconSize + 2 * margin, iconSize + 2 * margin);
+        setFixedSize(glyphSize + 2 * margin, glyphSize + 2 * margin);
     }
 
 protected:
@@ -79,23 +79,18 @@ private:
     QColor m_end;
 };
 
+} // namespace
+
 // The cards float over the backdrop on the theme's panel shadows; each card keeps the room they
 // take around its shape.
-QMargins shadowRoom(const AppThemeData& theme)
+QMargins syncAccountCardShadowRoom(const AppThemeData& theme)
 {
     return appSoftShadowPixelMargins(appPanelShadows(theme));
 }
 
-} // namespace
-
-QMargins syncAccountCardShadowRoom(const AppThemeData& theme)
-{
-    return shadowRoom(theme);
-}
-
 int syncAccountCardSpacing(const AppThemeData& theme, int gap, Qt::Orientation axis)
 {
-    const QMargins room = shadowRoom(theme);
+    const QMargins room = syncAccountCardShadowRoom(theme);
     const int taken =
         axis == Qt::Vertical ? room.top() + room.bottom() : room.left() + room.right();
     return std::max(0, gap - taken);
@@ -105,7 +100,7 @@ namespace {
 
 QRectF cardShape(const QWidget& widget, const AppThemeData& theme)
 {
-    return QRectF(widget.rect().marginsRemoved(shadowRoom(theme)));
+    return QRectF(widget.rect().marginsRemoved(syncAccountCardShadowRoom(theme)));
 }
 
 void paintCard(QWidget& widget, const AppThemeData& theme, qreal radius, double accentShare)
@@ -138,7 +133,8 @@ SyncAccountInfoCard::SyncAccountInfoCard(const QString& title, const QString& su
 {
     const int margin = compact ? 16 : 20;
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(QMargins(margin, margin, margin, margin) + shadowRoom(theme));
+    column->setContentsMargins(QMargins(margin, margin, margin, margin) +
+                               syncAccountCardShadowRoom(theme));
     column->setSpacing(compact ? 12 : 16);
 
     auto* header = new QHBoxLayout;
@@ -255,7 +251,7 @@ SyncAccountHeroCard::SyncAccountHeroCard(Clock& clock, const AppThemeData& theme
 {
     setObjectName(u"syncAccountHeroCard"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(QMargins(24, 24, 24, 24) + shadowRoom(theme));
+    column->setContentsMargins(QMargins(24, 24, 24, 24) + syncAccountCardShadowRoom(theme));
     column->setSpacing(18);
 
     m_head = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -380,7 +376,7 @@ QWidget* SyncAccountHeroCard::makePill(const QString& label, const QString& icon
 void SyncAccountHeroCard::resizeEvent(QResizeEvent* event)
 {
     // The logo stands beside the texts from an inner width of 640, above them below it.
-    const QMargins room = shadowRoom(m_theme);
+    const QMargins room = syncAccountCardShadowRoom(m_theme);
     const int innerWidth = width() - room.left() - room.right() - 48;
     m_head->setDirection(innerWidth >= 640 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     QWidget::resizeEvent(event);
