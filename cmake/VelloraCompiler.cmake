@@ -1,13 +1,16 @@
 # Compiler launcher, warnings, sanitizers and the project-wide Qt strictness switches.
 
-# Unity builds cut a clean build of the libraries to about a quarter on two cores. File-local
-# helpers therefore need names that are unique within their folder. Batches stay small so that
-# a change to one file recompiles a few neighbours, not a quarter of the library; test targets
-# set a smaller batch still (tests/CMakeLists.txt).
+# Unity builds compile sources in batches: the headers, and the template and inline code they
+# bring, are compiled once a batch instead of once a file. File-local helpers therefore need
+# names that are unique within their target. Small batches suit a developer's incremental
+# build, where a change recompiles a few neighbours, not a quarter of the library; a clean build
+# (CI) is quickest with large ones: two batches merged compile in about two thirds of the time.
 option(VELLORA_UNITY_BUILD "Compile sources in batches" ON)
+set(VELLORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one batch of the libraries")
+set(VELLORA_TEST_UNITY_BATCH_SIZE 4 CACHE STRING "Sources in one batch of a test executable")
 if(VELLORA_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
-    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VELLORA_UNITY_BATCH_SIZE})
 endif()
 
 find_program(VELLORA_CCACHE ccache)
