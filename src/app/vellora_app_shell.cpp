@@ -28,6 +28,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/preferences/workspace_view_preferences_store.h"
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/qt_app_storage_manager.h"
 #include "infrastructure/storage/qt_backup_archive_picker.h"
@@ -204,19 +205,50 @@ void VelloraAppShell::swapInImportedLibrary(const PreparedBackupImport& prepared
             try {
                 const AppDataImportResult result =
                     backup_import::swapInImportedLibrary(prepared, AppLogger::instance());
+                forgetWorkspaceViewOfReplacedLibrary();
                 toasts.show(u"Imported "_s + result.archiveFileName + u'.',
                             AppToastController::defaultDurationMs, AppToastTone::success);
             } catch (const AppStorageException& error) {
                 toasts.show(u"Unable to import backup: "_s + error.message(),
                             AppToastController::defaultDurationMs, AppToastTone::error);
             }
+            if (backup_import::holdsStrandedLibrary(prepared.workingFolderPath,
+                                                    prepared.appRootPath)) {
+                // The old library could not be put back: it stays in the working folder for
+                // the next start to put back, and no library is opened over the empty root.
+                AppLogger::instance().error(
+                    u"kept the previous library in the backup import working folder"_s,
+                    LogCategory::storage,
+                    {{u"appRootPath"_s, prepared.appRootPath},
+                     {u"workingFolderPath"_s, prepared.workingFolderPath}});
+                showError(std::make_exception_ptr(AppStorageException(
+                    u"The previous library could not be put back after a failed import. "
+                    u"Restart Vellora to restore it."_s)));
+                return;
+            }
             if (!m_cleanupThread)
                 m_cleanupThread = std::make_unique<WorkerThread>(u"vellora-import-cleanup"_s);
             m_cleanupThread->submit(
-                [folder = prepared.workingFolderPath] { backup_import::removeTree(folder); });
+                [folder = prepared.workingFolderPath, root = prepared.appRootPath] {
+                    backup_import::removeWorkingFolder(folder, root);
+                });
             buildStorageScope();
         },
         Qt::QueuedConnection);
+}
+
+void VelloraAppShell::forgetWorkspaceViewOfReplacedLibrary()
+{
+    // The saved view state belongs to the library that was replaced: its project filter (as a
+    // rule the default project of a fresh install) would hide the imported tasks. The imported
+    // library opens on all projects.
+    try {
+        SharedPreferencesWorkspaceViewPreferencesStore(m_app.preferences())
+            .write(WorkspaceViewStateBundle{});
+    } catch (const WorkspaceViewStateWriteError& error) {
+        AppLogger::instance().warning(u"workspace view state could not be reset after an import"_s,
+                                      LogCategory::storage, {}, QString::fromUtf8(error.what()));
+    }
 }
 
 void VelloraAppShell::onStorageLayoutFinished()

@@ -101,7 +101,9 @@ public:
     // Puts a prepared backup import in place of the library: on the next turn of the event
     // loop the storage scope is disposed (no view is left over the closed database), the
     // folders are swapped, the outcome is toasted and the scope is built over the library in
-    // place, whether or not the swap succeeded. The old library is deleted on a worker.
+    // place, whether or not the swap succeeded; an imported library opens on all projects. The
+    // old library is deleted on a worker, unless a failed swap could not put it back: then it
+    // stays for the next start and the error view shows.
     void swapInImportedLibrary(const PreparedBackupImport& prepared);
 
 signals:
@@ -111,6 +113,7 @@ signals:
 
 private:
     AppThemeData selectedTheme() const;
+    void forgetWorkspaceViewOfReplacedLibrary();
     void onLookSelectionChanged();
     void showCurrentTheme();
     void onStorageLayoutFinished();

@@ -259,6 +259,11 @@ TEST_F(VelloraAppShellTest, AnImportedBackupReplacesTheOpenLibraryAndTheWorkspac
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->phase, RestoreResetMarker::localReplacedBackendResetRequired);
     EXPECT_EQ(shell->restoreResetGeneration(), 1);
+    // The imported library opens on all projects with its latest task, not on the project
+    // filter saved for the fresh library it replaced.
+    const ConversationEditorService& editor = shell->workspaceScope()->editor();
+    EXPECT_EQ(editor.projectFilterId(), std::nullopt);
+    EXPECT_EQ(editor.selectedConversationId(), std::optional<QString>(u"c_1"_s));
     // The old library goes on a worker.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {

@@ -8,6 +8,7 @@
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/app_storage_manager.h"
 #include "infrastructure/storage/backup_archive_layout.h"
+#include "infrastructure/storage/backup_export_journal.h"
 #include "infrastructure/storage/durable_file.h"
 #include "infrastructure/storage/zip_archive.h"
 
@@ -76,6 +77,7 @@ struct ExportJob
     QString partPath;
     QString archivePath;
     QString archiveName;
+    QString applicationSupportPath;
     AppDataBackupService::StepObserver observe;
 
     void step(std::string_view name) const
@@ -86,9 +88,20 @@ struct ExportJob
 
     void run(const StoreContext& context) const
     {
+        // Forgotten once the temporary folder and any part file are gone, failure or not.
+        const BackupExportJournal journal(applicationSupportPath);
+        struct Recorded
+        {
+            const BackupExportJournal& journal;
+            QString snapshotFolder;
+            ~Recorded() { journal.forget(snapshotFolder); }
+        };
+        std::optional<Recorded> recorded;
         QTemporaryDir temporary(QDir(temporaryParent).filePath(u"vellora_backup_XXXXXX"_s));
         if (!temporary.isValid())
             throw FileSystemError(FileSystemError::Kind::other, temporary.errorString());
+        journal.record(QFileInfo(partPath).absolutePath(), temporary.path());
+        recorded.emplace(journal, temporary.path());
         const QString snapshotPath = temporary.filePath(backup_archive::snapshotName);
         durable_file::removeIfExists(snapshotPath);
         // Committed pages into the main file first, then a snapshot of them; the path is
@@ -190,6 +203,7 @@ AppDataBackupService::createBackupInDirectory(const QString& destinationDirector
     job.rootPath = rootPath;
     job.topFolder = m_layout.rootFolderName();
     job.temporaryParent = m_directories.temporary.value_or(QDir::tempPath());
+    job.applicationSupportPath = m_directories.applicationSupport;
     job.observe = m_options.stepObserver;
 
     return m_worker.run(
@@ -202,14 +216,18 @@ AppDataBackupService::createBackupInDirectory(const QString& destinationDirector
                 if (error.kind() == FileSystemError::Kind::alreadyExists)
                     throw AppStorageException(alreadyExistsMessage(job.archiveName));
                 throw AppStorageException(error.message());
-            } catch (const ZipArchiveError& error) {
-                throw AppStorageException(QString::fromUtf8(error.what()));
             } catch (...) {
+                const std::exception_ptr error = std::current_exception();
                 logger.error(u"failed to create local app backup archive"_s, LogCategory::storage,
                              {{u"destinationDirectoryPath"_s, destinationDirectoryPath},
                               {u"appRootPath"_s, job.rootPath}},
-                             errorLogValue(std::current_exception()));
-                throw;
+                             errorLogValue(error));
+                // The writer's failures are the user's to read as well.
+                try {
+                    std::rethrow_exception(error);
+                } catch (const ZipArchiveError& failure) {
+                    throw AppStorageException(QString::fromUtf8(failure.what()));
+                }
             }
             logger.info(u"created local app backup archive"_s, LogCategory::storage,
                         {{u"archivePath"_s, job.archivePath}, {u"appRootPath"_s, job.rootPath}});

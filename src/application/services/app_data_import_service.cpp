@@ -119,7 +119,9 @@ void throwTranslated(std::exception_ptr error, const ImportJob& job, AppLogger& 
     } catch (const AppStorageException&) {
         throw;
     } catch (const FileSystemError& failure) {
-        throw AppStorageException(failure.message());
+        throw AppStorageException(backup_import::userFacingMessage(
+            failure.message(),
+            QDir(QFileInfo(job.rootPath).absolutePath()).filePath(job.workingFolderName)));
     } catch (const ZipArchiveError& failure) {
         throw AppStorageException(u"The selected file is not a valid Vellora backup ZIP: "_s +
                                   failure.reason());

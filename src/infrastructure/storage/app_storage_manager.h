@@ -12,10 +12,11 @@ class AppStorageManager
 public:
     virtual ~AppStorageManager() = default;
 
-    // The chosen folder, or nothing when the user cancels. Throws AppStorageException
+    // The chosen folder, or nothing when the user cancels; `title` says what the folder is for,
+    // as the dialog's title and on its accept button. Throws AppStorageException
     // "Directory selection is not available on this platform." where there is no picker.
     virtual std::optional<QString>
-    pickRootDirectory(const QString& confirmButtonText,
+    pickRootDirectory(const QString& title,
                       const std::optional<QString>& initialDirectory = std::nullopt) = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "core/utils/app_support_directory.h"
 #include "core/utils/worker_thread.h"
 #include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/backup_export_journal.h"
 #include "infrastructure/storage/backup_import_swap.h"
 #include "infrastructure/storage/durable_file.h"
 #include "infrastructure/storage/legacy_app_directory_import_service.h"
@@ -52,6 +53,8 @@ AppStorageRootSource AppStorageRootSource::current()
 
 AppStorageLayout loadConfiguredAppStorageLayout(const AppStorageRootSource& source)
 {
+    // No export runs yet: what an export stopped by a crash or a kill left is garbage.
+    BackupExportJournal(source.applicationSupportPath).removeLeftovers(AppLogger::instance());
     const QString rootOverride = source.rootOverride.trimmed();
     if (!rootOverride.isEmpty()) {
         recoverInterruptedImport(QDir::cleanPath(rootOverride));

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -49,6 +51,11 @@ bool isPerInstallationName(const QString& name)
 
 } // namespace
 
+QString backupTooLargeMessage()
+{
+    return u"The selected backup ZIP is too large for the free disk space."_s;
+}
+
 BackupArchiveExtractionPlan
 planBackupArchiveExtraction(const std::vector<ZipArchiveReader::Entry>& entries)
 {
@@ -78,7 +85,12 @@ planBackupArchiveExtraction(const std::vector<ZipArchiveReader::Entry>& entries)
         }
         if (segments.size() >= 2 && isPerInstallationName(segments[1]))
             continue;
-        plan.items.push_back({index, relativePath, entry.isDirectory(), entry.size});
+        // Archivers on Windows end folder names with a backslash too.
+        const bool isDirectory = QString(entry.name).replace(u'\\', u'/').trimmed().endsWith(u'/');
+        plan.items.push_back({index, relativePath, isDirectory, entry.size});
+        // Declared sizes are the archive's word: a sum that wraps would pass any free space.
+        if (entry.size > std::numeric_limits<quint64>::max() - plan.declaredBytes)
+            throw AppStorageException(backupTooLargeMessage());
         plan.declaredBytes += entry.size;
     }
     if (topFolders.size() != 1)

@@ -29,11 +29,14 @@ struct BackupArchiveExtractionPlan
     quint64 declaredBytes = 0;
 };
 
+// "The selected backup ZIP is too large for the free disk space."
+QString backupTooLargeMessage();
+
 // Checks the entry names and kinds of a backup archive and plans its extraction. Throws
 // AppStorageException with the message the user reads for an empty archive, a link, a name
 // that is absolute, has a drive prefix, a "." or ".." segment or no segment at all, two entries
-// on one target, more or fewer than one top folder, no "data.sqlite" in it, or the live
-// "-wal"/"-shm" files beside it.
+// on one target, more or fewer than one top folder, no "data.sqlite" in it, the live
+// "-wal"/"-shm" files beside it, or declared sizes whose sum does not fit 64 bits.
 BackupArchiveExtractionPlan
 planBackupArchiveExtraction(const std::vector<ZipArchiveReader::Entry>& entries);
 

@@ -3,6 +3,7 @@
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/storage/backup_archive_entries.h"
+#include "infrastructure/storage/durable_file.h"
 #include "infrastructure/storage/imported_database.h"
 #include "infrastructure/storage/zip_archive.h"
 
@@ -14,10 +15,11 @@
 using namespace Qt::StringLiterals;
 
 namespace vellora {
+namespace {
 
-QString extractBackupArchive(const QString& archivePath, const QString& extractedFolder,
-                             qint64 bytesAvailable, const Clock& clock,
-                             const backup_import::StepObserver& observe)
+QString extractAndValidate(const QString& archivePath, const QString& extractedFolder,
+                           qint64 bytesAvailable, const Clock& clock,
+                           const backup_import::StepObserver& observe)
 {
     const ZipArchiveReader reader(archivePath);
     std::vector<ZipArchiveReader::Entry> entries;
@@ -26,8 +28,7 @@ QString extractBackupArchive(const QString& archivePath, const QString& extracte
     const BackupArchiveExtractionPlan plan = planBackupArchiveExtraction(entries);
     const qint64 usable = std::max<qint64>(bytesAvailable - backupImportFreeSpaceReserve, 0);
     if (plan.declaredBytes > static_cast<quint64>(usable))
-        throw AppStorageException(
-            u"The selected backup ZIP is too large for the free disk space."_s);
+        throw AppStorageException(backupTooLargeMessage());
 
     const QString base = QDir::cleanPath(extractedFolder) + u'/';
     for (const BackupArchiveExtractionPlan::Item& item : plan.items) {
@@ -60,6 +61,27 @@ QString extractBackupArchive(const QString& archivePath, const QString& extracte
     QDir().mkpath(layout.thumbnailsDirectoryPath());
     imported_database::openOnceAsLibrary(layout.databaseFilePath(), clock);
     return importedRoot;
+}
+
+} // namespace
+
+QString extractBackupArchive(const QString& archivePath, const QString& extractedFolder,
+                             qint64 bytesAvailable, const Clock& clock,
+                             const backup_import::StepObserver& observe)
+{
+    try {
+        return extractAndValidate(archivePath, extractedFolder, bytesAvailable, clock, observe);
+    } catch (const ZipArchiveError& error) {
+        // The reader refuses such a directory before the entry checks could.
+        if (error.kind() == ZipArchiveError::Kind::duplicateEntryName)
+            throw AppStorageException(u"The selected backup ZIP has an invalid file layout."_s);
+        throw;
+    } catch (const FileSystemError& error) {
+        // The hidden working folder means nothing to the user; the entries' names do.
+        throw FileSystemError(
+            error.kind(),
+            QString(error.message()).replace(QDir::cleanPath(extractedFolder) + u'/', QString()));
+    }
 }
 
 } // namespace vellora

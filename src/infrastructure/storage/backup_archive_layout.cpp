@@ -26,6 +26,7 @@ const QStringList& leftOutRootNames()
         QStringLiteral(".vellora_legacy_import_backup"),
         safetyBackupFolderName,
         QStringLiteral(".vellora_import_in_progress"),
+        QStringLiteral("backup_exports_in_progress.json"),
     };
     return names;
 }

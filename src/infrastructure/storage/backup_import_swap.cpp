@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <sys/stat.h>
 
@@ -88,22 +89,6 @@ void advanceMarker(LocalRestoreResetMarkerStore& markers)
     markers.write(*marker);
 }
 
-// The working folders of one import beside the root (as a rule one).
-QStringList workingFoldersOf(const QString& appRootPath, const QString& clientRestoreId)
-{
-    const QDir parent = QFileInfo(appRootPath).absoluteDir();
-    QStringList folders;
-    const QStringList names =
-        parent.entryList({workingFolderPrefix + u'*'},
-                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString folder = parent.filePath(name);
-        if (readIdFile(QDir(folder).filePath(journalName), u"clientRestoreId"_s) == clientRestoreId)
-            folders << folder;
-    }
-    return folders;
-}
-
 // Working folders of imports beside the root: folders of the prefix that hold what an import
 // makes (the marker file beside the root shares the prefix).
 QStringList staleWorkingFolders(const QString& appRootPath)
@@ -116,10 +101,38 @@ QStringList staleWorkingFolders(const QString& appRootPath)
         if (!entry.isDir() || entry.isSymLink())
             continue;
         const QDir folder(entry.filePath());
-        if (folder.exists(journalName) || folder.exists(u"extracted"_s))
+        if (folder.exists(journalName) || folder.exists(u"extracted"_s) ||
+            folder.exists(u"current"_s))
             folders << entry.filePath();
     }
     return folders;
+}
+
+// The working folders of one import beside the root (as a rule one), by their journal; one whose
+// journal was lost is put back by the check for a stranded library.
+QStringList workingFoldersOf(const QString& appRootPath, const QString& clientRestoreId)
+{
+    QStringList folders;
+    for (const QString& folder : staleWorkingFolders(appRootPath)) {
+        if (readIdFile(QDir(folder).filePath(journalName), u"clientRestoreId"_s) == clientRestoreId)
+            folders << folder;
+    }
+    return folders;
+}
+
+bool holdsDatabase(const QString& rootPath)
+{
+    return existsWithoutFollowing(AppStorageLayout(rootPath).databaseFilePath());
+}
+
+// Moves the old library from the working folder back to the root; whatever stands at the root
+// is not a library (it holds no database) and goes with the working folder.
+void putBackOldRoot(const QString& workingFolderPath, const QString& root)
+{
+    if (existsWithoutFollowing(root))
+        durable_file::renameWithoutReplacing(root,
+                                             QDir(workingFolderPath).filePath(u"displaced"_s));
+    durable_file::renameWithoutReplacing(currentPath(workingFolderPath), root);
 }
 
 } // namespace
@@ -132,6 +145,18 @@ QString extractedPath(const QString& workingFolderPath)
 QString currentPath(const QString& workingFolderPath)
 {
     return QDir(workingFolderPath).filePath(u"current"_s);
+}
+
+QString userFacingMessage(const QString& message, const QString& workingFolderPath)
+{
+    if (workingFolderPath.isEmpty())
+        return message;
+    QString text = message;
+    text.replace(extractedPath(workingFolderPath) + u'/', QString());
+    text.replace(
+        QRegularExpression(QRegularExpression::escape(workingFolderPath) + uR"((/[\w.-]+)*)"_s),
+        u"a temporary folder of the import"_s);
+    return text;
 }
 
 void writeJournal(const QString& workingFolderPath, const QString& clientRestoreId)
@@ -191,7 +216,7 @@ AppDataImportResult swapInImportedLibrary(const PreparedBackupImport& prepared, 
         if (movedAside && !movedIn) {
             try {
                 if (existsWithoutFollowing(root))
-                    removeTree(root);
+                    removeTree(root, observe);
                 if (existsWithoutFollowing(current))
                     durable_file::renameWithoutReplacing(current, root);
             } catch (...) {
@@ -218,7 +243,8 @@ AppDataImportResult swapInImportedLibrary(const PreparedBackupImport& prepared, 
         } catch (const AppStorageException& failure) {
             throw AppDataImportException(failure.message());
         } catch (const FileSystemError& failure) {
-            throw AppDataImportException(failure.message());
+            throw AppDataImportException(
+                userFacingMessage(failure.message(), prepared.workingFolderPath));
         } catch (const std::exception& failure) {
             throw AppDataImportException(QString::fromUtf8(failure.what()));
         }
@@ -260,26 +286,48 @@ void recoverInterruptedImport(const QString& appRootPath, AppLogger& logger)
                 std::find_if(folders.cbegin(), folders.cend(), [](const QString& folder) {
                     return existsWithoutFollowing(currentPath(folder));
                 });
-            if (withOldRoot != folders.cend()) {
-                // Whatever stands at the root now is not a library the import finished making;
-                // it goes with the working folder.
-                if (existsWithoutFollowing(root))
-                    durable_file::renameWithoutReplacing(
-                        root, QDir(*withOldRoot).filePath(u"displaced"_s));
-                durable_file::renameWithoutReplacing(currentPath(*withOldRoot), root);
-            }
+            // Whatever stands at the root now is not a library the import finished making.
+            if (withOldRoot != folders.cend())
+                putBackOldRoot(*withOldRoot, root);
             markers.clear();
             logger.info(u"rolled back an interrupted backup import"_s, LogCategory::storage,
-                        {{u"appRootPath"_s, root}});
+                        {{u"appRootPath"_s, root},
+                         {u"oldLibraryPutBack"_s, withOldRoot != folders.cend()}});
         }
     }
-    // No import is pending from here on: with the library root in place, a sentinel and the
-    // working folders beside it are leftovers of one that was finished or undone.
+    // No import is pending from here on, whatever the marker says: a working folder still
+    // holding a library while the root holds none is the only copy of the library, never a
+    // leftover.
+    for (const QString& folder : staleWorkingFolders(root)) {
+        if (holdsStrandedLibrary(folder, root)) {
+            putBackOldRoot(folder, root);
+            logger.warning(u"put back a library left in a backup import working folder"_s,
+                           LogCategory::storage,
+                           {{u"appRootPath"_s, root}, {u"workingFolderPath"_s, folder}});
+            break;
+        }
+    }
+    // With the library root in place, a sentinel and the working folders beside it are
+    // leftovers of an import that was finished or undone.
     if (!QFileInfo(root).isDir())
         return;
     removeSentinel(root);
     for (const QString& folder : staleWorkingFolders(root))
         removeTree(folder);
+}
+
+bool holdsStrandedLibrary(const QString& workingFolderPath, const QString& appRootPath)
+{
+    return holdsDatabase(currentPath(workingFolderPath)) && !holdsDatabase(appRootPath);
+}
+
+bool removeWorkingFolder(const QString& workingFolderPath, const QString& appRootPath,
+                         const StepObserver& observe)
+{
+    if (holdsStrandedLibrary(workingFolderPath, appRootPath))
+        return false;
+    removeTree(workingFolderPath, observe);
+    return true;
 }
 
 } // namespace vellora::backup_import

@@ -15,7 +15,7 @@ QtAppStorageManager::QtAppStorageManager(QWidget* parentWindow)
 {}
 
 std::optional<QString>
-QtAppStorageManager::pickRootDirectory(const QString& confirmButtonText,
+QtAppStorageManager::pickRootDirectory(const QString& title,
                                        const std::optional<QString>& initialDirectory)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
@@ -26,7 +26,8 @@ QtAppStorageManager::pickRootDirectory(const QString& confirmButtonText,
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, confirmButtonText);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(QFileDialog::Accept, title);
     if (initialDirectory && !initialDirectory->isEmpty())
         dialog->setDirectory(*initialDirectory);
 

@@ -13,7 +13,7 @@ public:
     explicit QtAppStorageManager(QWidget* parentWindow = nullptr);
 
     std::optional<QString>
-    pickRootDirectory(const QString& confirmButtonText,
+    pickRootDirectory(const QString& title,
                       const std::optional<QString>& initialDirectory = std::nullopt) override;
 
 private:

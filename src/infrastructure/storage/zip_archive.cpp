@@ -35,15 +35,18 @@ zip* openArchive(const QString& path, int flags)
     if (!archive)
         throw ZipArchiveError(
             QStringLiteral("Could not open the archive %1: %2").arg(path, openErrorText(code)),
-            openErrorText(code));
+            openErrorText(code),
+            code == ZIP_ER_EXISTS ? ZipArchiveError::Kind::duplicateEntryName
+                                  : ZipArchiveError::Kind::other);
     return archive;
 }
 
 } // namespace
 
-ZipArchiveError::ZipArchiveError(const QString& message, const QString& reason)
+ZipArchiveError::ZipArchiveError(const QString& message, const QString& reason, Kind kind)
     : std::runtime_error(message.toStdString())
     , m_reason(reason.isEmpty() ? message : reason)
+    , m_kind(kind)
 {}
 
 ZipArchiveWriter::ZipArchiveWriter(const QString& path)

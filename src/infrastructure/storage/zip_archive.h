@@ -16,13 +16,23 @@ namespace vellora {
 class ZipArchiveError : public std::runtime_error
 {
 public:
-    explicit ZipArchiveError(const QString& message, const QString& reason = {});
+    enum class Kind
+    {
+        other,
+        // The archive's directory names two entries alike.
+        duplicateEntryName,
+    };
+
+    explicit ZipArchiveError(const QString& message, const QString& reason = {},
+                             Kind kind = Kind::other);
 
     // What libzip (or the reader) found wrong, without the path; the message when none.
     const QString& reason() const { return m_reason; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_reason;
+    Kind m_kind;
 };
 
 // Writes a new ZIP archive: UTF-8 entry names, file data deflated at level 6, each entry with

@@ -1,5 +1,7 @@
 #include "application/services/app_data_backup_service.h"
 
+#include "app/recording_log_sink.h"
+
 #include "application/services/local_safety_backup_service.h"
 #include "application/services/sync_database_worker.h"
 #include "core/logging/app_logger.h"
@@ -8,6 +10,7 @@
 #include "infrastructure/storage/app_storage_exception.h"
 #include "infrastructure/storage/app_storage_manager.h"
 #include "infrastructure/storage/backup_archive_layout.h"
+#include "infrastructure/storage/backup_export_journal.h"
 #include "infrastructure/storage/zip_archive.h"
 #include "support/future_wait.h"
 #include "support/manual_clock.h"
@@ -121,6 +124,20 @@ protected:
         });
         return names +
                QDir(temporary()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // Exports in a child process that kills itself at `killStep` (none: it runs to the end).
+    // The exit code, or -1 when it was killed.
+    int runExportChild(const char* killStep = nullptr) const
+    {
+        QStringList arguments{root(), destination(), temporary()};
+        if (killStep)
+            arguments << QString::fromLatin1(killStep);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(VELLORA_BACKUP_EXPORT_CHILD), arguments);
+        EXPECT_TRUE(child.waitForFinished(120'000));
+        return child.exitStatus() == QProcess::CrashExit ? -1 : child.exitCode();
     }
 
     static QByteArray bytesOf(const QString& path)
@@ -312,25 +329,78 @@ TEST_F(AppDataBackupTest, AnExportKilledAtAnyStepLeavesNoFileOfTheFinalName)
     database.reset(); // the child opens the library itself
     for (const char* step : {"snapshot", "listed", "archive-written"}) {
         SCOPED_TRACE(step);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(VELLORA_BACKUP_EXPORT_CHILD),
-                    {root(), destination(), temporary(), QString::fromLatin1(step)});
-        ASSERT_TRUE(child.waitForFinished(120'000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(runExportChild(step), -1);
         const QStringList archives =
             QDir(destination()).entryList({u"vellora_backup_*.zip"_s}, QDir::Files);
         EXPECT_EQ(archives, QStringList());
     }
-    QProcess child;
-    child.start(QStringLiteral(VELLORA_BACKUP_EXPORT_CHILD), {root(), destination(), temporary()});
-    ASSERT_TRUE(child.waitForFinished(120'000));
-    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(runExportChild(), 0);
     const QStringList archives =
         QDir(destination()).entryList({u"vellora_backup_*.zip"_s}, QDir::Files);
     ASSERT_EQ(archives.size(), 1);
     EXPECT_EQ(ZipArchiveReader(QDir(destination()).filePath(archives[0])).entryNames().last(),
               u"Vellora Library/data.sqlite"_s);
+}
+
+TEST_F(AppDataBackupTest, TheNextStartRemovesWhatAKilledExportLeft)
+{
+    put(u"attachments/ab/one.bin"_s, QByteArray(300'000, 'x'));
+    worker->stop();
+    database.reset(); // the child opens the library itself
+    // The user's own files beside the archives, and a folder of the prefix that no export of
+    // this program made, stay.
+    QFile own(QDir(destination()).filePath(u"notes.txt"_s));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    QDir(temporary()).mkdir(u"vellora_backup_someone_else"_s);
+    for (const char* step : {"snapshot", "archive-written"}) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(runExportChild(step), -1);
+    }
+    const QStringList parts =
+        QDir(destination())
+            .entryList({u".vellora_backup_*.zip.part*"_s}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(parts.size(), 1);
+    ASSERT_EQ(QDir(temporary()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+
+    test::RecordingLogger recording;
+    BackupExportJournal(root()).removeLeftovers(recording.logger());
+    EXPECT_EQ(leftovers(destination()),
+              (QStringList{u"notes.txt"_s, u"vellora_backup_someone_else"_s}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(root()).filePath(BackupExportJournal::fileName)));
+    QStringList removed;
+    for (const AppLogEntry& entry : recording.entries())
+        removed << entry.message + u' ' + QFileInfo(entry.details.at(0).second.toText()).fileName();
+    EXPECT_EQ(removed.size(), 3) << removed.join(u", "_s).toStdString();
+    EXPECT_TRUE(removed.contains(u"removed the part file of a stopped backup export "_s + parts[0]))
+        << removed.join(u", "_s).toStdString();
+
+    // A complete export afterwards records nothing that outlives it.
+    EXPECT_EQ(runExportChild(), 0);
+    EXPECT_FALSE(QFileInfo::exists(QDir(root()).filePath(BackupExportJournal::fileName)));
+}
+
+TEST_F(AppDataBackupTest, ZipWriterFailuresAreLoggedAsWellAsShown)
+{
+    test::RecordingLogger recording;
+    put(u"attachments/vanishing.bin"_s, "x");
+    PlatformDirectories directories;
+    directories.temporary = temporary();
+    service = std::make_unique<AppDataBackupService>(
+        *worker, AppStorageLayout(root()), nullptr, directories, clock, recording.logger(),
+        AppDataBackupService::Options{zone, [this](std::string_view step) {
+                                          if (step == "listed")
+                                              QFile::remove(QDir(root()).filePath(
+                                                  u"attachments/vanishing.bin"_s));
+                                      }});
+    EXPECT_FALSE(failureOf(destination()).empty());
+    std::vector<AppLogEntry> errors = recording.entries();
+    std::erase_if(errors,
+                  [](const AppLogEntry& entry) { return entry.level != AppLogLevel::error; });
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, u"failed to create local app backup archive"_s);
+    EXPECT_EQ(errors[0].category, u"storage"_s);
+    EXPECT_TRUE(errors[0].error.has_value());
 }
 
 // Answers with `picked` and remembers what it was asked.

@@ -9,6 +9,7 @@
 #include "core/utils/id_generator.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/storage/app_storage_exception.h"
+#include "infrastructure/storage/app_storage_root.h"
 #include "infrastructure/storage/backup_archive_picker.h"
 #include "infrastructure/storage/restore_reset_marker_store.h"
 #include "support/future_wait.h"
@@ -118,10 +119,22 @@ public:
         const QString failure = importFailure(path, service);
         EXPECT_EQ(failure, QString());
         EXPECT_EQ(handedOver.size(), 1u);
+        if (handedOver.empty())
+            return {};
         const PreparedBackupImport prepared = handedOver.back();
         const AppDataImportResult result = backup_import::swapInImportedLibrary(prepared, logger);
         backup_import::removeTree(prepared.workingFolderPath);
         return result;
+    }
+
+    // An import of a valid archive, prepared and handed over for the swap.
+    PreparedBackupImport preparedImport()
+    {
+        const QString path = archivePath(u"backup.zip"_s);
+        test::writeZip(path, validEntries());
+        EXPECT_EQ(importFailure(path, *makeService()), QString());
+        EXPECT_EQ(handedOver.size(), 1u);
+        return handedOver.empty() ? PreparedBackupImport{} : handedOver.back();
     }
 
     std::optional<RestoreResetMarker> marker() const
@@ -238,6 +251,33 @@ TEST_F(AppDataImportTest, RefusesEveryBadArchiveAndLeavesTheLibraryAsItWas)
              return path;
          },
          notValidPrefix},
+        {"declared sizes whose sum wraps",
+         [this](AppDataImportTest& t) {
+             const QString path = t.archivePath(u"case.zip"_s);
+             const quint64 half = quint64{1} << 63;
+             test::writeZipDeclaring(path, {{"Vellora/data.sqlite", databaseBytes,
+                                             static_cast<quint64>(databaseBytes.size())},
+                                            {"Vellora/attachments/a.bin", "a", half},
+                                            {"Vellora/attachments/b.bin", "b", half}});
+             return path;
+         },
+         u"The selected backup ZIP is too large for the free disk space."_s},
+        {"two entries of one name",
+         [withDatabase](AppDataImportTest& t) {
+             const QString path = t.archivePath(u"case.zip"_s);
+             test::writeZip(path, withDatabase({{u"Vellora/notes.txt"_s, "one"},
+                                                {u"Vellora/notez.txt"_s, "two"}}));
+             QFile file(path);
+             file.open(QIODevice::ReadWrite);
+             const QByteArray bytes = file.readAll().replace("notez.txt", "notes.txt");
+             file.seek(0);
+             file.write(bytes);
+             return path;
+         },
+         invalidLayout},
+        {"a file where a folder must go",
+         zipOf(withDatabase({{u"Vellora/notes"_s, "a file"}, {u"Vellora/notes/a.txt"_s, "x"}})),
+         u"Could not create the folder Vellora/notes."_s},
         {"empty database", zipOf(withDatabase({}, QByteArray(""))),
          u"The selected backup ZIP contains an empty data.sqlite file."_s},
         {"database that is not SQLite",
@@ -424,23 +464,69 @@ TEST_F(AppDataImportTest, ImportsOlderAndUnusuallyWrittenArchives)
         QFile::remove(path);
     }
     EXPECT_TRUE(QFileInfo::exists(QDir(root()).filePath(u"notes/data.sqlite-wal"_s)));
+
+    // Folder entries written with backslashes, as some archivers on Windows make them.
+    const QString path = archivePath(u"backslashes.zip"_s);
+    test::writeZip(path, {{u"Vellora\\"_s},
+                          {u"Vellora\\attachments\\"_s},
+                          {u"Vellora\\attachments\\ab\\"_s},
+                          {u"Vellora\\attachments\\ab\\picture.png"_s, "png bytes"},
+                          {u"Vellora\\data.sqlite"_s, databaseBytes}});
+    handedOver.clear();
+    importAndSwap(path, *makeService());
+    EXPECT_TRUE(QFileInfo(QDir(root()).filePath(u"attachments/ab"_s)).isDir());
+    QFile picture(QDir(root()).filePath(u"attachments/ab/picture.png"_s));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picture.readAll(), "png bytes");
 }
 
 TEST_F(AppDataImportTest, PutsTheOldLibraryBackWhenTheImportedOneCannotTakeItsPlace)
 {
-    const QString path = archivePath(u"backup.zip"_s);
-    test::writeZip(path, validEntries());
-    const auto service = makeService();
-    ASSERT_EQ(importFailure(path, *service), QString());
-    ASSERT_EQ(handedOver.size(), 1u);
+    const PreparedBackupImport prepared = preparedImport();
+    ASSERT_FALSE(prepared.workingFolderPath.isEmpty());
     const QMap<QString, QByteArray> before = test::treeOf(root());
     // The second rename finds nothing to move.
-    backup_import::removeTree(handedOver[0].importedRootPath);
+    backup_import::removeTree(prepared.importedRootPath);
 
-    EXPECT_THROW(backup_import::swapInImportedLibrary(handedOver[0], logger),
-                 AppDataImportException);
+    EXPECT_THROW(backup_import::swapInImportedLibrary(prepared, logger), AppDataImportException);
     EXPECT_EQ(test::treeOf(root()), before);
     EXPECT_EQ(marker(), std::nullopt);
+}
+
+TEST_F(AppDataImportTest, AFailedPutBackKeepsTheOldLibraryForTheNextStart)
+{
+    const PreparedBackupImport prepared = preparedImport();
+    ASSERT_FALSE(prepared.workingFolderPath.isEmpty());
+    QDir().mkpath(QDir(root()).filePath(u"thumbnails"_s)); // as any start makes it
+    const QMap<QString, QByteArray> before = test::treeOf(root());
+    // The log sink makes the root anew for its folder as soon as the old one is moved aside,
+    // and writes into it again while the roll-back clears it: both renames fail.
+    const QString logFile = QDir(root()).filePath(u"logs/vellora.log"_s);
+    const auto logLine = [&] {
+        QDir().mkpath(QFileInfo(logFile).absolutePath());
+        QFile file(logFile);
+        file.open(QIODevice::WriteOnly | QIODevice::Append);
+        file.write("a line\n");
+    };
+    EXPECT_THROW(backup_import::swapInImportedLibrary(prepared, logger,
+                                                      [&](std::string_view step) {
+                                                          if (step == "renamed-aside" ||
+                                                              step == "deleted-entry")
+                                                              logLine();
+                                                      }),
+                 AppDataImportException);
+    ASSERT_FALSE(QFileInfo::exists(QDir(root()).filePath(u"data.sqlite"_s)));
+
+    // What the shell does after the swap must not delete the only copy of the old library.
+    EXPECT_FALSE(backup_import::removeWorkingFolder(prepared.workingFolderPath, root()));
+    ASSERT_TRUE(QFileInfo::exists(
+        QDir(backup_import::currentPath(prepared.workingFolderPath)).filePath(u"data.sqlite"_s)));
+
+    // The next start puts it back, the root's new log folder going with the working folder.
+    loadConfiguredAppStorageLayout(AppStorageRootSource{root(), dir.path()});
+    EXPECT_EQ(test::treeOf(root()), before);
+    EXPECT_EQ(marker(), std::nullopt);
+    EXPECT_TRUE(workingFolders().isEmpty()) << workingFolders().join(u", "_s).toStdString();
 }
 
 // Answers the file dialog as a user would and remembers the folder it opened in.

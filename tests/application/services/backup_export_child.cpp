@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     const AppStorageLayout layout(QString::fromLocal8Bit(argv[1]));
     const QString destination = QString::fromLocal8Bit(argv[2]);
     PlatformDirectories directories;
+    directories.applicationSupport = layout.appRootPath(); // the default configuration
     directories.temporary = QString::fromLocal8Bit(argv[3]);
     const std::string killStep = argc > 4 ? argv[4] : "";
 

@@ -64,7 +64,8 @@ int main(int argc, char** argv)
                     swapped = true;
                 } catch (const std::exception&) {
                 }
-                backup_import::removeTree(prepared.workingFolderPath, observe);
+                backup_import::removeWorkingFolder(prepared.workingFolderPath, prepared.appRootPath,
+                                                   observe);
             }},
         options);
     const std::string failure = test::failureText(service.importBackupArchive(archive));

@@ -181,6 +181,53 @@ TEST_F(BackupImportCrashTest, EveryStepLeavesTheOldOrTheImportedLibraryWhole)
     }
 }
 
+TEST_F(BackupImportCrashTest, AKillBetweenTheRenamesWithALostJournalPutsTheOldLibraryBack)
+{
+    // Killed with the old library moved aside and nothing in its place; then the journal or the
+    // marker is lost, and the log sink of the next start may make the root anew for its folder.
+    struct Case
+    {
+        const char* label;
+        bool removeJournal;
+        QByteArray journal; // written when not removed
+        bool removeMarker;
+        bool logFolderAtRoot;
+    };
+    const Case cases[] = {
+        {"missing journal", true, {}, false, true},
+        {"damaged journal", false, "{\"clientRestoreId\": tr", false, true},
+        {"journal of no import", false, "[]", false, true},
+        {"missing journal, no root", true, {}, false, false},
+        {"missing journal and marker", true, {}, true, true},
+        {"missing marker, no root", false, {}, true, false},
+    };
+    writeArchive(2, 4096);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetLiveLibrary();
+        ASSERT_TRUE(runChild(u"renamed-aside"_s, 1)) << "never reached";
+        const QStringList folders =
+            QDir(dir.path())
+                .entryList({u".vellora_restore_*"_s},
+                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        ASSERT_EQ(folders.size(), 1);
+        const QString journal = QDir(dir.filePath(folders[0])).filePath(u"import.json"_s);
+        if (c.removeJournal) {
+            ASSERT_TRUE(QFile::remove(journal));
+        } else if (!c.journal.isNull()) {
+            QFile file(journal);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.journal);
+        }
+        if (c.removeMarker)
+            LocalRestoreResetMarkerStore(AppStorageLayout(root())).clear();
+        if (c.logFolderAtRoot)
+            put(u"logs/vellora.log"_s, "a line of the next start\n");
+        EXPECT_FALSE(startAndCheck());
+        EXPECT_FALSE(startAndCheck());
+    }
+}
+
 TEST_F(BackupImportCrashTest, SeededRandomKillsOfALargeImportLeaveOneLibraryWhole)
 {
     // 48 MB in 48 files: large enough for kills inside long extraction and deletion runs, small

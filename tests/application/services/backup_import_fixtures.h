@@ -95,6 +95,85 @@ inline void patchDeclaredSize(const QString& path, const QByteArray& name, quint
     file.write(bytes);
 }
 
+// Writes, byte by byte, an archive of stored entries whose local and central headers declare
+// `declaredSize` through a ZIP64 field while holding `content`: declared sizes that no writer
+// would make (libzip manages these fields itself and refuses to set them).
+struct DeclaredZipEntry
+{
+    QByteArray name;
+    QByteArray content;
+    quint64 declaredSize;
+};
+
+inline void writeZipDeclaring(const QString& path, const std::vector<DeclaredZipEntry>& entries)
+{
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xffffffffu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<quint8>(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const auto little = [](QByteArray& out, quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    QByteArray archive;
+    QByteArray directory;
+    for (const DeclaredZipEntry& entry : entries) {
+        const quint64 offset = static_cast<quint64>(archive.size());
+        const quint32 crc = crc32(entry.content);
+        // The ZIP64 field: uncompressed and compressed size (and, centrally, the offset).
+        QByteArray zip64;
+        little(zip64, 0x0001, 2);
+        little(zip64, 16, 2);
+        little(zip64, entry.declaredSize, 8);
+        little(zip64, static_cast<quint64>(entry.content.size()), 8);
+        const auto common = [&](QByteArray& out, const QByteArray& extra) {
+            little(out, 45, 2);     // version needed
+            little(out, 0x0800, 2); // UTF-8 names
+            little(out, 0, 2);      // stored
+            little(out, 0, 4);      // time and date
+            little(out, crc, 4);
+            little(out, 0xffffffffu, 4); // compressed size: in the ZIP64 field
+            little(out, 0xffffffffu, 4); // uncompressed size: in the ZIP64 field
+            little(out, static_cast<quint64>(entry.name.size()), 2);
+            little(out, static_cast<quint64>(extra.size()), 2);
+        };
+        little(archive, 0x04034b50, 4);
+        common(archive, zip64);
+        archive += entry.name + zip64 + entry.content;
+
+        QByteArray centralZip64 = zip64;
+        centralZip64[2] = 24;
+        little(centralZip64, offset, 8);
+        little(directory, 0x02014b50, 4);
+        little(directory, 0x031e, 2); // made by: Unix
+        common(directory, centralZip64);
+        little(directory, 0, 2); // comment
+        little(directory, 0, 2); // disk
+        little(directory, 0, 2); // internal attributes
+        little(directory, quint64{S_IFREG | 0644} << 16, 4);
+        little(directory, 0xffffffffu, 4); // offset: in the ZIP64 field
+        directory += entry.name + centralZip64;
+    }
+    const quint64 directoryOffset = static_cast<quint64>(archive.size());
+    archive += directory;
+    little(archive, 0x06054b50, 4);
+    little(archive, 0, 4);
+    little(archive, entries.size(), 2);
+    little(archive, entries.size(), 2);
+    little(archive, static_cast<quint64>(directory.size()), 4);
+    little(archive, directoryOffset, 4);
+    little(archive, 0, 2);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the archive");
+    file.write(archive);
+}
+
 // A library database file with one project, one task and one prompt, closed and without WAL;
 // `extra` runs on it afterwards (variants of one case).
 inline QByteArray libraryDatabaseBytes(const QString& folder, const QString& extra = {})

@@ -38,9 +38,11 @@ TEST(QtAppStorageManagerTest, ReturnsTheChosenFolder)
     test::TempDir dir;
     QDir(dir.path()).mkdir(u"Backups"_s);
     QString confirmLabel;
+    QString title;
     QString startFolder;
     whenTheDialogShows([&](QFileDialog& dialog) {
         confirmLabel = dialog.labelText(QFileDialog::Accept);
+        title = dialog.windowTitle();
         startFolder = dialog.directory().absolutePath();
         QApplication::processEvents(); // the folder listing loads in the background
         static_cast<QDialog&>(dialog).accept();
@@ -49,6 +51,7 @@ TEST(QtAppStorageManagerTest, ReturnsTheChosenFolder)
     const auto chosen =
         manager.pickRootDirectory(u"Save backup here"_s, dir.filePath(u"Backups"_s));
     EXPECT_EQ(confirmLabel, u"Save backup here"_s);
+    EXPECT_EQ(title, u"Save backup here"_s);
     EXPECT_EQ(startFolder, dir.filePath(u"Backups"_s));
     EXPECT_EQ(chosen, dir.filePath(u"Backups"_s));
 }
