@@ -227,14 +227,14 @@ void ConversationEditorService::ensureActiveDialogExistsForAttachmentImport()
     m_prompts->ensureActiveDialogExistsForAttachmentImport();
 }
 
-void ConversationEditorService::attachSources(const QList<AttachmentImportSource>& sources)
+QFuture<void> ConversationEditorService::attachSources(const QList<AttachmentImportSource>& sources)
 {
-    m_prompts->attachSources(sources);
+    return m_prompts->attachSources(sources);
 }
 
-void ConversationEditorService::attachPaths(const QStringList& paths)
+QFuture<void> ConversationEditorService::attachPaths(const QStringList& paths)
 {
-    m_prompts->attachPaths(paths);
+    return m_prompts->attachPaths(paths);
 }
 
 void ConversationEditorService::removeAttachment(const QString& attachmentId)

@@ -9,6 +9,7 @@
 #include "domain/models/conversation_reveal_signal.h"
 #include "domain/models/editor_context.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QStringList>
 
@@ -98,8 +99,13 @@ public:
     void replaceCurrentTags(const QStringList& names);
     void removeTagFromDialog(const QString& dialogId, const QString& tagName);
     void ensureActiveDialogExistsForAttachmentImport();
-    void attachSources(const QList<AttachmentImportSource>& sources);
-    void attachPaths(const QStringList& paths);
+    // Copies the files into the library off the UI thread, one after another; each gets its
+    // row as soon as it is stored. The future finishes when the last is in, and fails with an
+    // AppStorageException naming the first file that could not be attached (those before it
+    // stay attached). Imports still running when the service goes are cancelled, and their
+    // files removed.
+    QFuture<void> attachSources(const QList<AttachmentImportSource>& sources);
+    QFuture<void> attachPaths(const QStringList& paths);
     void removeAttachment(const QString& attachmentId);
     void insertSnippet(const QString& snippetId);
     void moveDialogUp(const QString& dialogId);

@@ -27,29 +27,21 @@ enum class SaveAttempt
     cancelled,
 };
 
-// Streams the source into the new file chunk by chunk, stopping as soon as the gate is
-// cancelled.
+// Streams the source, from its start, into the new file chunk by chunk, stopping as soon as
+// the gate is cancelled.
 SaveAttempt copyChunks(QFile& source, QFile& target, AttachmentCopyGate* gate)
 {
     if (!source.seek(0))
         return SaveAttempt::failed;
-    qint64 written = 0;
-    while (!source.atEnd()) {
-        if (gate && gate->isCancelled())
-            return SaveAttempt::cancelled;
-        const QByteArray chunk = source.read(attachmentCopyChunkBytes);
-        if (chunk.isEmpty()) {
-            if (source.error() != QFileDevice::NoError)
-                return SaveAttempt::failed;
-            break;
-        }
-        if (target.write(chunk) != chunk.size())
-            return SaveAttempt::failed;
-        written += chunk.size();
-        if (gate)
-            gate->chunkWritten(written);
+    switch (copyInChunks(source, target, gate)) {
+    case ChunkCopyResult::copied:
+        return SaveAttempt::saved;
+    case ChunkCopyResult::cancelled:
+        return SaveAttempt::cancelled;
+    case ChunkCopyResult::failed:
+        break;
     }
-    return target.flush() ? SaveAttempt::saved : SaveAttempt::failed;
+    return SaveAttempt::failed;
 }
 
 // Creates the file new (O_EXCL: never through an existing file or link) and copies the source
@@ -73,23 +65,6 @@ SaveAttempt writeNewFile(const QString& path, QFile& source, AttachmentCopyGate*
 }
 
 } // namespace
-
-bool AttachmentCopyGate::cancel()
-{
-    int expected = running;
-    return m_state.compare_exchange_strong(expected, cancelled) || expected == cancelled;
-}
-
-bool AttachmentCopyGate::isCancelled() const
-{
-    return m_state.load() == cancelled;
-}
-
-bool AttachmentCopyGate::finish()
-{
-    int expected = running;
-    return m_state.compare_exchange_strong(expected, finished) || expected == finished;
-}
 
 QStringList attachmentDownloadDestinationDirectories(const std::optional<QString>& documents,
                                                      const std::optional<QString>& downloads,

@@ -1,8 +1,10 @@
 #include "infrastructure/media/attachment_storage_service.h"
 
+#include "infrastructure/media/attachment_file_copy.h"
 #include "infrastructure/media/attachment_path_gateway.h"
 #include "infrastructure/storage/app_storage_exception.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,28 @@
 using namespace Qt::StringLiterals;
 
 namespace vellora {
+namespace {
+
+QString notARegularFile(const QString& fileName)
+{
+    return u"%1 is not a regular file."_s.arg(fileName);
+}
+
+// Opens a file to attach, refusing anything but a regular file. The path is looked at before it
+// is opened (opening a pipe waits for a writer), and the open file again, in case the path was
+// swapped in between.
+void openRegularFile(QFile& file, const QString& fileName)
+{
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        throw AppStorageException(notARegularFile(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppStorageException(u"Could not read %1."_s.arg(fileName));
+    if (file.isSequential())
+        throw AppStorageException(notARegularFile(fileName));
+}
+
+} // namespace
 
 AttachmentStorageService::AttachmentStorageService(const IdGenerator& idGenerator,
                                                    AppStorageLayout layout)
@@ -23,37 +47,69 @@ AttachmentStorageService::AttachmentStorageService(const IdGenerator& idGenerato
 StoredAttachmentFile
 AttachmentStorageService::importSource(const AttachmentImportSource& source) const
 {
+    return *storeImport(planImport(source));
+}
+
+PlannedAttachmentImport
+AttachmentStorageService::planImport(const AttachmentImportSource& source) const
+{
+    return {source,
+            AppStorageLayout::buildAttachmentStoragePath(m_idGenerator.newId(), source.fileName)};
+}
+
+std::optional<StoredAttachmentFile>
+AttachmentStorageService::storeImport(const PlannedAttachmentImport& plan,
+                                      AttachmentCopyGate* gate) const
+{
+    const AttachmentImportSource& source = plan.source;
     if (!source.sourcePath && !source.bytes)
         throw std::invalid_argument("Attachment source did not include data.");
+    if (gate && gate->isCancelled())
+        return std::nullopt;
 
-    const QString destination = m_layout.resolveStoragePath(
-        AppStorageLayout::buildAttachmentStoragePath(m_idGenerator.newId(), source.fileName));
+    QFile file;
+    QBuffer buffer;
+    QIODevice* input = &buffer;
+    if (source.sourcePath) {
+        file.setFileName(*source.sourcePath);
+        openRegularFile(file, source.fileName);
+        input = &file;
+    } else {
+        buffer.setData(*source.bytes);
+        buffer.open(QIODevice::ReadOnly);
+    }
+
+    const QString destination = m_layout.resolveStoragePath(plan.storagePath);
     const QString folder = QFileInfo(destination).absolutePath();
     if (!QDir().mkpath(folder))
         throw AppStorageException(
             u"Could not create the folder %1."_s.arg(QDir::toNativeSeparators(folder)));
 
-    // Size and checksum are those of the stored copy, read back in blocks.
+    // Size and checksum are those of the bytes written into the stored copy.
     QCryptographicHash checksum(QCryptographicHash::Sha256);
     qint64 size = 0;
-    if (source.sourcePath) {
-        if (!QFile::copy(*source.sourcePath, destination))
-            throw AppStorageException(
-                u"Could not copy %1 into the library."_s.arg(source.fileName));
-        QFile copied(destination);
-        if (!copied.open(QIODevice::ReadOnly) || !checksum.addData(&copied))
-            throw AppStorageException(
-                u"Could not read the stored copy of %1."_s.arg(source.fileName));
-        size = copied.size();
-    } else {
-        const QByteArray& bytes = *source.bytes;
-        QFile file(destination);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file.write(bytes) != bytes.size() || !file.flush())
-            throw AppStorageException(u"Could not store %1 in the library."_s.arg(source.fileName));
-        checksum.addData(bytes);
-        size = bytes.size();
+    QFile stored(destination);
+    ChunkCopyResult result = ChunkCopyResult::failed;
+    if (stored.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        result = copyInChunks(*input, stored, gate, [&](QByteArrayView chunk) {
+            checksum.addData(chunk);
+            size += chunk.size();
+        });
+        stored.close();
+        if (result == ChunkCopyResult::copied && stored.error() != QFileDevice::NoError)
+            result = ChunkCopyResult::failed;
+        // Whichever of finishing and cancelling comes first decides whether the copy stays.
+        if (result == ChunkCopyResult::copied && gate && !gate->finish())
+            result = ChunkCopyResult::cancelled;
+        if (result != ChunkCopyResult::copied)
+            stored.remove();
     }
+    if (result != ChunkCopyResult::copied)
+        cleanupEmptyManagedParents(folder);
+    if (result == ChunkCopyResult::cancelled)
+        return std::nullopt;
+    if (result == ChunkCopyResult::failed)
+        throw AppStorageException(u"Could not copy %1 into the library."_s.arg(source.fileName));
 
     return StoredAttachmentFile{
         .originalFilename = source.fileName,

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -31,6 +33,36 @@ bool isStemCharacter(QChar c)
 QString joinedUnder(const QString& root, const QString& name)
 {
     return QDir::cleanPath(root + u'/' + name);
+}
+
+// File systems limit one name to 255 bytes (NTFS to 255 UTF-16 units, which is never fewer).
+constexpr qsizetype maxFileNameBytes = 255;
+// What a stem may shrink to, so that "file" always fits beside the extension.
+constexpr qsizetype minStemBytes = 4;
+
+// The longest start of `text` whose UTF-8 form has at most `maxBytes` bytes, never cutting a
+// character (or a surrogate pair) in two.
+QString leftUtf8Bytes(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        const bool pair =
+            c.isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, text.at(end + 1)) : c.unicode();
+        const qsizetype size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        end += pair ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+qsizetype utf8Bytes(const QString& text)
+{
+    return text.toUtf8().size();
 }
 
 } // namespace
@@ -161,6 +193,16 @@ QString AppStorageLayout::buildAttachmentStoragePath(const QString& token, const
     stem = stem.mid(firstKept);
     while (stem.startsWith(u'_'))
         stem.remove(0, 1);
+    while (stem.endsWith(u'_'))
+        stem.chop(1);
+
+    // The stored name must stay one valid file name however long the original was: an absurd
+    // extension is cut first so a stem still fits, then the stem takes what is left. Both are
+    // cut where a character ends; the shown name is the original all the same.
+    const qsizetype nameBudget =
+        std::max<qsizetype>(0, maxFileNameBytes - utf8Bytes(cleanToken) - 1);
+    extension = leftUtf8Bytes(extension, std::max<qsizetype>(0, nameBudget - minStemBytes));
+    stem = leftUtf8Bytes(stem, nameBudget - utf8Bytes(extension));
     while (stem.endsWith(u'_'))
         stem.chop(1);
     if (stem.isEmpty())

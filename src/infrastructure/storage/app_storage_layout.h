@@ -31,7 +31,8 @@ public:
     // StoragePathOutsideRootError for a relative path that climbs out of the root.
     QString resolveStoragePath(const QString& storedPath) const;
     QString toStoredRelativePath(const QString& absolutePath) const;
-    // 'attachments/<bucket>/<token>_<stem><extension>' for a new attachment file.
+    // 'attachments/<bucket>/<token>_<stem><extension>' for a new attachment file; the last part
+    // is cut to at most 255 bytes (stem first, then an absurdly long extension).
     static QString buildAttachmentStoragePath(const QString& token, const QString& fileName);
 
     bool operator==(const AppStorageLayout& other) const = default;

@@ -1,9 +1,17 @@
 #include "application/services/editor_test_support.h"
 
+#include "application/services/conversation_editing/attachment_import_queue.h"
 #include "infrastructure/database/app_database_schema.h"
+#include "infrastructure/storage/app_storage_exception.h"
+#include "support/future_wait.h"
+#include "support/temp_dir.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -130,7 +138,7 @@ TEST_F(EditorOperationsTest, SaveVersionWithOnlyAnAttachmentSavesEmptyText)
     AttachmentImportSource source;
     source.fileName = u"note.txt"_s;
     source.bytes = QByteArray("hello");
-    service.attachSources({source});
+    test::waitForFinished(service.attachSources({source}));
     service.saveVersion();
     const auto latest = versions.latestVersion(activeId());
     ASSERT_TRUE(latest);
@@ -271,7 +279,7 @@ TEST_F(EditorOperationsTest, RemovingTheLastAttachmentOfAnEmptyPromptRemovesTheP
     AttachmentImportSource source;
     source.fileName = u"a.png"_s;
     source.bytes = QByteArray("\x89PNG\r\n\x1a\n", 8);
-    service.attachSources({source});
+    test::waitForFinished(service.attachSources({source}));
     ASSERT_EQ(service.attachmentCount(), 1);
     const auto stored = attachments.listAttachments(id);
     ASSERT_EQ(stored.size(), 1u);
@@ -293,7 +301,7 @@ TEST_F(EditorOperationsTest, RemovingAnAttachmentKeepsAPromptWithUnsavedText)
     AttachmentImportSource source;
     source.fileName = u"a.txt"_s;
     source.bytes = QByteArray("x");
-    service.attachSources({source});
+    test::waitForFinished(service.attachSources({source}));
     type(u"words typed just now"_s);
     service.removeAttachment(attachments.listAttachments(id).at(0).id);
     ASSERT_TRUE(dialog(id));
@@ -310,13 +318,118 @@ TEST_F(EditorOperationsTest, AttachPathsTakesTheNameAfterTheLastSlashOfEitherKin
     out.close();
     auto& service = makeEditor();
     service.selectConversation(u"c1"_s);
-    service.attachPaths({QString(), QString()});
+    test::waitForFinished(service.attachPaths({QString(), QString()}));
     EXPECT_FALSE(service.editorContext()->isPersisted);
-    service.attachPaths({QString(), file});
+    test::waitForFinished(service.attachPaths({QString(), file}));
     const auto stored = attachments.listAttachments(activeId());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].originalFilename, u"picked.txt"_s);
     EXPECT_EQ(stored[0].sourceType, u"drag_drop"_s);
+}
+
+// Every file under the attachments folder, as stored paths.
+QStringList storedFilesUnder(const AppStorageLayout& layout)
+{
+    QStringList files;
+    QDirIterator it(layout.attachmentsDirectoryPath(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(layout.toStoredRelativePath(it.next()));
+    files.sort();
+    return files;
+}
+
+TEST_F(EditorOperationsTest, ABatchThatFailsPartWayKeepsTheFilesBeforeAndNamesTheFailedOne)
+{
+    const auto sourceFile = [this](const QString& name) {
+        QFile out(dir.filePath(u"in/"_s + name));
+        QDir().mkpath(dir.filePath(u"in"_s));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(name.toUtf8());
+        return out.fileName();
+    };
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QList<AttachmentImportSource> batch{
+        {.fileName = u"first.txt"_s, .sourcePath = sourceFile(u"first.txt"_s)},
+        {.fileName = u"gone.txt"_s, .sourcePath = dir.filePath(u"in/gone.txt"_s)},
+        {.fileName = u"third.txt"_s, .sourcePath = sourceFile(u"third.txt"_s)},
+    };
+    const std::string failure = test::failureText(service.attachSources(batch));
+    EXPECT_NE(failure.find("gone.txt"), std::string::npos) << failure;
+    const auto rows = attachments.listAttachments(activeId());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].originalFilename, u"first.txt"_s);
+    // Exactly the kept row's file is in the library: no copy without a row.
+    EXPECT_EQ(storedFilesUnder(layout), QStringList{rows[0].storagePath});
+    EXPECT_EQ(service.attachmentCount(), 1);
+}
+
+// A library with its attachments folder, and the queue's store over it.
+class AttachmentImportQueueTest : public ::testing::Test
+{
+protected:
+    AttachmentImportQueueTest()
+        : layout(root.filePath(u"library"_s))
+        , storage(ids, layout)
+    {
+        QDir().mkpath(layout.attachmentsDirectoryPath());
+    }
+
+    QString sourceFile(const QString& name, int mebibytes = 0)
+    {
+        QFile out(outside.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(name.toUtf8());
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < mebibytes; ++i)
+            out.write(block);
+        return out.fileName();
+    }
+
+    test::TempDir root;
+    test::TempDir outside;
+    IdGenerator ids;
+    AppStorageLayout layout;
+    AttachmentStorageService storage;
+};
+
+TEST_F(AttachmentImportQueueTest, GoingAwayMidCopyLeavesNoFileBehind)
+{
+    auto queue = std::make_unique<AttachmentImportQueue>(storage, AppLogger::instance());
+    int commits = 0;
+    const QFuture<void> imported = queue->import(
+        {{.fileName = u"big.bin"_s, .sourcePath = sourceFile(u"big.bin"_s, 64)},
+         {.fileName = u"next.txt"_s, .sourcePath = sourceFile(u"next.txt"_s)}},
+        [&](const AttachmentImportSource&, const StoredAttachmentFile&) { ++commits; });
+    // Without running the event loop, so no row is written: wait until the copy has begun
+    // (or even ended), as when the window closes during it.
+    QDeadlineTimer guard(std::chrono::seconds(30));
+    while (storedFilesUnder(layout).isEmpty() && !guard.hasExpired())
+        QThread::msleep(1);
+    ASSERT_FALSE(storedFilesUnder(layout).isEmpty());
+    queue.reset();
+    EXPECT_EQ(storedFilesUnder(layout), QStringList());
+    EXPECT_EQ(commits, 0);
+    EXPECT_TRUE(imported.isCanceled());
+}
+
+TEST_F(AttachmentImportQueueTest, ACopyWhoseRowCannotBeWrittenIsDeletedAgain)
+{
+    AttachmentImportQueue queue(storage, AppLogger::instance());
+    QStringList committed;
+    const QFuture<void> imported =
+        queue.import({{.fileName = u"a.txt"_s, .sourcePath = sourceFile(u"a.txt"_s)},
+                      {.fileName = u"b.txt"_s, .sourcePath = sourceFile(u"b.txt"_s)},
+                      {.fileName = u"c.txt"_s, .sourcePath = sourceFile(u"c.txt"_s)}},
+                     [&](const AttachmentImportSource& source, const StoredAttachmentFile& stored) {
+                         if (source.fileName == u"b.txt"_s)
+                             throw std::runtime_error("FOREIGN KEY constraint failed");
+                         committed.append(stored.storagePath);
+                     });
+    EXPECT_EQ(test::failureText(imported), "Could not attach b.txt.");
+    ASSERT_EQ(committed.size(), 1);
+    EXPECT_EQ(storedFilesUnder(layout), committed);
 }
 
 TEST_F(EditorOperationsTest, ReorderingRenumbersFromOneAndStopsAtTheEnds)

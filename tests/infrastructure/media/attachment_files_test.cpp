@@ -17,6 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -143,6 +150,103 @@ TEST_F(AttachmentStorageServiceTest, ImportsBytesAndRefusesSourcesWithoutData)
                      {.fileName = u"x.txt"_s, .sourcePath = m_outside.filePath(u"missing.txt"_s)}),
                  AppStorageException);
 }
+
+TEST_F(AttachmentStorageServiceTest, AttachesAFileWhoseNameFillsTheFileNameLimit)
+{
+    const IdGenerator ids;
+    const AttachmentStorageService service(ids, m_layout);
+    const QString name = QString(246, u'n') + u".pdf"_s;
+    const QString source = m_outside.filePath(name);
+    writeAttachmentBytes(source, "%PDF");
+
+    const StoredAttachmentFile stored =
+        service.importSource({.fileName = name, .sourcePath = source});
+    EXPECT_EQ(stored.originalFilename, name);
+    EXPECT_LE(stored.storagePath.section(u'/', 2).toUtf8().size(), 255);
+    EXPECT_TRUE(stored.storagePath.endsWith(u".pdf"_s));
+    EXPECT_EQ(test::readFileBytes(service.resolvePath(stored.storagePath)), "%PDF");
+}
+
+#ifdef Q_OS_UNIX
+// A named pipe that a writer thread opens, closes and so ends: reading it gives no bytes and
+// then the end. Opening it for reading waits until the writer is there, and the writer waits
+// for a reader, so `release()` opens it without waiting to let a writer that nobody met go.
+class NamedPipe
+{
+public:
+    explicit NamedPipe(const QString& path)
+        : m_path(QFile::encodeName(path))
+    {
+        EXPECT_EQ(::mkfifo(m_path.constData(), 0600), 0);
+        m_writer = std::thread([this] {
+            const int fd = ::open(m_path.constData(), O_WRONLY);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~NamedPipe() { release(); }
+
+    void release()
+    {
+        if (!m_writer.joinable())
+            return;
+        const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+        m_writer.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+
+private:
+    QByteArray m_path;
+    std::thread m_writer;
+};
+
+TEST_F(AttachmentStorageServiceTest, OnlyRegularFilesAreAttached)
+{
+    const IdGenerator ids;
+    const AttachmentStorageService service(ids, m_layout);
+    const QString pipePath = m_outside.filePath(u"pipe"_s);
+    NamedPipe pipe(pipePath);
+    const QString regular = m_outside.filePath(u"notes.txt"_s);
+    writeAttachmentBytes(regular, "notes");
+    const QString linkToRegular = m_outside.filePath(u"notes-link.txt"_s);
+    const QString linkToDevice = m_outside.filePath(u"null-link"_s);
+    ASSERT_TRUE(QFile::link(regular, linkToRegular));
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, linkToDevice));
+
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString fileName;
+    };
+    const Case refused[] = {
+        {"a named pipe", pipePath, u"pipe"_s},
+        {"a device", u"/dev/null"_s, u"null"_s},
+        {"a link to a device", linkToDevice, u"null-link"_s},
+        {"a folder", m_outside.path(), u"folder"_s},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            service.importSource({.fileName = c.fileName, .sourcePath = c.path});
+            ADD_FAILURE() << "attached " << c.name;
+        } catch (const AppStorageException& error) {
+            EXPECT_EQ(error.message(), c.fileName + u" is not a regular file."_s);
+        }
+    }
+    pipe.release();
+    // Nothing of the refused files is left in the library.
+    EXPECT_TRUE(QDir(m_layout.attachmentsDirectoryPath())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+
+    const StoredAttachmentFile linked =
+        service.importSource({.fileName = u"notes-link.txt"_s, .sourcePath = linkToRegular});
+    EXPECT_EQ(test::readFileBytes(service.resolvePath(linked.storagePath)), "notes");
+    EXPECT_FALSE(QFileInfo(service.resolvePath(linked.storagePath)).isSymLink());
+}
+#endif
 
 TEST_F(AttachmentStorageServiceTest, DeletingRemovesEmptiedBucketsButNeverTheAttachmentsFolder)
 {

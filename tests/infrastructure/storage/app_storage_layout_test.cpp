@@ -112,5 +112,37 @@ TEST(AppStorageLayoutTest, BuildsAttachmentStoragePaths)
             << c.token.toStdString() << " / " << c.fileName.toStdString();
 }
 
+TEST(AppStorageLayoutTest, CapsTheStoredNameOfLongFileNamesTo255Bytes)
+{
+    const QString token = u"3f2a9c1e-7b4d-4c2a-9e1f-0a1b2c3d4e5f"_s;
+    const QString a = QString(300, u'a');
+    struct Case
+    {
+        const char* name;
+        QString fileName;
+        QString expectedName; // the stored file's own name
+    };
+    const Case cases[] = {
+        {"a 250-byte name keeps its extension and the start of its stem", a.left(246) + u".pdf"_s,
+         token + u'_' + a.left(214) + u".pdf"_s},
+        {"a stem exactly at the limit stays whole", a.left(214) + u".pdf"_s,
+         token + u'_' + a.left(214) + u".pdf"_s},
+        {"a cut that ends on a replaced character drops it", a.left(213) + u" (draft).txt"_s,
+         token + u'_' + a.left(213) + u".txt"_s},
+        {"an absurd extension is cut so a stem still fits", u"x."_s + QString(252, u'e'),
+         token + u"_x."_s + QString(213, u'e')},
+        {"letters outside ASCII become one _ and need no cut",
+         QString(120, QChar(0x00E9)) + u".txt"_s, token + u"_file.txt"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = AppStorageLayout::buildAttachmentStoragePath(token, c.fileName);
+        const QString name = stored.section(u'/', 2);
+        EXPECT_EQ(name, c.expectedName);
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_EQ(stored.section(u'/', 0, 1), u"attachments/3f"_s);
+    }
+}
+
 } // namespace
 } // namespace vellora

@@ -18,11 +18,15 @@
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/composer_text_editor.h"
 
+#include "support/future_wait.h"
+
 #include <QApplication>
+#include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +109,20 @@ protected:
 
     QWidget* composerInput() const { return pane->composer()->editor(); }
 
+    // Runs the event loop until the imports counted for the prompt have ended.
+    void finishImports(const QString& dialogId)
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !activity.isLoadingForDialog(dialogId); }));
+        settle();
+    }
+
+    // Runs the event loop until a toast was shown.
+    void awaitToast()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return !toasts.isEmpty(); }));
+        settle();
+    }
+
     // Moves the keyboard focus within the pane's window away from the composer.
     void focusElsewhere() const
     {
@@ -147,7 +165,7 @@ TEST_F(WorkspaceAttachmentImportTest, PickedFilesGoToANeverStoredDraftOnceItIsSt
     watchedId = draftId;
     pane->composer()->attachButton()->click();
     picker.answer({{.path = sourceFile(u"b.txt"_s)}, {.path = sourceFile(u"a.png"_s)}});
-    settle();
+    finishImports(draftId);
     EXPECT_TRUE(dialog(draftId).has_value());
     QStringList names = attachedNames(draftId);
     names.sort();
@@ -173,7 +191,7 @@ TEST_F(WorkspaceAttachmentImportTest, PickerFailuresEndInOneErrorToast)
         {"a picked file is gone",
          false,
          {{.path = u"/nowhere/gone.txt"_s}},
-         u"Could not attach the selected files."_s},
+         u"Could not attach the selected files.\nCould not read gone.txt."_s},
     };
     addDialog(u"d1"_s, u"c1"_s);
     editor->selectConversation(u"c1"_s, u"d1"_s);
@@ -185,7 +203,8 @@ TEST_F(WorkspaceAttachmentImportTest, PickerFailuresEndInOneErrorToast)
         controller.attachFiles();
         if (!c.failOpening)
             picker.answer(c.answer);
-        settle();
+        awaitToast();
+        finishImports(u"d1"_s);
         EXPECT_EQ(toasts, (QList<Toast>{{c.message, PromptCopyToastTone::error}}));
         EXPECT_FALSE(activity.isLoadingForDialog(u"d1"_s));
     }
@@ -213,6 +232,45 @@ TEST_F(WorkspaceAttachmentImportTest, ThePhotoShortcutSaysThereIsNoPhotoPickerAf
                                      PromptCopyToastTone::error}}));
     EXPECT_EQ(focusAtLastToast, composerInput());
     EXPECT_TRUE(attachments.listAttachments(u"d1"_s).empty());
+}
+
+TEST_F(WorkspaceAttachmentImportTest, TheWindowKeepsTurningWhileABigFileIsCopied)
+{
+    addDialog(u"d1"_s, u"c1"_s);
+    editor->selectConversation(u"c1"_s, u"d1"_s);
+    showPane();
+    const QString big = dir.filePath(u"big.bin"_s);
+    {
+        QFile out(big);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(out.write(block), block.size());
+    }
+    // A timer on the UI thread notes every turn it gets while the copy is on its way into the
+    // library (its file is there, its row not yet), and whether the spinner shows then.
+    int turnsDuringCopy = 0;
+    bool spinnerSeen = false;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, &turn, [&] {
+        QDirIterator files(layout.attachmentsDirectoryPath(), QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (!files.hasNext() || !attachments.listAttachments(u"d1"_s).empty())
+            return;
+        ++turnsDuringCopy;
+        const auto* spinner = pane->findChild<QWidget*>(u"composerAttachmentLoadingSpinner"_s);
+        spinnerSeen = spinnerSeen || (spinner && spinner->isVisibleTo(pane.get()));
+    });
+    turn.start();
+    controller.attachFiles();
+    picker.answer({{.path = big}});
+    finishImports(u"d1"_s);
+    turn.stop();
+    EXPECT_GT(turnsDuringCopy, 0);
+    EXPECT_TRUE(spinnerSeen);
+    EXPECT_EQ(attachedNames(u"d1"_s), QStringList{u"big.bin:file_picker"_s});
+    EXPECT_TRUE(toasts.isEmpty());
 }
 
 TEST(AttachmentImportSourceForFileTest, NamesPathsAndBytes)
@@ -343,7 +401,7 @@ TEST_F(WorkspaceAttachmentDropTest, FilesDroppedOnEitherSurfaceGoToTheOpenPrompt
     DragSimulator onCard({QUrl::fromLocalFile(sourceFile(u"card.txt"_s))});
     ASSERT_TRUE(onCard.enter(target, at(activeCard())));
     EXPECT_TRUE(onCard.drop(target, at(activeCard())));
-    settle();
+    finishImports(u"c1-d1"_s);
     // The composer's text field takes drops itself; files dropped there still attach.
     QWidget* viewport = pane->composer()->editor()->viewport();
     DragSimulator onComposer({QUrl::fromLocalFile(sourceFile(u"composer.txt"_s))});
@@ -351,7 +409,7 @@ TEST_F(WorkspaceAttachmentDropTest, FilesDroppedOnEitherSurfaceGoToTheOpenPrompt
     settle();
     EXPECT_TRUE(composerOutlined());
     EXPECT_TRUE(onComposer.drop(viewport, {30, 30}));
-    settle();
+    finishImports(u"c1-d1"_s);
     EXPECT_FALSE(composerOutlined());
     EXPECT_EQ(attachedNames(u"c1-d1"_s),
               (QStringList{u"card.txt:drag_drop"_s, u"composer.txt:drag_drop"_s}));
@@ -378,9 +436,11 @@ TEST_F(WorkspaceAttachmentDropTest, AFailedDropSaysSo)
     DragSimulator drag({QUrl::fromLocalFile(u"/nowhere/gone.txt"_s)});
     drag.enter(target, at(pane->composer()));
     drag.drop(target, at(pane->composer()));
-    settle();
-    EXPECT_EQ(toasts, (QList<Toast>{
-                          {u"Could not attach the dropped files."_s, PromptCopyToastTone::error}}));
+    awaitToast();
+    finishImports(u"c1-d1"_s);
+    EXPECT_EQ(toasts,
+              (QList<Toast>{{u"Could not attach the dropped files.\nCould not read gone.txt."_s,
+                             PromptCopyToastTone::error}}));
     EXPECT_FALSE(activity.isLoadingForDialog(u"c1-d1"_s));
 }
 

@@ -185,7 +185,7 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
     }
 
     if (!(stored && revision == session.savedRevision)) {
-        if (!meaningful && attachments == 0) {
+        if (!meaningful && attachments == 0 && !session.isImportingAttachments(context.dialogId)) {
             if (!stored) {
                 session.savedRevision = revision;
                 session.markContextSaved(revision, false);

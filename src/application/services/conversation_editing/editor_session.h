@@ -5,6 +5,7 @@
 #include "domain/models/conversation_reveal_signal.h"
 #include "domain/models/editor_context.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,18 @@ public:
     void clearOpenPromptDetails();
 
     void notifyChanged() { emit changed(); }
+
+    // Attachment imports running for a prompt: until they end, a prompt without text is kept.
+    void beginAttachmentImport(const QString& dialogId) { ++m_importsByDialog[dialogId]; }
+    void endAttachmentImport(const QString& dialogId)
+    {
+        if (--m_importsByDialog[dialogId] < 1)
+            m_importsByDialog.remove(dialogId);
+    }
+    bool isImportingAttachments(const QString& dialogId) const
+    {
+        return m_importsByDialog.contains(dialogId);
+    }
     // The activity time of a save of `conversationId` at `at` when the bump is armed for it;
     // the reveal request goes out then.
     std::optional<qint64> takeActivityBump(const QString& conversationId, qint64 at);
@@ -98,6 +111,7 @@ signals:
     void conversationRevealRequested(const vellora::ConversationRevealSignal& signal);
 
 private:
+    QHash<QString, int> m_importsByDialog;
     std::unique_ptr<ComposerTextController> m_composer;
     std::unordered_map<QString, std::unique_ptr<DialogEditHistory>> m_histories;
     bool m_writingSilently = false;

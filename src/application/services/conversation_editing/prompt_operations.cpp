@@ -3,6 +3,7 @@
 #include "application/services/conversation_editing/editor_dependencies.h"
 
 #include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editing/attachment_import_queue.h"
 #include "application/services/conversation_editing/composer_autosave.h"
 #include "application/services/conversation_editing/conversation_sync_runner.h"
 #include "application/services/conversation_editing/editor_outbox.h"
@@ -96,7 +97,10 @@ PromptOperations::PromptOperations(const ConversationEditorDependencies& deps,
     , m_followUps(followUps)
     , m_outbox(outbox)
     , m_syncRunner(syncRunner)
+    , m_imports(std::make_unique<AttachmentImportQueue>(deps.attachmentStorage, deps.logger))
 {}
+
+PromptOperations::~PromptOperations() = default;
 
 // --- versions ---------------------------------------------------------------------------------
 
@@ -321,37 +325,54 @@ void PromptOperations::ensureActiveDialogExistsForAttachmentImport()
     m_autosave.ensureDialogExists({.force = true, .bumpActivity = true});
 }
 
-void PromptOperations::attachSources(const QList<AttachmentImportSource>& sources)
+QFuture<void> PromptOperations::attachSources(const QList<AttachmentImportSource>& sources)
 {
     EditorSession& session = m_session;
     if (!session.context || sources.isEmpty())
-        return;
+        return QtFuture::makeReadyFuture();
     m_autosave.ensureDialogExists({.force = true, .bumpActivity = true});
     const QString dialogId = session.context->dialogId;
     const QString conversationId = session.context->conversationId;
     const qint64 now = m_deps.clock.nowMs();
+    // Until the files are in, the prompt is not the empty draft it may look like; the import
+    // ends when the queue lets go of its commit, however it ends.
+    session.beginAttachmentImport(dialogId);
+    const std::shared_ptr<const void> importing(
+        nullptr, [&session, dialogId](const void*) { session.endAttachmentImport(dialogId); });
+    // Each file gets its row as soon as it is stored, so the card fills while the rest are
+    // still copied, and a file that fails leaves those before it attached.
+    QFuture<void> imported = m_imports->import(
+        sources, [this, importing, dialogId, conversationId,
+                  now](const AttachmentImportSource& source, const StoredAttachmentFile& stored) {
+            writeAttachmentRow(dialogId, conversationId, now, source, stored);
+        });
+    return imported;
+}
+
+void PromptOperations::writeAttachmentRow(const QString& dialogId, const QString& conversationId,
+                                          qint64 now, const AttachmentImportSource& source,
+                                          const StoredAttachmentFile& stored)
+{
     m_syncRunner.run(
         [&] {
-            for (const AttachmentImportSource& source : sources) {
-                const StoredAttachmentFile stored = m_deps.attachmentStorage.importSource(source);
-                AttachmentsCompanion row = AttachmentsCompanion::insert(
-                    m_deps.ids.newId(), dialogId, stored.originalFilename, stored.fileSizeBytes,
-                    stored.storagePath, now, now);
-                row.mimeType = std::optional<QString>(mimeTypeOf(source));
-                row.sourceType = source.sourceType;
-                row.checksum = std::optional<QString>(stored.checksum);
-                m_deps.attachments.saveAttachment(row);
-            }
+            AttachmentsCompanion row =
+                AttachmentsCompanion::insert(m_deps.ids.newId(), dialogId, stored.originalFilename,
+                                             stored.fileSizeBytes, stored.storagePath, now, now);
+            row.mimeType = std::optional<QString>(mimeTypeOf(source));
+            row.sourceType = source.sourceType;
+            row.checksum = std::optional<QString>(stored.checksum);
+            m_deps.attachments.saveAttachment(row);
         },
         conversationId, {.activityTimestamp = now});
+    EditorSession& session = m_session;
     if (session.isActive(dialogId)) {
-        session.attachmentCount += static_cast<int>(sources.size());
+        ++session.attachmentCount;
         session.context = session.context->copyWith({.isPersisted = true});
     }
     session.notifyChanged();
 }
 
-void PromptOperations::attachPaths(const QStringList& paths)
+QFuture<void> PromptOperations::attachPaths(const QStringList& paths)
 {
     QList<AttachmentImportSource> sources;
     for (const QString& path : paths) {
@@ -364,7 +385,7 @@ void PromptOperations::attachPaths(const QStringList& paths)
         source.sourceType = u"drag_drop"_s;
         sources.append(source);
     }
-    attachSources(sources);
+    return attachSources(sources);
 }
 
 void PromptOperations::removeAttachment(const QString& attachmentId)
@@ -392,6 +413,7 @@ bool PromptOperations::cleanupMeaninglessDialog(const QString& dialogId)
 {
     const std::optional<Dialog> dialog = m_deps.dialogs.getById(dialogId);
     if (!dialog || dialog->currentVersionNumber != 0 ||
+        m_session.isImportingAttachments(dialogId) ||
         m_deps.attachments.countForDialog(dialogId) != 0 ||
         !m_deps.tags.dialogTagsForDialog(dialogId).empty() ||
         TextNormalizer::hasMeaningfulText(dialog->draftText))

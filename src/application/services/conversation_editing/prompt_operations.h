@@ -2,16 +2,19 @@
 
 #include "domain/models/attachment_import_source.h"
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace vellora {
 
 struct ConversationEditorDependencies;
 class AppDatabase;
+class AttachmentImportQueue;
 class AttachmentRepository;
 class AttachmentStorageService;
 class Clock;
@@ -27,6 +30,7 @@ class IdGenerator;
 class LocalDeletePurgeService;
 class SaveFollowUps;
 class SnippetRepository;
+struct StoredAttachmentFile;
 class TagRepository;
 
 // What the views do to one prompt or to the prompts of one task: versions, statuses, tags,
@@ -38,6 +42,8 @@ public:
                      ComposerAutosave& autosave, EditorSelection& selection,
                      SaveFollowUps& followUps, EditorOutbox& outbox,
                      ConversationSyncRunner& syncRunner);
+    // Cancels the attachment imports still running; their files go with them.
+    ~PromptOperations();
 
     void saveVersion();
     void setDialogStatus(const QString& dialogId, const QString& status);
@@ -45,8 +51,9 @@ public:
     void replaceCurrentTags(const QStringList& names);
     void removeTagFromDialog(const QString& dialogId, const QString& tagName);
     void ensureActiveDialogExistsForAttachmentImport();
-    void attachSources(const QList<AttachmentImportSource>& sources);
-    void attachPaths(const QStringList& paths);
+    // Copies the files off the UI thread; see ConversationEditorService.
+    QFuture<void> attachSources(const QList<AttachmentImportSource>& sources);
+    QFuture<void> attachPaths(const QStringList& paths);
     void removeAttachment(const QString& attachmentId);
     void insertSnippet(const QString& snippetId);
     void moveDialogUp(const QString& dialogId);
@@ -60,6 +67,10 @@ private:
     std::optional<bool> saveVersionOf(const QString& dialogId);
     void replaceTagsOf(const QString& dialogId, const QStringList& names);
     bool cleanupMeaninglessDialog(const QString& dialogId);
+    // Gives one stored copy its row, with the task's derived values, and counts it.
+    void writeAttachmentRow(const QString& dialogId, const QString& conversationId, qint64 now,
+                            const AttachmentImportSource& source,
+                            const StoredAttachmentFile& stored);
     void moveDialog(const QString& dialogId, int offset);
 
     const ConversationEditorDependencies& m_deps;
@@ -69,6 +80,8 @@ private:
     SaveFollowUps& m_followUps;
     EditorOutbox& m_outbox;
     ConversationSyncRunner& m_syncRunner;
+    // Last: destroyed first, so no import writes a row into parts already gone.
+    std::unique_ptr<AttachmentImportQueue> m_imports;
 };
 
 } // namespace vellora

@@ -2,8 +2,10 @@
 
 #include "application/services/conversation_editor_service.h"
 #include "core/logging/app_logger.h"
+#include "core/utils/future_watch.h"
 #include "infrastructure/media/attachment_import_activity.h"
 #include "infrastructure/media/platform_photo_picker.h"
+#include "infrastructure/storage/app_storage_exception.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -81,7 +83,7 @@ void WorkspaceAttachmentImport::importDroppedPaths(const QStringList& paths)
     if (kept.isEmpty())
         return;
     runTracked(
-        int(kept.size()), true, [this, kept] { m_deps.editor.attachPaths(kept); },
+        int(kept.size()), true, [this, kept] { return m_deps.editor.attachPaths(kept); },
         droppedAttachFailed);
 }
 
@@ -97,46 +99,61 @@ void WorkspaceAttachmentImport::attachPicked(const QList<PickedAttachmentFile>& 
             QList<AttachmentImportSource> sources;
             for (const PickedAttachmentFile& file : files)
                 sources.append(attachmentImportSourceForFile(file, sourceType));
-            m_deps.editor.attachSources(sources);
+            return m_deps.editor.attachSources(sources);
         },
         messages.attachFailed);
 }
 
 void WorkspaceAttachmentImport::runTracked(int count, bool ensureDialogFirst,
-                                           std::function<void()> action,
+                                           std::function<QFuture<void>()> action,
                                            const QString& failureMessage)
 {
-    const auto run = [this, action = std::move(action), failureMessage] {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            AppLogger::instance().error(u"attachment import failed"_s, LogCategory::storage, {},
-                                        QString::fromUtf8(error.what()));
-            showError(failureMessage);
-        }
+    // `held` keeps the spinner up until the files are in, and a frame longer.
+    const auto run = [this, action = std::move(action),
+                      failureMessage](const std::shared_ptr<const void>& held) {
+        whenFinished(this, startedFuture<void>(action),
+                     [this, failureMessage, held](const QFuture<void>& imported) {
+                         try {
+                             QFuture<void>(imported).waitForFinished(); // rethrows its failure
+                         } catch (...) {
+                             reportFailure(failureMessage);
+                         }
+                         afterFrame([held] {});
+                     });
     };
     const std::optional<EditorContext>& context = m_deps.editor.editorContext();
     const QString dialogId = context ? context->dialogId : QString();
     if (dialogId.isEmpty() || count < 1) {
-        run();
+        run(nullptr);
         return;
     }
     std::shared_ptr<const void> held = m_deps.activity.hold(dialogId, count);
     if (ensureDialogFirst) {
         try {
             m_deps.editor.ensureActiveDialogExistsForAttachmentImport();
-        } catch (const std::exception& error) {
-            AppLogger::instance().error(u"attachment import failed"_s, LogCategory::storage, {},
-                                        QString::fromUtf8(error.what()));
-            showError(failureMessage);
+        } catch (...) {
+            reportFailure(failureMessage);
             return;
         }
     }
-    // The count stays up for a frame on either side of the work, so the spinner shows.
-    afterFrame([this, run, held] {
-        run();
-        afterFrame([held] {});
-    });
+    afterFrame([run, held] { run(held); });
+}
+
+void WorkspaceAttachmentImport::reportFailure(const QString& failureMessage)
+{
+    try {
+        throw;
+    } catch (const AppStorageException& error) {
+        AppLogger::instance().error(u"attachment import failed"_s, LogCategory::storage, {},
+                                    error.message());
+        showError(failureMessage + u'\n' + error.message());
+    } catch (const std::exception& error) {
+        AppLogger::instance().error(u"attachment import failed"_s, LogCategory::storage, {},
+                                    QString::fromUtf8(error.what()));
+        showError(failureMessage);
+    } catch (...) {
+        showError(failureMessage);
+    }
 }
 
 void WorkspaceAttachmentImport::afterFrame(std::function<void()> step)

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/workspace_pane/attachment_file_picker.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -31,9 +32,11 @@ struct WorkspaceAttachmentImportDeps
     std::function<void()> restoreComposerFocus;
 };
 
-// Turns picked and dropped files into attachments of the prompt open in the composer. While an
-// import runs for a prompt with an id, the activity counts it so the composer and the prompt's
-// card show a spinner. No import lets a failure escape: each ends in one error toast.
+// Turns picked and dropped files into attachments of the prompt open in the composer. The files
+// are copied off the UI thread; while an import runs for a prompt with an id, the activity counts
+// it so the composer and the prompt's card show a spinner, and each file shows on the card once
+// it is in. No import lets a failure escape: each ends in one error toast, whose second line
+// names the file that could not be attached.
 class WorkspaceAttachmentImport final : public QObject
 {
     Q_OBJECT
@@ -73,10 +76,13 @@ private:
 
     void attachPicked(const QList<PickedAttachmentFile>& files, const QString& sourceType,
                       const Messages& messages);
-    // Runs `action` counted for the open prompt; the count covers a frame before and after it
-    // so the spinner is seen. Failures become `failureMessage`.
-    void runTracked(int count, bool ensureDialogFirst, std::function<void()> action,
+    // Runs `action` counted for the open prompt until the import it starts has ended; the count
+    // covers a frame before and after it so the spinner is seen. Failures become
+    // `failureMessage`.
+    void runTracked(int count, bool ensureDialogFirst, std::function<QFuture<void>()> action,
                     const QString& failureMessage);
+    // Called inside a catch block: logs the failure being handled and shows `failureMessage`.
+    void reportFailure(const QString& failureMessage);
     void afterFrame(std::function<void()> step);
     void showError(const QString& message) const;
     void restoreFocusIf(bool restoreFocus) const;
