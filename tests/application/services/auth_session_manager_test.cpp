@@ -132,6 +132,14 @@ TEST_F(AuthSessionManagerTest, RestoreReadsTheSavedSessionOnce)
          },
          AuthSessionStatus::signedOut, AuthSessionPersistenceStatus::unavailable, std::nullopt,
          false},
+        {"keyring failed the read (a bus time-out)",
+         [&saved](auto& t) {
+             test::waitForFinished(t.store.write(saved));
+             t.secure.failure =
+                 PlatformSecureStorageError(u"OtherError"_s, u"Did not receive a reply"_s, 7);
+         },
+         AuthSessionStatus::signedOut, AuthSessionPersistenceStatus::unavailable, std::nullopt,
+         false},
         {"unreadable metadata",
          [](auto& t) {
              t.secure.values.insert(t.store.refreshTokenKey(), u"refresh-0"_s);
@@ -149,6 +157,7 @@ TEST_F(AuthSessionManagerTest, RestoreReadsTheSavedSessionOnce)
         manager = makeManager(&client);
         changes = 0;
         const int readsBefore = secure.reads;
+        const int removesBefore = secure.removes;
 
         const QFuture<void> first = manager->restore();
         const QFuture<void> second = manager->restore();
@@ -168,6 +177,9 @@ TEST_F(AuthSessionManagerTest, RestoreReadsTheSavedSessionOnce)
         if (c.clearedAfter) {
             EXPECT_FALSE(secure.values.contains(store.refreshTokenKey()));
             EXPECT_FALSE(preferences.string(store.metadataKey()));
+        } else {
+            // A failing keyring may answer next time: what it holds is never deleted for it.
+            EXPECT_EQ(secure.removes, removesBefore);
         }
         EXPECT_EQ(service.requests().size(), 0u);
     }
