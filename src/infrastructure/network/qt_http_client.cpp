@@ -138,8 +138,7 @@ bool isRefusedRedirect(QNetworkReply::NetworkError error)
 // status, which is a response.
 bool isBrokenConnection(QNetworkReply::NetworkError error)
 {
-    return (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-           error == QNetworkReply::ContentReSendError;
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
 QString brokenConnectionText(const QNetworkReply& reply)
@@ -212,7 +211,9 @@ QFuture<HttpResponse> QtHttpClient::send(const HttpRequest& request)
         const QVariant status = current->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A refused redirect still carries the redirect's status; it must not pass for a
         // response, or a 3xx would read as success to callers that accept 200 to 399. Nor may
-        // a body cut off by a closed connection, which could still parse.
+        // a body cut off by a closed connection, which could still parse. A request whose
+        // resend was refused (SingleUseBody) ends without a status when its reply was lost,
+        // and with the status of a 307 or 308 the server did send.
         if (!status.isValid() || isRefusedRedirect(error) || isBrokenConnection(error)) {
             exchange->fail(HttpException::Kind::Network, brokenConnectionText(*current));
             return;
