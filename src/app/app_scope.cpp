@@ -7,7 +7,7 @@
 #include "background/app_background_image_preferences_store.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/id_generator.h"
-#include "infrastructure/preferences/platform_secure_value_store.h"
+#include "infrastructure/preferences/deadline_secure_value_store.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
@@ -26,7 +26,7 @@ AppScope::AppScope(PreferenceStore& preferences,
     , m_coordinator(std::move(coordinator))
     , m_idGenerator([] { return std::make_unique<IdGenerator>(); })
     , m_injectedSecureValues(secureValues)
-    , m_platformSecureValues([] { return std::make_unique<PlatformSecureValueStore>(); })
+    , m_platformSecureValues([this] { return createPlatformSecureValueStore(m_clock); })
     , m_legalAcceptanceController([this] {
         return std::make_unique<LocalLegalAcceptanceController>(m_preferences, m_clock);
     })

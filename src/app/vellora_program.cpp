@@ -13,7 +13,7 @@
 #include "application/services/local_new_install_reset_service.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/app_support_directory.h"
-#include "infrastructure/preferences/platform_secure_value_store.h"
+#include "infrastructure/preferences/deadline_secure_value_store.h"
 #include "infrastructure/preferences/settings_preference_store.h"
 #include "infrastructure/windowing/window_manager_desktop_window_host.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
@@ -54,9 +54,11 @@ bool VelloraProgram::start()
     StartupSteps steps;
     // Before the log opens (its folder may go) and before any library is open.
     steps.applyPendingNewInstallReset = [this] {
-        std::optional<PlatformSecureValueStore> platformSecureValues;
+        std::unique_ptr<SecureValueStore> platformSecureValues;
+        if (!m_options.secureValues)
+            platformSecureValues = createPlatformSecureValueStore(clock());
         SecureValueStore& secureValues =
-            m_options.secureValues ? *m_options.secureValues : platformSecureValues.emplace();
+            m_options.secureValues ? *m_options.secureValues : *platformSecureValues;
         LocalNewInstallResetService(m_options.applicationSupportPath, *m_preferences, secureValues,
                                     m_options.sync.sessionKeyNamespace)
             .applyPendingResetIfPresent();

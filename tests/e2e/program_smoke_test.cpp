@@ -127,4 +127,49 @@ TEST(ProgramSmokeTest, AskedToEndAfterItsFirstFrameItReportsTheLibraryFrameAndEn
     EXPECT_EQ(*tables, 3);
 }
 
+// A machine without a keyring: no session bus at all, as offscreen on a server. The library opens
+// without waiting for the keyring, and the missing keyring is said once, as information, never
+// as an error.
+TEST(ProgramSmokeTest, WithoutASessionBusTheLibraryOpensAndNoErrorIsLogged)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath(u"runtime"_s));
+    QProcessEnvironment environment = freshUserEnvironment(root);
+    environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    // No display either, so that no bus is started for one.
+    environment.remove(u"DISPLAY"_s);
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QString::fromUtf8(VELLORA_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForStarted(30'000)) << program.errorString().toStdString();
+
+    const QString library = root.filePath(u"data/Vellora/data.sqlite"_s);
+    const QString unavailable = u" [INFO] [sync] secure session store unavailable"_s;
+    QFile log(root.filePath(u"data/Vellora/logs/vellora.log"_s));
+    std::optional<int> tables;
+    QString logged;
+    // Only a guard against a hung start; nothing depends on how long the start took.
+    const QDeadlineTimer guard(std::chrono::seconds(60));
+    while ((!tables || !logged.contains(unavailable)) && !guard.hasExpired() &&
+           program.state() == QProcess::Running) {
+        program.waitForFinished(100);
+        tables = libraryTableCount(library);
+        if (log.isOpen() || log.open(QIODevice::ReadOnly))
+            logged += QString::fromUtf8(log.readAll());
+    }
+    const bool running = program.state() == QProcess::Running;
+    program.kill();
+    program.waitForFinished(30'000);
+
+    ASSERT_TRUE(running) << "the program ended: " << program.readAll().toStdString();
+    ASSERT_TRUE(tables.has_value()) << "no library at " << library.toStdString();
+    EXPECT_EQ(*tables, 3);
+    EXPECT_EQ(logged.count(unavailable), 1) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(u" [ERROR] "_s)) << logged.toStdString();
+}
+
 } // namespace

@@ -91,10 +91,34 @@ void FakeAccountService::release()
     ++m_releases;
 }
 
+void FakeAccountService::expireIssuedAccessTokens()
+{
+    const std::lock_guard lock(m_mutex);
+    m_expiredSessions = m_issuedSessions;
+}
+
+bool FakeAccountService::carriesExpiredToken(const Request& request) const
+{
+    const std::string route = request.path.substr(prefix.size());
+    if (!route.starts_with("legal/") && !route.starts_with("account/"))
+        return false;
+    const auto header = request.headers.find("authorization");
+    const std::string bearer = "Bearer access-";
+    if (header == request.headers.end() || !header->second.starts_with(bearer))
+        return false;
+    const std::string number = header->second.substr(bearer.size());
+    if (number.empty() ||
+        !std::ranges::all_of(number, [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    return std::stoi(number) <= m_expiredSessions;
+}
+
 FakeAccountService::Reply FakeAccountService::answer(const Request& request)
 {
     const std::lock_guard lock(m_mutex);
     m_requests.push_back(request);
+    if (carriesExpiredToken(request))
+        return {401, R"({"error":{"code":"invalid_token","message":"Unauthorized."}})"};
     auto& queue = m_scripted[request.path];
     if (!queue.empty()) {
         Reply reply = std::move(queue.front());

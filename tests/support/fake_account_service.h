@@ -18,6 +18,7 @@ namespace vellora::test {
 // The account service on 127.0.0.1, under "/api/v1": every request is recorded, and each path
 // answers with the replies scripted for it in turn, then with its default reply. By default
 // login and refresh hand out numbered tokens and the other calls answer as a working service.
+// Signed-in calls (legal and account) refuse with 401 an access token the service ended early.
 class FakeAccountService
 {
 public:
@@ -50,6 +51,9 @@ public:
     int count(const std::string& path) const;
     // Lets every reply held so far go out.
     void release();
+    // Ends every access token handed out so far, long before its announced expiry, as a service
+    // that revokes tokens: signed-in calls carrying one are answered 401 from now on.
+    void expireIssuedAccessTokens();
     LocalHttpServer& server() { return m_server; }
     // Records `request` and gives the reply this service would send (scripted or default), for a
     // server on another address that serves the account calls too. Holds are not applied.
@@ -57,11 +61,14 @@ public:
 
 private:
     Reply defaultReply(const std::string& path);
+    bool carriesExpiredToken(const Request& request) const;
 
     mutable std::mutex m_mutex;
     std::map<std::string, std::deque<Reply>> m_scripted;
     std::vector<Request> m_requests;
     int m_issuedSessions = 0;
+    // Access tokens "access-<n>" with n up to this are ended.
+    int m_expiredSessions = 0;
     std::atomic<bool> m_released = false;
     std::atomic<int> m_releases = 0;
     LocalHttpServer m_server;

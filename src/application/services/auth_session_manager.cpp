@@ -517,10 +517,40 @@ QFuture<T> AuthSessionManager::withClientAndToken(
     const std::function<QFuture<T>(AuthApiClient&, const QString& accessToken)>& call)
 {
     return withClient<T>([this, call](AuthApiClient& client) {
-        return continueOn(this, requireAccessToken(), [&client, call](QFuture<QString> token) {
-            return call(client, valueOfFinished(std::move(token)));
-        });
+        return continueOn(
+            this, requireAccessToken(), [this, &client, call](QFuture<QString> token) {
+                const QFuture<T> first = call(client, valueOfFinished(std::move(token)));
+                return continueOn(this, first, [this, &client, call](QFuture<T> answered) {
+                    return resendAfterRefusedToken<T>(
+                        std::move(answered),
+                        [&client, call](const QString& t) { return call(client, t); });
+                });
+            });
     });
+}
+
+template<typename T>
+QFuture<T> AuthSessionManager::resendAfterRefusedToken(
+    QFuture<T> answered, const std::function<QFuture<T>(const QString& accessToken)>& resend)
+{
+    try {
+        answered.waitForFinished(); // finished: only rethrows
+        return answered;
+    } catch (const AuthApiException& failure) {
+        if (failure.statusCode() != 401)
+            return answered;
+    } catch (...) {
+        return answered;
+    }
+    // The service ended the token before its expiry (or revoked it): a fresh one is asked for
+    // once, and the call sent once more with it. Without one, the refusal stands.
+    return continueOn(this, refreshAccessToken(),
+                      [answered, resend](QFuture<std::optional<QString>> renewed) -> QFuture<T> {
+                          const std::optional<QString> token = valueOfFinished(std::move(renewed));
+                          if (!token || token->trimmed().isEmpty())
+                              return answered;
+                          return startedFuture([&] { return resend(*token); });
+                      });
 }
 
 QFuture<LegalDocumentStatusPayload> AuthSessionManager::legalStatus()

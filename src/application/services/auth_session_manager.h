@@ -159,6 +159,12 @@ private:
     template<typename T>
     QFuture<T> withClientAndToken(
         const std::function<QFuture<T>(AuthApiClient&, const QString& accessToken)>& call);
+    // `answered` as it ended, unless the service refused its token (401): then the token is
+    // refreshed once and `resend` sends the call again with the new one.
+    template<typename T>
+    QFuture<T>
+    resendAfterRefusedToken(QFuture<T> answered,
+                            const std::function<QFuture<T>(const QString& accessToken)>& resend);
 
     AuthSessionStore& m_store;
     SyncDeviceIdProvider& m_deviceIds;

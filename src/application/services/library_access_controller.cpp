@@ -50,13 +50,19 @@ QFuture<void> LibraryAccessController::runPasses()
 QFuture<void> LibraryAccessController::refreshOnce()
 {
     ++m_passes;
+    // The binding first: a library no account is bound to opens whoever is signed in, so it
+    // does not wait for the session's restore, which waits on the keyring.
     const QFuture<void> decided =
-        continueOn(this, m_session.restore(), [this](QFuture<void> restored) -> QFuture<void> {
-            restored.waitForFinished(); // finished: only rethrows
+        continueOn(this, m_binding.restore(), [this](QFuture<void> loaded) -> QFuture<void> {
+            loaded.waitForFinished(); // finished: only rethrows
             if (m_disposed)
                 return QtFuture::makeReadyFuture();
-            return continueOn(this, m_binding.restore(), [this](QFuture<void> loaded) {
-                loaded.waitForFinished();
+            if (isUnbound()) {
+                publish(decide());
+                return QtFuture::makeReadyFuture();
+            }
+            return continueOn(this, m_session.restore(), [this](QFuture<void> restored) {
+                restored.waitForFinished();
                 publish(decide());
             });
         });
@@ -70,8 +76,18 @@ QFuture<void> LibraryAccessController::refreshOnce()
     });
 }
 
+bool LibraryAccessController::isUnbound() const
+{
+    const std::optional<LibrarySyncBinding>& binding = m_binding.binding();
+    return m_binding.status() != LibrarySyncBindingStatus::loading &&
+           m_binding.status() != LibrarySyncBindingStatus::legacyConflict &&
+           !(binding && normalizedAccountText(binding->accountId));
+}
+
 LibraryAccessState LibraryAccessController::decide() const
 {
+    if (isUnbound())
+        return {.status = LibraryAccessStatus::unboundAvailable};
     if (m_binding.status() == LibrarySyncBindingStatus::loading ||
         m_session.status() == AuthSessionStatus::restoring)
         return {};

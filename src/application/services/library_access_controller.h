@@ -46,6 +46,8 @@ signals:
 private:
     QFuture<void> runPasses();
     QFuture<void> refreshOnce();
+    // Whether the library is known to be bound to no account (its session does not matter).
+    bool isUnbound() const;
     LibraryAccessState decide() const;
     void publish(LibraryAccessState state);
 

@@ -64,12 +64,29 @@ QFuture<void> LibrarySyncBindingController::ensureBoundToCurrentSessionIfNeeded(
 
 QFuture<void> LibrarySyncBindingController::startLoad()
 {
-    QFuture<void> load = continueOn(this, m_session.restore(), [this](QFuture<void> restored) {
+    // Read once the library is open, so that this thread never waits for the open. Only a
+    // library without a binding row that one account synced before needs the session, for the
+    // owner's details; any other is decided without it, so that an unbound library never waits
+    // for the session's restore (which waits on the keyring).
+    const QFuture<void> loaded =
+        continueOn(this, m_repository.opened(), [this](QFuture<void> opened) -> QFuture<void> {
+            opened.waitForFinished(); // finished: only rethrows
+            if (m_disposed)
+                return QtFuture::makeReadyFuture();
+            if (m_repository.readBinding() || m_repository.listHistoricalAccountIds().size() != 1) {
+                loadState();
+                return QtFuture::makeReadyFuture();
+            }
+            return continueOn(this, m_session.restore(), [this](QFuture<void> restored) {
+                restored.waitForFinished();
+                if (!m_disposed)
+                    loadState();
+            });
+        });
+    QFuture<void> load = continueOn(this, loaded, [this](QFuture<void> finished) {
         // Forgotten as it ends, whether it succeeds or fails.
         m_load.reset();
-        restored.waitForFinished();
-        if (!m_disposed)
-            loadState();
+        finished.waitForFinished();
     });
     m_load = load;
     return load;

@@ -9,8 +9,11 @@
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "infrastructure/network/sync_transports.h"
 #include "infrastructure/network/sync_wire_records.h"
+#include "infrastructure/repositories/sync_entity_rows.h"
+#include "infrastructure/repositories/sync_snapshot_fields.h"
 #include "infrastructure/repositories/sync_state_repository.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -29,21 +32,23 @@ T valueOf(QFuture<T> finished)
     return std::move(*value);
 }
 
-void countOutcome(LocalSyncPullResult& counts, SyncPullApplyDisposition disposition)
+void countOutcome(LocalSyncPullResult& counts, SyncPullApplyDisposition disposition,
+                  std::size_t changes = 1)
 {
-    ++counts.changeCount;
+    const int added = int(changes);
+    counts.changeCount += added;
     switch (disposition) {
     case SyncPullApplyDisposition::applied:
-        ++counts.appliedCount;
+        counts.appliedCount += added;
         break;
     case SyncPullApplyDisposition::stagedConflict:
-        ++counts.stagedConflictCount;
+        counts.stagedConflictCount += added;
         break;
     case SyncPullApplyDisposition::skippedStale:
-        ++counts.skippedStaleCount;
+        counts.skippedStaleCount += added;
         break;
     case SyncPullApplyDisposition::skippedUnsupported:
-        ++counts.skippedUnsupportedCount;
+        counts.skippedUnsupportedCount += added;
         break;
     }
 }
@@ -112,23 +117,104 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether the change is a prompt snapshot whose task is not in the library. A task id that is no
+// text is left to the applier, which refuses it.
+bool waitsForItsTask(const StoreContext& context, const SyncPullChange& change)
+{
+    if (change.entityType != SyncEntityType::dialog || change.deletedAt)
+        return false;
+    const std::optional<QString> task =
+        SyncSnapshotFields(change.snapshot).stringIfPresent("conversationId");
+    return task && !syncEntityRowExists(context.connection(), SyncEntityType::conversation, *task);
+}
+
+// The cursor to store once the changes through `through` are handled: never past a prompt that
+// still waits.
+qint64 storableCursor(const SyncPullWaitingPrompts& waiting, qint64 through)
+{
+    return waiting.empty() ? through : std::min(through, waiting.front().commitId - 1);
+}
+
+} // namespace
+
 LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
                                       const QString& accountId, const SyncApplyingDevice& device,
-                                      qint64 cursor, const SyncPullResponse& page)
+                                      qint64 cursor, const SyncPullResponse& page,
+                                      SyncPullWaitingPrompts& waiting)
 {
     const SyncStateRepository state(context);
     // The watermark tells a later pass that this page was under way.
-    state.updateCursor(accountId, page.nextCommitId, cursor);
+    state.updateCursor(accountId, page.nextCommitId, storableCursor(waiting, cursor));
     const PulledChangeApplication application(context, parts.attachmentStorage, parts.idGenerator,
                                               parts.logger);
     LocalSyncPullResult counts;
     for (const SyncPullChange& change : page.changes) {
-        const SyncPullApplyResult result =
-            application.applier().applyChange(accountId, change, device, [&] {
-                state.updateCursor(accountId, page.nextCommitId, change.commitId);
-            });
-        countOutcome(counts, result.disposition);
+        const auto moveCursor = [&] {
+            state.updateCursor(accountId, page.nextCommitId,
+                               storableCursor(waiting, change.commitId));
+        };
+        // A later change of a waiting prompt says what the server holds now.
+        if (change.entityType == SyncEntityType::dialog) {
+            countOutcome(counts, SyncPullApplyDisposition::skippedStale,
+                         std::erase_if(waiting, [&](const SyncPullChange& earlier) {
+                             return earlier.entityId == change.entityId;
+                         }));
+        }
+        if (waitsForItsTask(context, change)) {
+            waiting.push_back(change);
+            moveCursor();
+            continue;
+        }
+        countOutcome(
+            counts,
+            application.applier().applyChange(accountId, change, device, moveCursor).disposition);
+        if (change.entityType != SyncEntityType::conversation)
+            continue;
+        // The prompts that waited for this task, in the order they came.
+        for (auto arrived = waiting.begin(); arrived != waiting.end();) {
+            if (waitsForItsTask(context, *arrived)) {
+                ++arrived;
+                continue;
+            }
+            const SyncPullChange prompt = *arrived;
+            arrived = waiting.erase(arrived);
+            countOutcome(counts, application.applier()
+                                     .applyChange(accountId, prompt, device, moveCursor)
+                                     .disposition);
+        }
     }
+    return counts;
+}
+
+LocalSyncPullResult settleWaitingPrompts(const StoreContext& context,
+                                         const SyncPullApplyParts& parts, const QString& accountId,
+                                         const SyncApplyingDevice& device,
+                                         SyncPullWaitingPrompts& waiting)
+{
+    LocalSyncPullResult counts;
+    if (waiting.empty())
+        return counts;
+    const PulledChangeApplication application(context, parts.attachmentStorage, parts.idGenerator,
+                                              parts.logger);
+    while (!waiting.empty()) {
+        const SyncPullChange prompt = waiting.front();
+        waiting.erase(waiting.begin());
+        countOutcome(counts,
+                     application.applier().applyChange(accountId, prompt, device).disposition);
+    }
+    return counts;
+}
+
+LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
+                                      const QString& accountId, const SyncApplyingDevice& device,
+                                      qint64 cursor, const SyncPullResponse& page)
+{
+    SyncPullWaitingPrompts waiting;
+    LocalSyncPullResult counts =
+        applySyncPullPage(context, parts, accountId, device, cursor, page, waiting);
+    addCounts(counts, settleWaitingPrompts(context, parts, accountId, device, waiting));
     return counts;
 }
 
@@ -142,6 +228,7 @@ struct LocalSyncPullService::Pass
     QString generation;
     bool initialSyncPending = false;
     qint64 cursor = 0;
+    SyncPullWaitingPrompts waiting;
     // When the wait for the next request began.
     qint64 clockStartMs = 0;
     LocalSyncPullResult counts;
@@ -225,32 +312,40 @@ QFuture<LocalSyncPullResult> LocalSyncPullService::applyPage(std::shared_ptr<Pas
     const bool empty = page.changes.empty();
     const bool hasMore = page.hasMore;
     const qint64 nextCommitId = page.nextCommitId;
-    QFuture<LocalSyncPullResult> applied =
+    using Applied = std::pair<LocalSyncPullResult, SyncPullWaitingPrompts>;
+    QFuture<Applied> applied =
         m_worker.run([accountId = pass->accountId, device = pass->device, cursor = pass->cursor,
-                      page = std::move(page), parts = m_parts](const StoreContext& context) {
-            return applySyncPullPage(context, *parts, accountId, device, cursor, page);
+                      waiting = pass->waiting, page = std::move(page),
+                      parts = m_parts](const StoreContext& context) mutable {
+            LocalSyncPullResult counts =
+                applySyncPullPage(context, *parts, accountId, device, cursor, page, waiting);
+            return Applied(counts, std::move(waiting));
         });
-    return continueOn(
-        this, applied,
-        [this, pass, empty, hasMore, nextCommitId](QFuture<LocalSyncPullResult> finished) {
-            addCounts(pass->counts, valueOf(std::move(finished)));
-            if (empty)
-                return finish(pass);
-            // The check made the last change's commit id the next commit id.
-            pass->cursor = nextCommitId;
-            pass->clockStartMs = m_clock.nowMs();
-            return hasMore ? requestPage(pass) : finish(pass);
-        });
+    return continueOn(this, applied,
+                      [this, pass, empty, hasMore, nextCommitId](QFuture<Applied> finished) {
+                          Applied outcome = valueOf(std::move(finished));
+                          addCounts(pass->counts, outcome.first);
+                          pass->waiting = std::move(outcome.second);
+                          if (empty)
+                              return finish(pass);
+                          // The check made the last change's commit id the next commit id.
+                          pass->cursor = nextCommitId;
+                          pass->clockStartMs = m_clock.nowMs();
+                          return hasMore ? requestPage(pass) : finish(pass);
+                      });
 }
 
 QFuture<LocalSyncPullResult> LocalSyncPullService::finish(std::shared_ptr<const Pass> pass)
 {
-    return m_worker.run([pass](const StoreContext& context) {
+    return m_worker.run([pass, parts = m_parts](const StoreContext& context) {
+        SyncPullWaitingPrompts waiting = pass->waiting;
+        LocalSyncPullResult counts = pass->counts;
+        addCounts(counts,
+                  settleWaitingPrompts(context, *parts, pass->accountId, pass->device, waiting));
         const SyncStateRepository state(context);
         state.updatePullSuccess(pass->accountId, pass->cursor, context.nowMs());
         if (pass->initialSyncPending)
             state.updateBootstrapState(pass->accountId);
-        LocalSyncPullResult counts = pass->counts;
         counts.lastAppliedCommitId = pass->cursor;
         return counts;
     });

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace vellora {
 
@@ -18,6 +19,7 @@ class SyncDatabaseWorker;
 class StoreContext;
 class SyncPullTransport;
 struct SyncApplyingDevice;
+struct SyncPullChange;
 struct SyncPullResponse;
 
 // A page is accepted only when it continues the cursor that was sent: strictly rising commit
@@ -49,9 +51,29 @@ struct SyncPullApplyParts
     AppLogger& logger;
 };
 
+// Prompts pulled before their task, in commit order. A service may send a prompt before its
+// task (one that hands out each row's latest change in the order of its last commit does, when
+// the task changed after the prompt was written): such a prompt waits within the pass for its
+// task, and the stored cursor stays before it meanwhile, so that a pass that ends early brings
+// it again.
+using SyncPullWaitingPrompts = std::vector<SyncPullChange>;
+
 // Applies a checked page on the context's connection: the cursor's watermark first, then each
-// change in a transaction of its own together with the cursor that moves past it. Fails with
-// the first error of applying a change; what was applied before it stays.
+// change in a transaction of its own together with the cursor that moves past it. A prompt whose
+// task is not here joins `waiting`; one that waits is written as soon as its task is, and a
+// later change of it takes its place. Fails with the first error of applying a change; what was
+// applied before it stays.
+LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
+                                      const QString& accountId, const SyncApplyingDevice& device,
+                                      qint64 cursor, const SyncPullResponse& page,
+                                      SyncPullWaitingPrompts& waiting);
+// Hands the prompts still waiting when a pass ends to the applier, which skips what still has
+// no task; counted like the page's changes.
+LocalSyncPullResult settleWaitingPrompts(const StoreContext& context,
+                                         const SyncPullApplyParts& parts, const QString& accountId,
+                                         const SyncApplyingDevice& device,
+                                         SyncPullWaitingPrompts& waiting);
+// One page as a whole pass would apply it: its waiting prompts are settled at its end.
 LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPullApplyParts& parts,
                                       const QString& accountId, const SyncApplyingDevice& device,
                                       qint64 cursor, const SyncPullResponse& page);

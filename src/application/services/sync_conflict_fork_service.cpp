@@ -168,10 +168,20 @@ QString SyncConflictForkService::safeForkProjectId(const Conversation& original,
     const QString& projectId = original.projectId;
     if (projectId == defaultProjectRowId() || request.originalProjectDeleted)
         return defaultProjectRowId();
+    // A project deleted here and not yet sent, or one whose delete the server acknowledged
+    // (its row stays until the pull brings the tombstone), is on its way out: a copy placed in
+    // it would be refused by the server or go with it.
     const bool live =
         m_context.connection()
-            .selectValue<qint64>(u"SELECT 1 FROM projects WHERE id = ? AND archived_at IS NULL"_s,
-                                 projectId)
+            .selectValue<qint64>(
+                u"SELECT 1 FROM projects p WHERE p.id = ?1 AND p.archived_at IS NULL"
+                u" AND NOT EXISTS (SELECT 1 FROM entity_sync_meta m WHERE m.entity_type ="
+                u" 'project' AND m.entity_id = p.id AND m.pending_delete = 1)"
+                u" AND NOT EXISTS (SELECT 1 FROM pending_mutations o WHERE o.entity_type ="
+                u" 'project' AND o.entity_id = p.id AND o.operation = 'deleteEntity')"
+                u" AND NOT EXISTS (SELECT 1 FROM acknowledged_delete_barriers b WHERE"
+                u" b.deletion_root_entity_type = 'project' AND b.deletion_root_entity_id = p.id)"_s,
+                projectId)
             .has_value();
     return live ? projectId : defaultProjectRowId();
 }

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QPromise>
 
+#include <cstring>
+
 namespace vellora {
 
 namespace {
@@ -79,6 +81,52 @@ struct HttpExchange
     }
 };
 
+// A request body that can be read once only. Qt's HTTP layer sends a request again on a new
+// connection when the one it used closed before any reply came, as a server does that committed
+// the request and then lost the connection; it must first rewind the body, which this one
+// refuses, so the exchange ends with ContentReSendError instead of a second request.
+class SingleUseBody final : public QIODevice
+{
+public:
+    SingleUseBody(QByteArray bytes, QObject* parent)
+        : QIODevice(parent)
+        , m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return m_bytes.size() - m_position + QIODevice::bytesAvailable();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = qMin(maxSize, m_bytes.size() - m_position);
+        if (count <= 0)
+            return -1;
+        std::memcpy(data, m_bytes.constData() + m_position, size_t(count));
+        m_position += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_position = 0;
+};
+
+// Methods whose repetition does no harm; any other (POST above all) may have been carried out by
+// the server before the connection failed, and is sent so that it cannot go out twice.
+bool mayBeSentAgain(const QByteArray& method)
+{
+    static const QList<QByteArray> idempotent{"GET", "HEAD", "PUT", "DELETE", "OPTIONS", "TRACE"};
+    return idempotent.contains(method.toUpper());
+}
+
 bool isRefusedRedirect(QNetworkReply::NetworkError error)
 {
     return error == QNetworkReply::InsecureRedirectError ||
@@ -91,6 +139,14 @@ bool isRefusedRedirect(QNetworkReply::NetworkError error)
 bool isBrokenConnection(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+QString brokenConnectionText(const QNetworkReply& reply)
+{
+    // Qt has no text of its own for the refused resend.
+    if (reply.error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("The connection closed before the reply arrived.");
+    return reply.errorString();
 }
 
 } // namespace
@@ -122,11 +178,18 @@ QFuture<HttpResponse> QtHttpClient::send(const HttpRequest& request)
                                     QNetworkRequest::ManualRedirectPolicy);
     }
 
-    QNetworkReply* reply =
-        request.body.isEmpty() && request.method != "POST" && request.method != "PUT" &&
-                request.method != "PATCH"
-            ? m_manager.sendCustomRequest(networkRequest, request.method)
-            : m_manager.sendCustomRequest(networkRequest, request.method, request.body);
+    QNetworkReply* reply = nullptr;
+    if (!mayBeSentAgain(request.method)) {
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        auto body = std::make_unique<SingleUseBody>(request.body, nullptr);
+        reply = m_manager.sendCustomRequest(networkRequest, request.method, body.get());
+        body.release()->setParent(reply);
+    } else if (request.body.isEmpty() && request.method != "PUT") {
+        reply = m_manager.sendCustomRequest(networkRequest, request.method);
+    } else {
+        reply = m_manager.sendCustomRequest(networkRequest, request.method, request.body);
+    }
     exchange->reply = reply;
 
     const std::weak_ptr<HttpExchange> weak = exchange;
@@ -148,9 +211,11 @@ QFuture<HttpResponse> QtHttpClient::send(const HttpRequest& request)
         const QVariant status = current->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A refused redirect still carries the redirect's status; it must not pass for a
         // response, or a 3xx would read as success to callers that accept 200 to 399. Nor may
-        // a body cut off by a closed connection, which could still parse.
+        // a body cut off by a closed connection, which could still parse. A request whose
+        // resend was refused (SingleUseBody) ends without a status when its reply was lost,
+        // and with the status of a 307 or 308 the server did send.
         if (!status.isValid() || isRefusedRedirect(error) || isBrokenConnection(error)) {
-            exchange->fail(HttpException::Kind::Network, current->errorString());
+            exchange->fail(HttpException::Kind::Network, brokenConnectionText(*current));
             return;
         }
         exchange->readAvailable();

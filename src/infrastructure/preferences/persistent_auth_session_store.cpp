@@ -75,7 +75,15 @@ QFuture<std::optional<AuthStoredSession>> PersistentAuthSessionStore::read()
     return continueOn(
         &m_context, m_secure.read(m_refreshTokenKey),
         [this](QFuture<std::optional<QString>> finished) -> std::optional<AuthStoredSession> {
-            const std::optional<QString> token = mapUnavailable(std::move(finished));
+            std::optional<QString> token;
+            try {
+                token = mapUnavailable(std::move(finished));
+            } catch (const PlatformSecureStorageError&) {
+                // A read the keyring failed says nothing of what is stored: the token must stay
+                // (a clear would sign the user out for a failure that may pass), so the storage
+                // counts as unavailable for now.
+                throw AuthSessionStoreUnavailableException();
+            }
             if (!token || token->trimmed().isEmpty())
                 return std::nullopt;
             const std::optional<QString> metadata = m_preferences.string(m_metadataKey);

@@ -13,6 +13,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -82,35 +83,45 @@ Job* newJob(QObject& parent, const QString& key)
 
 // Starts `job` and settles the future from its end: `onSuccess(job)` gives the result; a missing
 // entry gives `whenMissing` where the operation allows it; any other error is logged and raised.
+// A machine without a keyring is no fault: that is said once, as information (`reported` keeps
+// track), while every other failure is logged as an error.
 template<typename Result, typename Job, typename OnSuccess>
 QFuture<Result> run(Job* job, const QString& operation, std::optional<Result> whenMissing,
-                    OnSuccess onSuccess)
+                    bool* reported, OnSuccess onSuccess)
 {
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     QFuture<Result> future = promise->future();
-    QObject::connect(job, &QKeychain::Job::finished, job,
-                     [promise, operation, whenMissing, onSuccess](QKeychain::Job* done) {
-                         const QKeychain::Error error = done->error();
-                         if (error == QKeychain::NoError) {
-                             promise->addResult(onSuccess(static_cast<Job&>(*done)));
-                         } else if (error == QKeychain::EntryNotFound && whenMissing) {
-                             promise->addResult(*whenMissing);
-                         } else {
-                             const PlatformSecureStorageError failure(
-                                 errorCode(error), done->errorString(), int(error));
-                             AppLogger::instance().error(
-                                 u"secure session store platform failure"_s, LogCategory::sync,
-                                 {{u"operation"_s, operation},
-                                  {u"key"_s, done->key()},
-                                  {u"code"_s, failure.code()},
-                                  {u"message"_s, failure.message().value_or(QString())},
-                                  {u"details"_s, int(error)}},
-                                 QString::fromUtf8(failure.what()));
-                             promise->setException(std::make_exception_ptr(failure));
-                         }
-                         promise->finish();
-                     });
+    QObject::connect(
+        job, &QKeychain::Job::finished, job,
+        [promise, operation, whenMissing, reported, onSuccess](QKeychain::Job* done) {
+            const QKeychain::Error error = done->error();
+            if (error == QKeychain::NoError) {
+                promise->addResult(onSuccess(static_cast<Job&>(*done)));
+            } else if (error == QKeychain::EntryNotFound && whenMissing) {
+                promise->addResult(*whenMissing);
+            } else {
+                const PlatformSecureStorageError failure(errorCode(error), done->errorString(),
+                                                         int(error));
+                const LogDetails details{{u"operation"_s, operation},
+                                         {u"key"_s, done->key()},
+                                         {u"code"_s, failure.code()},
+                                         {u"message"_s, failure.message().value_or(QString())},
+                                         {u"details"_s, int(error)}};
+                if (!isSecureStorageUnavailablePlatformException(failure)) {
+                    AppLogger::instance().error(u"secure session store platform failure"_s,
+                                                LogCategory::sync, details,
+                                                QString::fromUtf8(failure.what()));
+                } else if (!std::exchange(*reported, true)) {
+                    AppLogger::instance().info(
+                        u"secure session store unavailable: a session lasts until "
+                        u"the program ends"_s,
+                        LogCategory::sync, details);
+                }
+                promise->setException(std::make_exception_ptr(failure));
+            }
+            promise->finish();
+        });
     job->start();
     return future;
 }
@@ -127,7 +138,7 @@ QFuture<std::optional<QString>> PlatformSecureValueStore::read(const QString& ke
 {
     return run<std::optional<QString>>(
         newJob<QKeychain::ReadPasswordJob>(m_jobs, key), u"read"_s,
-        std::optional<std::optional<QString>>(std::optional<QString>()),
+        std::optional<std::optional<QString>>(std::optional<QString>()), &m_reportedUnavailable,
         [](QKeychain::ReadPasswordJob& job) { return std::optional<QString>(job.textData()); });
 }
 
@@ -135,14 +146,14 @@ QFuture<void> PlatformSecureValueStore::write(const QString& key, const QString&
 {
     auto* job = newJob<QKeychain::WritePasswordJob>(m_jobs, key);
     job->setTextData(value);
-    return asVoid(run<bool>(job, u"write"_s, std::nullopt,
+    return asVoid(run<bool>(job, u"write"_s, std::nullopt, &m_reportedUnavailable,
                             [](QKeychain::WritePasswordJob&) { return true; }));
 }
 
 QFuture<void> PlatformSecureValueStore::remove(const QString& key)
 {
     return asVoid(run<bool>(newJob<QKeychain::DeletePasswordJob>(m_jobs, key), u"delete"_s,
-                            std::optional<bool>(true),
+                            std::optional<bool>(true), &m_reportedUnavailable,
                             [](QKeychain::DeletePasswordJob&) { return true; }));
 }
 

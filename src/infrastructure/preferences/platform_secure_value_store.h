@@ -9,7 +9,8 @@ namespace vellora {
 // Secrets in the user's keyring (the Secret Service here, the Credential Manager on Windows)
 // through QtKeychain, under the service name "Vellora". Never falls back to storing a secret in
 // the clear. Platform failures are logged (without the value) and raised as
-// PlatformSecureStorageError; a missing entry reads as none and deletes as done.
+// PlatformSecureStorageError; a missing entry reads as none and deletes as done. A keyring that
+// cannot be used at all (none on the machine) is logged once, as information.
 class PlatformSecureValueStore final : public SecureValueStore
 {
 public:
@@ -20,6 +21,8 @@ public:
     QFuture<void> remove(const QString& key) override;
 
 private:
+    // Whether the missing keyring was logged already.
+    bool m_reportedUnavailable = false;
     // Parent of the running jobs: they, and the futures waiting on them, end with the store.
     QObject m_jobs;
 };

@@ -11,11 +11,12 @@ namespace {
 // The platform numbers of a missing, locked or refused secure storage.
 constexpr std::array<int, 3> unavailableCodes{-128, -25308, -34018};
 
-// QtKeychain's errors that leave no secure storage to use.
+// QtKeychain's errors that leave no secure storage to use, and a keyring that did not answer in
+// time (DeadlineSecureValueStore).
 const QStringList& unavailableErrorNames()
 {
     static const QStringList names{u"NoBackendAvailable"_s, u"AccessDenied"_s,
-                                   u"AccessDeniedByUser"_s, u"NotImplemented"_s};
+                                   u"AccessDeniedByUser"_s, u"NotImplemented"_s, u"TimedOut"_s};
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 
+#include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/library_sync_bindings_table.h"
 
@@ -36,6 +37,11 @@ std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 LibrarySyncBindingRepository::LibrarySyncBindingRepository(StoreContext context)
     : m_context(context)
 {}
+
+QFuture<void> LibrarySyncBindingRepository::opened() const
+{
+    return m_context.database().open();
+}
 
 std::optional<LibrarySyncBinding> LibrarySyncBindingRepository::readBinding() const
 {

@@ -3,6 +3,7 @@
 #include "domain/models/rows/library_sync_binding.h"
 #include "infrastructure/repositories/store_context.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,9 @@ public:
 
     explicit LibrarySyncBindingRepository(StoreContext context);
 
+    // Finishes once the library is open, failed when it could not be opened: a read before
+    // that waits for the open on the reading thread.
+    QFuture<void> opened() const;
     std::optional<LibrarySyncBinding> readBinding() const;
 
     // Writes (or rewrites) the binding; blank account name, e-mail and user id are stored as

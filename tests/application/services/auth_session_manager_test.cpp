@@ -132,6 +132,14 @@ TEST_F(AuthSessionManagerTest, RestoreReadsTheSavedSessionOnce)
          },
          AuthSessionStatus::signedOut, AuthSessionPersistenceStatus::unavailable, std::nullopt,
          false},
+        {"keyring failed the read (a bus time-out)",
+         [&saved](auto& t) {
+             test::waitForFinished(t.store.write(saved));
+             t.secure.failure =
+                 PlatformSecureStorageError(u"OtherError"_s, u"Did not receive a reply"_s, 7);
+         },
+         AuthSessionStatus::signedOut, AuthSessionPersistenceStatus::unavailable, std::nullopt,
+         false},
         {"unreadable metadata",
          [](auto& t) {
              t.secure.values.insert(t.store.refreshTokenKey(), u"refresh-0"_s);
@@ -149,6 +157,7 @@ TEST_F(AuthSessionManagerTest, RestoreReadsTheSavedSessionOnce)
         manager = makeManager(&client);
         changes = 0;
         const int readsBefore = secure.reads;
+        const int removesBefore = secure.removes;
 
         const QFuture<void> first = manager->restore();
         const QFuture<void> second = manager->restore();
@@ -168,6 +177,9 @@ TEST_F(AuthSessionManagerTest, RestoreReadsTheSavedSessionOnce)
         if (c.clearedAfter) {
             EXPECT_FALSE(secure.values.contains(store.refreshTokenKey()));
             EXPECT_FALSE(preferences.string(store.metadataKey()));
+        } else {
+            // A failing keyring may answer next time: what it holds is never deleted for it.
+            EXPECT_EQ(secure.removes, removesBefore);
         }
         EXPECT_EQ(service.requests().size(), 0u);
     }
@@ -430,6 +442,70 @@ TEST_F(AuthSessionManagerTest, SignedInCallsCarryTheTokenAndThisDevicesPayloads)
         QString::fromStdString(manager->currentAccountDeletionRequestPayload().toJson().dump()));
     EXPECT_EQ(manager->status(), AuthSessionStatus::authenticated)
         << "a deletion request leaves the session to the caller";
+}
+
+// A service that ends access tokens before their announced expiry (or revokes them) answers
+// the signed-in calls 401: the token is refreshed once and the call sent once more, as push and
+// pull do; only a refused refresh, or a second 401, reaches the caller.
+TEST_F(AuthSessionManagerTest, SignedInCallsRefreshATokenTheServiceEndedAndSendOnceMore)
+{
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::function<QFuture<void>()> call;
+    } calls[] = {
+        {"legal status", "legal/status",
+         [&] {
+             return QFuture<void>(manager->legalStatus());
+         }},
+        {"legal acceptance", "legal/acceptance",
+         [&] {
+             return QFuture<void>(manager->acceptCurrentLegalDocuments());
+         }},
+        {"deletion request", "account/deletion-requests",
+         [&] {
+             return QFuture<void>(manager->requestAccountDeletion());
+         }},
+    };
+    signIn();
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.name);
+        service.expireIssuedAccessTokens();
+        const std::size_t before = service.requests().size();
+        const QFuture<void> done = c.call();
+        EXPECT_EQ(test::failureText(done), "no failure");
+
+        const auto requests = service.requests();
+        ASSERT_EQ(requests.size(), before + 3);
+        EXPECT_EQ(requests[before].path, "/api/v1/" + c.path);
+        EXPECT_EQ(requests[before + 1].path, "/api/v1/auth/refresh");
+        EXPECT_EQ(requests[before + 2].path, "/api/v1/" + c.path);
+        EXPECT_EQ(requests[before + 2].headers.at("authorization"),
+                  "Bearer " + manager->session()->accessToken->toStdString());
+        EXPECT_NE(requests[before].headers.at("authorization"),
+                  requests[before + 2].headers.at("authorization"));
+    }
+    EXPECT_EQ(manager->status(), AuthSessionStatus::authenticated);
+
+    // Refused again after the refresh: no second refresh, the caller gets the refusal.
+    service.script("legal/status", Reply{401, R"({"code":"invalid_token"})"});
+    service.script("legal/status", Reply{401, R"({"code":"invalid_token"})"});
+    const int refreshes = service.count("auth/refresh");
+    std::optional<AuthApiException> failure = failureOf<AuthApiException>(manager->legalStatus());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->statusCode(), 401);
+    EXPECT_EQ(service.count("auth/refresh"), refreshes + 1);
+
+    // The refresh itself refused: signed out, and the first refusal is what the caller sees.
+    service.expireIssuedAccessTokens();
+    service.script("auth/refresh", Reply{401, R"({"code":"invalid_refresh_token"})"});
+    const int statuses = service.count("legal/status");
+    failure = failureOf<AuthApiException>(manager->legalStatus());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message(), u"Please sign in before continuing."_s);
+    EXPECT_EQ(service.count("legal/status"), statuses + 1);
+    EXPECT_EQ(manager->status(), AuthSessionStatus::signedOut);
 }
 
 TEST_F(AuthSessionManagerTest, AccountCallsSendTheirTextsAsTheServiceExpects)

@@ -2,6 +2,7 @@
 #include "application/services/library_sync_binding_controller.h"
 
 #include "library_binding_test_support.h"
+#include "support/silent_secure_value_store.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,36 @@ TEST_F(LibraryAccessControllerTest, DisposedItNeitherListensNorPublishes)
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(access->state(), LibraryAccessState{});
     EXPECT_TRUE(access->refresh().isFinished());
+}
+
+// The saved session is read from the keyring, which may take long to answer or never answer.
+// A library bound to no account opens whoever is signed in, so it does not wait for that read;
+// a bound one must.
+TEST_F(LibraryAccessControllerTest, AnUnboundLibraryOpensWithoutWaitingForTheKeyring)
+{
+    SilentSecureValueStore keyring;
+    InMemoryPreferenceStore keyringPreferences;
+    PersistentAuthSessionStore waitingStore{keyring, keyringPreferences};
+    AuthSessionManager waitingSession{waitingStore, deviceIds, &client, clock, logger};
+    LibrarySyncBindingController waitingBinding(repository, waitingSession, clock);
+    LibraryAccessController waitingAccess(waitingBinding, waitingSession);
+
+    const QFuture<void> unbound = waitingAccess.refresh();
+    ASSERT_TRUE(waitUntil([&] { return unbound.isFinished(); }))
+        << "the unbound library waited for the keyring";
+    EXPECT_EQ(waitingAccess.state().status, Access::unboundAvailable);
+    EXPECT_EQ(waitingSession.status(), AuthSessionStatus::restoring);
+
+    bindTo(u"acc-A"_s, boundEmail);
+    const QFuture<void> bound = waitingBinding.recheck();
+    const QFuture<void> decided = waitingAccess.recheck();
+    drainEvents();
+    EXPECT_FALSE(decided.isFinished()) << "a bound library is decided by the session";
+    keyring.answerAll(std::nullopt);
+    waitForFinished(bound);
+    waitForFinished(decided);
+    EXPECT_EQ(fieldsOf(waitingAccess.state()),
+              (Fields{Access::lockedSignedOut, u"acc-A"_s, boundEmail}));
 }
 
 TEST(CapturedFailureTest, FailuresAreEqualByTypeAndText)

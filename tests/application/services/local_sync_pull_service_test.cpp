@@ -18,6 +18,49 @@ Json projectFields(const std::string& name)
     return {{"name", name}, {"createdAt", 1}, {"updatedAt", 1}};
 }
 
+// A pulled change of prompt `id` in task `task`, with `text`, sent by `device`.
+Json promptChange(long long commitId, const std::string& id, const std::string& task,
+                  const std::string& text, const std::string& device = "dev-2")
+{
+    return {{"commitId", commitId},
+            {"entityType", "dialog"},
+            {"entityId", id},
+            {"operation", "upsert"},
+            {"rowVersion", 1},
+            {"deletedAt", nullptr},
+            {"snapshot",
+             {{"conversationId", task},
+              {"draftText", text},
+              {"status", "OPEN"},
+              {"sortOrder", 1},
+              {"createdAt", 1},
+              {"updatedAt", 1}}},
+            {"originClientDeviceId", device},
+            {"committedAt", 1'700'000'000'000LL}};
+}
+
+// A pulled change of task `id` in the default project, as another device sent it.
+Json taskChange(long long commitId, const std::string& id)
+{
+    return {{"commitId", commitId},
+            {"entityType", "conversation"},
+            {"entityId", id},
+            {"operation", "upsert"},
+            {"rowVersion", 2},
+            {"deletedAt", nullptr},
+            {"snapshot",
+             {{"title", "Task"},
+              {"projectId", nullptr},
+              {"taskNotes", nullptr},
+              {"status", "OPEN"},
+              {"pinned", false},
+              {"priority", 3},
+              {"createdAt", 1},
+              {"updatedAt", 1}}},
+            {"originClientDeviceId", "dev-2"},
+            {"committedAt", 1'700'000'000'000LL}};
+}
+
 using LocalSyncPullServiceTest = SyncPullTest;
 
 TEST_F(LocalSyncPullServiceTest, AFirstPassPullsEveryPageFromCommitZeroAndRecordsTheSuccess)
@@ -296,6 +339,74 @@ TEST_F(LocalSyncPullServiceTest, TheTimeLimitStartsAgainAfterEveryPageWithChange
                                            .changeCount = 1,
                                            .appliedCount = 1,
                                            .lastAppliedCommitId = 1}));
+}
+
+// A service that hands out each entity's latest change in the order of its last commit sends a
+// prompt before its task when the task was changed after the prompt was written. The prompt
+// waits for its task within the pass; only one whose task never comes is skipped.
+TEST_F(LocalSyncPullServiceTest, APromptPulledBeforeItsTaskIsWrittenOnceTheTaskArrives)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Json> pages;
+        std::string prompt; // "absent" when it must not be there
+        Result counts;
+    } cases[] = {
+        {"task later on the same page",
+         {Json::array({promptChange(2, "d1", "c1", "first"), taskChange(3, "c1")})},
+         "first",
+         {.changeCount = 2, .appliedCount = 2}},
+        {"own prompt, task on the next page",
+         {Json::array({promptChange(5, "d2", "c2", "own", "dev-1")}),
+          Json::array({taskChange(6, "c2")})},
+         "own",
+         {.changeCount = 2, .appliedCount = 2}},
+        {"a later change of the prompt waits too",
+         {Json::array({promptChange(8, "d3", "c3", "old"), promptChange(9, "d3", "c3", "new"),
+                       taskChange(10, "c3")})},
+         "new",
+         {.changeCount = 3, .appliedCount = 2, .skippedStaleCount = 1}},
+        {"the task never comes",
+         {Json::array({promptChange(12, "d4", "c4", "orphan")})},
+         "absent",
+         {.changeCount = 1, .skippedStaleCount = 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long last = c.pages.back().back()["commitId"];
+        for (std::size_t i = 0; i < c.pages.size(); ++i)
+            service.script("pull",
+                           page(c.pages[i], c.pages[i].back()["commitId"], i + 1 < c.pages.size()));
+        Result expected = c.counts;
+        expected.requestCount = expected.pageCount = int(c.pages.size());
+        expected.lastAppliedCommitId = last;
+        EXPECT_EQ(awaitResult(startPull()), expected);
+
+        const std::string promptId = c.pages.front().front()["entityId"];
+        const Json prompt = rowJson(u"dialogs"_s, QString::fromStdString(promptId));
+        EXPECT_EQ(prompt.is_null() ? Json("absent") : prompt["draft_text"], Json(c.prompt));
+        EXPECT_EQ(syncState().lastAppliedCommitId, last);
+    }
+}
+
+// A pass that fails while a prompt waits for its task has not moved the cursor past the prompt:
+// the next pass brings it again.
+TEST_F(LocalSyncPullServiceTest, APassThatFailsWhileAPromptWaitsAsksForThePromptAgain)
+{
+    // The project's name is no text: applying it fails.
+    service.script("pull", page({projectChange(1, "p1"), promptChange(2, "d1", "c1", "kept"),
+                                 projectChange(3, "p3", 5)},
+                                3));
+    const QFuture<Result> failed = startPull();
+    waitForFinished(failed);
+    EXPECT_ANY_THROW(failed.result());
+    EXPECT_EQ(syncState().lastAppliedCommitId, 1);
+
+    service.script("pull", page({promptChange(2, "d1", "c1", "kept"), taskChange(4, "c1")}, 4));
+    awaitResult(startPull());
+    EXPECT_EQ(pullRequests().back()["afterCommitId"], 1);
+    EXPECT_EQ(rowJson(u"dialogs"_s, u"d1"_s)["draft_text"], "kept");
 }
 
 } // namespace

@@ -578,6 +578,36 @@ TEST_F(StalePushConflictTest, AStaleProjectRenameOverARemoteDeleteKeepsItsTasksU
               u"conversation create,dialog create"_s);
 }
 
+// A task edited here whose project is on its way out (deleted here, the delete not yet sent)
+// while the server deleted the task. The copy that keeps the edit must not go into that
+// project, where the server would refuse it.
+TEST_F(StalePushConflictTest, AConflictCopyOfATaskWhoseProjectIsGoingLandsInTheDefaultProject)
+{
+    localProject(u"pa"_s);
+    ConversationsTable::insert(
+        db(), ConversationsCompanion::insert(u"ta"_s, u"pa"_s, 1, 1, 1,
+                                             {.title = std::optional<QString>(u"Typed"_s)}));
+    dirty(TaskType, u"ta"_s, u"edit"_s);
+    store({{.id = u"edit"_s,
+            .operation = Update,
+            .baseRowVersion = 1,
+            .entityType = TaskType,
+            .entityId = u"ta"_s},
+           {.id = u"drop-project"_s,
+            .operation = Delete,
+            .status = PendingMutationStatus::retryScheduled,
+            .baseRowVersion = 1,
+            .entityType = ProjectType,
+            .entityId = u"pa"_s,
+            .retryAfterAt = clock.nowMs() + 60'000}});
+    answerStale("edit", with(with(taskRow("Typed"), "projectId", "pa"), "deletedAt", 30), 3);
+
+    EXPECT_EQ(pushSettling().autoHandledConflictCount, 1);
+    EXPECT_EQ(db().selectValue<QString>(u"SELECT project_id FROM conversations"
+                                        u" WHERE conflict_origin_conversation_id = 'ta'"_s),
+              u"project_no_project"_s);
+}
+
 // A rename whose answer was lost reaches the server, then comes back stale on its retry while a
 // later rename waits behind it. The later rename still goes out over the remote row, so the
 // library must show it, not the remote row, to end where the server does.

@@ -1,6 +1,7 @@
 #include "infrastructure/network/auth_api_client.h"
 
 #include "infrastructure/network/qt_http_client.h"
+#include "support/commit_then_drop_server.h"
 #include "support/fake_account_service.h"
 #include "support/future_wait.h"
 #include "support/manual_clock.h"
@@ -217,6 +218,24 @@ TEST_F(AuthApiClientTest, NoReplyMeansTheServiceIsUnavailable)
     ASSERT_TRUE(unreachable);
     EXPECT_EQ(unreachable->message(), u"Unable to reach the server right now."_s);
     EXPECT_TRUE(unreachable->isBackendUnavailable());
+}
+
+// The service created the account, then the connection dropped before its reply: the
+// registration is not sent a second time (which the service would refuse as an account that
+// already exists, skipping the verification step), and the user is told the network failed.
+TEST_F(AuthApiClientTest, ARegistrationWhoseReplyWasLostIsReportedAsUnreachableNotRepeated)
+{
+    test::CommitThenDropServer server;
+    ASSERT_TRUE(server.isListening());
+    AuthApiEndpoints dropping = service.endpoints();
+    dropping.registration = server.url(QStringLiteral("/api/v1/auth/register"));
+    HttpAuthApiClient dropped(http, dropping);
+
+    const std::optional<AuthApiException> lost = failureOf(dropped.registerAccount(login));
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->message(), u"Unable to reach the server right now."_s);
+    EXPECT_EQ(lost->code(), AuthApiException::backendUnavailableCode);
+    EXPECT_EQ(server.received().size(), 1);
 }
 
 TEST(AuthApiClientLifetimeTest, ACallOutlivingTheHttpClientEndsCancelled)

@@ -1,5 +1,6 @@
 #include "infrastructure/network/qt_http_client.h"
 
+#include "support/commit_then_drop_server.h"
 #include "support/future_wait.h"
 #include "support/local_http_server.h"
 #include "support/manual_clock.h"
@@ -188,6 +189,41 @@ TEST_F(QtHttpClientTest, AConnectionClosedBeforeTheWholeBodyIsANetworkFailure)
         FAIL() << "a cut-off body passed for a response of " << response.body.size() << " bytes";
     } catch (const HttpException& error) {
         EXPECT_EQ(error.kind(), HttpException::Kind::Network);
+    }
+}
+
+// The server carried out the POST and lost the connection before replying. The request must
+// not reach it a second time (on a fresh connection or on one kept alive by an earlier
+// exchange): what it did cannot be undone, and the lost reply is a network failure.
+TEST_F(QtHttpClientTest, APostWhoseReplyWasLostIsNeverSentAgain)
+{
+    for (const bool afterKeptAliveExchange : {false, true}) {
+        SCOPED_TRACE(afterKeptAliveExchange ? "connection kept alive" : "fresh connection");
+        test::CommitThenDropServer server;
+        ASSERT_TRUE(server.isListening());
+        QtHttpClient client(m_clock);
+        if (afterKeptAliveExchange) {
+            HttpRequest get;
+            get.url = server.url(QStringLiteral("/state"));
+            EXPECT_EQ(awaitResult(client.send(get)).body, "ok");
+        }
+
+        HttpRequest post;
+        post.method = "POST";
+        post.url = server.url(QStringLiteral("/register"));
+        post.body = R"({"email":"a@b.c"})";
+        try {
+            const HttpResponse response = awaitResult(client.send(post));
+            FAIL() << "a lost reply passed for a response of status " << response.statusCode;
+        } catch (const HttpException& error) {
+            EXPECT_EQ(error.kind(), HttpException::Kind::Network);
+        }
+        QList<QByteArray> posts;
+        for (const auto& request : server.received()) {
+            if (request.method == "POST")
+                posts.append(request.body);
+        }
+        EXPECT_EQ(posts, QList<QByteArray>{post.body});
     }
 }
 

@@ -119,10 +119,14 @@ TEST_F(AuthSessionStoreTest, UnavailableSecureStorageLeavesNoSessionBehind)
     EXPECT_FALSE(read()) << "the old token is never read back";
 }
 
-TEST_F(AuthSessionStoreTest, OtherPlatformErrorsPassUnchanged)
+// A read that fails in any way leaves the storage unavailable for now, never a session to
+// clear; a save or a clear hands other failures on unchanged.
+TEST_F(AuthSessionStoreTest, AFailedReadIsUnavailableOtherPlatformErrorsPassUnchanged)
 {
     secure.failure = PlatformSecureStorageError(u"OtherError"_s, u"bus hiccup"_s, 7);
-    EXPECT_EQ(failureOf(store.read()), "OtherError: bus hiccup");
+    EXPECT_EQ(failureOf(store.read()), "Secure storage is unavailable.");
+    EXPECT_EQ(failureOf(store.write(aSession(u"acc-2"_s))), "OtherError: bus hiccup");
+    EXPECT_EQ(failureOf(store.clear()), "OtherError: bus hiccup");
 }
 
 TEST(AuthSessionStoreKeys, TheNamespaceSuffixesEveryKeyOrRefusesBadText)
