@@ -405,7 +405,12 @@ void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& worksp
                         screen.restoreProjectViewState(projectId);
                     },
                 .restoreMainShortcutFocus =
-                    [this] { afterNextFrame([this] { focusMainScope(); }); },
+                    [this] {
+                        afterNextFrame([this] {
+                            if (!m_paneController.hasComposerFocus())
+                                focusMainScope();
+                        });
+                    },
                 .preserveNavigationHistory =
                     [&screen] { screen.preserveConversationNavigationHistory(); },
                 // Only the narrow layout brings the pane in.
@@ -431,6 +436,8 @@ void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& worksp
     });
 }
 
+                // A task the flow selected has sent the focus to the composer already; the
+                // scope would take it back to where it was before the dialog.
 void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
 {
     m_drawer = std::make_unique<WorkspaceDrawerHost>(WorkspaceDrawerHostServices{
@@ -1084,3 +1091,6 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
 }
 
 } // namespace vellora
+    // The focus leaves the screen's views as they go, the last time when only a QWidget is
+    // left of the screen: nothing is remembered from here on.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);

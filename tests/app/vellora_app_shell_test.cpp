@@ -14,13 +14,20 @@
 #include "application/services/workspace_search_service.h"
 #include "core/utils/text_editing_controller.h"
 #include "presentation/screens/attachment_preview/zoomable_image_view.h"
+#include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/workspace_screen_controller.h"
+#include "presentation/screens/workspace_sidebar/conversation_tile.h"
+#include "presentation/screens/workspace_sidebar/new_task_dialog.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
+#include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/widgets/app_page_navigator.h"
+#include "presentation/widgets/composer_text_editor.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 
 #include "infrastructure/database/app_database.h"
@@ -34,11 +41,13 @@
 #include "support/test_files.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -88,6 +97,32 @@ protected:
                   AppBootstrapErrorScreen::headline());
         const auto* detail = page->findChild<QLabel*>(QStringLiteral("appBootstrapErrorDetail"));
         return detail ? detail->text() : QString();
+    }
+
+    // The workspace of a shown, active window 1200 by 800, on every project.
+    static WorkspaceScreen& activeWorkspace(VelloraAppShell& shell)
+    {
+        EXPECT_EQ(settledPage(shell), AppShellPage::workspace);
+        shell.resize(1200, 800);
+        shell.show();
+        shell.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shell));
+        shell.workspaceScope()->editor().setProjectFilter(std::nullopt);
+        return *shell.workspaceScreen();
+    }
+
+    // Enough turns of the event loop for every after-the-frame step to have run.
+    static void settle()
+    {
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static bool composerHasFocus()
+    {
+        return qobject_cast<ComposerTextEditor*>(QApplication::focusWidget()) != nullptr;
     }
 
     test::TempDir temp;
@@ -544,6 +579,31 @@ TEST_F(VelloraAppShellTest, InNotepadModeTheTaskSearchKeyOpensAndFocusesTheTaskB
     for (int turn = 0; turn < 5; ++turn)
         QApplication::processEvents();
     EXPECT_TRUE(searchHasFocus());
+}
+
+TEST_F(VelloraAppShellTest, APickedTileLeavesTheKeyboardInTheComposer)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.createConversation();
+    const QString first = *editor.selectedConversationId();
+    editor.createConversation();
+    ConversationTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix +
+                                                                    first);
+    }));
+    settle();
+    tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix + first);
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, tile->height() / 2));
+    ASSERT_EQ(editor.selectedConversationId(), first);
+    settle();
+    EXPECT_TRUE(composerHasFocus()) << "focus on " << QApplication::focusWidget();
+    QTest::keyClicks(QApplication::focusWidget(), u"Dig"_s);
+    EXPECT_EQ(editor.composer().text(), u"Dig"_s) << "the first letters are the prompt's";
 }
 
 } // namespace

@@ -592,6 +592,9 @@ void WorkspacePane::onEditorChanged()
         m_hoveredDropSurface.reset();
         if (!m_inputs.rememberComposerSize)
             m_composerSize.resetToDefaultSize();
+        // Whatever selected it (a tile, the new-task dialog, a chord), the next keys are the
+        // task's next prompt.
+        focusComposerInput();
         scheduleRebuild();
         return;
     }
