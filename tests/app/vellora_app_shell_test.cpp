@@ -606,5 +606,43 @@ TEST_F(VelloraAppShellTest, APickedTileLeavesTheKeyboardInTheComposer)
     EXPECT_EQ(editor.composer().text(), u"Dig"_s) << "the first letters are the prompt's";
 }
 
+TEST_F(VelloraAppShellTest, TheTaskListChordsRunWhileTheSidebarListHasTheFocus)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    QStringList created;
+    for (int task = 0; task < 3; ++task) {
+        editor.createConversation();
+        created.append(*editor.selectedConversationId());
+    }
+    // The newest task heads the list and is selected.
+    ConversationTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix +
+                                                                    created[2]);
+    }));
+    settle();
+    auto* list = qobject_cast<ExactExtentListView*>(tile->parentWidget()->parentWidget());
+    ASSERT_NE(list, nullptr);
+    const auto pressWithListFocused = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        list->setFocus();
+        ASSERT_TRUE(list->hasFocus());
+        QTest::keyClick(shell->windowHandle(), key, modifiers);
+        settle();
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    pressWithListFocused(Qt::Key_Down, ctrlAlt | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedConversationId(), created[1]) << "next task in the list";
+    pressWithListFocused(Qt::Key_Up, ctrlAlt | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedConversationId(), created[2]) << "previous task in the list";
+    pressWithListFocused(Qt::Key_Left, ctrlAlt);
+    EXPECT_EQ(editor.selectedConversationId(), created[1]) << "back in the history";
+    pressWithListFocused(Qt::Key_Right, ctrlAlt);
+    EXPECT_EQ(editor.selectedConversationId(), created[2]) << "forward in the history";
+    EXPECT_EQ(list->scrollOffset(), 0) << "the chords scroll nothing";
+}
+
 } // namespace
 } // namespace vellora
