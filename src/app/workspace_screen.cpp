@@ -84,6 +84,7 @@
 namespace vellora {
 
 namespace {
+#include <QPromise>
 
 constexpr int loadingDiameter = 32;
 constexpr double loadingStrokeWidth = 2.4;
@@ -93,6 +94,28 @@ TaskNotesPlacement taskNotesPlacementOf(const WorkspaceDisplaySettings& display)
     return display.notesPlacement() == DisplayNotesPlacement::first ? TaskNotesPlacement::first
                                                                     : TaskNotesPlacement::last;
 }
+// Finishes once `sender` emits `signal` (what a command opened is closed again), at once when
+// nothing was opened; a sender gone without a word cancels it.
+template<typename Sender, typename Signal>
+QFuture<void> whenEmitted(Sender* sender, Signal signal)
+{
+    if (!sender)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    QObject::connect(sender, signal, sender, [promise] { promise->finish(); });
+    return done;
+}
+
+// The guide asks for the active view's bindings each time it shows.
+WorkspaceShortcutsOverlay::BindingsSource guideBindingsOf(const WorkspaceShortcuts& shortcuts)
+{
+    return [&shortcuts] {
+        return shortcuts.activeBindings();
+    };
+}
+
 
 } // namespace
 
@@ -201,9 +224,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
         *m_quickSearch, app.clock(), [this] { m_quickSearch->close(); }, theme, this);
     // Over everything the screen shows.
     m_shortcutsOverlay = new WorkspaceShortcutsOverlay(
-        m_shortcuts->overlayController(),
-        [shortcuts = m_shortcuts.get()] { return shortcuts->activeBindings(); },
-        m_shortcuts->guideTitle(), app.clock(), this);
+        m_shortcuts->overlayController(), guideBindingsOf(*m_shortcuts), m_shortcuts->guideTitle(),
+        app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
     buildBackupCommands(app, workspace);
     buildDrawer(app, workspace);
@@ -569,6 +591,9 @@ void WorkspaceScreen::placeViews()
     m_loading->setVisible(!ready);
     // Under the board the workspace stays built but hidden, out of the keyboard's reach.
     if (!ready || m_kanbanFrame) {
+    // The guide is named after the view whose shortcuts it lists.
+    if (const QString title = m_shortcuts->guideTitle(); title != m_shortcutsOverlay->title())
+        m_shortcutsOverlay->setContent(guideBindingsOf(*m_shortcuts), title);
         m_loading->setGeometry(
             QRect(QPoint(0, 0), m_loading->sizeHint())
                 .translated(rect().center() - QPoint(loadingDiameter / 2, loadingDiameter / 2)));

@@ -644,5 +644,28 @@ TEST_F(VelloraAppShellTest, TheTaskListChordsRunWhileTheSidebarListHasTheFocus)
     EXPECT_EQ(list->scrollOffset(), 0) << "the chords scroll nothing";
 }
 
+TEST_F(VelloraAppShellTest, TheShortcutGuideIsTitledAfterTheViewItLists)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    const auto* guide = screen.findChild<WorkspaceShortcutsOverlay*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->title(), u"Main view shortcuts"_s);
+
+    WorkspaceScreenController& controller = screen.controller();
+    controller.openKanbanBoard();
+    settle();
+    EXPECT_EQ(guide->title(), u"Kanban shortcuts"_s);
+    EXPECT_EQ(guide->accessibleName(), u"Kanban shortcuts"_s);
+    controller.closeKanbanBoard();
+    settle();
+    EXPECT_EQ(guide->title(), u"Main view shortcuts"_s);
+
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+    settle();
+    EXPECT_EQ(guide->title(), u"Notepad shortcuts"_s);
+}
+
 } // namespace
 } // namespace vellora
