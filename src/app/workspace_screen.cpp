@@ -856,11 +856,11 @@ void WorkspaceScreen::applyDisplaySettings()
     const WorkspaceSidebarInputs inputs = sidebarInputs();
     if (inputs.pinSidebarHeader != m_sidebar->inputs().pinSidebarHeader) {
         // The header's place is the sidebar's structure: a new sidebar takes over, and the
-        // controller carries groups, offset and reveals across.
-        auto* replacement = new WorkspaceSidebar(*m_sidebarServices, inputs, m_theme, this);
-        replacement->stackUnder(m_leftPaneHandle);
-        delete m_sidebar;
-        m_sidebar = replacement;
+        // controller carries groups, offset and reveals across. The old one hands them over
+        // as it goes, so it goes before the new one attaches.
+        delete std::exchange(m_sidebar, nullptr);
+        m_sidebar = new WorkspaceSidebar(*m_sidebarServices, inputs, m_theme, this);
+        m_sidebar->stackUnder(m_leftPaneHandle);
         m_narrowShowsPane.reset();
     } else {
         m_sidebar->setInputs(inputs);
