@@ -51,8 +51,12 @@
 #include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
+#include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
+#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
+#include "presentation/screens/workspace_pane/prompt_copy.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
 #include "presentation/screens/workspace_screen/account_deletion_command.h"
@@ -76,24 +80,20 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/circular_progress_indicator.h"
+#include "presentation/widgets/prompt_target_menu.h"
 
 #include <QApplication>
 #include <QFuture>
+#include <QPromise>
 #include <QTimer>
 
 namespace vellora {
 
 namespace {
-#include <QPromise>
 
 constexpr int loadingDiameter = 32;
 constexpr double loadingStrokeWidth = 2.4;
 
-TaskNotesPlacement taskNotesPlacementOf(const WorkspaceDisplaySettings& display)
-{
-    return display.notesPlacement() == DisplayNotesPlacement::first ? TaskNotesPlacement::first
-                                                                    : TaskNotesPlacement::last;
-}
 // Finishes once `sender` emits `signal` (what a command opened is closed again), at once when
 // nothing was opened; a sender gone without a word cancels it.
 template<typename Sender, typename Signal>
@@ -116,6 +116,11 @@ WorkspaceShortcutsOverlay::BindingsSource guideBindingsOf(const WorkspaceShortcu
     };
 }
 
+TaskNotesPlacement taskNotesPlacementOf(const WorkspaceDisplaySettings& display)
+{
+    return display.notesPlacement() == DisplayNotesPlacement::first ? TaskNotesPlacement::first
+                                                                    : TaskNotesPlacement::last;
+}
 
 } // namespace
 
@@ -426,6 +431,8 @@ void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& worksp
                     [&screen](const std::optional<QString>& projectId) {
                         screen.restoreProjectViewState(projectId);
                     },
+                // A task the flow selected has sent the focus to the composer already; the
+                // scope would take it back to where it was before the dialog.
                 .restoreMainShortcutFocus =
                     [this] {
                         afterNextFrame([this] {
@@ -458,8 +465,6 @@ void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& worksp
     });
 }
 
-                // A task the flow selected has sent the focus to the composer already; the
-                // scope would take it back to where it was before the dialog.
 void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
 {
     m_drawer = std::make_unique<WorkspaceDrawerHost>(WorkspaceDrawerHostServices{
@@ -586,14 +591,14 @@ void WorkspaceScreen::placeViews()
 {
     if (!m_sidebar)
         return;
+    // The guide is named after the view whose shortcuts it lists.
+    if (const QString title = m_shortcuts->guideTitle(); title != m_shortcutsOverlay->title())
+        m_shortcutsOverlay->setContent(guideBindingsOf(*m_shortcuts), title);
     placeKanbanBoard();
     const bool ready = m_controller->isReady();
     m_loading->setVisible(!ready);
     // Under the board the workspace stays built but hidden, out of the keyboard's reach.
     if (!ready || m_kanbanFrame) {
-    // The guide is named after the view whose shortcuts it lists.
-    if (const QString title = m_shortcuts->guideTitle(); title != m_shortcutsOverlay->title())
-        m_shortcutsOverlay->setContent(guideBindingsOf(*m_shortcuts), title);
         m_loading->setGeometry(
             QRect(QPoint(0, 0), m_loading->sizeHint())
                 .translated(rect().center() - QPoint(loadingDiameter / 2, loadingDiameter / 2)));
@@ -695,7 +700,7 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
             .onPromptShortcut =
                 [this](NotepadPromptShortcutAction action, const QString& dialogId,
                        const std::optional<QRect>& anchor) {
-                    runNotepadPromptShortcut(action, dialogId, anchor);
+                    return runNotepadPromptShortcut(action, dialogId, anchor);
                 },
         },
         NotepadModeScreenViews{
@@ -791,40 +796,101 @@ void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcut
     }
 }
 
-void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
-                                               const QString& dialogId,
-                                               const std::optional<QRect>& anchor)
+QFuture<void> WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
+                                                        const QString& dialogId,
+                                                        const std::optional<QRect>& anchor)
 {
+    if (!m_notepadScreen)
+        return QtFuture::makeReadyFuture();
+    NotepadModeScreen& context = *m_notepadScreen;
     switch (action) {
     case NotepadPromptShortcutAction::copyPrimary:
-        m_paneController.copyPrimary();
+        copyNotepadPrompt(dialogId, m_controller->promptTarget(), false);
         break;
     case NotepadPromptShortcutAction::saveVersion:
         m_editor.saveVersion();
         break;
     case NotepadPromptShortcutAction::openVersionHistory:
-        m_paneController.openVersionHistory();
-        break;
-    case NotepadPromptShortcutAction::openTagEditor:
-        m_paneController.openTagEditor();
-        break;
+        return whenEmitted(showDialogVersionHistory(
+                               context, m_workspace.dialogVersions(), dialogId,
+                               {.clipboard = m_plainClipboard,
+                                .showToast =
+                                    [this](const QString& message, bool success) {
+                                        m_toasts.show(
+                                            message, AppToastController::defaultDurationMs,
+                                            success ? AppToastTone::success : AppToastTone::error);
+                                    }},
+                               m_theme),
+                           &DismissibleWindowLayer::closed);
+    case NotepadPromptShortcutAction::openTagEditor: {
+        if (!m_editor.editorContext())
+            break;
+        auto* dialog = new ComposerTagEditorDialog(
+            m_editor.currentTagNames(),
+            {.replaceTags =
+                 [this](const QStringList& names) { m_editor.replaceCurrentTags(names); },
+             .showErrorToast =
+                 [this](const QString& message) {
+                     m_toasts.show(message, AppToastController::defaultDurationMs,
+                                   AppToastTone::error);
+                 }},
+            &context);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        return whenEmitted(dialog, &QDialog::finished);
+    }
     case NotepadPromptShortcutAction::openReorderMenu:
         if (anchor)
-            showNotepadDialogReorderMenu(dialogId, *anchor);
+            return whenEmitted(showNotepadDialogReorderMenu(dialogId, *anchor),
+                               &AnchoredDropdownSurface::finished);
         break;
     case NotepadPromptShortcutAction::openCopyTargetMenu:
-        // The menu anchors at the prompt's copy button, which comes with notepad's timeline.
+        if (anchor) {
+            return whenEmitted(showPromptTargetMenu(context, *anchor, m_controller->promptTarget(),
+                                                    m_theme,
+                                                    [this, dialogId](PromptTarget target) {
+                                                        copyNotepadPrompt(dialogId, target, true);
+                                                    }),
+                               &AnchoredDropdownSurface::finished);
+        }
         break;
     }
+    return QtFuture::makeReadyFuture();
 }
 
-void WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor)
+void WorkspaceScreen::copyNotepadPrompt(const QString& dialogId, PromptTarget target,
+                                        bool resetCopyCycle)
+{
+    const std::optional<EditorContext>& context = m_editor.editorContext();
+    if (!context || context->dialogId != dialogId)
+        return;
+    const std::optional<Dialog> row = m_workspace.dialogs().getById(dialogId);
+    const bool moveOn = m_display->value(DisplaySwitch::setExecutingOnCopyWhenOpen) && row &&
+                        row->status == QLatin1String("OPEN");
+    copyDialogWithAttachments(
+        m_workspace.attachments(), m_workspace.promptClipboardService(),
+        {.snapshot = {.dialogId = dialogId, .text = m_editor.composer().text(), .attachments = {}},
+         .target = normalizedTarget(target),
+         .resetCopyCycle = resetCopyCycle},
+        [this](PromptTarget used) { m_controller->setPromptTarget(used); },
+        [this, dialogId, moveOn] {
+            if (moveOn)
+                m_editor.setDialogStatus(dialogId, QStringLiteral("EXECUTING"));
+        },
+        [this](const PromptCopyToast& toast) {
+            m_toasts.show(toast.message, AppToastController::defaultDurationMs,
+                          appToastToneOf(toast.tone));
+        });
+}
+
+AnchoredDropdownSurface* WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId,
+                                                                       const QRect& anchor)
 {
     const std::optional<DialogReorderMenuRequest> request =
         m_controller->notepadDialogReorderMenu(dialogId, anchor);
     if (!request || !m_notepadScreen)
-        return;
-    showDialogReorderMenu(
+        return nullptr;
+    return showDialogReorderMenu(
         *m_notepadScreen, *request, m_theme, [this, dialogId](DialogReorderAction chosen) {
             try {
                 if (chosen == DialogReorderAction::moveUp)
@@ -1082,6 +1148,9 @@ void WorkspaceScreen::didChangeAppLifecycleState(AppLifecycleState state)
 
 WorkspaceScreen::~WorkspaceScreen()
 {
+    // The focus leaves the screen's views as they go, the last time when only a QWidget is
+    // left of the screen: nothing is remembered from here on.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // Nothing is written here: what the lifecycle and the switches did not write is left.
     // Keys stop reaching the shortcuts before the views they drive go; the pane hands its
     // scopes back to the services it is given, which go after it.
@@ -1116,6 +1185,3 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
 }
 
 } // namespace vellora
-    // The focus leaves the screen's views as they go, the last time when only a QWidget is
-    // left of the screen: nothing is remembered from here on.
-    disconnect(qApp, &QApplication::focusChanged, this, nullptr);

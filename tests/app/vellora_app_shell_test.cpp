@@ -667,5 +667,63 @@ TEST_F(VelloraAppShellTest, TheShortcutGuideIsTitledAfterTheViewItLists)
     EXPECT_EQ(guide->title(), u"Notepad shortcuts"_s);
 }
 
+TEST_F(VelloraAppShellTest, NotepadsPromptChordsActOnWhatItsEditorShows)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.createConversation();
+    settle();
+    auto* composer = screen.pane().findChild<ComposerTextEditor*>();
+    ASSERT_NE(composer, nullptr);
+    composer->setFocus();
+    QTest::keyClicks(composer, u"Draft"_s);
+    WorkspaceScreenController& controller = screen.controller();
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+    auto* notepad = screen.findChild<NotepadModeScreen*>();
+    ASSERT_NE(notepad, nullptr);
+    const auto editorHasFocus = [&] {
+        return notepad->isAncestorOf(QApplication::focusWidget()) &&
+               QApplication::focusWidget()->inherits("QPlainTextEdit");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(editorHasFocus));
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(shell->windowHandle(), key, modifiers);
+        settle();
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+    // Copied at once, before anything was stored.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u" WWW"_s);
+    QApplication::clipboard()->clear();
+    press(Qt::Key_C, ctrlShift);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Draft WWW"_s);
+
+    press(Qt::Key_T, Qt::ControlModifier);
+    auto* tags = screen.findChild<ComposerTagEditorDialog*>();
+    ASSERT_NE(tags, nullptr) << "the tag editor opens";
+    tags->reject();
+    // The window manager hands the window the keyboard back.
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus)) << "and gives the editor the keys back";
+
+    press(Qt::Key_C, ctrlShift | Qt::AltModifier);
+    EXPECT_NE(screen.window()->findChild<QWidget*>(u"promptTargetMenu"_s), nullptr)
+        << "the copy target menu opens";
+    press(Qt::Key_Escape, {});
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus));
+
+    press(Qt::Key_V, ctrlShift);
+    QPointer<DialogVersionHistorySheet> history =
+        screen.window()->findChild<DialogVersionHistorySheet*>();
+    ASSERT_FALSE(history.isNull()) << "the version history opens";
+    press(Qt::Key_Escape, {});
+    EXPECT_TRUE(history.isNull() || !history->isVisible()) << "Escape closes it";
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus));
+}
+
 } // namespace
 } // namespace vellora
