@@ -509,11 +509,21 @@ TEST_F(SnippetEditorTest, EnterInTheContentAddsALineAndControlEnterSaves)
     EXPECT_EQ(onlySnippet()->content, u"first\n\nsecond"_s);
 }
 
-TEST_F(SnippetEditorTest, EnterInTheTitleSavesAndMetaEnterSavesFromTheContent)
+TEST_F(SnippetEditorTest, PlainEnterInAOneLineFieldSavesNothingControlOrMetaEnterSaves)
 {
     SnippetEditorDialog& first = openEditorFor(std::nullopt);
-    fill(first, {u"By title"_s, u"body"_s, QString(), false});
-    QTest::keyClick(part(first, u"snippetEditorTitleField"_s), Qt::Key_Return);
+    fill(first, {u"By title"_s, u"body"_s, u"2"_s, true});
+    for (const QString& key : {u"snippetEditorTitleField"_s, u"snippetEditorIncludeOrderField"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        QWidget* field = part(first, key);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        settle();
+        EXPECT_EQ(shownEditor(), &first);
+        EXPECT_FALSE(onlySnippet());
+    }
+    QTest::keyClick(part(first, u"snippetEditorTitleField"_s), Qt::Key_Return, Qt::ControlModifier);
     settle();
     EXPECT_EQ(shownEditor(), nullptr);
 
