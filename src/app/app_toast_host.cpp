@@ -4,9 +4,11 @@
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/argb_color.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QVariantAnimation>
 
@@ -27,6 +29,20 @@ constexpr int iconTextGap = 12;
 constexpr qreal cardRadius = 18;
 constexpr int switchDurationMs = 220;
 constexpr double outlineOpacity = 0.2;
+
+// Owned by the anchor: the host, which sits on the anchor's window, goes with the anchor.
+class AppToastHostLifetime final : public QObject
+{
+public:
+    AppToastHostLifetime(AppToastHost& host, QObject& anchor)
+        : QObject(&anchor)
+        , m_host(&host)
+    {}
+    ~AppToastHostLifetime() override { delete m_host; }
+
+private:
+    QPointer<AppToastHost> m_host;
+};
 
 // Outlined, rounded tone icons drawn in the text colour.
 void paintToneIcon(QPainter& painter, const QRectF& box, AppToastTone tone, const QColor& colour)
@@ -181,8 +197,9 @@ void AppToastCard::paintEvent(QPaintEvent*)
 }
 
 AppToastHost::AppToastHost(AppToastController& controller, const AppThemeData& theme,
-                           QWidget* window)
-    : QWidget(window)
+                           QWidget* anchor)
+    : QWidget(anchor)
+    , m_anchor(anchor)
     , m_controller(controller)
     , m_theme(theme)
     , m_empty(new QWidget(this))
@@ -193,9 +210,10 @@ AppToastHost::AppToastHost(AppToastController& controller, const AppThemeData& t
     setFocusPolicy(Qt::NoFocus);
     m_empty->setObjectName(QStringLiteral("appToastEmpty"));
     m_empty->resize(0, 0);
-    if (window) {
-        window->installEventFilter(this);
-        setGeometry(window->rect());
+    if (anchor) {
+        new AppToastHostLifetime(*this, *anchor);
+        anchor->installEventFilter(this);
+        followAnchorWindow();
     }
     connect(&m_controller, &AppToastController::changed, this, &AppToastHost::showCurrentEntry);
     showCurrentEntry();
@@ -217,12 +235,40 @@ void AppToastHost::setTheme(const AppThemeData& theme)
 
 bool AppToastHost::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_anchor && event->type() == QEvent::ParentChange)
+        followAnchorWindow();
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
         if (m_card)
             placeCard(m_card);
     }
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded &&
+        static_cast<const QChildEvent*>(event)->child() != this)
+        raiseAfterTheNewcomer();
     return QWidget::eventFilter(watched, event);
+}
+
+void AppToastHost::followAnchorWindow()
+{
+    QWidget* window = m_anchor->window();
+    if (window == parentWidget())
+        return;
+    if (parentWidget() && parentWidget() != m_anchor)
+        parentWidget()->removeEventFilter(this);
+    setParent(window);
+    if (window != m_anchor)
+        window->installEventFilter(this);
+    setGeometry(window->rect());
+    if (m_card)
+        placeCard(m_card);
+    show();
+    raise();
+}
+
+void AppToastHost::raiseAfterTheNewcomer()
+{
+    // A sheet raises itself once it is built, after it joined the window.
+    QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
 }
 
 void AppToastHost::showCurrentEntry()

@@ -64,14 +64,16 @@ private:
     qreal m_lineHeight = 0;
 };
 
-// Draws the toast of `controller` over its parent window's content: bottom centre, 16 px from
-// the edges, letting every click through to the content below.
+// Draws the toast of `controller` over the content of the window that `anchor` sits in: bottom
+// centre, 16 px from the edges, letting every click through to the content below. It lives on
+// that window, above the sheets and docked panels the window holds besides the anchor, follows
+// the anchor into another window, and goes when the anchor goes.
 class AppToastHost final : public QWidget
 {
     Q_OBJECT
 
 public:
-    AppToastHost(AppToastController& controller, const AppThemeData& theme, QWidget* window);
+    AppToastHost(AppToastController& controller, const AppThemeData& theme, QWidget* anchor);
     ~AppToastHost() override;
 
     // The look of the window; the toast on screen follows at once.
@@ -84,10 +86,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void followAnchorWindow();
+    void raiseAfterTheNewcomer();
     void showCurrentEntry();
     void placeCard(AppToastCard* card);
     void animate(AppToastCard* card, bool incoming);
 
+    QPointer<QWidget> m_anchor;
     AppToastController& m_controller;
     AppThemeData m_theme;
     QPointer<AppToastCard> m_card;

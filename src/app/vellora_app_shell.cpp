@@ -75,9 +75,9 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
             &VelloraAppShell::onLookSelectionChanged);
     connect(m_themeTransition, &AppThemeTransition::targetChanged, this,
             &VelloraAppShell::showCurrentTheme);
-    // Created after the pages, so it stays above them.
+    // Over the pages, and over the sheets of whatever window the shell is placed in.
     m_toastHost = new AppToastHost(m_app.toastController(), m_themeTransition->target(), this);
-    // Created last: the fading previous look lies above the toasts too.
+    // Created last: the fading previous look lies above the pages.
     m_themeFade = new AppThemeCrossFade(*this);
     connect(m_themeTransition, &AppThemeTransition::frame, m_themeFade,
             [this] { m_themeFade->setOpacity(m_themeTransition->previousLookOpacity()); });

@@ -51,8 +51,12 @@
 #include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
+#include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
+#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
+#include "presentation/screens/workspace_pane/prompt_copy.h"
+#include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
 #include "presentation/screens/workspace_screen/account_deletion_command.h"
@@ -76,9 +80,11 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/circular_progress_indicator.h"
+#include "presentation/widgets/prompt_target_menu.h"
 
 #include <QApplication>
 #include <QFuture>
+#include <QPromise>
 #include <QTimer>
 
 namespace vellora {
@@ -87,6 +93,28 @@ namespace {
 
 constexpr int loadingDiameter = 32;
 constexpr double loadingStrokeWidth = 2.4;
+
+// Finishes once `sender` emits `signal` (what a command opened is closed again), at once when
+// nothing was opened; a sender gone without a word cancels it.
+template<typename Sender, typename Signal>
+QFuture<void> whenEmitted(Sender* sender, Signal signal)
+{
+    if (!sender)
+        return QtFuture::makeReadyFuture();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    QObject::connect(sender, signal, sender, [promise] { promise->finish(); });
+    return done;
+}
+
+// The guide asks for the active view's bindings each time it shows.
+WorkspaceShortcutsOverlay::BindingsSource guideBindingsOf(const WorkspaceShortcuts& shortcuts)
+{
+    return [&shortcuts] {
+        return shortcuts.activeBindings();
+    };
+}
 
 TaskNotesPlacement taskNotesPlacementOf(const WorkspaceDisplaySettings& display)
 {
@@ -201,9 +229,8 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
         *m_quickSearch, app.clock(), [this] { m_quickSearch->close(); }, theme, this);
     // Over everything the screen shows.
     m_shortcutsOverlay = new WorkspaceShortcutsOverlay(
-        m_shortcuts->overlayController(),
-        [shortcuts = m_shortcuts.get()] { return shortcuts->activeBindings(); },
-        m_shortcuts->guideTitle(), app.clock(), this);
+        m_shortcuts->overlayController(), guideBindingsOf(*m_shortcuts), m_shortcuts->guideTitle(),
+        app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
     buildBackupCommands(app, workspace);
     buildDrawer(app, workspace);
@@ -404,8 +431,15 @@ void WorkspaceScreen::buildSidebarServices(AppScope& app, WorkspaceScope& worksp
                     [&screen](const std::optional<QString>& projectId) {
                         screen.restoreProjectViewState(projectId);
                     },
+                // A task the flow selected has sent the focus to the composer already; the
+                // scope would take it back to where it was before the dialog.
                 .restoreMainShortcutFocus =
-                    [this] { afterNextFrame([this] { focusMainScope(); }); },
+                    [this] {
+                        afterNextFrame([this] {
+                            if (!m_paneController.hasComposerFocus())
+                                focusMainScope();
+                        });
+                    },
                 .preserveNavigationHistory =
                     [&screen] { screen.preserveConversationNavigationHistory(); },
                 // Only the narrow layout brings the pane in.
@@ -557,6 +591,9 @@ void WorkspaceScreen::placeViews()
 {
     if (!m_sidebar)
         return;
+    // The guide is named after the view whose shortcuts it lists.
+    if (const QString title = m_shortcuts->guideTitle(); title != m_shortcutsOverlay->title())
+        m_shortcutsOverlay->setContent(guideBindingsOf(*m_shortcuts), title);
     placeKanbanBoard();
     const bool ready = m_controller->isReady();
     m_loading->setVisible(!ready);
@@ -663,7 +700,7 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
             .onPromptShortcut =
                 [this](NotepadPromptShortcutAction action, const QString& dialogId,
                        const std::optional<QRect>& anchor) {
-                    runNotepadPromptShortcut(action, dialogId, anchor);
+                    return runNotepadPromptShortcut(action, dialogId, anchor);
                 },
         },
         NotepadModeScreenViews{
@@ -759,40 +796,101 @@ void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcut
     }
 }
 
-void WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
-                                               const QString& dialogId,
-                                               const std::optional<QRect>& anchor)
+QFuture<void> WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
+                                                        const QString& dialogId,
+                                                        const std::optional<QRect>& anchor)
 {
+    if (!m_notepadScreen)
+        return QtFuture::makeReadyFuture();
+    NotepadModeScreen& context = *m_notepadScreen;
     switch (action) {
     case NotepadPromptShortcutAction::copyPrimary:
-        m_paneController.copyPrimary();
+        copyNotepadPrompt(dialogId, m_controller->promptTarget(), false);
         break;
     case NotepadPromptShortcutAction::saveVersion:
         m_editor.saveVersion();
         break;
     case NotepadPromptShortcutAction::openVersionHistory:
-        m_paneController.openVersionHistory();
-        break;
-    case NotepadPromptShortcutAction::openTagEditor:
-        m_paneController.openTagEditor();
-        break;
+        return whenEmitted(showDialogVersionHistory(
+                               context, m_workspace.dialogVersions(), dialogId,
+                               {.clipboard = m_plainClipboard,
+                                .showToast =
+                                    [this](const QString& message, bool success) {
+                                        m_toasts.show(
+                                            message, AppToastController::defaultDurationMs,
+                                            success ? AppToastTone::success : AppToastTone::error);
+                                    }},
+                               m_theme),
+                           &DismissibleWindowLayer::closed);
+    case NotepadPromptShortcutAction::openTagEditor: {
+        if (!m_editor.editorContext())
+            break;
+        auto* dialog = new ComposerTagEditorDialog(
+            m_editor.currentTagNames(),
+            {.replaceTags =
+                 [this](const QStringList& names) { m_editor.replaceCurrentTags(names); },
+             .showErrorToast =
+                 [this](const QString& message) {
+                     m_toasts.show(message, AppToastController::defaultDurationMs,
+                                   AppToastTone::error);
+                 }},
+            &context);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        return whenEmitted(dialog, &QDialog::finished);
+    }
     case NotepadPromptShortcutAction::openReorderMenu:
         if (anchor)
-            showNotepadDialogReorderMenu(dialogId, *anchor);
+            return whenEmitted(showNotepadDialogReorderMenu(dialogId, *anchor),
+                               &AnchoredDropdownSurface::finished);
         break;
     case NotepadPromptShortcutAction::openCopyTargetMenu:
-        // The menu anchors at the prompt's copy button, which comes with notepad's timeline.
+        if (anchor) {
+            return whenEmitted(showPromptTargetMenu(context, *anchor, m_controller->promptTarget(),
+                                                    m_theme,
+                                                    [this, dialogId](PromptTarget target) {
+                                                        copyNotepadPrompt(dialogId, target, true);
+                                                    }),
+                               &AnchoredDropdownSurface::finished);
+        }
         break;
     }
+    return QtFuture::makeReadyFuture();
 }
 
-void WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor)
+void WorkspaceScreen::copyNotepadPrompt(const QString& dialogId, PromptTarget target,
+                                        bool resetCopyCycle)
+{
+    const std::optional<EditorContext>& context = m_editor.editorContext();
+    if (!context || context->dialogId != dialogId)
+        return;
+    const std::optional<Dialog> row = m_workspace.dialogs().getById(dialogId);
+    const bool moveOn = m_display->value(DisplaySwitch::setExecutingOnCopyWhenOpen) && row &&
+                        row->status == QLatin1String("OPEN");
+    copyDialogWithAttachments(
+        m_workspace.attachments(), m_workspace.promptClipboardService(),
+        {.snapshot = {.dialogId = dialogId, .text = m_editor.composer().text(), .attachments = {}},
+         .target = normalizedTarget(target),
+         .resetCopyCycle = resetCopyCycle},
+        [this](PromptTarget used) { m_controller->setPromptTarget(used); },
+        [this, dialogId, moveOn] {
+            if (moveOn)
+                m_editor.setDialogStatus(dialogId, QStringLiteral("EXECUTING"));
+        },
+        [this](const PromptCopyToast& toast) {
+            m_toasts.show(toast.message, AppToastController::defaultDurationMs,
+                          appToastToneOf(toast.tone));
+        });
+}
+
+AnchoredDropdownSurface* WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId,
+                                                                       const QRect& anchor)
 {
     const std::optional<DialogReorderMenuRequest> request =
         m_controller->notepadDialogReorderMenu(dialogId, anchor);
     if (!request || !m_notepadScreen)
-        return;
-    showDialogReorderMenu(
+        return nullptr;
+    return showDialogReorderMenu(
         *m_notepadScreen, *request, m_theme, [this, dialogId](DialogReorderAction chosen) {
             try {
                 if (chosen == DialogReorderAction::moveUp)
@@ -824,11 +922,11 @@ void WorkspaceScreen::applyDisplaySettings()
     const WorkspaceSidebarInputs inputs = sidebarInputs();
     if (inputs.pinSidebarHeader != m_sidebar->inputs().pinSidebarHeader) {
         // The header's place is the sidebar's structure: a new sidebar takes over, and the
-        // controller carries groups, offset and reveals across.
-        auto* replacement = new WorkspaceSidebar(*m_sidebarServices, inputs, m_theme, this);
-        replacement->stackUnder(m_leftPaneHandle);
-        delete m_sidebar;
-        m_sidebar = replacement;
+        // controller carries groups, offset and reveals across. The old one hands them over
+        // as it goes, so it goes before the new one attaches.
+        delete std::exchange(m_sidebar, nullptr);
+        m_sidebar = new WorkspaceSidebar(*m_sidebarServices, inputs, m_theme, this);
+        m_sidebar->stackUnder(m_leftPaneHandle);
         m_narrowShowsPane.reset();
     } else {
         m_sidebar->setInputs(inputs);
@@ -1050,6 +1148,9 @@ void WorkspaceScreen::didChangeAppLifecycleState(AppLifecycleState state)
 
 WorkspaceScreen::~WorkspaceScreen()
 {
+    // The focus leaves the screen's views as they go, the last time when only a QWidget is
+    // left of the screen: nothing is remembered from here on.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     // Nothing is written here: what the lifecycle and the switches did not write is left.
     // Keys stop reaching the shortcuts before the views they drive go; the pane hands its
     // scopes back to the services it is given, which go after it.

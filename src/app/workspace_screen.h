@@ -13,6 +13,7 @@
 #include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
 #include "presentation/theme/app_theme_data.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,6 +22,7 @@
 namespace vellora {
 
 class AccountDeletionCommand;
+class AnchoredDropdownSurface;
 class StorageScope;
 class AppCommandToasts;
 class AppDataBackupService;
@@ -142,9 +144,14 @@ private:
     void runNotepadConversationShortcut(NotepadConversationShortcutAction action,
                                         const ConversationListOrderRecord& record,
                                         const std::optional<QRect>& anchor);
-    void runNotepadPromptShortcut(NotepadPromptShortcutAction action, const QString& dialogId,
-                                  const std::optional<QRect>& anchor);
-    void showNotepadDialogReorderMenu(const QString& dialogId, const QRect& anchor);
+    QFuture<void> runNotepadPromptShortcut(NotepadPromptShortcutAction action,
+                                           const QString& dialogId,
+                                           const std::optional<QRect>& anchor);
+    AnchoredDropdownSurface* showNotepadDialogReorderMenu(const QString& dialogId,
+                                                          const QRect& anchor);
+    // Copies what notepad's editor shows of the open prompt `dialogId`, edits not yet stored
+    // included; any other prompt is left alone.
+    void copyNotepadPrompt(const QString& dialogId, PromptTarget target, bool resetCopyCycle);
 
     WorkspaceScope& m_workspace;
     AppScope& m_app;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vellora {
 namespace {
 
@@ -225,6 +227,50 @@ TEST_F(AppToastHostTest, CardIsInTheSnackBarColoursAndBodyStyleOfTheTheme)
     AppToastCard* next = showSettled(QStringLiteral("Copied"));
     const QImage image = next->grab().toImage();
     EXPECT_EQ(cardFill(image, *next), 0xFF313033u);
+}
+
+// The shell sits inside the program's window, whose sheets and docked panels are the window's
+// own children: a toast must show over them, whether it came before or after them.
+TEST(AppToastStackingTest, ToastsShowAboveTheSheetsOfTheWindowTheShellSitsIn)
+{
+    test::ManualClock clock;
+    AppToastController controller{clock};
+    QWidget window;
+    window.resize(1000, 700);
+    auto* shell = new QWidget;
+    auto* host = new AppToastHost(controller, AppThemeCatalog::of(AppThemeId::neon).theme, shell);
+    // As the program's window takes its central widget.
+    shell->setParent(&window);
+    shell->setGeometry(window.rect());
+    window.show();
+    const auto openSheet = [&window] {
+        auto* sheet = new QWidget(&window);
+        sheet->setGeometry(window.rect());
+        sheet->setStyleSheet(u"background: #00ff00;"_s);
+        sheet->setAttribute(Qt::WA_StyledBackground);
+        sheet->show();
+        sheet->raise();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    const auto toastIsSeen = [&](AppToastCard& card) {
+        const QPoint inWindow = card.mapTo(&window, card.cardRect().center());
+        return window.grab().toImage().pixel(inWindow) ==
+               card.grab().toImage().pixel(card.cardRect().center());
+    };
+
+    openSheet();
+    controller.show(u"Version text copied."_s);
+    AppToastCard* card = host->currentCard();
+    ASSERT_NE(card, nullptr);
+    card->findChild<QVariantAnimation*>()->setCurrentTime(220);
+    EXPECT_TRUE(toastIsSeen(*card)) << "a toast shown over an open sheet";
+
+    openSheet();
+    EXPECT_TRUE(toastIsSeen(*card)) << "a sheet opened under a toast on screen";
+    EXPECT_EQ(host->geometry(), window.rect());
+    delete shell;
+    EXPECT_FALSE(controller.current()) << "the toasts go with the shell";
 }
 
 TEST_F(AppToastHostTest, CardCastsThePanelShadowInTheThemeShadowColourBelowIt)

@@ -14,13 +14,20 @@
 #include "application/services/workspace_search_service.h"
 #include "core/utils/text_editing_controller.h"
 #include "presentation/screens/attachment_preview/zoomable_image_view.h"
+#include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
+#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/workspace_screen_controller.h"
+#include "presentation/screens/workspace_sidebar/conversation_tile.h"
+#include "presentation/screens/workspace_sidebar/new_task_dialog.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
+#include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/widgets/app_page_navigator.h"
+#include "presentation/widgets/composer_text_editor.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 
 #include "infrastructure/database/app_database.h"
@@ -34,11 +41,13 @@
 #include "support/test_files.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -88,6 +97,32 @@ protected:
                   AppBootstrapErrorScreen::headline());
         const auto* detail = page->findChild<QLabel*>(QStringLiteral("appBootstrapErrorDetail"));
         return detail ? detail->text() : QString();
+    }
+
+    // The workspace of a shown, active window 1200 by 800, on every project.
+    static WorkspaceScreen& activeWorkspace(VelloraAppShell& shell)
+    {
+        EXPECT_EQ(settledPage(shell), AppShellPage::workspace);
+        shell.resize(1200, 800);
+        shell.show();
+        shell.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shell));
+        shell.workspaceScope()->editor().setProjectFilter(std::nullopt);
+        return *shell.workspaceScreen();
+    }
+
+    // Enough turns of the event loop for every after-the-frame step to have run.
+    static void settle()
+    {
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static bool composerHasFocus()
+    {
+        return qobject_cast<ComposerTextEditor*>(QApplication::focusWidget()) != nullptr;
     }
 
     test::TempDir temp;
@@ -549,6 +584,150 @@ TEST_F(VelloraAppShellTest, InNotepadModeTheTaskSearchKeyOpensAndFocusesTheTaskB
     for (int turn = 0; turn < 5; ++turn)
         QApplication::processEvents();
     EXPECT_TRUE(searchHasFocus());
+}
+
+TEST_F(VelloraAppShellTest, APickedTileLeavesTheKeyboardInTheComposer)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.createConversation();
+    const QString first = *editor.selectedConversationId();
+    editor.createConversation();
+    ConversationTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix +
+                                                                    first);
+    }));
+    settle();
+    tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix + first);
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, tile->height() / 2));
+    ASSERT_EQ(editor.selectedConversationId(), first);
+    settle();
+    EXPECT_TRUE(composerHasFocus()) << "focus on " << QApplication::focusWidget();
+    QTest::keyClicks(QApplication::focusWidget(), u"Dig"_s);
+    EXPECT_EQ(editor.composer().text(), u"Dig"_s) << "the first letters are the prompt's";
+}
+
+TEST_F(VelloraAppShellTest, TheTaskListChordsRunWhileTheSidebarListHasTheFocus)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    QStringList created;
+    for (int task = 0; task < 3; ++task) {
+        editor.createConversation();
+        created.append(*editor.selectedConversationId());
+    }
+    // The newest task heads the list and is selected.
+    ConversationTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix +
+                                                                    created[2]);
+    }));
+    settle();
+    auto* list = qobject_cast<ExactExtentListView*>(tile->parentWidget()->parentWidget());
+    ASSERT_NE(list, nullptr);
+    const auto pressWithListFocused = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        list->setFocus();
+        ASSERT_TRUE(list->hasFocus());
+        QTest::keyClick(shell->windowHandle(), key, modifiers);
+        settle();
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    pressWithListFocused(Qt::Key_Down, ctrlAlt | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedConversationId(), created[1]) << "next task in the list";
+    pressWithListFocused(Qt::Key_Up, ctrlAlt | Qt::ShiftModifier);
+    EXPECT_EQ(editor.selectedConversationId(), created[2]) << "previous task in the list";
+    pressWithListFocused(Qt::Key_Left, ctrlAlt);
+    EXPECT_EQ(editor.selectedConversationId(), created[1]) << "back in the history";
+    pressWithListFocused(Qt::Key_Right, ctrlAlt);
+    EXPECT_EQ(editor.selectedConversationId(), created[2]) << "forward in the history";
+    EXPECT_EQ(list->scrollOffset(), 0) << "the chords scroll nothing";
+}
+
+TEST_F(VelloraAppShellTest, TheShortcutGuideIsTitledAfterTheViewItLists)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    const auto* guide = screen.findChild<WorkspaceShortcutsOverlay*>();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->title(), u"Main view shortcuts"_s);
+
+    WorkspaceScreenController& controller = screen.controller();
+    controller.openKanbanBoard();
+    settle();
+    EXPECT_EQ(guide->title(), u"Kanban shortcuts"_s);
+    EXPECT_EQ(guide->accessibleName(), u"Kanban shortcuts"_s);
+    controller.closeKanbanBoard();
+    settle();
+    EXPECT_EQ(guide->title(), u"Main view shortcuts"_s);
+
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+    settle();
+    EXPECT_EQ(guide->title(), u"Notepad shortcuts"_s);
+}
+
+TEST_F(VelloraAppShellTest, NotepadsPromptChordsActOnWhatItsEditorShows)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.createConversation();
+    settle();
+    auto* composer = screen.pane().findChild<ComposerTextEditor*>();
+    ASSERT_NE(composer, nullptr);
+    composer->setFocus();
+    QTest::keyClicks(composer, u"Draft"_s);
+    WorkspaceScreenController& controller = screen.controller();
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+    auto* notepad = screen.findChild<NotepadModeScreen*>();
+    ASSERT_NE(notepad, nullptr);
+    const auto editorHasFocus = [&] {
+        return notepad->isAncestorOf(QApplication::focusWidget()) &&
+               QApplication::focusWidget()->inherits("QPlainTextEdit");
+    };
+    ASSERT_TRUE(QTest::qWaitFor(editorHasFocus));
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(shell->windowHandle(), key, modifiers);
+        settle();
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+    // Copied at once, before anything was stored.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), u" WWW"_s);
+    QApplication::clipboard()->clear();
+    press(Qt::Key_C, ctrlShift);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"Draft WWW"_s);
+
+    press(Qt::Key_T, Qt::ControlModifier);
+    auto* tags = screen.findChild<ComposerTagEditorDialog*>();
+    ASSERT_NE(tags, nullptr) << "the tag editor opens";
+    tags->reject();
+    // The window manager hands the window the keyboard back.
+    shell->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus)) << "and gives the editor the keys back";
+
+    press(Qt::Key_C, ctrlShift | Qt::AltModifier);
+    EXPECT_NE(screen.window()->findChild<QWidget*>(u"promptTargetMenu"_s), nullptr)
+        << "the copy target menu opens";
+    press(Qt::Key_Escape, {});
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus));
+
+    press(Qt::Key_V, ctrlShift);
+    QPointer<DialogVersionHistorySheet> history =
+        screen.window()->findChild<DialogVersionHistorySheet*>();
+    ASSERT_FALSE(history.isNull()) << "the version history opens";
+    press(Qt::Key_Escape, {});
+    EXPECT_TRUE(history.isNull() || !history->isVisible()) << "Escape closes it";
+    EXPECT_TRUE(QTest::qWaitFor(editorHasFocus));
 }
 
 } // namespace

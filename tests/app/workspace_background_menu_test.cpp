@@ -4,12 +4,17 @@
 #include "app/app_scope.h"
 #include "app/background/app_background_image_controller.h"
 #include "app/vellora_app_shell.h"
+#include "app/workspace_scope.h"
+#include "app/workspace_screen.h"
+#include "application/services/conversation_editor_service.h"
 
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/storage/app_storage_root.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/screens/workspace_sidebar/conversation_tile.h"
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
+#include "presentation/widgets/exact_extent_list_view.h"
 #include "support/future_wait.h"
 #include "support/in_memory_secure_value_store.h"
 #include "support/temp_dir.h"
@@ -50,6 +55,17 @@ protected:
     QAbstractButton* item(const QString& storageKey) const
     {
         return shell->findChild<QAbstractButton*>(u"drawerBackgroundImageMenuItem-"_s + storageKey);
+    }
+    WorkspaceSidebar* sidebar() const { return shell->findChild<WorkspaceSidebar*>(); }
+    // Control+U opens the drawer, whose switch turns "Pin top header section".
+    void flipPinSwitch() const
+    {
+        QTest::keyClick(shell->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+        test::drainEvents();
+        auto* pin = shell->findChild<QWidget*>(u"drawerSwitch-workspace.pinSidebarHeader"_s);
+        ASSERT_NE(pin, nullptr);
+        QTest::mouseClick(pin, Qt::LeftButton, {}, QPoint(20, pin->height() / 2));
+        test::drainEvents();
     }
     void pressShortcut() const
     {
@@ -103,27 +119,41 @@ TEST_F(WorkspaceBackgroundMenuTest, TheShortcutOpensTheMenuAndItsChoiceBecomesTh
 
 TEST_F(WorkspaceBackgroundMenuTest, ThePinSwitchMovesTheHeaderAndTheGroupsStay)
 {
-    const auto sidebar = [&] {
-        return shell->findChild<WorkspaceSidebar*>();
-    };
     ASSERT_TRUE(sidebar()->inputs().pinSidebarHeader);
     QTest::mouseClick(shell->findChild<QAbstractButton*>(WorkspaceSidebar::statusGroupingKey),
                       Qt::LeftButton);
     const bool grouped = sidebar()->statusGroupingToggle().value();
 
-    // Control+U opens the drawer.
-    QTest::keyClick(shell->windowHandle(), Qt::Key_U, Qt::ControlModifier);
-    test::drainEvents();
-    auto* pin = shell->findChild<QWidget*>(u"drawerSwitch-workspace.pinSidebarHeader"_s);
-    ASSERT_NE(pin, nullptr);
-    QTest::mouseClick(pin, Qt::LeftButton, {}, QPoint(20, pin->height() / 2));
-    test::drainEvents();
+    flipPinSwitch();
 
     EXPECT_FALSE(sidebar()->inputs().pinSidebarHeader);
     EXPECT_EQ(shell->findChildren<WorkspaceSidebar*>().size(), 1);
     EXPECT_NE(sidebar()->findChild<QWidget*>(WorkspaceSidebar::unpinnedScrollViewKey), nullptr);
     EXPECT_EQ(sidebar()->statusGroupingToggle().value(), grouped) << "the controller kept it";
     EXPECT_EQ(preferences.boolean(u"workspace.pinSidebarHeader"_s), false);
+}
+
+TEST_F(WorkspaceBackgroundMenuTest, ThePinSwitchKeepsTheTaskListWhereItWas)
+{
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.setProjectFilter(std::nullopt);
+    for (int task = 0; task < 40; ++task)
+        editor.createConversation();
+    ConversationTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile = sidebar()->findChild<ConversationTile*>(); }));
+    auto* list = qobject_cast<ExactExtentListView*>(tile->parentWidget()->parentWidget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->maxScrollOffset() > 600; }));
+    list->jumpTo(500);
+    test::drainEvents();
+    SidebarController& controller = shell->workspaceScreen()->sidebarController();
+    const qreal before = controller.captureViewState().conversationListOffset;
+    ASSERT_GT(before, 400);
+
+    flipPinSwitch();
+    ASSERT_FALSE(sidebar()->inputs().pinSidebarHeader);
+    EXPECT_NEAR(controller.captureViewState().conversationListOffset, before, 0.5)
+        << "the new sidebar shows the list where the old one left it";
 }
 
 } // namespace

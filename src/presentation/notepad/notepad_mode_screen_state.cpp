@@ -2,6 +2,7 @@
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
+#include "core/utils/future_watch.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_task_bar_logic.h"
 
@@ -404,8 +405,10 @@ void NotepadModeScreenState::invokePromptShortcut(NotepadPromptShortcutAction ac
     if (!context || context->dialogId.isEmpty() ||
         context->conversationId != displayedConversationId())
         return;
-    m_services.onPromptShortcut(action, context->dialogId, m_host.activePromptAnchorRect());
-    scheduleComposerFocus();
+    whenFinished(
+        this,
+        m_services.onPromptShortcut(action, context->dialogId, m_host.activePromptAnchorRect()),
+        [this](const QFuture<void>&) { scheduleComposerFocus(); });
 }
 
 bool NotepadModeScreenState::canOpenStatusFilter() const

@@ -4,6 +4,7 @@
 #include "domain/models/conversation_list_order_record.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -54,8 +55,10 @@ struct NotepadModeScreenServices
     std::function<void(NotepadConversationShortcutAction, const ConversationListOrderRecord&,
                        const std::optional<QRect>& anchor)>
         onConversationShortcut{};
-    std::function<void(NotepadPromptShortcutAction, const QString& dialogId,
-                       const std::optional<QRect>& anchor)>
+    // Finishes once what the command opened (a sheet, a menu, a dialog) is closed again: only
+    // then does the editor take the keyboard back.
+    std::function<QFuture<void>(NotepadPromptShortcutAction, const QString& dialogId,
+                                const std::optional<QRect>& anchor)>
         onPromptShortcut{};
 };
 

@@ -207,10 +207,12 @@ QSize ConversationNotesCard::minimumSizeHint() const
 bool ConversationNotesCard::eventFilter(QObject* watched, QEvent* event)
 {
     // Every press on the card counts, also one that starts a selection or opens a link, and
-    // none is taken from its receiver.
-    if (event->type() == QEvent::MouseButtonPress) {
+    // none is taken from its receiver. Qt delivers a quick second press as a double-click
+    // event: the rule decides for itself what a double click is.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         const auto* press = static_cast<const QMouseEvent*>(event);
-        const std::pair<quint64, QPointF> key{press->timestamp(), press->globalPosition()};
+        const std::tuple<QEvent::Type, quint64, QPointF> key{press->type(), press->timestamp(),
+                                                             press->globalPosition()};
         if (m_lastPress != key) {
             m_lastPress = key;
             const std::chrono::milliseconds time(press->timestamp());

@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+#include <tuple>
+
 namespace vellora {
 
 class DismissibleSelectionArea;
@@ -70,8 +73,9 @@ private:
     DismissibleSelectionArea* m_selectionArea;
     ConversationNotesDoubleClick m_doubleClick;
     // The press last counted: a press that a child leaves travels on to its parents, and
-    // each of them would see it again.
-    std::optional<std::pair<quint64, QPointF>> m_lastPress;
+    // each of them would see it again. A double-click event may carry the time and place of
+    // the press before it.
+    std::optional<std::tuple<QEvent::Type, quint64, QPointF>> m_lastPress;
     SurfaceShadow m_shadow{this};
 };
 

@@ -243,6 +243,12 @@ void ExactExtentListView::scrollContentsBy(int, int)
 
 void ExactExtentListView::keyPressEvent(QKeyEvent* event)
 {
+    // Only plain keys scroll: a chord (Ctrl+Alt+Up moves through the tasks) belongs to the
+    // views around the list, which hear it once the list has left it.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
+        event->ignore();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Home:
         verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);

@@ -5,11 +5,12 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 
 #include <QPointer>
+#include <QRect>
 
 namespace vellora {
 
-AnchoredDropdownSurface* showPromptTargetMenu(QWidget& anchor, PromptTarget current,
-                                              const AppThemeData& theme,
+AnchoredDropdownSurface* showPromptTargetMenu(QWidget& context, const QRect& globalAnchor,
+                                              PromptTarget current, const AppThemeData& theme,
                                               std::function<void(PromptTarget)> onChosen)
 {
     const QList<PromptTargetMenuRow> menuRows = promptTargetMenuRows(current);
@@ -26,16 +27,25 @@ AnchoredDropdownSurface* showPromptTargetMenu(QWidget& anchor, PromptTarget curr
     options.menuKey = QStringLiteral("promptTargetMenu");
     if (theme.colorScheme.primary != 0)
         options.checkMarkColor = QColor::fromRgba(theme.colorScheme.primary);
-    QWidget* window = anchor.window();
-    const QRectF box(anchor.mapTo(window, QPoint(0, 0)), anchor.size());
+    const QWidget* window = context.window();
+    const QRectF box(window->mapFromGlobal(globalAnchor.topLeft()), globalAnchor.size());
     AnchoredDropdownSurface* surface = showAnchoredDropdownIndexMenu(
-        &anchor, box, QStringLiteral("Copy target menu"), rows, focused, options);
-    QObject::connect(surface, &AnchoredDropdownSurface::finished, &anchor,
-                     [&anchor, menuRows, onChosen = std::move(onChosen)](std::optional<int> index) {
-                         if (index && anchor.isVisible() && onChosen)
-                             onChosen(menuRows[*index].target);
-                     });
+        &context, box, QStringLiteral("Copy target menu"), rows, focused, options);
+    QObject::connect(
+        surface, &AnchoredDropdownSurface::finished, &context,
+        [&context, menuRows, onChosen = std::move(onChosen)](std::optional<int> index) {
+            if (index && context.isVisible() && onChosen)
+                onChosen(menuRows[*index].target);
+        });
     return surface;
+}
+
+AnchoredDropdownSurface* showPromptTargetMenu(QWidget& anchor, PromptTarget current,
+                                              const AppThemeData& theme,
+                                              std::function<void(PromptTarget)> onChosen)
+{
+    return showPromptTargetMenu(anchor, QRect(anchor.mapToGlobal(QPoint(0, 0)), anchor.size()),
+                                current, theme, std::move(onChosen));
 }
 
 } // namespace vellora

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QRect;
 class QWidget;
 
 namespace vellora {
@@ -16,6 +17,12 @@ struct AppThemeData;
 // chooses nothing. Returns the menu's layer, which deletes itself once closed.
 AnchoredDropdownSurface* showPromptTargetMenu(QWidget& anchor, PromptTarget current,
                                               const AppThemeData& theme,
+                                              std::function<void(PromptTarget)> onChosen);
+
+// The same at a rectangle in global coordinates, for a view whose anchor is no widget of its
+// own; a choice counts only while `context` is still shown.
+AnchoredDropdownSurface* showPromptTargetMenu(QWidget& context, const QRect& globalAnchor,
+                                              PromptTarget current, const AppThemeData& theme,
                                               std::function<void(PromptTarget)> onChosen);
 
 } // namespace vellora

@@ -272,6 +272,26 @@ TEST_F(EditorAutosaveTest, TheActivityBumpMovesTheTaskOnceAfterSelection)
     EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, firstSave + 1);
 }
 
+// Task lists order by the last activity: plain autosaves keep that order stable (unless the
+// activity bump is on); a saved version is work on the task and moves it.
+TEST_F(EditorAutosaveTest, AutosavesLeaveTheTasksActivityAndASavedVersionMovesIt)
+{
+    auto& service = makeEditor();
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"text"_s);
+    service.selectConversation(u"c1"_s);
+    const qint64 before = conversations.getById(u"c1"_s)->lastActivityAt;
+
+    clock.advance(1000);
+    type(u" more"_s);
+    clock.advance(400);
+    ASSERT_EQ(dialog(u"d1"_s)->draftText, u"text more"_s);
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, before);
+
+    clock.advance(1000);
+    service.saveVersion();
+    EXPECT_EQ(conversations.getById(u"c1"_s)->lastActivityAt, clock.nowMs());
+}
+
 TEST_F(EditorAutosaveTest, AFlushAskedForDuringAPassReturnsAndTheRunningFlushWritesIt)
 {
     auto& service = makeEditor();

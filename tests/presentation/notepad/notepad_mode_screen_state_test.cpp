@@ -7,6 +7,9 @@
 
 #include <QSignalSpy>
 
+#include <QCoreApplication>
+#include <QPromise>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +89,10 @@ protected:
                                const std::optional<QRect>&) { shortcutTasks.append(r.id); },
                     .onPromptShortcut =
                         [this](NotepadPromptShortcutAction, const QString& dialogId,
-                               const std::optional<QRect>&) { shortcutPrompts.append(dialogId); },
+                               const std::optional<QRect>&) {
+                            shortcutPrompts.append(dialogId);
+                            return promptCommandClosed.future();
+                        },
                 },
                 host);
             m_state->attach(handle);
@@ -119,6 +125,8 @@ protected:
     int exits = 0;
     QStringList shortcutTasks;
     QStringList shortcutPrompts;
+    // What a prompt command opened, closed when the test says so.
+    QPromise<void> promptCommandClosed;
 
 private:
     std::unique_ptr<NotepadModeScreenState> m_state;
@@ -306,6 +314,24 @@ TEST_F(NotepadModeScreenStateTest, ShortcutsActOnTheShownTaskAndItsOpenPrompt)
     state().invokePromptShortcut(NotepadPromptShortcutAction::copyPrimary);
     EXPECT_EQ(shortcutTasks, QStringList{u"c2"_s});
     EXPECT_EQ(shortcutPrompts, QStringList{u"d2"_s});
+}
+
+TEST_F(NotepadModeScreenStateTest, APromptCommandGivesTheEditorTheKeysOnlyOnceItsViewCloses)
+{
+    editor->selectConversation(u"c2"_s);
+    state();
+    host.runFrame();
+    host.composerFocus = 0;
+    promptCommandClosed.start();
+    state().invokePromptShortcut(NotepadPromptShortcutAction::openVersionHistory);
+    QCoreApplication::processEvents();
+    host.runFrame();
+    EXPECT_EQ(host.composerFocus, 0) << "the sheet keeps Escape while it is open";
+
+    promptCommandClosed.finish();
+    QCoreApplication::processEvents();
+    host.runFrame();
+    EXPECT_EQ(host.composerFocus, 1);
 }
 
 TEST_F(NotepadModeScreenStateTest, PreviousAndNextFollowTheBarWithoutWrapping)

@@ -13,6 +13,7 @@
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/text_measurement.h"
 #include "support/manual_clock.h"
+#include "support/shown_tool_tip.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -77,14 +78,6 @@ void findInCard(QuickSearch& quickSearch, const ConversationListOrderRecord& rec
 QList<TextMatchHighlight> titleMatches(const QuickSearch& quickSearch, const QString& id)
 {
     return entryHighlights(quickSearch, QuickSearch::conversationCardTitleEntryId(id));
-}
-
-// What a rich-text view makes of a tooltip.
-QString shownToolTip(const QString& toolTip)
-{
-    QTextDocument document;
-    document.setHtml(toolTip);
-    return document.toPlainText();
 }
 
 class ConversationTileTest : public ::testing::Test
@@ -667,7 +660,7 @@ TEST_F(ConversationTileLibraryTest, ShowsTextFromTheLibraryAsWritten)
     const QPoint onTitle = tile.pieceLayout().title.center().toPoint();
     const QString tip = tile.toolTipAt(onTitle);
     ASSERT_FALSE(tip.isEmpty());
-    EXPECT_EQ(shownToolTip(tip), hostileTitle);
+    EXPECT_EQ(test::shownToolTip(tip), hostileTitle);
     QHelpEvent help(QEvent::ToolTip, onTitle, tile.mapToGlobal(onTitle));
     QApplication::sendEvent(&tile, &help);
     EXPECT_EQ(QToolTip::text(), tip);

@@ -15,6 +15,7 @@
 #include "presentation/widgets/prompt_copy_split_button.h"
 #include "support/future_wait.h"
 #include "support/manual_clock.h"
+#include "support/shown_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -730,15 +731,29 @@ TEST_F(DialogCardAttachmentTest, FiveFilesShowFourAndARevealTileUntilAllAreAsked
     expectTilesInsideTheRoom(card);
 }
 
+TEST_F(DialogCardAttachmentTest, AFileNameThatLooksLikeMarkupIsReadAsWritten)
+{
+    DialogCard card(clock);
+    DialogCardInputs inputs = inputsWith(1);
+    const QString name = u"<b>Bold</b> & <img src=\"x.png\">.txt"_s;
+    inputs.attachments.front().originalFilename = name;
+    card.setInputs(inputs);
+    place(card, 420);
+    AttachmentPreviewThumbnail* tile = card.attachmentStrip()->thumbnails().at(0);
+    EXPECT_EQ(test::shownToolTip(tile->toolTip()), u"Open "_s + name);
+    EXPECT_EQ(test::shownToolTip(tile->removeButton()->toolTip()), u"Remove "_s + name);
+    EXPECT_EQ(test::shownToolTip(tile->downloadButton()->toolTip()), u"Download "_s + name);
+}
+
 TEST_F(DialogCardAttachmentTest, TilesOpenRemoveAndDownloadTheirAttachment)
 {
     DialogCard card(clock);
     card.setInputs(inputsWith(2));
     place(card, 420);
     AttachmentPreviewThumbnail* second = card.attachmentStrip()->thumbnails().at(1);
-    EXPECT_EQ(second->toolTip(), u"Open file1.txt"_s);
-    EXPECT_EQ(second->removeButton()->toolTip(), u"Remove file1.txt"_s);
-    EXPECT_EQ(second->downloadButton()->toolTip(), u"Download file1.txt"_s);
+    EXPECT_EQ(test::shownToolTip(second->toolTip()), u"Open file1.txt"_s);
+    EXPECT_EQ(test::shownToolTip(second->removeButton()->toolTip()), u"Remove file1.txt"_s);
+    EXPECT_EQ(test::shownToolTip(second->downloadButton()->toolTip()), u"Download file1.txt"_s);
     // Centred under the tile, its bottom edge 11 px below the tile's.
     const QRect tile = second->tileRect();
     const QRect download = second->downloadButton()->geometry();

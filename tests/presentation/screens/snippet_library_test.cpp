@@ -12,6 +12,8 @@
 #include "presentation/widgets/meta_badge.h"
 #include "presentation/widgets/painted_text.h"
 
+#include "support/shown_tool_tip.h"
+
 #include <QCheckBox>
 #include <QHoverEvent>
 #include <QLabel>
@@ -276,7 +278,7 @@ TEST_F(SnippetLibraryTest, TheHoverDeleteButtonDeletesAtOnce)
     SnippetLibraryCard* card = cardFor(sheet, u"Drop me"_s);
     AttachmentPreviewActionButton* remove = card->deleteButton();
     EXPECT_FALSE(remove->isShown());
-    EXPECT_EQ(remove->toolTip(), u"Delete Drop me"_s);
+    EXPECT_EQ(test::shownToolTip(remove->toolTip()), u"Delete Drop me"_s);
     EXPECT_EQ(remove->accessibleName(), u"Delete Drop me"_s);
 
     hover(card, true);
@@ -290,6 +292,17 @@ TEST_F(SnippetLibraryTest, TheHoverDeleteButtonDeletesAtOnce)
     EXPECT_FALSE(stored(drop).has_value());
     EXPECT_EQ(sheet.shownSnippetIds(), QStringList{keep});
     EXPECT_EQ(shownSheet(), &sheet);
+}
+
+TEST_F(SnippetLibraryTest, ATitleThatLooksLikeMarkupIsReadAsWrittenInTheDeleteTip)
+{
+    const QString title = u"<b>Bold</b> & <i>co</i> <img src=\"x.png\">"_s;
+    addSnippet(title, u"body"_s);
+    SnippetLibrarySheet& sheet = openLibrary();
+    SnippetLibraryCard* card = cardFor(sheet, title);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(test::shownToolTip(card->deleteButton()->toolTip()), u"Delete "_s + title);
+    EXPECT_EQ(card->deleteButton()->accessibleName(), u"Delete "_s + title);
 }
 
 TEST_F(SnippetLibraryTest, EscapeAPressOutsideOrALongDownwardDragCloses)
@@ -509,11 +522,21 @@ TEST_F(SnippetEditorTest, EnterInTheContentAddsALineAndControlEnterSaves)
     EXPECT_EQ(onlySnippet()->content, u"first\n\nsecond"_s);
 }
 
-TEST_F(SnippetEditorTest, EnterInTheTitleSavesAndMetaEnterSavesFromTheContent)
+TEST_F(SnippetEditorTest, PlainEnterInAOneLineFieldSavesNothingControlOrMetaEnterSaves)
 {
     SnippetEditorDialog& first = openEditorFor(std::nullopt);
-    fill(first, {u"By title"_s, u"body"_s, QString(), false});
-    QTest::keyClick(part(first, u"snippetEditorTitleField"_s), Qt::Key_Return);
+    fill(first, {u"By title"_s, u"body"_s, u"2"_s, true});
+    for (const QString& key : {u"snippetEditorTitleField"_s, u"snippetEditorIncludeOrderField"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        QWidget* field = part(first, key);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+        settle();
+        EXPECT_EQ(shownEditor(), &first);
+        EXPECT_FALSE(onlySnippet());
+    }
+    QTest::keyClick(part(first, u"snippetEditorTitleField"_s), Qt::Key_Return, Qt::ControlModifier);
     settle();
     EXPECT_EQ(shownEditor(), nullptr);
 

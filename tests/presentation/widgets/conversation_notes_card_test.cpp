@@ -183,6 +183,17 @@ TEST_F(ConversationNotesCardTest, ADoubleClickAnywhereOnTheCardAsksToEditTheNote
     EXPECT_EQ(edit.size(), 3);
 }
 
+TEST_F(ConversationNotesCardTest, ADoubleClickAsThePlatformDeliversItAsksToEditTheNotes)
+{
+    ConversationNotesCard* card = showCard(u"Call the plumber"_s, 480);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    QSignalSpy edit(card, &ConversationNotesCard::editRequested);
+    // Through the window: Qt hands the widget the second press as a double-click event.
+    QTest::mouseDClick(m_window.windowHandle(), Qt::LeftButton, {},
+                       card->mapTo(&m_window, QPoint(60, 20)));
+    EXPECT_EQ(edit.count(), 1);
+}
+
 TEST_F(ConversationNotesCardTest, ScreenReadersHearTheNotesUnderTheirTitle)
 {
     ConversationNotesCard* card = showCard(u"Buy milk"_s, 320);

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/plain_text_tool_tip.h"
 
 #include <QAccessibleWidget>
 
@@ -123,7 +124,7 @@ void NotepadSearchFieldBox::refresh()
     if (showsError) {
         const QFontMetrics metrics(m_error->font());
         m_error->setText(metrics.elidedText(*error, Qt::ElideRight, std::max(0, width())));
-        m_error->setToolTip(*error);
+        m_error->setToolTip(plainTextToolTip(*error));
         m_error->setAccessibleName(*error);
     }
     m_error->setVisible(showsError);

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/plain_text_tool_tip.h"
 #include "presentation/widgets/text_measurement.h"
 #include "presentation/widgets/wrap_measurement.h"
 
@@ -200,11 +201,11 @@ void AttachmentPreviewThumbnail::setContent(const Attachment& attachment, const 
     m_removeButton->setTheme(theme);
     m_downloadButton->setTheme(theme);
     const QString& name = attachment.originalFilename;
-    setToolTip(QStringLiteral("Open ") + name);
+    setToolTip(plainTextToolTip(QStringLiteral("Open ") + name));
     setAccessibleName(QStringLiteral("Open ") + name);
-    m_removeButton->setToolTip(QStringLiteral("Remove ") + name);
+    m_removeButton->setToolTip(plainTextToolTip(QStringLiteral("Remove ") + name));
     m_removeButton->setAccessibleName(QStringLiteral("Remove ") + name);
-    m_downloadButton->setToolTip(QStringLiteral("Download ") + name);
+    m_downloadButton->setToolTip(plainTextToolTip(QStringLiteral("Download ") + name));
     m_downloadButton->setAccessibleName(QStringLiteral("Download ") + name);
     update();
     if (sameFile)

@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "infrastructure/repositories/attachment_repository.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +55,26 @@ void copySavedDialogSnapshotToClipboard(
                 showToast(toast.message, toast.tone == PromptCopyToastTone::error);
             }
         });
+}
+
+void copyDialogWithAttachments(const AttachmentRepository& attachments,
+                               PromptClipboardService& clipboard, PromptCopyRequest request,
+                               const std::function<void(PromptTarget)>& onTargetUsed,
+                               const std::function<void()>& onCopied,
+                               const std::function<void(const PromptCopyToast&)>& showToast)
+{
+    try {
+        for (const Attachment& attachment : attachments.listAttachments(request.snapshot.dialogId))
+            request.snapshot.attachments.append(
+                {attachment.originalFilename, attachment.storagePath, attachment.mimeType});
+    } catch (...) {
+        AppLogger::instance().error(u"prompt copy failed"_s, LogCategory::storage, {},
+                                    u"attachments could not be listed"_s);
+        if (showToast)
+            showToast(promptCopyFailedToast());
+        return;
+    }
+    copySavedDialogSnapshotToClipboard(clipboard, request, onTargetUsed, onCopied, showToast);
 }
 
 } // namespace vellora

@@ -10,6 +10,7 @@
 
 namespace vellora {
 
+class AttachmentRepository;
 class PromptClipboardService;
 
 struct PromptCopyRequest
@@ -34,5 +35,13 @@ void copySavedDialogSnapshotToClipboard(
     PromptClipboardService& clipboard, const PromptCopyRequest& request,
     const std::function<void(PromptTarget)>& onTargetUsed, const std::function<void()>& onCopied,
     const std::function<void(const QString& message, bool isError)>& showToast);
+
+// The same for a prompt of the library: its attachments, as the library lists them, go with
+// the snapshot. When they cannot be listed nothing is copied and the error toast says so.
+void copyDialogWithAttachments(const AttachmentRepository& attachments,
+                               PromptClipboardService& clipboard, PromptCopyRequest request,
+                               const std::function<void(PromptTarget)>& onTargetUsed,
+                               const std::function<void()>& onCopied,
+                               const std::function<void(const PromptCopyToast&)>& showToast);
 
 } // namespace vellora

@@ -224,11 +224,16 @@ void SnippetEditorDialog::submit()
         m_store(*save);
 }
 
+bool SnippetEditorDialog::isSaveKey(const QKeyEvent& event) const
+{
+    return isModifiedEnter(event);
+}
+
 bool SnippetEditorDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // Enter starts a line in the content; with Control or Meta it saves.
+    // The content field would take Control+Enter for a line of its own.
     if (watched == m_content && event->type() == QEvent::KeyPress &&
-        isModifiedEnter(static_cast<const QKeyEvent&>(*event))) {
+        isSaveKey(static_cast<const QKeyEvent&>(*event))) {
         save();
         return true;
     }

@@ -57,8 +57,8 @@ std::optional<SnippetSave> snippetSaveOf(const SnippetEditorFields& fields);
 
 // Creates a snippet or edits one: its title, content, and whether (and in which order) new
 // tasks include it. Messages show under the fields once a save was refused and follow the
-// input from then on. Enter saves, but in the content field, where it starts a line;
-// Control+Enter (or Meta+Enter) saves from anywhere.
+// input from then on. Control+Enter (or Meta+Enter) saves from anywhere; Enter alone saves
+// nothing (in the content field it starts a line).
 class SnippetEditorDialog final : public SavingDialog
 {
     Q_OBJECT
@@ -80,6 +80,7 @@ public:
 protected:
     void submit() override;
     bool readyToSave() override;
+    bool isSaveKey(const QKeyEvent& event) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "presentation/widgets/meta_badge.h"
 #include "presentation/widgets/painted_text.h"
 #include "presentation/widgets/panel.h"
+#include "presentation/widgets/plain_text_tool_tip.h"
 #include "presentation/widgets/text_measurement.h"
 
 #include <QEvent>
@@ -145,7 +146,7 @@ void SnippetLibraryCard::bind(const Snippet& snippet, const QString& preview,
                                             theme.colorScheme.onPrimaryContainer));
     m_included->setVisible(snippet.includeInNewPrompts);
     const QString deleteLabel = QStringLiteral("Delete ") + snippet.title;
-    m_delete->setToolTip(deleteLabel);
+    m_delete->setToolTip(plainTextToolTip(deleteLabel));
     m_delete->setAccessibleName(deleteLabel);
     placePieces();
 }

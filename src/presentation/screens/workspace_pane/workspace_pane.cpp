@@ -592,6 +592,9 @@ void WorkspacePane::onEditorChanged()
         m_hoveredDropSurface.reset();
         if (!m_inputs.rememberComposerSize)
             m_composerSize.resetToDefaultSize();
+        // Whatever selected it (a tile, the new-task dialog, a chord), the next keys are the
+        // task's next prompt.
+        focusComposerInput();
         scheduleRebuild();
         return;
     }
@@ -1084,23 +1087,12 @@ void WorkspacePane::copyComposerToTarget(PromptTarget target)
 void WorkspacePane::copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
                                  bool resetCopyCycle, std::optional<QString> statusBeforeCopy)
 {
-    PromptCopyRequest request{.snapshot = {.dialogId = dialogId, .text = text, .attachments = {}},
-                              .target = target,
-                              .resetCopyCycle = resetCopyCycle};
-    try {
-        for (const Attachment& attachment : m_services.attachments.listAttachments(dialogId)) {
-            request.snapshot.attachments.append(
-                {attachment.originalFilename, attachment.storagePath, attachment.mimeType});
-        }
-    } catch (...) {
-        AppLogger::instance().error(QStringLiteral("prompt copy failed"), LogCategory::storage, {},
-                                    QStringLiteral("attachments could not be listed"));
-        showToast(promptCopyFailedToast().message, PromptCopyToastTone::error);
-        return;
-    }
     const bool moveOnWhenOpen = m_inputs.setExecutingOnCopyWhenOpen;
-    copySavedDialogSnapshotToClipboard(
-        m_services.clipboard, request,
+    copyDialogWithAttachments(
+        m_services.attachments, m_services.clipboard,
+        {.snapshot = {.dialogId = dialogId, .text = text, .attachments = {}},
+         .target = target,
+         .resetCopyCycle = resetCopyCycle},
         [this](PromptTarget used) {
             if (m_services.onPromptTargetChanged)
                 m_services.onPromptTargetChanged(used);
