@@ -287,6 +287,14 @@ KanbanViewShortcutCallbacks WorkspaceScreen::kanbanShortcutCallbacks()
     };
 }
 
+void WorkspaceScreen::retire(QWidget* view)
+{
+    view->hide();
+    view->deleteLater();
+    std::erase_if(m_retiredViews, [](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    m_retiredViews.emplace_back(view);
+}
+
 void WorkspaceScreen::placeKanbanBoard()
 {
     // Notepad mode entered from the board covers it; leaving brings the board back.
@@ -295,11 +303,8 @@ void WorkspaceScreen::placeKanbanBoard()
     if (!shows) {
         // Built afresh at every opening: the board keeps nothing beyond one visit. It goes
         // after the event that closed it, which may be a click on one of its own cards.
-        if (m_kanbanFrame) {
-            m_kanbanFrame->hide();
-            m_kanbanFrame->deleteLater();
-            m_kanbanFrame = nullptr;
-        }
+        if (m_kanbanFrame)
+            retire(std::exchange(m_kanbanFrame, nullptr));
         return;
     }
     if (!m_kanbanFrame) {
@@ -650,9 +655,7 @@ bool WorkspaceScreen::placeNotepadMode()
     const bool notepad = m_controller->isNotepadMode();
     if (!notepad && m_notepadScreen) {
         // It may be running the command that left: it goes on the next turn.
-        m_notepadScreen->hide();
-        m_notepadScreen->deleteLater();
-        m_notepadScreen = nullptr;
+        retire(std::exchange(m_notepadScreen, nullptr));
     }
     const bool blank = m_controller->isLeavingNotepadMode();
     if (notepad && !m_notepadScreen)
@@ -1158,6 +1161,8 @@ WorkspaceScreen::~WorkspaceScreen()
     m_shortcuts.reset();
     delete m_kanbanFrame;
     delete m_notepadScreen;
+    for (const QPointer<QWidget>& view : m_retiredViews)
+        delete view;
     delete m_pane;
     delete m_sidebar;
     m_notepad->dispose();

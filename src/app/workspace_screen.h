@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace vellora {
 
@@ -135,6 +136,8 @@ private:
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
     // Makes the board's frame while the board is shown and drops it when it is not.
+    // Hides a view and deletes it after the current event, which it may be handling.
+    void retire(QWidget* view);
     void placeKanbanBoard();
     KanbanViewShortcutCallbacks kanbanShortcutCallbacks();
     // Shows notepad mode's screen, or takes it away; false when the workspace is to be placed.
@@ -203,6 +206,8 @@ private:
     QPointer<NotepadModeScreen> m_notepadScreen;
     WorkspaceShortcutsOverlay* m_shortcutsOverlay = nullptr;
     KanbanBoardFrame* m_kanbanFrame = nullptr;
+    // Retired views not deleted yet: the screen deletes them before the services they use.
+    std::vector<QPointer<QWidget>> m_retiredViews;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
     CloudLegalGate* m_legalGate = nullptr;
     WorkspaceSyncCommand* m_syncCommand = nullptr;

@@ -74,6 +74,7 @@ void ManualClock::advance(qint64 ms)
             break;
         m_nowMs = qMax(m_nowMs, nextDue.first);
         m_dueTimes.erase(next);
+        ++m_firedCount;
         const_cast<Timer*>(next)->fire();
     }
     m_nowMs = target;

@@ -29,6 +29,8 @@ public:
 
     // Number of running timers, for tests that check nothing is left scheduled.
     int activeTimerCount() const;
+    // Timers fired so far, for tests that check nothing keeps waking up.
+    quint64 firedTimerCount() const { return m_firedCount; }
 
 private:
     class Timer;
@@ -38,6 +40,7 @@ private:
     std::map<const Timer*, std::pair<qint64, quint64>> m_dueTimes;
     qint64 m_nowMs;
     quint64 m_sequence = 0;
+    quint64 m_firedCount = 0;
 };
 
 } // namespace vellora::test

@@ -445,10 +445,27 @@ void ComposerTextEditor::contextMenuEvent(QContextMenuEvent* event)
 
 // --- the controller's values ----------------------------------------------------------------
 
+void ComposerTextEditor::showEvent(QShowEvent* event)
+{
+    if (m_valueStale) {
+        showControllerValue();
+        // Highlights set meanwhile were placed on the text shown then.
+        refreshExtraSelections();
+    }
+    QPlainTextEdit::showEvent(event);
+}
+
 void ComposerTextEditor::showControllerValue()
 {
     if (m_pushingValue)
         return;
+    // Text nobody sees is not shown (the pane under notepad mode would follow every key of a
+    // long prompt there): the editor catches up when it is shown.
+    if (!isVisible() && window()->isVisible()) {
+        m_valueStale = true;
+        return;
+    }
+    m_valueStale = false;
     const TextEditingValue& value = m_controller.value();
     if (value.text != m_display.text())
         showText(value.text);

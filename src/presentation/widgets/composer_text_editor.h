@@ -99,6 +99,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class ComposerTextEditorViewController;
@@ -136,6 +137,8 @@ private:
     // The shown range an input method is composing, while its event edits the document.
     std::optional<TextRange> m_pendingComposing;
     bool m_showingValue = false;
+    // The controller changed while the editor was hidden in a shown window.
+    bool m_valueStale = false;
     bool m_pushingValue = false;
     bool m_dropping = false;
 };

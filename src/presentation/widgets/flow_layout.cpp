@@ -75,14 +75,20 @@ void FlowLayout::setGeometry(const QRect& rect)
     arrange(rect, true);
 }
 
+// An unchanged value must not invalidate: the owner sets it on every pass of its own layout,
+// and a layout request per pass would keep the UI thread laying out for ever.
 void FlowLayout::setRowAlignment(Qt::Alignment alignment)
 {
+    if (alignment == m_rowAlignment)
+        return;
     m_rowAlignment = alignment;
     invalidate();
 }
 
 void FlowLayout::setHorizontalSpacing(int spacing)
 {
+    if (spacing == m_horizontalSpacing)
+        return;
     m_horizontalSpacing = spacing;
     invalidate();
 }

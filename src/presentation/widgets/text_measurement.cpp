@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextOption>
 
 #include <algorithm>
@@ -17,6 +19,27 @@ namespace {
 
 // QTextLayout breaks lines only at the line separator; a typed newline becomes one, keeping
 // every offset.
+// What QTextDocument::toPlainText() makes of the document's characters.
+QString plainTextOf(QString text)
+{
+    for (QChar& character : text) {
+        switch (character.unicode()) {
+        case 0xfdd0: // the start and the end of a frame
+        case 0xfdd1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            character = u'\n';
+            break;
+        case QChar::Nbsp:
+            character = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 QString withLineSeparators(QString text)
 {
     text.replace(u'\n', QChar::LineSeparator);
@@ -207,6 +230,29 @@ bool matchWouldOverflow(const QList<TextMatchHighlight>& highlights, const AppTe
     });
     return std::any_of(highlights.begin(), highlights.end(),
                        [low](const TextMatchHighlight& h) { return h.range.end > low; });
+}
+
+// A prefix of the text lays out into lines of the whole text: every line but its last breaks
+// where the whole text breaks, and the rest of the text needs one more line at least. So a
+// prefix that fills `maxLines` answers for the whole text; a shorter answer from a cut prefix
+// is asked again of a prefix twice as long.
+int wrappedLineCount(const QTextDocument& document, const QFont& font, qreal lineHeight,
+                     qreal maxWidth, int maxLines)
+{
+    // Room for the lines asked for at any width a composer has.
+    constexpr qsizetype charactersPerLine = 256;
+    const qsizetype length = std::max(document.characterCount() - 1, 0);
+    qsizetype budget = std::max<qsizetype>(maxLines, 1) * charactersPerLine;
+    for (;;) {
+        const qsizetype taken = std::min(budget, length);
+        QTextCursor cursor(const_cast<QTextDocument*>(&document));
+        cursor.setPosition(int(taken), QTextCursor::KeepAnchor);
+        const LaidOutText laidOut(plainTextOf(cursor.selectedText()), font, lineHeight,
+                                  TextLayoutLimits{maxLines, false, maxWidth});
+        if (taken == length || laidOut.lineCount() >= maxLines)
+            return laidOut.lineCount();
+        budget *= 2;
+    }
 }
 
 } // namespace text_measurement

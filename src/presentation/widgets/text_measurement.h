@@ -14,6 +14,7 @@
 
 class QPainter;
 class QPointF;
+class QTextDocument;
 
 namespace vellora {
 
@@ -102,6 +103,12 @@ qreal width(const AppTextStyle& style, const QString& text, qreal textScale,
 // Whether the text on one line, ended with "..." at `maxWidth`, hides part of a highlight.
 bool matchWouldOverflow(const QList<TextMatchHighlight>& highlights, const AppTextStyle& style,
                         const QString& text, qreal textScale, qreal maxWidth);
+
+// The lines `document`'s plain text wraps into at `maxWidth`, as LaidOutText lays it out, but
+// counted no further than `maxLines`. It lays out only as much of the text as those lines need,
+// so the cost follows `maxLines`, not the length of the text.
+int wrappedLineCount(const QTextDocument& document, const QFont& font, qreal lineHeight,
+                     qreal maxWidth, int maxLines);
 
 } // namespace text_measurement
 

@@ -181,6 +181,41 @@ TEST_F(ComposerTextEditorTest, ShowsProgrammaticValuesWithoutCallingThemEdits)
     EXPECT_TRUE(edited.isEmpty());
 }
 
+// The workspace's composer stays in the window, hidden, under notepad mode while the same
+// controller follows every key typed there: its document is left alone until it is shown, and
+// then shows the latest value, caret and highlights as if it had followed all along.
+TEST_F(ComposerTextEditorTest, AHiddenEditorInAShownWindowCatchesUpWhenShown)
+{
+    show();
+    setValue(u"start"_s, 5);
+    m_editor->hide();
+    QSignalSpy documentChanges(m_editor->document(), &QTextDocument::contentsChange);
+
+    QString typed = u"start"_s;
+    for (const QChar key : u" typed elsewhere"_s) {
+        typed += key;
+        setValue(typed, typed.size());
+    }
+    m_controller.setValue({typed + u"\r\nnext"_s, {6, 11}, TextRange::none()});
+    m_editor->setHighlights({{{0, 5}, true, false}});
+
+    EXPECT_TRUE(documentChanges.isEmpty()) << "one change per key of a hidden editor";
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+    m_editor->show();
+    EXPECT_EQ(shownText(), u"start typed elsewhere\nnext"_s);
+    EXPECT_EQ(m_editor->textCursor().anchor(), 6);
+    EXPECT_EQ(m_editor->textCursor().position(), 11);
+    ASSERT_EQ(m_editor->extraSelections().size(), 1);
+    EXPECT_EQ(m_editor->extraSelections().at(0).cursor.selectedText(), u"start"_s);
+    EXPECT_TRUE(edited.isEmpty()) << "catching up is no edit";
+    EXPECT_EQ(m_controller.selection(), (TextSelection{6, 11, TextAffinity::downstream, false}));
+
+    // Typing goes on from there.
+    m_editor->setFocus();
+    QTest::keyClicks(m_editor, u"X"_s);
+    EXPECT_EQ(m_controller.text(), u"start X elsewhere\r\nnext"_s);
+}
+
 // Qt's accessibility reads no placeholder: the hint is what names the field to a screen reader,
 // and it follows the hint from a new prompt to a reopened one.
 TEST_F(ComposerTextEditorTest, HintNamesTheFieldForAccessibility)

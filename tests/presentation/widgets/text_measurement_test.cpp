@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,44 @@ TEST(TextMeasurementTest, AMatchOverflowsOnlyWhenTheEllipsisHidesIt)
         EXPECT_EQ(text_measurement::matchWouldOverflow(c.highlights, style, c.text, 1, c.maxWidth),
                   c.overflows)
             << c.name;
+}
+
+// The composer's natural height counts its first lines only; the count must be the one the whole
+// text laid out gives, also when the text runs far past them.
+TEST(TextMeasurementTest, WrappedLinesOfADocumentAreThoseOfItsWholeTextUpToTheLimit)
+{
+    const QFont font = scaledTextFont(QGuiApplication::font(), bodyTextStyle(), 1);
+    const qreal lineHeight = 21;
+    const QString words = sentence + u' ';
+    struct Case
+    {
+        const char* name;
+        QString text;
+        qreal width;
+        int maxLines;
+    };
+    const Case cases[] = {
+        {"a short text", u"one\ntwo\nthree"_s, 300, 10},
+        {"an empty text", QString(), 300, 10},
+        {"many short lines", u"line\n"_s.repeated(5'000), 300, 20},
+        {"one long paragraph", words.repeated(2'000), 300, 20},
+        {"a word longer than a line", u"x"_s.repeated(40'000), 300, 20},
+        {"a paragraph ending short of the limit", words.repeated(400), 30'000, 20},
+        {"wide lines asking for more than the first guess", words.repeated(2'000), 3'000, 20},
+        {"no-break spaces and frame marks", u"a\u00a0b "_s.repeated(3'000) + u"\u2028end"_s, 200,
+         40},
+        {"a limit of one", words.repeated(100), 200, 1},
+    };
+    for (const Case& c : cases) {
+        QTextDocument document;
+        document.setPlainText(c.text);
+        const LaidOutText whole(document.toPlainText(), font, lineHeight,
+                                TextLayoutLimits{c.maxLines, false, c.width});
+        EXPECT_EQ(
+            text_measurement::wrappedLineCount(document, font, lineHeight, c.width, c.maxLines),
+            whole.lineCount())
+            << c.name;
+    }
 }
 
 } // namespace

@@ -408,7 +408,9 @@ void ComposerPanel::applySizeMode()
 void ComposerPanel::updateNaturalEditorHeight()
 {
     const ComposerPanelInputs& in = m_inputs;
-    if (in.isExpanded || in.isInputMinimized ||
+    // A hidden composer (the pane under notepad mode) is measured when it is shown again.
+    m_naturalHeightStale = !isVisible();
+    if (m_naturalHeightStale || in.isExpanded || in.isInputMinimized ||
         m_measurements.effectiveResizedBodyHeight(in.bodyHeightOverride,
                                                   std::max(in.availableHeight, 0.0)))
         return;
@@ -419,9 +421,10 @@ void ComposerPanel::updateNaturalEditorHeight()
     const int editorChrome = std::max(m_editorChrome, 2 * m_editor->frameWidth());
     const qreal wrapWidth = std::max<qreal>(m_editor->viewport()->width() - margins, 1);
     const int largestLines = roundedUp(in.defaultBodyHeight / std::max<qreal>(lineHeight, 1)) + 1;
-    const LaidOutText laidOut(m_editor->toPlainText(), font, lineHeight,
-                              TextLayoutLimits{largestLines, false, wrapWidth});
-    const int lines = std::max(naturalMinLines, laidOut.lineCount());
+    // Counted on the first lines only: a key in a long prompt costs what it costs in a short one.
+    const int lines = std::max(
+        naturalMinLines, text_measurement::wrappedLineCount(*m_editor->document(), font, lineHeight,
+                                                            wrapWidth, largestLines));
     const qreal wanted = lines * lineHeight + margins + editorChrome;
     const qreal editorHeight = std::clamp(wanted, naturalMinEditorHeight,
                                           std::max(in.defaultBodyHeight, naturalMinEditorHeight));
@@ -477,6 +480,9 @@ void ComposerPanel::cacheMeasurements()
 
 bool ComposerPanel::event(QEvent* event)
 {
+    // Before the first frame shows it: text typed while the panel was hidden may change its height.
+    if (event->type() == QEvent::Show && m_naturalHeightStale)
+        updateNaturalEditorHeight();
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
         scheduleMeasurement();
     return QWidget::event(event);

@@ -169,6 +169,8 @@ private:
     std::optional<ComposerResizeSession> m_resizeSession;
     std::optional<qreal> m_resizeStartGlobalY;
     bool m_measurementScheduled = false;
+    // The natural height was asked for while the panel was hidden.
+    bool m_naturalHeightStale = false;
     int m_editorChrome = 0;
 };
 
