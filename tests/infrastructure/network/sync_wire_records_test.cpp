@@ -355,7 +355,7 @@ TEST(SyncWireRecordsTest, RequestsAreWrittenWithTheirKeysInOrder)
               uR"({"afterCommitId":5,"limit":200,"syncProtocolVersion":2})"_s);
 }
 
-constexpr const char* stateReply = R"({"syncProtocolVersion":2,"activeGenerationId":"gen-1",
+constexpr const char* wireStateReply = R"({"syncProtocolVersion":2,"activeGenerationId":"gen-1",
     "latestCommitId":40,"isPristine":false,"hasCloudHistory":true,
     "visibleCounts":{"projects":1,"conversations":2,"dialogs":3,"snippets":4},
     "restore":{"status":"none","restoreId":null,"initiatingDeviceId":null},
@@ -370,7 +370,7 @@ TEST(SyncStateRecordsTest, TheStateReplyIsReadInItsOrder)
         return texts.back().c_str();
     };
     runReaderCases<S>(
-        stateReply,
+        wireStateReply,
         {
             {"{}", nullptr,
              [](const S& s) {
