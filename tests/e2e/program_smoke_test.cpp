@@ -63,12 +63,22 @@ QProcessEnvironment freshUserEnvironment(const QDir& root)
     return environment;
 }
 
-TEST(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
+// Each test starts the program on per-user folders of its own.
+class ProgramSmokeTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(root.mkpath(u"runtime"_s));
+    }
+
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QDir root(home.path());
-    ASSERT_TRUE(root.mkpath(u"runtime"_s));
+    const QDir root{home.path()};
+};
+
+TEST_F(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
+{
 
     QProcess program;
     program.setProcessEnvironment(freshUserEnvironment(root));
@@ -98,12 +108,8 @@ TEST(ProgramSmokeTest, FirstStartOpensTheLibraryInTheUserFolderAndKeepsRunning)
 
 // Start-up measurements ask the program to say when its first frame over the library is on the
 // screen and to end there; it must end as cleanly as when the user closes it.
-TEST(ProgramSmokeTest, AskedToEndAfterItsFirstFrameItReportsTheLibraryFrameAndEndsCleanly)
+TEST_F(ProgramSmokeTest, AskedToEndAfterItsFirstFrameItReportsTheLibraryFrameAndEndsCleanly)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QDir root(home.path());
-    ASSERT_TRUE(root.mkpath(u"runtime"_s));
     QProcessEnvironment environment = freshUserEnvironment(root);
     environment.insert(u"VELLORA_EXIT_AFTER_FIRST_FRAME"_s, u"1"_s);
 
@@ -130,12 +136,8 @@ TEST(ProgramSmokeTest, AskedToEndAfterItsFirstFrameItReportsTheLibraryFrameAndEn
 // A machine without a keyring: no session bus at all, as offscreen on a server. The library opens
 // without waiting for the keyring, and the missing keyring is said once, as information, never
 // as an error.
-TEST(ProgramSmokeTest, WithoutASessionBusTheLibraryOpensAndNoErrorIsLogged)
+TEST_F(ProgramSmokeTest, WithoutASessionBusTheLibraryOpensAndNoErrorIsLogged)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QDir root(home.path());
-    ASSERT_TRUE(root.mkpath(u"runtime"_s));
     QProcessEnvironment environment = freshUserEnvironment(root);
     environment.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     // No display either, so that no bus is started for one.
