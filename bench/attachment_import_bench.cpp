@@ -45,6 +45,18 @@ namespace {
 constexpr int rounds = 3;
 constexpr double stallGoalMs = 50;
 
+qint64 runTimed(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        qFatal("%s failed", qPrintable(program));
+    return timer.elapsed();
+}
+
 // Bytes that neither compress nor repeat, as a video or an archive would have.
 void writeSource(const QString& path, qint64 bytes)
 {
@@ -109,6 +121,7 @@ int main(int argc, char** argv)
     qint64 bestAttach = std::numeric_limits<qint64>::max();
     double worstStall = 0;
     qint64 bestCp = std::numeric_limits<qint64>::max();
+    qint64 bestCpAndHash = std::numeric_limits<qint64>::max();
     for (int round = 0; round < rounds; ++round) {
         // The attach, with a timer turning on the UI thread all along.
         QElapsedTimer turns;
@@ -132,29 +145,30 @@ int main(int argc, char** argv)
         longest = std::max(longest, turns.nsecsElapsed() / 1e6);
         QFuture<void>(attached).waitForFinished(); // rethrows a failure
 
-        // The bare copy of the same file into the same folder.
+        // The bare copy of the same file into the same folder, and the checksum the attach also
+        // takes of every byte, as coreutils computes it.
         const QString copy = QDir(layout.attachmentsDirectoryPath()).filePath(u"cp-copy"_s);
-        QProcess cp;
-        timer.restart();
-        cp.start(u"cp"_s, {source, copy});
-        if (!cp.waitForFinished(-1) || cp.exitCode() != 0)
-            qFatal("cp failed");
-        const qint64 cpMs = timer.elapsed();
+        const qint64 cpMs = runTimed(u"cp"_s, {source, copy});
+        const qint64 hashMs = runTimed(u"sha256sum"_s, {copy});
         QFile::remove(copy);
         for (const Attachment& row : attachments.listAttachments(editor.editorContext()->dialogId))
             QFile::remove(layout.resolveStoragePath(row.storagePath));
 
-        std::printf("round %d: attach %lld ms (longest stall %.1f ms), cp %lld ms\n", round + 1,
-                    static_cast<long long>(attachMs), longest, static_cast<long long>(cpMs));
+        std::printf(
+            "round %d: attach %lld ms (longest stall %.1f ms), cp %lld ms, sha256sum %lld ms\n",
+            round + 1, static_cast<long long>(attachMs), longest, static_cast<long long>(cpMs),
+            static_cast<long long>(hashMs));
         bestAttach = std::min(bestAttach, attachMs);
         worstStall = std::max(worstStall, longest);
         bestCp = std::min(bestCp, cpMs);
+        bestCpAndHash = std::min(bestCpAndHash, cpMs + hashMs);
     }
-    std::printf("attach / cp: %.2fx (%lld / %lld ms); longest event-loop stall of any round "
-                "%.1f ms, goal < "
-                "%.0f ms: %s\n",
-                double(bestAttach) / double(bestCp), static_cast<long long>(bestAttach),
-                static_cast<long long>(bestCp), worstStall, stallGoalMs,
-                worstStall < stallGoalMs ? "holds" : "missed");
+    std::printf(
+        "attach / cp + sha256sum: %.2fx (%lld / %lld ms); attach / cp alone: %.2fx (%lld ms); "
+        "longest event-loop stall of any round %.1f ms, goal < %.0f ms: %s\n",
+        double(bestAttach) / double(bestCpAndHash), static_cast<long long>(bestAttach),
+        static_cast<long long>(bestCpAndHash), double(bestAttach) / double(bestCp),
+        static_cast<long long>(bestCp), worstStall, stallGoalMs,
+        worstStall < stallGoalMs ? "holds" : "missed");
     return 0;
 }
