@@ -1,5 +1,7 @@
 // The workspace's keyboard shortcuts in the real program: chords pressed on the keyboard run the
-// pane's commands, and a double tap of Control held down shows the shortcut guide.
+// pane's commands, a double tap of Control held down shows the shortcut guide, and the keyboard
+// lands where the user goes on writing: the composer of a task picked or made, and notepad
+// mode's editor again once a sheet it opened closes.
 
 #include "e2e_test.h"
 #include "vellora_session.h"
@@ -11,6 +13,7 @@ namespace {
 
 // The composer's hint while it edits a prompt not yet done, which names it to a screen reader.
 const QString draftComposer = u"Write the next prompt fragment\u2026"_s;
+const QString notepadEditor = u"Write a prompt"_s;
 
 using WorkspaceShortcutsE2eTest = E2eTest;
 
@@ -55,6 +58,68 @@ TEST_F(WorkspaceShortcutsE2eTest, ADoubleTapOfControlHeldDownShowsTheGuideUntilI
     session.keyUp(u"Control_L"_s);
     EXPECT_TRUE(session.waitUntil([&] { return !guide->isShowing(); }))
         << "releasing Control closes the guide";
+}
+
+TEST_F(WorkspaceShortcutsE2eTest, TheKeyboardLandsInTheComposerOfAPickedOrNewTask)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> composer =
+        session.waitForAccessible(draftComposer, accessible_role::text);
+    ASSERT_TRUE(composer);
+
+    // A new task: its title and Enter, then the first letters are the prompt's (before the
+    // initial snippets the demo library adds to a new task's prompt).
+    const std::optional<AccessibleNode> newTask =
+        session.findAccessible(u"New task"_s, accessible_role::pushButton);
+    ASSERT_TRUE(newTask && session.click(*newTask));
+    ASSERT_TRUE(session.waitForAccessible(u"Title"_s, accessible_role::text));
+    session.type(u"Focus check"_s);
+    session.keys(u"Return"_s);
+    ASSERT_TRUE(session.waitForAccessible(u"Focus check"_s, accessible_role::listItem));
+    EXPECT_TRUE(session.waitUntil([&] { return composer->isFocused(); }))
+        << "a new task leaves the keyboard in its composer";
+    session.type(u"first words"_s);
+    EXPECT_TRUE(session.waitUntil([&] {
+        return composer->text().value_or(QString()).startsWith(u"first words"_s);
+    })) << composer->text().value_or(u"(no text)"_s).toStdString();
+
+    // A task picked with the mouse (one listed next to it): the keyboard follows into its
+    // composer.
+    const std::optional<AccessibleNode> tile =
+        session.findAccessible(u"Empty task"_s, accessible_role::listItem);
+    ASSERT_TRUE(tile && session.click(*tile));
+    ASSERT_TRUE(session.waitForAccessible(u"Empty task"_s, accessible_role::label));
+    EXPECT_TRUE(session.waitUntil([&] { return composer->isFocused(); }))
+        << "a picked task leaves the keyboard in its composer";
+    session.screenshot(u"picked-task"_s);
+}
+
+TEST_F(WorkspaceShortcutsE2eTest, NotepadGivesItsEditorTheKeysBackWhenASheetItOpenedCloses)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    ASSERT_TRUE(session.waitForAccessible(draftComposer, accessible_role::text));
+    session.keys(u"ctrl+shift+a"_s);
+    const std::optional<AccessibleNode> editor =
+        session.waitForAccessible(notepadEditor, accessible_role::text);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(session.waitUntil([&] { return editor->isFocused(); }));
+
+    // The version history opens over notepad mode and Escape closes it.
+    session.keys(u"ctrl+shift+v"_s);
+    const std::optional<AccessibleNode> history = session.waitForAccessible(u"Version history"_s);
+    ASSERT_TRUE(history) << "Ctrl+Shift+V opens the version history in notepad mode";
+    session.screenshot(u"notepad-history"_s);
+    session.keys(u"Escape"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return !history->isShowing(); }))
+        << "Escape closes the version history";
+    EXPECT_TRUE(session.waitUntil([&] { return editor->isFocused(); }))
+        << "the editor has the keys again";
+
+    // Typing goes on where it was.
+    session.keys(u"ctrl+End"_s);
+    const QString before = editor->text().value_or(QString());
+    session.type(u" WWW"_s);
+    EXPECT_TRUE(session.waitUntil([&] { return editor->text() == before + u" WWW"_s; }));
 }
 
 } // namespace
