@@ -4,10 +4,12 @@
 #include "application/services/conversation_editing/editor_outbox.h"
 #include "application/services/conversation_editing/editor_selection.h"
 #include "application/services/conversation_editing/editor_session.h"
+#include "application/services/conversation_editing/open_prompt_follower.h"
 #include "application/services/conversation_editing/prompt_operations.h"
 #include "application/services/conversation_editing/save_follow_ups.h"
 #include "application/services/foreground_auto_sync_dispatcher.h"
 #include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/repositories/conversation_repository.h"
 
 namespace vellora {
 
@@ -33,6 +35,8 @@ ConversationEditorService::ConversationEditorService(
     , m_autosave(std::make_unique<ComposerAutosave>(m_deps, *m_session, *m_followUps, *m_outbox,
                                                     *m_syncRunner))
     , m_selection(std::make_unique<EditorSelection>(m_deps, *m_session, *m_autosave, *m_followUps))
+    , m_openPromptFollower(
+          std::make_unique<OpenPromptFollower>(m_deps, *m_session, *m_autosave, *m_selection))
     , m_prompts(std::make_unique<PromptOperations>(m_deps, *m_session, *m_autosave, *m_selection,
                                                    *m_followUps, *m_outbox, *m_syncRunner))
     , m_tasks(std::make_unique<TaskOperations>(m_deps, *m_session, *m_selection, *m_followUps,
@@ -41,6 +45,9 @@ ConversationEditorService::ConversationEditorService(
     connect(m_session.get(), &EditorSession::changed, this, &ConversationEditorService::changed);
     connect(m_session.get(), &EditorSession::conversationRevealRequested, this,
             &ConversationEditorService::conversationRevealRequested);
+    m_followUps->setCheckpointBase([this](const QString& dialogId) {
+        return m_autosave->baseRowVersionForRecording(dialogId);
+    });
 }
 
 ConversationEditorService::~ConversationEditorService()
@@ -54,6 +61,7 @@ void ConversationEditorService::dispose()
         return;
     m_session->disposed = true;
     m_autosave->dispose();
+    m_openPromptFollower->dispose();
     m_followUps->stop();
 }
 
@@ -292,9 +300,16 @@ void ConversationEditorService::renameSelectedConversation(const QString& title)
 }
 
 void ConversationEditorService::setConversationTaskNotes(const QString& conversationId,
-                                                         const QString& notes)
+                                                         const QString& notes,
+                                                         std::optional<qint64> typedOnRowVersion)
 {
-    m_tasks->setConversationTaskNotes(conversationId, notes);
+    m_tasks->setConversationTaskNotes(conversationId, notes, typedOnRowVersion);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::optional<StoredTaskNotes>>>
+ConversationEditorService::watchTaskNotes(const QString& conversationId) const
+{
+    return m_deps.conversations.watchTaskNotes(conversationId);
 }
 
 void ConversationEditorService::setConversationPriority(const QString& conversationId, int priority)

@@ -23,8 +23,10 @@ class ConversationSyncRunner;
 class EditorOutbox;
 class EditorSelection;
 class EditorSession;
+class OpenPromptFollower;
 class PromptOperations;
 class SaveFollowUps;
+struct StoredTaskNotes;
 
 namespace sql {
 template<typename T>
@@ -118,7 +120,12 @@ public:
     void createConversation(int priority = 3);
     void renameConversation(const QString& conversationId, const QString& title);
     void renameSelectedConversation(const QString& title);
-    void setConversationTaskNotes(const QString& conversationId, const QString& notes);
+    // `typedOnRowVersion`: the server row version the notes were edited on when a change from
+    // elsewhere moved it since (`watchTaskNotes` shows both); none: the last known one.
+    void setConversationTaskNotes(const QString& conversationId, const QString& notes,
+                                  std::optional<qint64> typedOnRowVersion = std::nullopt);
+    std::unique_ptr<sql::WatchedQuery<std::optional<StoredTaskNotes>>>
+    watchTaskNotes(const QString& conversationId) const;
     void setConversationPriority(const QString& conversationId, int priority);
     void togglePinnedForConversation(const QString& conversationId);
     void togglePinned(const QString& conversationId);
@@ -146,6 +153,7 @@ private:
     std::unique_ptr<SaveFollowUps> m_followUps;
     std::unique_ptr<ComposerAutosave> m_autosave;
     std::unique_ptr<EditorSelection> m_selection;
+    std::unique_ptr<OpenPromptFollower> m_openPromptFollower;
     std::unique_ptr<PromptOperations> m_prompts;
     std::unique_ptr<TaskOperations> m_tasks;
 };

@@ -55,6 +55,7 @@ public:
     // The text last known to be stored for the prompt: the loaded text of a stored prompt,
     // nothing for a fresh draft, then whatever a save wrote.
     void markStored(const QString& text) { m_storedText = text; }
+    const QString& storedText() const { return m_storedText; }
     // Whether the current text holds edits that no save has written.
     bool hasUnstoredText() const { return m_current.text != m_storedText; }
     // Makes the stored `value`, written meanwhile by someone else, the current one: a step of

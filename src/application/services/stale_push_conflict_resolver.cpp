@@ -174,6 +174,7 @@ public:
                 m_fork.cleanupOriginalPendingWorkInCurrentTransaction(
                     m_conflict.accountId, scope, dialogIdOfEntry(), *conversationId,
                     m_fork.localDialogIdsForConversation(*conversationId));
+                knowRowAtEntryBase();
                 apply(change);
                 return true;
             }
@@ -197,6 +198,7 @@ public:
                 return false;
             if (conversationId)
                 forkedOriginals.insert(*conversationId);
+            knowRowAtEntryBase();
             apply(change);
             return true;
         });
@@ -220,6 +222,28 @@ private:
     SyncApplyingDevice applyingDevice() const
     {
         return {.id = m_conflict.request.deviceId, .displayName = m_conflict.deviceName};
+    }
+
+    // The row holds the copied local side, laid over the version the entry was based on, also
+    // when a pull brought a later version in between (edits typed before it landed go out on the
+    // version they were typed on). Known at that later version, the row would keep the local side
+    // for good: the remote row at that version is skipped as already known.
+    void knowRowAtEntryBase() const
+    {
+        const std::optional<EntitySyncMeta> kept = keptMetadata();
+        if (!kept || !kept->lastKnownServerRowVersion || !m_entry.baseRowVersion ||
+            *m_entry.baseRowVersion >= *kept->lastKnownServerRowVersion)
+            return;
+        m_metadata.upsertMetadata({
+            .accountId = kept->accountId,
+            .entityId = m_entry.entityId,
+            .entityType = m_entry.entityType,
+            .lastKnownServerRowVersion = m_entry.baseRowVersion,
+            .dirty = kept->dirty,
+            .lastConflictCode = kept->lastConflictCode,
+            .lastQueuedMutationId = kept->lastQueuedMutationId,
+            .pendingDelete = kept->pendingDelete,
+        });
     }
 
     // The local change is dropped and the entity's metadata left clean, its row version kept.

@@ -341,29 +341,51 @@ QString ConversationRepository::createConversation(const QString& projectId, int
 }
 
 void ConversationRepository::recordUpdate(const QString& id, const nlohmann::ordered_json& fields,
-                                          const DependencySetting& dependency) const
+                                          const DependencySetting& dependency,
+                                          std::optional<qint64> baseRowVersion) const
 {
     MutationRecordOptions options;
     options.dependencyMutationId = dependency;
+    options.baseRowVersion = baseRowVersion;
     m_recorder.recordMutation(SyncEntityType::conversation, id, PendingMutationOperation::update,
                               fields, options);
 }
 
 void ConversationRepository::renameConversation(const QString& id, const QString& title) const
 {
-    setTextField(id, title, &Conversation::title, &ConversationsCompanion::title, "title");
+    setTextField(id, title, &Conversation::title, &ConversationsCompanion::title, "title",
+                 std::nullopt);
 }
 
-void ConversationRepository::setTaskNotes(const QString& id, const QString& notes) const
+void ConversationRepository::setTaskNotes(const QString& id, const QString& notes,
+                                          std::optional<qint64> typedOnRowVersion) const
 {
     setTextField(id, notes, &Conversation::taskNotes, &ConversationsCompanion::taskNotes,
-                 "taskNotes");
+                 "taskNotes", typedOnRowVersion);
+}
+
+std::unique_ptr<sql::WatchedQuery<std::optional<StoredTaskNotes>>>
+ConversationRepository::watchTaskNotes(const QString& id) const
+{
+    return std::make_unique<sql::WatchedQuery<std::optional<StoredTaskNotes>>>(
+        m_database, sql::TableSet{ConversationsTable::tableId, EntitySyncMetasTable::tableId},
+        [id](sql::Connection& connection) {
+            return connection.selectFirst(
+                u"SELECT COALESCE(c.task_notes, ''), m.last_known_server_row_version"
+                u" FROM conversations c LEFT JOIN entity_sync_meta m"
+                u" ON m.entity_type = 'conversation' AND m.entity_id = c.id WHERE c.id = ?"_s,
+                [](const sql::Statement& row) {
+                    return StoredTaskNotes{row.text(0), row.get<std::optional<qint64>>(1)};
+                },
+                id);
+        });
 }
 
 // Trimmed, blank as null. An unchanged value still moves updated_at but records nothing.
 void ConversationRepository::setTextField(
     const QString& id, const QString& text, std::optional<QString> Conversation::*column,
-    std::optional<std::optional<QString>> ConversationsCompanion::*change, const char* key) const
+    std::optional<std::optional<QString>> ConversationsCompanion::*change, const char* key,
+    std::optional<qint64> typedOnRowVersion) const
 {
     const std::optional<QString> value = trimmedOrNull(text);
     sql::Connection& connection = m_database.connection();
@@ -380,7 +402,7 @@ void ConversationRepository::setTextField(
             nlohmann::ordered_json fields;
             fields[key] = jsonText(value);
             fields["updatedAt"] = now;
-            recordUpdate(id, fields);
+            recordUpdate(id, fields, std::nullopt, typedOnRowVersion);
         }
     });
 }

@@ -47,6 +47,15 @@ template<typename Record>
 using TaskListStream = sql::RowFollowingQuery<std::vector<Record>, TouchedTasks,
                                               conversation_pack::RowChanges<Record>>;
 
+// A task's notes as stored, and the server row version they are at.
+struct StoredTaskNotes
+{
+    QString notes;
+    std::optional<qint64> serverRowVersion;
+
+    bool operator==(const StoredTaskNotes&) const = default;
+};
+
 // Tasks (rows of `conversations`): single-row reads, the task-list streams and the user's writes.
 // Lists apply the visibility rule and come in conflict-pack order; single-row reads by id do not.
 class ConversationRepository
@@ -74,7 +83,14 @@ public:
                                const DependencySetting& dependencyMutationId = std::nullopt) const;
     // Trimmed; blank clears the title.
     void renameConversation(const QString& id, const QString& title) const;
-    void setTaskNotes(const QString& id, const QString& notes) const;
+    // `typedOnRowVersion`: the server row version the notes were edited on, when a change from
+    // elsewhere moved the row since; none: the last known one.
+    void setTaskNotes(const QString& id, const QString& notes,
+                      std::optional<qint64> typedOnRowVersion = std::nullopt) const;
+    // The task's stored notes (empty for none) and the server row version under them; none
+    // while the task does not exist.
+    std::unique_ptr<sql::WatchedQuery<std::optional<StoredTaskNotes>>>
+    watchTaskNotes(const QString& id) const;
     // A priority outside 1..5 is ignored.
     void setPriority(const QString& id, int priority) const;
     void moveToProject(const QString& id, const QString& projectId,
@@ -114,12 +130,13 @@ public:
 
 private:
     void recordUpdate(const QString& id, const nlohmann::ordered_json& fields,
-                      const DependencySetting& dependency = std::nullopt) const;
+                      const DependencySetting& dependency = std::nullopt,
+                      std::optional<qint64> baseRowVersion = std::nullopt) const;
     void setPackPinned(const QString& id, std::optional<bool> target) const;
     void setTextField(const QString& id, const QString& text,
                       std::optional<QString> Conversation::*column,
                       std::optional<std::optional<QString>> ConversationsCompanion::*change,
-                      const char* key) const;
+                      const char* key, std::optional<qint64> typedOnRowVersion) const;
 
     AppDatabase& m_database;
     const IdGenerator& m_ids;

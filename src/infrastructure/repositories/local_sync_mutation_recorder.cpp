@@ -141,7 +141,10 @@ RecordedMutation LocalSyncMutationRecorder::recordMutation(
             {
                 .operation = operation,
                 .entries = entries,
-                .serverRowVersion = metadata ? metadata->lastKnownServerRowVersion : std::nullopt,
+                .serverRowVersion =
+                    options.baseRowVersion
+                        ? options.baseRowVersion
+                        : (metadata ? metadata->lastKnownServerRowVersion : std::nullopt),
                 .dependency = options.dependencyMutationId,
                 .pendingDelete = options.pendingDelete,
                 .newMutationId = newId,

@@ -37,6 +37,9 @@ struct MutationRecordOptions
     // The entry that must reach the server first (a create of the parent, typically).
     DependencySetting dependencyMutationId{};
     bool pendingDelete = false;
+    // The server row version the change was made on, when a change from elsewhere moved the
+    // row since (edits typed before a pull landed); none: the entity's last known one.
+    std::optional<qint64> baseRowVersion{};
 };
 
 // The error columns of an outbox entry that is given up.

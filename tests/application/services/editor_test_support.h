@@ -133,6 +133,20 @@ protected:
         EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
     }
 
+    // What a pull writes for another device's edit of the prompt: its text, at a newer server
+    // row version, in one transaction.
+    void writeAsPulled(const QString& dialogId, const QString& text, qint64 rowVersion)
+    {
+        db().transaction([&] {
+            db().execute(QStringLiteral("UPDATE dialogs SET draft_text = ? WHERE id = ?"),
+                         {sql::updatedIn(DialogsTable::tableId)}, text, dialogId);
+            EntitySyncMetasCompanion meta =
+                EntitySyncMetasCompanion::insert(SyncEntityType::dialog, dialogId, 1);
+            meta.lastKnownServerRowVersion = std::optional<qint64>(rowVersion);
+            EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
+        });
+    }
+
     AppStorageLayout layout;
     AttachmentStorageService storage;
     SearchRepository search;

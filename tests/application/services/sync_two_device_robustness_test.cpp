@@ -319,12 +319,12 @@ QStringList tokensIn(const QString& text)
     return found;
 }
 
-class TwoDeviceSyncTest : public ::testing::TestWithParam<unsigned>
+// Two devices over one service, with the loop that drives their sync runs.
+class TwoDevices
 {
 protected:
-    TwoDeviceSyncTest()
-        : network(GetParam())
-        , script(GetParam() * 7919u + 1u)
+    explicit TwoDevices(unsigned seed)
+        : network(seed)
     {
         service.setReplyHook([this](const FakeSyncService::Request& request,
                                     const std::function<FakeSyncService::Reply()>& serve) {
@@ -334,16 +334,11 @@ protected:
         b = std::make_unique<Device>(u"B"_s, clock, service);
     }
 
-    ~TwoDeviceSyncTest() override
+    ~TwoDevices()
     {
         // Nothing may answer into a destroyed device.
         service.setReplyHook({});
         service.release();
-    }
-
-    std::size_t draw(std::size_t bound)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(script);
     }
 
     // Runs the event loop until `future` ends; a request held by the network costs the
@@ -389,7 +384,40 @@ protected:
             sent = sent || result->sentCount > 0;
         }
         drive(device.puller.pullChanges(account, 25, device.deviceId, device.name));
+        // The library's change notices reach the views and the editor.
+        QCoreApplication::processEvents();
         return sent;
+    }
+
+    // Lets the composer's save and the prompt's hand-over to the outbox happen.
+    void settleEditor(Device& device)
+    {
+        device.editor.flush();
+        clock.advance(ConversationEditorService::checkpointDelayMs + 500);
+        QCoreApplication::processEvents();
+    }
+
+    ManualClock clock;
+    FakeSyncService service;
+    FaultyNetwork network;
+    std::unique_ptr<Device> a;
+    std::unique_ptr<Device> b;
+
+private:
+    int m_stallsHandled = 0;
+};
+
+class TwoDeviceSyncTest : public ::testing::TestWithParam<unsigned>, protected TwoDevices
+{
+protected:
+    TwoDeviceSyncTest()
+        : TwoDevices(GetParam())
+        , script(GetParam() * 7919u + 1u)
+    {}
+
+    std::size_t draw(std::size_t bound)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(script);
     }
 
     // --- the edits, through the editor and the repositories the program uses -------------------
@@ -420,14 +448,6 @@ protected:
             m_typed.insert(token);
         return token;
     }
-    // Lets the composer's save and the prompt's hand-over to the outbox happen.
-    void settleEditor(Device& device)
-    {
-        device.editor.flush();
-        clock.advance(ConversationEditorService::checkpointDelayMs + 500);
-        QCoreApplication::processEvents();
-    }
-
     std::optional<QString> pick(Device& device, const QString& query)
     {
         const QStringList ids = device.column(query);
@@ -570,15 +590,9 @@ protected:
         }
     }
 
-    ManualClock clock;
-    FakeSyncService service;
-    FaultyNetwork network;
     std::mt19937 script;
-    std::unique_ptr<Device> a;
-    std::unique_ptr<Device> b;
 
 private:
-    int m_stallsHandled = 0;
     int m_typedCount = 0;
     std::set<QString> m_typed;
     std::set<QString> m_removed;
@@ -739,6 +753,156 @@ TEST_P(TwoDeviceSyncTest, EditsOnBothSidesThroughAFaultyNetworkSettleIntoOneLibr
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TwoDeviceSyncTest, ::testing::Range(1u, 21u));
+
+// One prompt open in the composers of both devices while the other device's edit is pulled.
+class OpenPromptPullTest : public ::testing::Test, protected TwoDevices
+{
+protected:
+    OpenPromptPullTest()
+        : TwoDevices(0)
+    {
+        network.setEnabled(false);
+        task = a->editor.createConversationWithoutSelection(3);
+        a->editor.selectConversation(task);
+        setText(*a, u"Base text."_s);
+        settleEditor(*a);
+        prompt = a->editor.editorContext()->dialogId;
+        syncRun(*a);
+        syncRun(*b);
+        b->editor.selectConversation(task, prompt);
+    }
+
+    static void setText(Device& device, const QString& text)
+    {
+        device.editor.composer().setValue({text, TextSelection::collapsed(text.size()), {}});
+    }
+
+    // B writes on the prompt and sends it.
+    void editOnB(const QString& text)
+    {
+        setText(*b, text);
+        settleEditor(*b);
+        syncRun(*b);
+    }
+
+    static QString storedText(Device& device, const QString& dialogId)
+    {
+        const QStringList texts =
+            device.column(u"SELECT draft_text FROM dialogs WHERE id = '"_s + dialogId + u"'"_s);
+        return texts.isEmpty() ? QString() : texts.front();
+    }
+
+    // The prompt texts of the task's conflict copies on `device`.
+    static QStringList conflictCopyTexts(Device& device, const QString& taskId)
+    {
+        return device.column(u"SELECT d.draft_text FROM dialogs d JOIN conversations c"
+                             u" ON c.id = d.conversation_id"
+                             u" WHERE c.conflict_origin_conversation_id = '"_s +
+                             taskId + u"'"_s);
+    }
+
+    std::string serverText(const QString& dialogId) const
+    {
+        std::string text;
+        for (const Json& change : service.commits()) {
+            if (change["entityId"] == dialogId.toStdString())
+                text = change["snapshot"].value("draftText", std::string());
+        }
+        return text;
+    }
+
+    QString task;
+    QString prompt;
+};
+
+TEST_F(OpenPromptPullTest, WithoutUnsavedEditsThePulledTextReplacesTheComposersOneUndoAway)
+{
+    editOnB(u"Base text. Added on B."_s);
+    syncRun(*a);
+
+    EXPECT_EQ(a->editor.composer().text(), u"Base text. Added on B."_s);
+    EXPECT_EQ(a->editor.composerSaveState(), ComposerSaveState::saved);
+    ASSERT_TRUE(a->editor.canUndoComposer());
+    a->editor.undoComposer();
+    EXPECT_EQ(a->editor.composer().text(), u"Base text."_s);
+    a->editor.redoComposer();
+
+    // The next words typed on A stand on B's text: an ordinary update, no conflict.
+    setText(*a, a->editor.composer().text() + u" Then A."_s);
+    settleEditor(*a);
+    syncRun(*a);
+    syncRun(*b);
+    EXPECT_EQ(serverText(prompt), "Base text. Added on B. Then A.");
+    EXPECT_EQ(b->editor.composer().text(), u"Base text. Added on B. Then A."_s);
+    EXPECT_EQ(conflictCopyTexts(*a, task), QStringList());
+}
+
+TEST_F(OpenPromptPullTest, NotesEditedOnAnOlderVersionKeepBothInAConflictCopy)
+{
+    const auto version = [this](Device& device) {
+        return device.syncMeta.getByEntity(SyncEntityType::conversation, task)
+            ->lastKnownServerRowVersion;
+    };
+    const std::optional<qint64> typedOn = version(*a);
+    b->editor.setConversationTaskNotes(task, u"Notes of B"_s);
+    syncRun(*b);
+    syncRun(*a);
+    ASSERT_NE(version(*a), typedOn);
+
+    a->editor.setConversationTaskNotes(task, u"Notes of A"_s, typedOn);
+    syncRun(*a);
+    syncRun(*b);
+    const auto notesOf = [](Device& device, const QString& where) {
+        return device.column(u"SELECT COALESCE(task_notes, '') FROM conversations WHERE "_s +
+                             where);
+    };
+    const QString original = u"id = '"_s + task + u"'"_s;
+    const QString copies = u"conflict_origin_conversation_id = '"_s + task + u"'"_s;
+    EXPECT_EQ(notesOf(*a, original), QStringList{u"Notes of B"_s});
+    EXPECT_EQ(notesOf(*b, original), QStringList{u"Notes of B"_s});
+    EXPECT_EQ(notesOf(*a, copies), QStringList{u"Notes of A"_s});
+    EXPECT_EQ(notesOf(*b, copies), QStringList{u"Notes of A"_s});
+}
+
+// Edits still in the composer, or saved but not yet handed to the outbox, when the pull lands.
+struct UnsentEditCase
+{
+    const char* name;
+    bool savedBeforePull;
+};
+
+class OpenPromptUnsentEditTest : public OpenPromptPullTest,
+                                 public ::testing::WithParamInterface<UnsentEditCase>
+{};
+
+TEST_P(OpenPromptUnsentEditTest, KeepsBothTextsInAConflictCopyAndTheServerKeepsTheOtherDevices)
+{
+    editOnB(u"Base text. Added on B."_s);
+    setText(*a, u"Base text. Typed on A."_s);
+    if (GetParam().savedBeforePull)
+        a->editor.flush();
+    syncRun(*a);
+
+    // The pull did not take the words typed on A away.
+    EXPECT_EQ(a->editor.composer().text(), u"Base text. Typed on A."_s);
+    settleEditor(*a);
+    EXPECT_EQ(storedText(*a, prompt), u"Base text. Typed on A."_s);
+
+    syncRun(*a);
+    syncRun(*b);
+    EXPECT_EQ(serverText(prompt), "Base text. Added on B.");
+    EXPECT_EQ(storedText(*a, prompt), u"Base text. Added on B."_s);
+    EXPECT_EQ(storedText(*b, prompt), u"Base text. Added on B."_s);
+    EXPECT_EQ(conflictCopyTexts(*a, task), QStringList{u"Base text. Typed on A."_s});
+    EXPECT_EQ(conflictCopyTexts(*b, task), QStringList{u"Base text. Typed on A."_s});
+    // With nothing unsent any more, the composer shows the prompt as the server keeps it.
+    EXPECT_EQ(a->editor.composer().text(), u"Base text. Added on B."_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, OpenPromptUnsentEditTest,
+                         ::testing::Values(UnsentEditCase{"TypedOnly", false},
+                                           UnsentEditCase{"SavedNotSent", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
 } // namespace vellora::test

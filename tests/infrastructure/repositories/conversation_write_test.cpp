@@ -87,7 +87,7 @@ TEST_F(ConversationWriteTest, CreatePassesTheProjectDependencyAndNormalisesPrior
 
 TEST_F(ConversationWriteTest, RenameAndNotesTrimAndRecordOnlyChanges)
 {
-    using Setter = void (ConversationRepository::*)(const QString&, const QString&) const;
+    using Setter = void (*)(const ConversationRepository&, const QString&, const QString&);
     struct Case
     {
         const char* name;
@@ -96,9 +96,16 @@ TEST_F(ConversationWriteTest, RenameAndNotesTrimAndRecordOnlyChanges)
         std::optional<QString> Conversation::*column;
     };
     const Case cases[] = {
-        {"title", &ConversationRepository::renameConversation, "title", &Conversation::title},
-        {"task notes", &ConversationRepository::setTaskNotes, "taskNotes",
-         &Conversation::taskNotes},
+        {"title",
+         [](const ConversationRepository& tasks, const QString& id, const QString& text) {
+             tasks.renameConversation(id, text);
+         },
+         "title", &Conversation::title},
+        {"task notes",
+         [](const ConversationRepository& tasks, const QString& id, const QString& text) {
+             tasks.setTaskNotes(id, text);
+         },
+         "taskNotes", &Conversation::taskNotes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +114,7 @@ TEST_F(ConversationWriteTest, RenameAndNotesTrimAndRecordOnlyChanges)
         const size_t before = outbox().size();
 
         clock.advance(10);
-        (repository.*c.set)(id, u"  Plan \n"_s);
+        c.set(repository, id, u"  Plan \n"_s);
         EXPECT_EQ(row(id).*c.column, u"Plan"_s);
         ASSERT_EQ(outbox().size(), before + 1);
         EXPECT_EQ(
@@ -116,19 +123,19 @@ TEST_F(ConversationWriteTest, RenameAndNotesTrimAndRecordOnlyChanges)
 
         // The same value again moves the update time and records nothing.
         clock.advance(10);
-        (repository.*c.set)(id, u"Plan"_s);
+        c.set(repository, id, u"Plan"_s);
         EXPECT_EQ(row(id).updatedAt, clock.nowMs());
         EXPECT_EQ(outbox().size(), before + 1);
 
         // Blank clears it; the entry not yet sent takes the change in.
         clock.advance(10);
-        (repository.*c.set)(id, u"   "_s);
+        c.set(repository, id, u"   "_s);
         EXPECT_EQ(row(id).*c.column, std::nullopt);
         EXPECT_EQ(outbox().size(), before + 1);
         EXPECT_TRUE(outbox().back().changedFieldsJson.contains(
             uR"("%1":null)"_s.arg(QString::fromUtf8(c.key))));
 
-        (repository.*c.set)(u"missing"_s, u"x"_s);
+        c.set(repository, u"missing"_s, u"x"_s);
         EXPECT_EQ(outbox().size(), before + 1);
     }
 }

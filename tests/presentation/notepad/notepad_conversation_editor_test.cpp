@@ -136,6 +136,25 @@ TEST_F(NotepadConversationEditorTest, ClickingARowOpensItsPromptAndEachKeepsItsO
     EXPECT_EQ(fieldScroll().value(), 40);
 }
 
+TEST_F(NotepadConversationEditorTest, APulledChangeOfTheActivePromptShowsUnlessItHoldsEdits)
+{
+    const auto field = [this] {
+        return view().activeEntry()->textField();
+    };
+    writeAsPulled(u"d3"_s, u"Text from the other device"_s, 8);
+    settleTurns();
+    EXPECT_EQ(field()->toPlainText(), u"Text from the other device"_s);
+
+    field()->setFocus();
+    field()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field(), u" and mine"_s);
+    writeAsPulled(u"d3"_s, u"A later text from the other device"_s, 9);
+    settleTurns();
+    EXPECT_EQ(field()->toPlainText(), u"Text from the other device and mine"_s);
+    editor->flush();
+    EXPECT_EQ(dialog(u"d3"_s)->draftText, u"Text from the other device and mine"_s);
+}
+
 TEST_F(NotepadConversationEditorTest, AnOpeningRowSpinsAndIgnoresClicks)
 {
     NotepadCollapsedDialogRow openingRow(clock);

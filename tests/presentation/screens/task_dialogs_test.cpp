@@ -67,6 +67,10 @@ protected:
     std::function<void(const QString&)> record = [this](const QString& text) {
         saved.append(text);
     };
+    ConversationTaskNotesDialog::Store recordNotes = [this](const QString& text,
+                                                            std::optional<qint64>) {
+        saved.append(text);
+    };
     SavingDialog::ErrorToast toast = [this](const QString& message) {
         toasts.append(message);
     };
@@ -151,7 +155,7 @@ TEST_F(TaskDialogTest, CancelClosesWithoutSaving)
 
 TEST_F(TaskDialogTest, NotesBreakLinesOnEnterAndSaveOnControlOrMetaEnter)
 {
-    ConversationTaskNotesDialog dialog(u"first"_s, record, toast);
+    ConversationTaskNotesDialog dialog(u"first"_s, recordNotes, toast);
     dialog.open();
     settleEvents();
     EXPECT_EQ(dialog.windowTitle(), u"Task notes"_s);
@@ -176,7 +180,7 @@ TEST_F(TaskDialogTest, NotesBreakLinesOnEnterAndSaveOnControlOrMetaEnter)
     EXPECT_FALSE(dialog.isVisible());
 
     saved.clear();
-    ConversationTaskNotesDialog meta(u"m"_s, record, toast);
+    ConversationTaskNotesDialog meta(u"m"_s, recordNotes, toast);
     meta.open();
     QTest::keyClick(meta.field(), Qt::Key_Enter, Qt::MetaModifier | Qt::KeypadModifier);
     EXPECT_EQ(saved, QStringList{u"m"_s});
@@ -184,7 +188,7 @@ TEST_F(TaskDialogTest, NotesBreakLinesOnEnterAndSaveOnControlOrMetaEnter)
 
 TEST_F(TaskDialogTest, TheNotesFieldShowsSixToTwelveLines)
 {
-    ConversationTaskNotesDialog dialog(u""_s, record, toast);
+    ConversationTaskNotesDialog dialog(u""_s, recordNotes, toast);
     dialog.show();
     settleEvents();
     const int six = dialog.field()->height();

@@ -446,6 +446,68 @@ TEST_F(WorkspacePaneTest, TheNotesCardOpensTheNotesDialogWhichSavesTheNotes)
     EXPECT_EQ(pane->findChild<ConversationTaskNotesDialog*>(), nullptr);
 }
 
+TEST_F(WorkspacePaneTest, APulledChangeOfTheOpenPromptShowsInTheComposerUnlessItHoldsEdits)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"Local text"_s);
+    editor->selectConversation(u"c1"_s, u"d1"_s);
+    showPane();
+    const auto field = [this] {
+        return pane->findChild<ComposerTextEditor*>();
+    };
+    ASSERT_NE(field(), nullptr);
+    EXPECT_EQ(field()->toPlainText(), u"Local text"_s);
+
+    writeAsPulled(u"d1"_s, u"Text from the other device"_s, 8);
+    settle();
+    EXPECT_EQ(field()->toPlainText(), u"Text from the other device"_s);
+
+    field()->setFocus();
+    field()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(field(), u" and mine"_s);
+    writeAsPulled(u"d1"_s, u"A later text from the other device"_s, 9);
+    settle();
+    EXPECT_EQ(field()->toPlainText(), u"Text from the other device and mine"_s);
+    editor->flush();
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"Text from the other device and mine"_s);
+}
+
+TEST_F(WorkspacePaneTest, TheNotesDialogFollowsPulledNotesUntilEditedThenKeepsTheEditsVersion)
+{
+    const auto writeAsPulled = [this](const QString& notes, qint64 rowVersion) {
+        db().transaction([&] {
+            setNotes(u"c1"_s, notes);
+            EntitySyncMetasCompanion meta =
+                EntitySyncMetasCompanion::insert(SyncEntityType::conversation, u"c1"_s, 1);
+            meta.lastKnownServerRowVersion = std::optional<qint64>(rowVersion);
+            EntitySyncMetasTable::insert(db(), meta, table::InsertMode::InsertOrReplace);
+        });
+    };
+    writeAsPulled(u"Old notes"_s, 5);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    emit pane->findChild<ConversationNotesCard*>()->editRequested();
+    settle();
+    auto* dialog = pane->findChild<ConversationTaskNotesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+
+    writeAsPulled(u"Notes from the other device"_s, 6);
+    settle();
+    EXPECT_EQ(dialog->field()->toPlainText(), u"Notes from the other device"_s);
+
+    dialog->field()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dialog->field(), u" and mine"_s);
+    writeAsPulled(u"Later notes from the other device"_s, 7);
+    settle();
+    EXPECT_EQ(dialog->field()->toPlainText(), u"Notes from the other device and mine"_s);
+    QTest::keyClick(dialog->field(), Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(conversations.getById(u"c1"_s)->taskNotes, u"Notes from the other device and mine"_s);
+    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::conversation, u"c1"_s);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].baseRowVersion, std::optional<qint64>(6))
+        << "sent on the version it was typed on, the push meets the later notes as a conflict";
+}
+
 TEST_F(WorkspacePaneTest, ACardsDeleteAsksFirstAndDeletesOnlyOnDelete)
 {
     addPrompts(u"c1"_s, 2);

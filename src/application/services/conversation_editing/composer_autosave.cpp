@@ -17,6 +17,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/entity_sync_meta_repository.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
@@ -224,6 +225,7 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
                 changes.reopenedAt = reopenedAt;
             const int written = m_deps.database.transaction([&] {
                 m_deps.recorder.assertLocalMutationsAllowedInCurrentTransaction();
+                trackRowBeforeOwnWrite(context.dialogId);
                 const int rows = m_deps.dialogs.updateById(context.dialogId, changes);
                 if (rows == 0)
                     return rows;
@@ -365,6 +367,72 @@ std::optional<Dialog> ComposerAutosave::ensureDialogExists(const EnsureDialogOpt
         session.markContextSaved(revision, true);
     }
     return m_deps.dialogs.getById(context.dialogId);
+}
+
+// --- changes from elsewhere ------------------------------------------------------------------
+
+bool ComposerAutosave::hasUnsentEdits() const
+{
+    const EditorSession& session = m_session;
+    if (!session.context)
+        return false;
+    const DialogEditHistory* history = session.activeHistory();
+    return hasPendingSave() || m_followUps.hasPendingCheckpoint(session.context->dialogId) ||
+           (history && history->hasUnstoredText());
+}
+
+void ComposerAutosave::keepEditsOverStoredChange(const QString& storedText)
+{
+    EditorSession& session = m_session;
+    if (!session.context)
+        return;
+    if (!session.heldBaseRowVersion)
+        session.heldBaseRowVersion = session.seenRowVersion;
+    if (DialogEditHistory* history = session.activeHistory())
+        history->markStored(storedText);
+    // Written again like typing: the row holds the other text now.
+    ++session.composerRevision;
+    const bool turnsUnsaved = !session.context->hasUnsavedChanges;
+    session.context = session.context->copyWith({.hasUnsavedChanges = true});
+    scheduleAutosave();
+    if (turnsUnsaved)
+        session.notifyChanged();
+}
+
+std::optional<qint64> ComposerAutosave::baseRowVersionForRecording(const QString& dialogId)
+{
+    EditorSession& session = m_session;
+    if (!session.isActive(dialogId))
+        return std::nullopt;
+    const DialogEditHistory* history = session.activeHistory();
+    const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId);
+    if (history && row && row->draftText != history->storedText()) {
+        // Recording now would hand the other device's text to the outbox as this one's edit.
+        // No second checkpoint: this record is it.
+        keepEditsOverStoredChange(row->draftText);
+        flush({.suppressDialogSyncCheckpoint = true});
+    }
+    return session.heldBaseRowVersion;
+}
+
+void ComposerAutosave::trackRowBeforeOwnWrite(const QString& dialogId)
+{
+    EditorSession& session = m_session;
+    const DialogEditHistory* history = session.activeHistory();
+    const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId);
+    if (!history || !row)
+        return;
+    if (row->draftText == history->storedText())
+        session.seenRowVersion = serverRowVersionOf(dialogId);
+    else if (!session.heldBaseRowVersion)
+        session.heldBaseRowVersion = session.seenRowVersion;
+}
+
+std::optional<qint64> ComposerAutosave::serverRowVersionOf(const QString& dialogId) const
+{
+    const std::optional<EntitySyncMeta> meta =
+        m_deps.syncMeta.getByEntity(SyncEntityType::dialog, dialogId);
+    return meta ? meta->lastKnownServerRowVersion : std::nullopt;
 }
 
 // --- undo and redo --------------------------------------------------------------------------

@@ -99,6 +99,17 @@ public:
     // Writes `value` into the composer as an undo step of its own, saved like typing.
     void writeAsOwnUndoStep(const TextEditingValue& value);
 
+    // The open prompt holds edits not yet handed to the outbox: unsaved, being saved, saved
+    // but not yet checkpointed.
+    bool hasUnsentEdits() const;
+    // A change from elsewhere left `storedText` in the open prompt's row under unsent edits: the
+    // edits stay and are written over it, on the server row version they were typed on.
+    void keepEditsOverStoredChange(const QString& storedText);
+    // The server row version the open prompt's edits must be recorded on, when not the last
+    // known one; a change from elsewhere not followed yet is met first.
+    std::optional<qint64> baseRowVersionForRecording(const QString& dialogId);
+    std::optional<qint64> serverRowVersionOf(const QString& dialogId) const;
+
     // Never throws: failures are logged.
     void didChangeAppLifecycleState(AppLifecycleState state);
     void dispose();
@@ -109,6 +120,9 @@ private:
     bool persistComposerState(const EditorFlushOptions& options);
     bool removeEmptiedDialog(const EditorContext& context, qint64 revision);
     void moveActiveDraftToNewId();
+    // Before a save writes the open prompt's row: a text there that the composer did not store
+    // came from elsewhere, and the edits keep the version they were typed on.
+    void trackRowBeforeOwnWrite(const QString& dialogId);
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
     void runLifecycleTask(const QString& name, const std::function<void()>& task);
 

@@ -130,7 +130,7 @@ void EditorOutbox::recordDialogMutation(const Dialog& dialog,
         fields["updatedAt"] = dialog.updatedAt;
         fields["completedAt"] = jsonTime(dialog.completedAt);
         fields["reopenedAt"] = jsonTime(dialog.reopenedAt);
-        recordDialogUpdate(dialog.id, fields);
+        recordDialogUpdate(dialog.id, fields, options.baseRowVersion);
         return;
     }
     Json fields = Json::object();
@@ -153,10 +153,11 @@ void EditorOutbox::recordDialogMutation(const Dialog& dialog,
                               fields, recordOptions);
 }
 
-void EditorOutbox::recordDialogUpdate(const QString& dialogId, const nlohmann::ordered_json& fields)
+void EditorOutbox::recordDialogUpdate(const QString& dialogId, const nlohmann::ordered_json& fields,
+                                      std::optional<qint64> baseRowVersion)
 {
     m_recorder.recordMutation(SyncEntityType::dialog, dialogId, PendingMutationOperation::update,
-                              fields);
+                              fields, {.baseRowVersion = baseRowVersion});
 }
 
 std::optional<QString> EditorOutbox::pendingCreateOf(SyncEntityType type, const QString& id) const

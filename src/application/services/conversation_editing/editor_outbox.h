@@ -29,6 +29,9 @@ struct DialogSyncMutationOptions
     // Whether the server or the outbox knows the prompt, when the caller asked before its own
     // write changed the answer; none: asked now.
     std::optional<bool> knownForSync = std::nullopt;
+    // The server row version the edit was typed on, when a pull moved the row since; none: the
+    // last known one.
+    std::optional<qint64> baseRowVersion = std::nullopt;
 };
 
 // What the editor hands to the outbox, and the rule of what may leave the library without the
@@ -47,7 +50,8 @@ public:
     void recordDialogMutation(const Dialog& dialog, const DialogSyncMutationOptions& options);
     bool isDialogKnownForSync(const Dialog& dialog) const;
     // An update of the prompt with exactly these fields.
-    void recordDialogUpdate(const QString& dialogId, const nlohmann::ordered_json& fields);
+    void recordDialogUpdate(const QString& dialogId, const nlohmann::ordered_json& fields,
+                            std::optional<qint64> baseRowVersion = std::nullopt);
 
     // The dependency of a task created in or moved to the project: its pending create, or a
     // given none.

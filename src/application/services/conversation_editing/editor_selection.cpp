@@ -118,6 +118,8 @@ void EditorSelection::loadDialog(const Dialog& dialog)
         session.tagNames.append(tag.name);
     session.baselineText = latest ? latest->content : dialog.draftText;
     session.persistedDialog = PersistedDialogState::of(dialog);
+    session.seenRowVersion = m_autosave.serverRowVersionOf(dialog.id);
+    session.heldBaseRowVersion.reset();
     session.context = EditorContext::forOpenedDialog(dialog.conversationId, dialog.id,
                                                      dialog.status, dialog.currentVersionNumber);
     const TextEditingValue stored{
@@ -136,6 +138,14 @@ void EditorSelection::loadDialog(const Dialog& dialog)
         session.context = session.context->copyWith({.hasUnsavedChanges = true});
         m_autosave.scheduleAutosave();
     }
+}
+
+void EditorSelection::showStoredChangeOfOpenDialog(const Dialog& dialog)
+{
+    if (!m_session.isActive(dialog.id))
+        return;
+    loadDialog(dialog);
+    m_session.notifyChanged();
 }
 
 void EditorSelection::resetSelectedConversationView()

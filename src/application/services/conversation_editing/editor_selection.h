@@ -57,6 +57,9 @@ public:
     void openDialogForEditing(const QString& dialogId);
     // Loads a stored prompt into the composer (no notification).
     void loadDialog(const Dialog& dialog);
+    // The open prompt's row as a change from elsewhere wrote it, shown in the composer (the
+    // text it replaces stays one undo step away).
+    void showStoredChangeOfOpenDialog(const Dialog& dialog);
     void resetSelectedConversationView();
     void startNewDialogInSelectedConversation();
     void setBumpAutosaveActivity(bool enabled);

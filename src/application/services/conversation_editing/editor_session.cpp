@@ -102,6 +102,8 @@ void EditorSession::clearOpenPromptDetails()
     attachmentCount = 0;
     persistedDialog.reset();
     baselineText.clear();
+    seenRowVersion.reset();
+    heldBaseRowVersion.reset();
 }
 
 std::optional<qint64> EditorSession::takeActivityBump(const QString& conversationId, qint64 at)

@@ -97,6 +97,13 @@ public:
     std::optional<PersistedDialogState> persistedDialog;
     // The text the open prompt had when loaded (its latest version's, else its draft).
     QString baselineText;
+    // The server row version of the open prompt's stored text as the composer last knew it.
+    std::optional<qint64> seenRowVersion;
+    // Set when a change from elsewhere (a pull) rewrote the open prompt's row under edits not
+    // yet handed to the outbox: the version those edits were typed on. They, and every edit
+    // after them, go out on it until the composer shows the stored text again, so the server
+    // meets them as a conflict and keeps both texts instead of the later one only.
+    std::optional<qint64> heldBaseRowVersion;
     // The composer text the listener last saw; its revision grows with every text change, and
     // the saved revision is the one the last persist pass wrote.
     QString lastComposerText;

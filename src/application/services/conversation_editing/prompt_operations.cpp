@@ -112,6 +112,8 @@ void PromptOperations::saveVersion()
     const QString dialogId = session.context->dialogId;
     m_followUps.clearPendingCheckpoint(dialogId);
     m_autosave.flush({.suppressDialogSyncCheckpoint = true, .syncActivityMutation = false});
+    // Before the version writes the text: it may stand over a change from elsewhere.
+    const std::optional<qint64> base = m_autosave.baseRowVersionForRecording(dialogId);
     const std::optional<bool> knownBeforeVersion = saveVersionOf(dialogId);
     // The flush wrote the text typed since the last checkpoint without one: whether or not a
     // version was saved, that text goes to the outbox now.
@@ -119,7 +121,8 @@ void PromptOperations::saveVersion()
         return;
     if (const auto saved = m_deps.dialogs.getById(dialogId))
         m_outbox.recordDialogMutation(
-            *saved, {.includeDraftText = true, .knownForSync = knownBeforeVersion});
+            *saved,
+            {.includeDraftText = true, .knownForSync = knownBeforeVersion, .baseRowVersion = base});
 }
 
 std::optional<bool> PromptOperations::saveVersionOf(const QString& dialogId)

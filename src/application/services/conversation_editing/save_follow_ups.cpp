@@ -106,8 +106,16 @@ void SaveFollowUps::runPendingCheckpoint()
     const auto dialogId = m_checkpoint->take();
     if (!dialogId)
         return;
+    // Asked first: it may write the composer's edits over a change from elsewhere.
+    const std::optional<qint64> base =
+        m_checkpointBase ? m_checkpointBase(*dialogId) : std::nullopt;
     if (const auto dialog = m_dialogs.getById(*dialogId))
-        m_outbox.recordDialogMutation(*dialog, {.includeDraftText = true});
+        m_outbox.recordDialogMutation(*dialog, {.includeDraftText = true, .baseRowVersion = base});
+}
+
+bool SaveFollowUps::hasPendingCheckpoint(const QString& dialogId) const
+{
+    return m_checkpoint->isWaiting(dialogId);
 }
 
 void SaveFollowUps::clearPendingCheckpoint(const QString& dialogId)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,7 +39,13 @@ public:
     // The composer's text moved on: the next save schedules the refresh again.
     void cancelIndexRefreshOf(const QString& dialogId);
 
+    // Asked just before the checkpoint hands a prompt to the outbox: the server row version its
+    // edits were typed on, when that is not the last known one.
+    using CheckpointBase = std::function<std::optional<qint64>(const QString& dialogId)>;
+    void setCheckpointBase(CheckpointBase base) { m_checkpointBase = std::move(base); }
+
     void scheduleCheckpoint(const QString& dialogId);
+    bool hasPendingCheckpoint(const QString& dialogId) const;
     void runPendingCheckpoint();
     void clearPendingCheckpoint(const QString& dialogId);
     // Holds the pending checkpoint back until it is run at once (a navigation, a lifecycle
@@ -60,6 +67,7 @@ private:
         std::optional<QString> take();
         void cancelFor(const QString& dialogId);
         void pause();
+        bool isWaiting(const QString& dialogId) const { return m_dialogId == dialogId; }
 
     private:
         std::unique_ptr<ClockTimer> m_timer;
@@ -70,6 +78,7 @@ private:
     SearchRepository& m_search;
     EditorOutbox& m_outbox;
     const bool m_checkpointsEnabled;
+    CheckpointBase m_checkpointBase;
     std::unique_ptr<PendingDialog> m_checkpoint;
     std::unique_ptr<PendingDialog> m_indexRefresh;
 };

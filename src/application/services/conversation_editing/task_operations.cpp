@@ -59,9 +59,10 @@ void TaskOperations::renameSelectedConversation(const QString& title)
         renameConversation(*selected, title);
 }
 
-void TaskOperations::setConversationTaskNotes(const QString& conversationId, const QString& notes)
+void TaskOperations::setConversationTaskNotes(const QString& conversationId, const QString& notes,
+                                              std::optional<qint64> typedOnRowVersion)
 {
-    m_deps.conversations.setTaskNotes(conversationId, notes);
+    m_deps.conversations.setTaskNotes(conversationId, notes, typedOnRowVersion);
 }
 
 void TaskOperations::setConversationPriority(const QString& conversationId, int priority)

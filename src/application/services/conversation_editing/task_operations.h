@@ -46,7 +46,8 @@ public:
     void createConversation(int priority);
     void renameConversation(const QString& conversationId, const QString& title);
     void renameSelectedConversation(const QString& title);
-    void setConversationTaskNotes(const QString& conversationId, const QString& notes);
+    void setConversationTaskNotes(const QString& conversationId, const QString& notes,
+                                  std::optional<qint64> typedOnRowVersion);
     void setConversationPriority(const QString& conversationId, int priority);
     void togglePinnedForConversation(const QString& conversationId);
     void togglePinned(const QString& conversationId);

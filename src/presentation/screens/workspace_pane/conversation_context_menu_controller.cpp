@@ -2,6 +2,8 @@
 
 #include "application/services/conversation_editor_service.h"
 #include "core/logging/app_logger.h"
+#include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
 #include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
@@ -92,12 +94,14 @@ ConversationContextMenuController ConversationContextMenuController::forConversa
         .showTaskNotes =
             [service, id, parent, notes = conversation.taskNotes, showError] {
                 if (parent) {
-                    openTaskMenuDialog(new ConversationTaskNotesDialog(
+                    auto* dialog = new ConversationTaskNotesDialog(
                         notes,
-                        [service, id](const QString& text) {
-                            service->setConversationTaskNotes(id, text);
+                        [service, id](const QString& text, std::optional<qint64> typedOn) {
+                            service->setConversationTaskNotes(id, text, typedOn);
                         },
-                        showError, parent));
+                        showError, parent);
+                    dialog->followStoredNotes(service->watchTaskNotes(id));
+                    openTaskMenuDialog(dialog);
                 }
             },
         .remove = reportingFailures(

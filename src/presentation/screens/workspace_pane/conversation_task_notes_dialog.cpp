@@ -1,5 +1,7 @@
 #include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 
+#include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/repositories/conversation_repository.h"
 #include "presentation/widgets/context_menu_without_select_all.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -23,6 +25,7 @@ ConversationTaskNotesDialog::ConversationTaskNotesDialog(const QString& initialN
                                                          ErrorToast showErrorToast, QWidget* parent)
     : SavingDialog(title, std::move(showErrorToast), parent)
     , m_store(std::move(store))
+    , m_storedNotes(initialNotes)
 {
     setObjectName(QStringLiteral("conversationTaskNotesDialog"));
     m_field = new QPlainTextEdit(this);
@@ -46,7 +49,35 @@ ConversationTaskNotesDialog::~ConversationTaskNotesDialog() = default;
 void ConversationTaskNotesDialog::submit()
 {
     if (m_store)
-        m_store(m_field->toPlainText());
+        m_store(m_field->toPlainText(), m_heldRowVersion);
+}
+
+void ConversationTaskNotesDialog::followStoredNotes(std::unique_ptr<StoredNotesWatch> watch)
+{
+    m_storedNotesWatch = std::move(watch);
+    connect(m_storedNotesWatch.get(), &sql::WatchedQueryBase::resultChanged, this,
+            &ConversationTaskNotesDialog::takeStoredNotes);
+    takeStoredNotes();
+}
+
+void ConversationTaskNotesDialog::takeStoredNotes()
+{
+    const std::optional<std::optional<StoredTaskNotes>>& value = m_storedNotesWatch->value();
+    if (!value || !*value)
+        return;
+    const StoredTaskNotes& stored = **value;
+    if (stored.notes == m_storedNotes) {
+        m_seenRowVersion = stored.serverRowVersion;
+        return;
+    }
+    if (m_field->toPlainText() == m_storedNotes) {
+        m_field->setPlainText(stored.notes);
+        m_field->moveCursor(QTextCursor::End);
+        m_seenRowVersion = stored.serverRowVersion;
+    } else if (!m_heldRowVersion) {
+        m_heldRowVersion = m_seenRowVersion;
+    }
+    m_storedNotes = stored.notes;
 }
 
 bool ConversationTaskNotesDialog::isSaveKey(const QKeyEvent& event) const

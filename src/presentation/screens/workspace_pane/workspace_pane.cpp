@@ -1167,12 +1167,14 @@ void WorkspacePane::showConversationTaskNotesDialog()
     const std::optional<Conversation> task = selectedConversation();
     if (!task)
         return;
-    openTaskDialog(new ConversationTaskNotesDialog(
+    auto* dialog = new ConversationTaskNotesDialog(
         task->taskNotes.value_or(QString()),
-        [this, taskId = task->id](const QString& notes) {
-            m_services.editor.setConversationTaskNotes(taskId, notes);
+        [this, taskId = task->id](const QString& notes, std::optional<qint64> typedOnRowVersion) {
+            m_services.editor.setConversationTaskNotes(taskId, notes, typedOnRowVersion);
         },
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this));
+        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this);
+    dialog->followStoredNotes(m_services.editor.watchTaskNotes(task->id));
+    openTaskDialog(dialog);
 }
 
 void WorkspacePane::deleteDialog(const QString& dialogId)
