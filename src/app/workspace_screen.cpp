@@ -600,6 +600,11 @@ void WorkspaceScreen::placeViews()
     if (const QString title = m_shortcuts->guideTitle(); title != m_shortcutsOverlay->title())
         m_shortcutsOverlay->setContent(guideBindingsOf(*m_shortcuts), title);
     placeKanbanBoard();
+    // Left for the board as well as for the workspace: nothing of it may live on under either.
+    if (!m_controller->isNotepadMode() && m_notepadScreen) {
+        // It may be running the command that left: it goes on the next turn.
+        retire(std::exchange(m_notepadScreen, nullptr));
+    }
     const bool ready = m_controller->isReady();
     m_loading->setVisible(!ready);
     // Under the board the workspace stays built but hidden, out of the keyboard's reach.
@@ -653,10 +658,6 @@ void WorkspaceScreen::placeViews()
 bool WorkspaceScreen::placeNotepadMode()
 {
     const bool notepad = m_controller->isNotepadMode();
-    if (!notepad && m_notepadScreen) {
-        // It may be running the command that left: it goes on the next turn.
-        retire(std::exchange(m_notepadScreen, nullptr));
-    }
     const bool blank = m_controller->isLeavingNotepadMode();
     if (notepad && !m_notepadScreen)
         buildNotepadScreen(m_workspace);

@@ -140,7 +140,7 @@ private:
     void retire(QWidget* view);
     void placeKanbanBoard();
     KanbanViewShortcutCallbacks kanbanShortcutCallbacks();
-    // Shows notepad mode's screen, or takes it away; false when the workspace is to be placed.
+    // Shows notepad mode's screen while it is active; false when the workspace is to be placed.
     bool placeNotepadMode();
     void buildNotepadScreen(WorkspaceScope& workspace);
     void reportCommandFailure(const QString& what);

@@ -554,6 +554,30 @@ TEST_F(VelloraAppShellTest, NotepadModeEnteredFromTheBoardCoversItUntilItIsLeft)
     EXPECT_TRUE(QTest::qWaitFor(visibleBoard));
 }
 
+TEST_F(VelloraAppShellTest, LeavingNotepadModeForTheBoardTakesTheNotepadScreenAway)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.createConversation();
+    const QString task = *editor.selectedConversationId();
+    WorkspaceScreenController& controller = screen.controller();
+    controller.openKanbanBoard();
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+    settle();
+    ASSERT_NE(screen.findChild<NotepadModeScreen*>(), nullptr);
+
+    controller.toggleNotepadMode();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+    settle();
+    ASSERT_EQ(controller.presentation(), WorkspacePresentation::kanban);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(screen.findChild<NotepadModeScreen*>(), nullptr)
+        << "nothing of notepad mode lives on under the board";
+    EXPECT_EQ(*editor.selectedConversationId(), task);
+}
+
 TEST_F(VelloraAppShellTest, InNotepadModeTheTaskSearchKeyOpensAndFocusesTheTaskBarsSearch)
 {
     auto shell = makeShell();
@@ -586,6 +610,21 @@ TEST_F(VelloraAppShellTest, InNotepadModeTheTaskSearchKeyOpensAndFocusesTheTaskB
     EXPECT_TRUE(searchHasFocus());
 }
 
+TEST_F(VelloraAppShellTest, TheSidebarTitleIsBoldAndTitleSizedFromTheFirstFrame)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    settle();
+    const QLabel* title = nullptr;
+    for (const QLabel* label : screen.sidebar().findChildren<QLabel*>())
+        if (label->text() == u"Vellora"_s)
+            title = label;
+    ASSERT_NE(title, nullptr);
+    const AppTextStyle& style = app.themeController().materialTheme().textTheme.titleMedium;
+    EXPECT_EQ(title->font().weight(), QFont::Bold);
+    EXPECT_EQ(title->font().pixelSize(), qRound(style.size));
+}
+
 TEST_F(VelloraAppShellTest, APickedTileLeavesTheKeyboardInTheComposer)
 {
     auto shell = makeShell();
@@ -605,6 +644,38 @@ TEST_F(VelloraAppShellTest, APickedTileLeavesTheKeyboardInTheComposer)
     tile->setFocus();
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(40, tile->height() / 2));
     ASSERT_EQ(editor.selectedConversationId(), first);
+    settle();
+    EXPECT_TRUE(composerHasFocus()) << "focus on " << QApplication::focusWidget();
+    QTest::keyClicks(QApplication::focusWidget(), u"Dig"_s);
+    EXPECT_EQ(editor.composer().text(), u"Dig"_s) << "the first letters are the prompt's";
+}
+
+TEST_F(VelloraAppShellTest, ATaskMadeWithTheNewTaskKeyLeavesTheKeyboardInTheComposer)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.createConversation();
+    const QString first = *editor.selectedConversationId();
+    ConversationTile* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix +
+                                                                    first);
+    }));
+    settle();
+    // As after a click on the tile: the sidebar list holds the focus when the key comes.
+    tile = screen.sidebar().findChild<ConversationTile*>(ConversationTile::keyPrefix + first);
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus();
+
+    QTest::keyClick(shell->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+    QLineEdit* title = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return title = shell->findChild<QLineEdit*>(u"newTaskTitleField"_s); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }));
+    QTest::keyClicks(title, u"Plan"_s);
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.selectedConversationId() != first; }));
     settle();
     EXPECT_TRUE(composerHasFocus()) << "focus on " << QApplication::focusWidget();
     QTest::keyClicks(QApplication::focusWidget(), u"Dig"_s);

@@ -41,6 +41,29 @@ TEST_F(WorkspaceShortcutsE2eTest, NewPromptSaveAndExpandRunFromTheKeyboard)
     session.screenshot(u"expanded-after-save"_s);
 }
 
+TEST_F(WorkspaceShortcutsE2eTest, ATaskMadeWithTheNewTaskKeyTakesTheNextKeysInItsComposer)
+{
+    const VelloraSession session({.library = SessionOptions::Library::demo});
+    const std::optional<AccessibleNode> composer =
+        session.waitForAccessible(draftComposer, accessible_role::text);
+    ASSERT_TRUE(composer);
+    session.keys(u"ctrl+n"_s);
+    const std::optional<AccessibleNode> titleField =
+        session.waitForAccessible(u"Title"_s, accessible_role::text);
+    ASSERT_TRUE(titleField);
+    ASSERT_TRUE(session.waitUntil([&] { return titleField->isFocused(); }));
+    session.type(u"Planned from the keyboard"_s);
+    session.keys(u"Return"_s);
+    ASSERT_TRUE(session.waitUntil([&] { return !titleField->isShowing(); }));
+    EXPECT_TRUE(session.waitUntil([&] { return composer->isShowing() && composer->isFocused(); }))
+        << "the new task's composer has the keys";
+    // The demo library's snippets for new prompts fill the composer, the caret before them.
+    session.type(u"First words "_s);
+    EXPECT_TRUE(session.waitUntil(
+        [&] { return composer->text().value_or(QString()).startsWith(u"First words "_s); }));
+    session.screenshot(u"new-task-typed"_s);
+}
+
 TEST_F(WorkspaceShortcutsE2eTest, ADoubleTapOfControlHeldDownShowsTheGuideUntilItIsReleased)
 {
     const VelloraSession session({.library = SessionOptions::Library::demo});

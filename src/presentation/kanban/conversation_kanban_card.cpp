@@ -5,6 +5,7 @@
 #include "core/utils/time_utils.h"
 #include "presentation/kanban/conversation_kanban_card_text.h"
 #include "presentation/kanban/kanban_hover_hint.h"
+#include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
@@ -137,7 +138,10 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
     , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
     , m_look(std::make_unique<ClockTransition<Look>>(*m_lookAnimation))
 {
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] { update(); });
+    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
+        update();
+        m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
+    });
     [[maybe_unused]] static const bool accessibleInstalled = [] {
         QAccessible::installFactory(&kanbanCardAccessibleFactory);
         return true;
@@ -163,7 +167,8 @@ void ConversationKanbanCard::setMetrics(
 ConversationKanbanCard::Look ConversationKanbanCard::Look::lerp(const Look& a, const Look& b,
                                                                 double t)
 {
-    return {argb::lerp(a.fill, b.fill, t), argb::lerp(a.outline, b.outline, t)};
+    return {argb::lerp(a.fill, b.fill, t), argb::lerp(a.outline, b.outline, t),
+            lerpSoftShadows(a.shadows, b.shadows, t)};
 }
 
 ConversationKanbanCard::Look ConversationKanbanCard::shownLook() const
@@ -184,17 +189,25 @@ ConversationKanbanCard::Look ConversationKanbanCard::targetLook() const
         const AppGradientGlowTokens glow = appNeutralGradientGlow(theme);
         const bool light = !theme.isDark();
         const double alpha = light ? (m_hovered ? 0.16 : 0.12) : (m_hovered ? 0.24 : 0.20);
+        const double shadowAlpha = light ? (m_hovered ? 0.20 : 0.16) : (m_hovered ? 0.34 : 0.28);
         return {argb::compositeOver(light ? glow.start : glow.end, alpha, surface),
-                argb::lerp(glow.start, glow.end, 0.28)};
+                argb::lerp(glow.start, glow.end, 0.28),
+                {AppShadow{argb::withAlphaFraction(glow.glow, shadowAlpha), m_hovered ? 24.0 : 20.0,
+                           0, QPointF(0, 11)}}};
     }
+    const AppShadow resting{argb::withAlpha(theme.colorScheme.shadow, 20), 14, 0, QPointF(0, 8)};
+    const AppShadow hovered{argb::withAlphaFraction(accent, 0.10), 18, 0, QPointF(0, 10)};
     return {argb::lerp(surface, accent, m_hovered ? 0.08 : 0.04),
-            appInteractiveSurfaceOutlineColor(theme, m_hovered ? 0.42 : 0.26, accent)};
+            appInteractiveSurfaceOutlineColor(theme, m_hovered ? 0.42 : 0.26, accent),
+            {m_hovered ? hovered : resting}};
 }
 
 void ConversationKanbanCard::updateLook(bool animate)
 {
-    if (m_look->moveTo(targetLook(), animate))
-        update();
+    if (!m_look->moveTo(targetLook(), animate))
+        return;
+    update();
+    m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
 }
 
 void ConversationKanbanCard::setConversation(const ConversationSummary& conversation,

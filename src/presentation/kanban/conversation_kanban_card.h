@@ -2,12 +2,15 @@
 
 #include "domain/models/conversation_summary.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/theme/app_theme_token_access.h"
+#include "presentation/widgets/surface_shadow.h"
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QHash>
 
 #include <memory>
+#include <vector>
 
 namespace vellora {
 
@@ -74,6 +77,7 @@ public:
     {
         quint32 fill = 0;
         quint32 outline = 0;
+        std::vector<AppShadow> shadows;
         static Look lerp(const Look& a, const Look& b, double t);
         bool operator==(const Look&) const = default;
     };
@@ -110,6 +114,8 @@ private:
     KanbanHoverHint* m_hint = nullptr;
     ClockAnimation* m_lookAnimation = nullptr;
     std::unique_ptr<ClockTransition<Look>> m_look;
+    // The look's one shadow, in the column's room around the card.
+    SurfaceShadow m_shadow{this};
 };
 
 } // namespace vellora

@@ -7,6 +7,7 @@
 #include "presentation/kanban/kanban_group_header.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_text_font.h"
+#include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/date_group_bulk_context_menu.h"
@@ -62,6 +63,7 @@ ConversationKanbanColumn::ConversationKanbanColumn(Clock& clock, const AppThemeD
     , m_statusColors(statusColors)
     , m_list(new ExactExtentListView(clock, this))
 {
+    m_shadow.setShadows(appPanelShadows(theme), cornerRadius);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
@@ -116,6 +118,7 @@ void ConversationKanbanColumn::setTheme(const AppThemeData& theme,
                                         const StatusColorPalette& statusColors)
 {
     m_theme = theme;
+    m_shadow.setShadows(appPanelShadows(theme), cornerRadius);
     m_cardMetrics = std::make_shared<ConversationKanbanCardMetrics>(theme);
     m_statusColors = statusColors;
     if (m_inputs.column)

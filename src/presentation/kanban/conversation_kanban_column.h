@@ -4,6 +4,7 @@
 #include "presentation/kanban/conversation_kanban_column_model.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/exact_extent_list_view.h"
+#include "presentation/widgets/surface_shadow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -105,6 +106,8 @@ private:
     std::vector<ConversationKanbanColumnRow> m_rows;
     ExactExtentListView* m_list = nullptr;
     bool m_restoringScroll = false;
+    // The panel shadow, in the board's gaps around the column.
+    SurfaceShadow m_shadow{this};
 };
 
 } // namespace vellora

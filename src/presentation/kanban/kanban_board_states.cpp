@@ -181,6 +181,8 @@ void KanbanBoardStateView::rebuildActions()
         connect(button, &QPushButton::clicked, this,
                 [this, kind = action.kind] { emit actionTriggered(kind); });
         m_actionsLayout->addWidget(button);
+        // The layout would show it a turn later, after this state was measured without it.
+        button->show();
     }
     m_actions->setVisible(!m_content.actions.empty());
 }
@@ -221,6 +223,11 @@ void KanbanBoardStateView::placeColumn()
     m_spinner->setGeometry((width() - spinner.width()) / 2, (height() - spinner.height()) / 2,
                            spinner.width(), spinner.height());
     const int columnWidth = std::max(0, std::min(m_content.maxWidth, width() - 2 * stateInset));
+    // Buttons just made for another state reach the column's layout only on its next layout
+    // request, after this measure: without this the column keeps the previous state's height
+    // and squeezes the tile onto the title and clips the buttons.
+    m_actions->updateGeometry();
+    m_column->layout()->invalidate();
     const int columnHeight =
         std::min(m_column->layout()->heightForWidth(columnWidth), height() - 2 * stateInset);
     m_column->setGeometry((width() - columnWidth) / 2, (height() - columnHeight) / 2, columnWidth,

@@ -57,6 +57,7 @@ protected:
 namespace {
 
 constexpr int backToTitle = 12;
+constexpr qreal toolbarCornerRadius = 20;
 constexpr int titleToSummary = 2;
 
 QStringList orderLabels(ConversationKanbanGroupingMode grouping)
@@ -80,7 +81,7 @@ KanbanToolbar::KanbanToolbar(QWidget* statusFilterPicker, QWidget* projectPicker
     : QWidget(parent)
     , m_panel(new Panel(nullptr, QMargins(), this))
 {
-    m_panel->setCornerRadius(20);
+    m_panel->setCornerRadius(toolbarCornerRadius);
     m_titleBlock = new QWidget(m_panel);
     auto* back = new QPushButton(QStringLiteral("Back"), m_titleBlock);
     back->setObjectName(QStringLiteral("workspaceKanbanBackButton"));
@@ -164,6 +165,7 @@ void KanbanToolbar::setModes(ConversationKanbanGroupingMode grouping,
 void KanbanToolbar::setTheme(const AppThemeData& theme)
 {
     m_panel->setTheme(theme);
+    m_shadow.setShadows(appPanelShadows(theme), toolbarCornerRadius);
     AppTextStyle titleStyle = theme.textTheme.titleLarge;
     titleStyle.weight = 700;
     titleStyle.letterSpacing = -0.35;

@@ -2,6 +2,7 @@
 
 #include "presentation/kanban/conversation_kanban_view_state.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/surface_shadow.h"
 
 #include <QWidget>
 
@@ -82,6 +83,9 @@ private:
     QAbstractButton* m_clearSearch;
     ConversationKanbanGroupingMode m_grouping = ConversationKanbanGroupingMode::status;
     mutable bool m_wide = false;
+    // The panel fills the toolbar, which leaves its own shadow no room: the toolbar casts it
+    // on the board around it.
+    SurfaceShadow m_shadow{this};
 };
 
 } // namespace vellora

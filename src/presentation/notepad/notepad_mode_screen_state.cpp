@@ -320,6 +320,12 @@ void NotepadModeScreenState::createTask()
     });
 }
 
+void NotepadModeScreenState::revealMovedConversation(const QString& conversationId)
+{
+    m_host.revealTab(conversationId, true);
+    scheduleComposerFocus();
+}
+
 void NotepadModeScreenState::closeConversationTab(const QString& conversationId,
                                                   const QStringList& openTabsInOrder)
 {

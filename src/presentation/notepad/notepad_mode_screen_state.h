@@ -136,6 +136,9 @@ public:
     void closeConversationTab(const QString& conversationId, const QStringList& openTabsInOrder);
     void closeProjectGroup(const QStringList& groupConversationIds,
                            const QStringList& openTabsInOrder);
+    // A task moved to another project stays the shown one: its tab is brought into view where
+    // it now stands and the editor takes the keys back from the drag.
+    void revealMovedConversation(const QString& conversationId);
     void exit();
     void invokeConversationShortcut(NotepadConversationShortcutAction action);
     void invokePromptShortcut(NotepadPromptShortcutAction action);

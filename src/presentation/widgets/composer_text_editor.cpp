@@ -571,9 +571,7 @@ void ComposerTextEditor::refreshExtraSelections()
     for (const TextMatchHighlight& highlight : m_highlights) {
         if (highlight.isEmpty() || !isValidRangeOf(highlight.range, length))
             continue;
-        QTextCharFormat format;
-        format.setBackground(QColor::fromRgba(textMatchHighlightColor(highlight)));
-        add(highlight.range, format);
+        add(highlight.range, textMatchHighlightFormat(textMatchHighlightColor(highlight)));
     }
     m_shownComposing = m_controller.value().composing;
     if (isValidRangeOf(m_shownComposing, length)) {

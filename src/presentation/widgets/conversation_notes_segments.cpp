@@ -104,7 +104,7 @@ QList<QTextLayout::FormatRange> conversationNotesFormats(const QList<Conversatio
             format.setUnderlineColor(linkColor);
         }
         if (run.background)
-            format.setBackground(QColor::fromRgba(*run.background));
+            format.merge(textMatchHighlightFormat(*run.background));
         formats.append({static_cast<int>(run.start), static_cast<int>(run.length), format});
     }
     return formats;

@@ -22,9 +22,8 @@ QList<QTextLayout::FormatRange> matchHighlightFormats(const QList<TextMatchHighl
     for (const HighlightedTextSpan& span : buildHighlightedTextSpan(highlights, text)) {
         if (!span.background)
             continue;
-        QTextCharFormat format;
-        format.setBackground(QColor::fromRgba(*span.background));
-        formats.append({int(span.start), int(span.length), format});
+        formats.append(
+            {int(span.start), int(span.length), textMatchHighlightFormat(*span.background)});
     }
     return formats;
 }

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vellora {
 
 OverflowAwareTextHoverHint::OverflowAwareTextHoverHint(QWidget* child, Clock& clock,
@@ -74,6 +76,24 @@ bool OverflowAwareTextHoverHint::textIsCut() const
     return QFontMetrics(m_configuration.font).horizontalAdvance(m_configuration.text) > available;
 }
 
+QPoint overflowAwareTextHoverHintBubblePosition(const QRect& view, const QSize& bubble,
+                                                const QSize& window,
+                                                OverflowAwareTextHoverHintPlacement placement)
+{
+    constexpr int gap = 8;
+    const int above = view.top() - gap - bubble.height();
+    const int below = view.top() + view.height() + gap;
+    const bool roomAbove = above >= 0;
+    const bool roomBelow = below + bubble.height() <= window.height();
+    const bool placeBelow = placement == OverflowAwareTextHoverHintPlacement::below
+                                ? roomBelow || !roomAbove
+                                : !roomAbove && roomBelow;
+    const int x = std::clamp(view.left() + gap, 0, std::max(0, window.width() - bubble.width()));
+    const int y =
+        std::clamp(placeBelow ? below : above, 0, std::max(0, window.height() - bubble.height()));
+    return {x, y};
+}
+
 void OverflowAwareTextHoverHint::showBubble()
 {
     if (!canShow() || !isVisible() || !textIsCut())
@@ -92,11 +112,9 @@ void OverflowAwareTextHoverHint::showBubble()
             .arg(colors.color(QPalette::ToolTipBase).name(),
                  colors.color(QPalette::ToolTipText).name()));
     m_bubble->adjustSize();
-    const QPoint origin = mapTo(window, QPoint(0, 0));
-    const QPoint topLeft = m_configuration.placement == OverflowAwareTextHoverHintPlacement::below
-                               ? origin + QPoint(8, height() + 8)
-                               : origin + QPoint(8, -8 - m_bubble->height());
-    m_bubble->move(topLeft);
+    m_bubble->move(overflowAwareTextHoverHintBubblePosition(
+        QRect(mapTo(window, QPoint(0, 0)), size()), m_bubble->size(), window->size(),
+        m_configuration.placement));
     m_bubble->raise();
     m_bubble->show();
 }

@@ -19,6 +19,13 @@ enum class OverflowAwareTextHoverHintPlacement
     below,
 };
 
+// Where the bubble of `view` (in the window's coordinates) stands: beside it on the side the
+// placement asks for, on the other side when the window has no room for it there, and kept
+// inside the window.
+QPoint overflowAwareTextHoverHintBubblePosition(const QRect& view, const QSize& bubble,
+                                                const QSize& window,
+                                                OverflowAwareTextHoverHintPlacement placement);
+
 // Wraps a view that shows a one-line text cut off with an ellipsis: when the pointer rests on
 // it for 500 ms and the text really does not fit, a bubble with the full text appears next to
 // it, and goes when the pointer leaves. The bubble lets pointer input through.

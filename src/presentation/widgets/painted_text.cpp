@@ -96,9 +96,15 @@ void PaintedText::setTextStyle(const AppTextStyle& style, qreal textScale)
     relayout();
 }
 
+void PaintedText::setFontFamilyFrom(std::optional<QFont> base)
+{
+    m_baseFont = std::move(base);
+    relayout();
+}
+
 QFont PaintedText::textFont() const
 {
-    return scaledTextFont(QGuiApplication::font(), m_style, m_textScale);
+    return scaledTextFont(m_baseFont.value_or(QGuiApplication::font()), m_style, m_textScale);
 }
 
 void PaintedText::setLimits(std::optional<int> maxLines, bool ellipsis)

@@ -5,6 +5,7 @@
 #include "presentation/widgets/text_measurement.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QTextLayout>
 #include <QUrl>
@@ -41,6 +42,9 @@ public:
     // Font and line height come from the style on the application font (scaledTextFont,
     // scaledLineHeight), the colour from style.color.
     void setTextStyle(const AppTextStyle& style, qreal textScale = 1.0);
+    // The family the style is applied to in place of the application font's (a monospaced one
+    // for code); none: the application font's.
+    void setFontFamilyFrom(std::optional<QFont> base);
     const AppTextStyle& textStyle() const { return m_style; }
     qreal textScale() const { return m_textScale; }
     QFont textFont() const;
@@ -117,6 +121,7 @@ private:
     QString m_text;
     AppTextStyle m_style;
     qreal m_textScale = 1.0;
+    std::optional<QFont> m_baseFont;
     std::optional<int> m_maxLines;
     bool m_ellipsis = false;
     QList<QTextLayout::FormatRange> m_formats;

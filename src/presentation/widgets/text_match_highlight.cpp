@@ -1,5 +1,7 @@
 #include "presentation/widgets/text_match_highlight.h"
 
+#include <QColor>
+
 #include <algorithm>
 
 namespace vellora {
@@ -9,6 +11,14 @@ QRgb textMatchHighlightColor(const TextMatchHighlight& highlight)
     if (highlight.isModified)
         return highlight.isActive ? 0xD7FF9F43 : 0xC9FFCC80;
     return highlight.isActive ? 0xD7FFD24D : 0xC9FFF0A8;
+}
+
+QTextCharFormat textMatchHighlightFormat(QRgb background)
+{
+    QTextCharFormat format;
+    format.setBackground(QColor::fromRgba(background));
+    format.setForeground(QColor::fromRgba(textMatchHighlightTextColor));
+    return format;
 }
 
 QList<HighlightedTextSpan> buildHighlightedTextSpan(const QList<TextMatchHighlight>& highlights,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRgb>
 #include <QStringView>
+#include <QTextCharFormat>
 
 #include <optional>
 
@@ -26,6 +27,13 @@ struct TextMatchHighlight
 // The background of a highlighted range: yellow while the range is exact, orange once an edit
 // carried it; the stronger alpha marks the current match.
 QRgb textMatchHighlightColor(const TextMatchHighlight& highlight);
+
+// The colour of highlighted text. The highlights are light yellows and oranges in every theme,
+// so the text on them stays dark: a dark theme's light text fades into them.
+inline constexpr QRgb textMatchHighlightTextColor = 0xFF1C1B1F;
+
+// How a highlighted range is drawn: `background` behind it, its text in the readable colour.
+QTextCharFormat textMatchHighlightFormat(QRgb background);
 
 // A run of the text in the base style, or, with a background, a highlighted range.
 struct HighlightedTextSpan

@@ -5,6 +5,7 @@
 #include "presentation/kanban/kanban_board_states.h"
 #include "presentation/kanban/kanban_group_header.h"
 #include "presentation/kanban/kanban_hover_hint.h"
+#include "presentation/kanban/kanban_toolbar.h"
 
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/text_measurement.h"
@@ -304,6 +305,49 @@ TEST_F(ConversationKanbanBoardTest, HoverTintsOverAShortMoveAndTheSelectedCardSt
     EXPECT_LE(distance(QColor::fromRgba(selected->shownLook().fill), surface),
               distance(QColor::fromRgba(hovered.fill), surface) + 40)
         << "the selected card keeps a neutral tint";
+}
+
+// A shadow is painted beside its surface, in the parent's room around it.
+bool kanbanSurfaceCastsShadow(const QWidget& surface)
+{
+    const QWidget* parent = surface.parentWidget();
+    if (!parent)
+        return false;
+    for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != &surface && sibling->isVisible() &&
+            sibling->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+            sibling->geometry().contains(surface.geometry()) &&
+            sibling->geometry().bottom() > surface.geometry().bottom())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ConversationKanbanBoardTest, CardsColumnsAndTheToolbarCastShadows)
+{
+    show(1200, State({.lastSelectedConversationId = u"o2"_s}));
+    EXPECT_TRUE(kanbanSurfaceCastsShadow(board->toolbar()));
+    EXPECT_TRUE(kanbanSurfaceCastsShadow(column(u"OPEN"_s)));
+    auto* plain = builtRow<ConversationKanbanCard>(u"conversationKanbanCard-o0"_s);
+    auto* selected = builtRow<ConversationKanbanCard>(u"conversationKanbanCard-o2"_s);
+    ASSERT_TRUE(plain && selected);
+    EXPECT_TRUE(kanbanSurfaceCastsShadow(*plain));
+    EXPECT_TRUE(kanbanSurfaceCastsShadow(*selected));
+    ASSERT_EQ(plain->shownLook().shadows.size(), 1u);
+    const AppShadow resting = plain->shownLook().shadows.front();
+    EXPECT_EQ(qAlpha(resting.color), 20);
+    EXPECT_EQ(resting.offset, QPointF(0, 8));
+    EXPECT_EQ(resting.blurRadius, 14);
+    ASSERT_EQ(selected->shownLook().shadows.size(), 1u);
+    EXPECT_EQ(selected->shownLook().shadows.front().offset, QPointF(0, 11));
+    EXPECT_EQ(selected->shownLook().shadows.front().blurRadius, 20);
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(plain, &enter);
+    clock.advance(160);
+    const AppShadow hovered = plain->shownLook().shadows.front();
+    EXPECT_EQ(hovered.offset, QPointF(0, 10));
+    EXPECT_EQ(hovered.blurRadius, 18);
 }
 
 TEST_F(ConversationKanbanBoardTest, AnIdleCardsSavedTimeMovesOnWithTheMinute)

@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -318,6 +320,47 @@ TEST_F(KanbanToolbarTest, TheQueryEmptyTitleShowsTheQueryTrimmedAsPlainText)
     EXPECT_EQ(stored.query(), u"<b>x</b>  "_s) << "stored as typed";
     click(button(u"workspaceKanbanQueryClearSearch"_s));
     EXPECT_EQ(stored.query(), QString());
+}
+
+TEST_F(KanbanToolbarTest, AStateThatFollowsAnotherIsLaidOutInFull)
+{
+    // An empty project picked after a search was cleared: the state's text and buttons change
+    // while the board keeps its size.
+    options.push_back({u"none"_s, u"[No project]"_s, 0, 0});
+    stored = stored.copyWith({.statusFilter = filterOf({DialogStatus::open})});
+    show();
+    QTest::keyClicks(&field(), u"zzz"_s);
+    ASSERT_NE(state(), nullptr);
+    click(button(u"workspaceKanbanQueryClearSearch"_s));
+    selectedProjectId = u"none"_s;
+    feed();
+    test::drainEvents();
+    ASSERT_NE(state(), nullptr);
+    ASSERT_EQ(state()->objectName(), u"workspaceKanbanScopeEmpty"_s);
+
+    const QWidget* column = nullptr;
+    for (const QLabel* label : state()->findChildren<QLabel*>())
+        if (label->text() == state()->title())
+            column = label->parentWidget();
+    ASSERT_NE(column, nullptr);
+    EXPECT_GE(column->height(), column->layout()->heightForWidth(column->width()))
+        << "the column has the height its parts need";
+    const QRect shown = column->rect();
+    QRect previous;
+    for (const QWidget* part : column->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!part->isVisibleTo(column))
+            continue;
+        EXPECT_TRUE(shown.contains(part->geometry())) << part->metaObject()->className();
+        EXPECT_FALSE(previous.intersects(part->geometry())) << part->metaObject()->className();
+        previous = part->geometry();
+    }
+    for (const QString& key :
+         {u"workspaceKanbanScopeAllProjects"_s, u"workspaceKanbanScopeAllStatuses"_s}) {
+        const QAbstractButton* action = button(key);
+        ASSERT_NE(action, nullptr) << key.toStdString();
+        EXPECT_TRUE(shown.contains(QRect(action->mapTo(column, QPoint(0, 0)), action->size())))
+            << key.toStdString();
+    }
 }
 
 // --- project picker --------------------------------------------------------------------------

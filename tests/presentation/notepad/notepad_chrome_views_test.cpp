@@ -6,6 +6,7 @@
 #include "presentation/widgets/composer_text_editor.h"
 #include "support/manual_clock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -102,6 +103,20 @@ TEST_F(NotepadChromeViewsTest, GutterNumbersOnlyTheVisibleLinesAndBandsTheCaretL
     EXPECT_EQ(gutter->marks().front().lineNumber, 1000) << "one line above the first visible";
     for (const NotepadLineNumberMark& mark : gutter->marks())
         EXPECT_FALSE(mark.isCurrent) << "the caret's line is out of view";
+}
+
+TEST_F(NotepadChromeViewsTest, ScreenReadersAreKeptFromTheGutterButNotFromTheText)
+{
+    build(numberedLines(20, 15));
+    QAccessibleInterface* numbers = QAccessible::queryAccessibleInterface(gutter);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_TRUE(numbers->state().invisible);
+    EXPECT_FALSE(numbers->state().focusable);
+    EXPECT_EQ(numbers->role(), QAccessible::NoRole);
+    EXPECT_TRUE(numbers->text(QAccessible::Name).isEmpty());
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(editor);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->state().invisible);
 }
 
 TEST_F(NotepadChromeViewsTest, ScrollingRepaintsTheBandOnlyAndNewMetricsRedrawTheStrokes)

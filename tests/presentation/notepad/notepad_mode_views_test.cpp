@@ -364,6 +364,35 @@ TEST_F(NotepadTaskBarsTest, DropsMoveTasksToOtherProjectsOnly)
     EXPECT_TRUE(failures.isEmpty());
 }
 
+TEST_F(NotepadTaskBarsTest, AMovedSelectedTaskHasItsTabShownAndTheEditorTheKeys)
+{
+    open(12, 500);
+    screen().show();
+    screen().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen()));
+    auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
+    QScrollBar* scrollBar = settledStripScrollBar();
+    // The strip scrolled to its far end, the keys on a tab: the drag left them there.
+    scrollBar->setValue(scrollBar->maximum());
+    child(u"notepadHorizontalTask-c2"_s)->setFocus();
+    const NotepadTaskDragData data{recordOf(u"c1"_s)};
+    bars().taskDragStarted(data.conversation);
+    bars().moveTaskToProject(data, u"p3"_s, u"Empty"_s);
+    bars().taskDragEnded(true);
+    ASSERT_EQ(recordOf(u"c1"_s).projectId, u"p3"_s);
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    clock.advance(180); // the reveal's glide
+    QCoreApplication::processEvents();
+
+    QWidget* tab = child(u"notepadHorizontalTask-c1"_s);
+    ASSERT_NE(tab, nullptr);
+    const QRect shown(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+    EXPECT_TRUE(strip->viewport()->rect().contains(shown))
+        << "tab at " << shown.x() << ", strip scrolled to " << scrollBar->value();
+    EXPECT_EQ(QApplication::focusWidget(), child(u"notepadTextField"_s));
+}
+
 TEST_F(NotepadTaskBarsTest, ARefusedDropLeavesNoEmptyGroupsBehind)
 {
     open();

@@ -132,7 +132,7 @@ TEST_F(ComposerPanelTest, SavedTurnsBlueFourHundredMillisecondsAfterTheLastKeyst
 {
     show();
     EXPECT_EQ(saveBadge().label(), u"Saved"_s);
-    EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor);
+    EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor(lumen()));
     EXPECT_FALSE(saveBadge().look().filled);
 
     type(u"a"_s);
@@ -145,7 +145,7 @@ TEST_F(ComposerPanelTest, SavedTurnsBlueFourHundredMillisecondsAfterTheLastKeyst
     clock.advance(399);
     EXPECT_EQ(saveBadge().look().foreground, lumen().hintColor) << "a burst keeps it grey";
     clock.advance(1);
-    EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor);
+    EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor(lumen()));
     EXPECT_EQ(dialog(activeId())->draftText, u"abc"_s);
 }
 
@@ -168,7 +168,7 @@ TEST_F(ComposerPanelTest, AFailedSaveShowsNotSavedUntilASaveSucceeds)
     type(u"!"_s);
     clock.advance(400);
     EXPECT_EQ(saveBadge().label(), u"Saved"_s);
-    EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor);
+    EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor(lumen()));
     EXPECT_EQ(dialog(activeId())->draftText, u"first second third!"_s);
 }
 

@@ -259,6 +259,28 @@ TEST_F(DialogCardTest, StatusBadgeAsksForTheNextStatusOrTheMenu)
     EXPECT_EQ(open.size(), 1);
 }
 
+TEST_F(DialogCardTest, AScreenReaderReadsTheStatusBadgeAsAButtonNamedByItsStatus)
+{
+    DialogCard card(clock);
+    card.setInputs(inputsFor(promptItem(u"d1"_s, u"Prompt"_s)));
+    place(card, 600);
+    QAccessibleInterface* badge = QAccessible::queryAccessibleInterface(card.statusBadge());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->role(), QAccessible::Button);
+    EXPECT_EQ(badge->text(QAccessible::Name), u"OPEN"_s);
+
+    QSignalSpy advance(&card, &DialogCard::advanceStatusRequested);
+    ASSERT_NE(badge->actionInterface(), nullptr);
+    badge->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(advance.size(), 1);
+    EXPECT_EQ(advance[0][1].toString(), u"EXECUTING"_s);
+
+    DialogListItem done = promptItem(u"d1"_s, u"Prompt"_s);
+    done.dialog.status = DialogStatus::done;
+    card.setInputs(inputsFor(done));
+    EXPECT_EQ(badge->text(QAccessible::Name), u"DONE"_s);
+}
+
 TEST_F(DialogCardTest, HistoryAndReorderButtonsStandAtBothEndsOfTheHeaderActions)
 {
     DialogCard card(clock);
@@ -281,6 +303,60 @@ TEST_F(DialogCardTest, HistoryAndReorderButtonsStandAtBothEndsOfTheHeaderActions
     // Rebound to another prompt, the button carries that prompt's key.
     card.setInputs(inputsFor(promptItem(u"d2"_s, u"Other"_s)));
     EXPECT_EQ(card.reorderButton()->objectName(), u"dialogReorderMenuButton-d2"_s);
+}
+
+TEST_F(DialogCardTest, ATagBadgeOffersToRemoveItsTagWhileHovered)
+{
+    DialogListItem item = promptItem(u"d1"_s, u"Prompt"_s);
+    item.tagNames = {u"alpha"_s, u"<b>beta</b>"_s};
+    DialogCard card(clock);
+    card.setInputs(inputsFor(item));
+    place(card, 560);
+    const auto removeButton = [&](const QString& tag) -> AttachmentPreviewActionButton* {
+        for (auto* button : card.findChildren<AttachmentPreviewActionButton*>())
+            if (button->accessibleName() == u"Remove "_s + tag)
+                return button;
+        return nullptr;
+    };
+    const auto badgeOf = [&](const QString& tag) -> MetaBadge* {
+        for (auto* badge : card.findChildren<MetaBadge*>())
+            if (badge->label() == tag && badge->isVisibleTo(&card))
+                return badge;
+        return nullptr;
+    };
+    AttachmentPreviewActionButton* remove = removeButton(u"<b>beta</b>"_s);
+    MetaBadge* badge = badgeOf(u"<b>beta</b>"_s);
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(test::shownToolTip(remove->toolTip()), u"Remove <b>beta</b>"_s);
+    // Over the badge's top-right corner, 11 px above and 8 px right of it.
+    EXPECT_EQ(remove->geometry().topRight(), badge->geometry().topRight() + QPoint(8, -11));
+    EXPECT_FALSE(remove->isShown());
+
+    QEnterEvent enter(QPointF(2, 2), badge->mapToGlobal(QPointF(2, 2)),
+                      badge->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(badge, &enter);
+    EXPECT_TRUE(remove->isShown());
+    EXPECT_FALSE(removeButton(u"alpha"_s)->isShown()) << "only the hovered badge's";
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(badge, &leave);
+    EXPECT_FALSE(remove->isShown());
+
+    QSignalSpy removed(&card, &DialogCard::removeTagRequested);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), u"d1"_s);
+    EXPECT_EQ(removed.at(0).at(1).toString(), u"<b>beta</b>"_s);
+
+    // Bound to a prompt with fewer tags, the buttons left over go with their badges.
+    item.tagNames = {u"gamma"_s};
+    card.setInputs(inputsFor(item));
+    EXPECT_EQ(removeButton(u"alpha"_s), nullptr);
+    ASSERT_NE(removeButton(u"gamma"_s), nullptr);
+    EXPECT_FALSE(removeButton(u"gamma"_s)->isHidden());
+    for (auto* button :
+         card.findChildren<AttachmentPreviewActionButton*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(button == removeButton(u"gamma"_s) || button->isHidden());
 }
 
 TEST_F(DialogCardTest, HoveringTheStatusBadgeRaisesItsShadowOverTime)

@@ -390,6 +390,26 @@ TEST(ProjectDeleteConfirmationMessageTest, TheNameStandsInBoldInTheThemesAccent)
     }
 }
 
+TEST(ProjectDeleteConfirmationMessageTest, AVeryLongNameIsCutSoTheSentenceStaysInView)
+{
+    const AppThemeData& theme = AppThemeCatalog::of(AppThemeId::neon).theme;
+    // 3,010 UTF-16 units, surrogate pairs all through: no cut may split one.
+    const QString name = u"\U0001F600"_s.repeated(1505);
+    const DeleteConfirmationMessage message = projectDeleteConfirmationMessage(name, theme);
+    EXPECT_TRUE(message.text.startsWith(u"Delete \U0001F600"_s));
+    EXPECT_TRUE(message.text.endsWith(u"\u2026?\n\nIts tasks will be deleted."_s));
+    ASSERT_EQ(message.formats.size(), 1);
+    const QString shownName = message.text.mid(message.formats[0].start, message.formats[0].length);
+    EXPECT_LT(shownName.size(), 200);
+    EXPECT_TRUE(shownName.isValidUtf16());
+    EXPECT_EQ(projectDeleteConfirmationMessage(u"Short"_s, theme).text,
+              u"Delete Short?\n\nIts tasks will be deleted."_s);
+
+    // The dialog as a person sees it: the whole sentence fits a window of ordinary height.
+    DeleteConfirmationDialog dialog(u"Delete project"_s, message, theme, nullptr);
+    EXPECT_LT(dialog.sizeHint().height(), 500);
+}
+
 TEST_F(ProjectFlowsTest, TheQuestionIsTheDeleteConfirmationOfTheChosenProject)
 {
     auto answer = openDeletion(AppThemeId::neon);

@@ -6,6 +6,7 @@
 #include "application/services/local_legal_acceptance_controller.h"
 #include "core/utils/text_editing_controller.h"
 #include "presentation/screens/sync_account/library_binding_resolution_sheet.h"
+#include "presentation/screens/sync_account/sync_account_auth_form.h"
 #include "presentation/screens/sync_account/sync_account_cards.h"
 #include "presentation/sync_account/fake_sync_orchestrator.h"
 #include "presentation/theme/app_theme_catalog.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -88,6 +90,47 @@ TEST_F(SyncAccountScreenTest, panelFollowsTheSessionAndLogOutEndsIt)
     EXPECT_EQ(toasts.current()->message, u"Logged out."_s);
     EXPECT_EQ(toasts.current()->tone, AppToastTone::success);
     EXPECT_EQ(primaryTitle(*screen), u"Sign in to this device"_s);
+}
+
+TEST_F(SyncAccountScreenTest, switchingToRegisterKeepsTheFormAndSlidesTheDisplayNameIn)
+{
+    const auto screen = makeScreen();
+    screen->resize(1100, 900);
+    screen->show();
+    test::drainEvents();
+    auto* form = screen->findChild<SyncAccountAuthForm*>();
+    ASSERT_NE(form, nullptr);
+    auto* email = screen->findChild<QLineEdit*>(u"syncAccountEmailField"_s);
+    ASSERT_NE(email, nullptr);
+    email->setText(u"not-an-address"_s);
+    form->submit();
+    ASSERT_TRUE(form->showsValidationErrors());
+    auto* emailError = screen->findChild<QLabel*>(u"syncAccountEmailFieldError"_s);
+    ASSERT_NE(emailError, nullptr);
+    const QString error = emailError->text();
+    EXPECT_FALSE(error.isEmpty());
+
+    screen->findChild<QPushButton*>(u"syncAccountModeRegister"_s)->click();
+    test::drainEvents();
+    EXPECT_EQ(primaryTitle(*screen), u"Create a sync account"_s);
+    ASSERT_EQ(screen->findChild<SyncAccountAuthForm*>(), form) << "the same form, not a new one";
+    EXPECT_EQ(form->mode(), SyncAccountFormMode::registration);
+    EXPECT_EQ(email->text(), u"not-an-address"_s);
+    EXPECT_TRUE(form->showsValidationErrors());
+    EXPECT_EQ(emailError->text(), error);
+
+    QWidget* displayName =
+        screen->findChild<QLineEdit*>(u"syncAccountDisplayNameField"_s)->parentWidget();
+    while (displayName->parentWidget() != form)
+        displayName = displayName->parentWidget();
+    clock.advance(SyncAccountAuthForm::displayNameAnimationMs / 2);
+    test::drainEvents();
+    EXPECT_GT(displayName->height(), 0);
+    EXPECT_LT(displayName->maximumHeight(), QWIDGETSIZE_MAX) << "still growing";
+    clock.advance(SyncAccountAuthForm::displayNameAnimationMs);
+    test::drainEvents();
+    EXPECT_TRUE(displayName->isVisible());
+    EXPECT_EQ(displayName->maximumHeight(), QWIDGETSIZE_MAX);
 }
 
 TEST_F(SyncAccountScreenTest, columnsStandSideBySideOnlyOnAWidePage)

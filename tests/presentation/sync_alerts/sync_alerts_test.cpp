@@ -3,7 +3,10 @@
 
 #include "presentation/screens/workspace_drawer/command_toasts.h"
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/painted_text.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -200,6 +203,22 @@ TEST(SyncConflictsScreenTest, AcknowledgingTwiceAcknowledgesOnce)
     EXPECT_FALSE(f.find(u"syncConflictCard-a"_s));
     EXPECT_TRUE(f.find(u"syncConflictCard-b"_s));
     EXPECT_FALSE(f.find(u"acknowledgeSyncConflict-a"_s));
+}
+
+TEST(SyncConflictsScreenTest, SnapshotsShowInAMonospacedFont)
+{
+    ScreenFixture f;
+    f.alerts = {
+        entry(u"a"_s, SyncEntityType::tag, ConflictKind::staleWrite, uR"({"name":"Greeting"})"_s)};
+    f.open();
+    const PaintedText* json = nullptr;
+    for (const PaintedText* text : f.screen->findChildren<PaintedText*>())
+        if (text->text().contains(u"\"name\""_s))
+            json = text;
+    ASSERT_NE(json, nullptr);
+    EXPECT_TRUE(QFontInfo(json->textFont()).fixedPitch())
+        << QFontInfo(json->textFont()).family().toStdString();
+    EXPECT_FALSE(QFontInfo(QApplication::font()).fixedPitch()) << "the rest of the card is not";
 }
 
 TEST(SyncConflictsScreenTest, ARepairCardHasNoAcknowledgeButton)

@@ -1,9 +1,12 @@
+#include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/theme/app_chrome_colors.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/theme/app_theme_style.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/theme/argb_color.h"
+#include "presentation/widgets/match_highlighted_text.h"
+#include "presentation/widgets/text_match_highlight.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -98,6 +101,28 @@ TEST(AppChromeColors, TextOfEveryControlIsReadableOnItsFillInEveryTheme)
         readable(chrome.textSelectionForeground, chrome.textSelection, "selected text");
         readable(chrome.text, chrome.itemSelected, "selected row");
         readable(chrome.text, chrome.panel, "card");
+        readable(ComposerPanel::savedColor(definition.theme), chrome.panel, "\"Saved\" label");
+        // A search match as the views draw it, over a card: its text in the colour the
+        // highlight's format gives it, else in the theme's own.
+        for (const bool modified : {false, true}) {
+            for (const bool active : {false, true}) {
+                const TextMatchHighlight match{{0, 1}, active, modified};
+                const QList<QTextLayout::FormatRange> formats =
+                    matchHighlightFormats({match}, QStringLiteral("x"));
+                ASSERT_EQ(formats.size(), 1);
+                const QTextCharFormat& format = formats.front().format;
+                const quint32 text = format.hasProperty(QTextFormat::ForegroundBrush)
+                                         ? format.foreground().color().rgba()
+                                         : chrome.text;
+                const quint32 highlight = format.background().color().rgba();
+                EXPECT_EQ(highlight, textMatchHighlightColor(match));
+                const quint32 shown =
+                    seen(highlight, seen(chrome.panel, definition.theme.scaffoldBackground));
+                EXPECT_GE(argb::contrastRatio(seen(text, shown), shown), 4.5)
+                    << nameOf(definition) << ", match (active " << active << ", modified "
+                    << modified << ")";
+            }
+        }
     }
 }
 

@@ -64,6 +64,38 @@ TEST_F(OverflowAwareTextHoverHintTest, ACutTextShowsAfterHalfASecondBelowTheView
     EXPECT_FALSE(bubble());
 }
 
+TEST_F(OverflowAwareTextHoverHintTest, ABubbleWithoutRoomOnItsSideStandsOnTheOtherInTheWindow)
+{
+    struct Case
+    {
+        const char* name;
+        QRect view;
+        OverflowAwareTextHoverHintPlacement placement;
+        bool expectBelow;
+    };
+    const Case cases[] = {
+        {"a title at the window's top", QRect(20, 4, 120, 24),
+         OverflowAwareTextHoverHintPlacement::above, true},
+        {"room above", QRect(20, 120, 120, 24), OverflowAwareTextHoverHintPlacement::above, false},
+        {"a row at the window's bottom", QRect(300, 172, 120, 24),
+         OverflowAwareTextHoverHintPlacement::below, false},
+    };
+    for (const Case& c : cases) {
+        m_hint->setGeometry(c.view);
+        m_hint->setConfiguration({m_long, m_window.font(), true, 0, c.placement});
+        enter();
+        m_clock.advance(500);
+        QLabel* shown = bubble();
+        ASSERT_TRUE(shown) << c.name;
+        EXPECT_TRUE(m_window.rect().contains(shown->geometry())) << c.name;
+        if (c.expectBelow)
+            EXPECT_GE(shown->y(), c.view.bottom()) << c.name;
+        else
+            EXPECT_LE(shown->geometry().bottom(), c.view.top()) << c.name;
+        leave();
+    }
+}
+
 TEST_F(OverflowAwareTextHoverHintTest, NoBubbleForTextsThatFitEmptyOrDisabledOrAnEarlyLeave)
 {
     for (const auto& [text, enabled] : {std::pair{QStringLiteral("Short"), true},

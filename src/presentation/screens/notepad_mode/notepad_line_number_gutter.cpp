@@ -1,8 +1,10 @@
 #include "presentation/screens/notepad_mode/notepad_line_number_gutter.h"
 
 #include "presentation/notepad/notepad_document_tracker.h"
+#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/composer_text_editor.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStaticText>
@@ -16,6 +18,25 @@ namespace {
 // Room between the numbers and the text.
 constexpr int numberMargin = 8;
 
+// The numbers only count the text's lines, which a screen reader reads from the text itself:
+// the column tells it nothing and is kept from it.
+class NotepadLineNumberGutterAccessible final : public QAccessibleWidget
+{
+public:
+    explicit NotepadLineNumberGutterAccessible(QWidget* gutter)
+        : QAccessibleWidget(gutter, QAccessible::NoRole)
+    {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        state.focusable = false;
+        return state;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 } // namespace
 
 NotepadLineNumberGutter::NotepadLineNumberGutter(ComposerTextEditorViewController& viewController,
@@ -25,6 +46,7 @@ NotepadLineNumberGutter::NotepadLineNumberGutter(ComposerTextEditorViewControlle
     , m_viewController(&viewController)
     , m_document(document)
 {
+    installAccessibleFactory<NotepadLineNumberGutter, NotepadLineNumberGutterAccessible>();
     setObjectName(QStringLiteral("notepadLineNumberGutter"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

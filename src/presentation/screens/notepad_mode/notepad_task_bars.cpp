@@ -1441,8 +1441,11 @@ void NotepadTaskBars::moveTaskToProject(const NotepadTaskDragData& data, const Q
     const QPointer<NotepadTaskBars> self(this);
     try {
         editor.moveConversationToProject(id, projectId, wasSelected);
-        if (wasSelected && editor.projectFilterId())
-            editor.setProjectFilter(projectId);
+        if (wasSelected) {
+            if (editor.projectFilterId())
+                editor.setProjectFilter(projectId);
+            m_services.state.revealMovedConversation(id);
+        }
     } catch (...) {
         if (self && m_services.showError)
             m_services.showError(u"Could not move the task to "_s + projectLabel + u"."_s);

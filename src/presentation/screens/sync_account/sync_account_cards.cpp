@@ -55,6 +55,12 @@ public:
         setFixedSize(glyphSize + 2 * margin, glyphSize + 2 * margin);
     }
 
+    void setIcon(const QString& icon)
+    {
+        m_icon = icon;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -139,25 +145,33 @@ SyncAccountInfoCard::SyncAccountInfoCard(const QString& title, const QString& su
 
     auto* header = new QHBoxLayout;
     header->setSpacing(compact ? 10 : 12);
-    header->addWidget(
-        new IconBadge(icon, compact ? 16 : 18, compact ? 8 : 10, compact ? 12 : 14, theme, this), 0,
-        Qt::AlignTop);
+    m_iconBadge =
+        new IconBadge(icon, compact ? 16 : 18, compact ? 8 : 10, compact ? 12 : 14, theme, this);
+    header->addWidget(m_iconBadge, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto* titleLabel = cardLabel(title, compact ? "titleSmall" : "titleMedium", this);
-    titleLabel->setStyleSheet(u"font-weight: 700;"_s);
-    titles->addWidget(titleLabel);
-    if (!subtitle.trimmed().isEmpty()) {
-        auto* subtitleLabel = cardLabel(subtitle, "bodySmall", this);
-        setAppStyleClass(subtitleLabel, AppStyleClass::textRoleProperty,
-                         AppStyleClass::secondaryText);
-        titles->addWidget(subtitleLabel);
-    }
+    m_title = cardLabel(title, compact ? "titleSmall" : "titleMedium", this);
+    m_title->setStyleSheet(u"font-weight: 700;"_s);
+    titles->addWidget(m_title);
+    m_subtitle = cardLabel(subtitle, "bodySmall", this);
+    setAppStyleClass(m_subtitle, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
+    m_subtitle->setVisible(!subtitle.trimmed().isEmpty());
+    titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
     column->addLayout(header);
     m_body = new QVBoxLayout;
     m_body->setSpacing(0);
     column->addLayout(m_body);
+    setAccessibleName(title);
+}
+
+void SyncAccountInfoCard::setHeading(const QString& title, const QString& subtitle,
+                                     const QString& icon)
+{
+    static_cast<IconBadge*>(m_iconBadge)->setIcon(icon);
+    m_title->setText(title);
+    m_subtitle->setText(subtitle);
+    m_subtitle->setVisible(!subtitle.trimmed().isEmpty());
     setAccessibleName(title);
 }
 

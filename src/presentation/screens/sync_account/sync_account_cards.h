@@ -36,6 +36,8 @@ public:
                         bool compact, const AppThemeData& theme, QWidget* parent = nullptr);
 
     QVBoxLayout* body() const { return m_body; }
+    // Names what the card now holds, its body staying as it is.
+    void setHeading(const QString& title, const QString& subtitle, const QString& icon);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,6 +45,9 @@ protected:
 private:
     AppThemeData m_theme;
     QVBoxLayout* m_body = nullptr;
+    QWidget* m_iconBadge = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
 };
 
 // Lines one under another; a line holding ": " shows its label small and muted and its value

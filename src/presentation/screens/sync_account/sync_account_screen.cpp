@@ -241,6 +241,18 @@ void SyncAccountScreen::rebuildPrimary()
         refreshPrimaryFlags();
         return;
     }
+    // Log in and Register are one form in two modes: switching keeps what was typed and the
+    // errors shown, and lets the display name slide in or out.
+    const auto isModeOfTheForm = [](std::optional<p::Panel> panel) {
+        return panel == p::Panel::signIn || panel == p::Panel::registration;
+    };
+    if (isModeOfTheForm(m_shownPanel) && isModeOfTheForm(content.panel) &&
+        qobject_cast<SyncAccountAuthForm*>(m_form)) {
+        m_shownPanel = content.panel;
+        m_primaryCard->setHeading(content.title, content.subtitle, content.icon);
+        refreshPrimaryFlags();
+        return;
+    }
     m_shownPanel = content.panel;
     delete m_primaryCard;
     m_form = nullptr;

@@ -204,7 +204,7 @@ QWidget* SyncConflictsScreen::alertCard(const ConflictStagingEntry& entry)
     for (const SyncAlertSnapshotSection& section : model.sections) {
         column->addWidget(plainLabel(section.title, "labelLarge", card));
         auto* json = new PaintedText(card);
-        json->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        json->setFontFamilyFrom(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         AppTextStyle style = m_theme.textTheme.bodySmall;
         style.color = m_theme.colorScheme.onSurface;
         json->setTextStyle(style);

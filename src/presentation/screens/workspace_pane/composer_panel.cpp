@@ -332,6 +332,11 @@ void ComposerPanel::applyTheme()
         u"; border-color: " + cssColor(tokens.snippetButtonActiveBorder) + u"; }\n");
 }
 
+quint32 ComposerPanel::savedColor(const AppThemeData& theme)
+{
+    return theme.isDark() ? 0xFF9DB8FF : 0xFF2855C5;
+}
+
 void ComposerPanel::applyLabels()
 {
     const ComposerPanelInputs& in = m_inputs;
@@ -350,7 +355,7 @@ void ComposerPanel::applyLabels()
     const bool failed = in.saveState == ComposerSaveState::failed;
     const quint32 saveColor = failed                                       ? theme.colorScheme.error
                               : in.saveState == ComposerSaveState::pending ? theme.hintColor
-                                                                           : savedColor;
+                                                                           : savedColor(theme);
     m_saveBadge->setLook(MetaBadge::Look::of(theme, failed ? notSavedLabel : savedLabel, 1.0, false,
                                              std::nullopt, saveColor));
     m_updatedBadge->setLook(MetaBadge::Look::of(theme, in.updatedLabel));

@@ -79,8 +79,9 @@ public:
     static inline const QString copyMenuKey = QStringLiteral("composerCopyTargetMenuButton");
     static inline const QString savedLabel = QStringLiteral("Saved");
     static inline const QString notSavedLabel = QStringLiteral("Not saved");
-    // The "Saved" label once everything is written.
-    static constexpr quint32 savedColor = 0xFF2855C5;
+    // The "Saved" label once everything is written: a deep blue, lightened on a dark theme's
+    // panel, where the deep blue cannot be read.
+    static quint32 savedColor(const AppThemeData& theme);
     static constexpr int outsidePadding = 12;
     static constexpr int insidePadding = 10;
     static constexpr qreal cornerRadius = 14;

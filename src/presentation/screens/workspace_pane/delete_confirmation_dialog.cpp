@@ -21,10 +21,27 @@ constexpr quint32 darkTaskTitleColor = 0xFFFFC857;
 constexpr quint32 lightTaskTitleColor = 0xFFB26A00;
 constexpr int messageWidth = 380;
 
-// `before`, then `name` in bold in the theme's accent for names, then `after`.
-DeleteConfirmationMessage messageNaming(const QString& before, const QString& name,
+// The most of a name the question shows: a longer one would push the rest of the sentence out
+// of the dialog.
+constexpr qsizetype longestShownName = 120;
+
+QString cutName(const QString& name)
+{
+    if (name.size() <= longestShownName)
+        return name;
+    qsizetype kept = longestShownName - 1;
+    // Never half a surrogate pair.
+    if (name.at(kept - 1).isHighSurrogate())
+        --kept;
+    return name.first(kept) + u'\u2026';
+}
+
+// `before`, then `name` (cut when very long) in bold in the theme's accent for names, then
+// `after`.
+DeleteConfirmationMessage messageNaming(const QString& before, const QString& fullName,
                                         const QString& after, const AppThemeData& theme)
 {
+    const QString name = cutName(fullName);
     QTextCharFormat nameFormat;
     nameFormat.setFontWeight(QFont::Bold);
     nameFormat.setForeground(

@@ -29,7 +29,7 @@ struct DeleteConfirmationMessage
 DeleteConfirmationMessage taskDeleteConfirmationMessage(const QString& taskTitle,
                                                         const AppThemeData& theme);
 // "Delete <name>?", a blank line, "Its tasks will be deleted.", the name set apart as a task's
-// title is.
+// title is. A name or title of more than 120 characters is cut there with an ellipsis.
 DeleteConfirmationMessage projectDeleteConfirmationMessage(const QString& projectName,
                                                            const AppThemeData& theme);
 // The message of "Delete prompt?".

@@ -17,6 +17,7 @@
 #include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/dismissible_selection_area.h"
 #include "presentation/widgets/meta_badge.h"
+#include "presentation/widgets/plain_text_tool_tip.h"
 #include "presentation/widgets/prompt_copy_split_button.h"
 
 #include <QAccessible>
@@ -139,6 +140,7 @@ private:
 
 DialogCard::DialogCard(Clock& clock, QWidget* parent)
     : QWidget(parent)
+    , m_clock(clock)
     , m_statusBadge(new DialogStatusBadge(clock, this))
     , m_expandButton(new QToolButton(this))
     , m_spinner(new CircularProgressIndicator(clock, DialogCardLayout::spinnerSize,
@@ -353,6 +355,8 @@ void DialogCard::showFooter()
     while (m_footerBadges.size() < size_t(labels.size())) {
         auto* badge = new MetaBadge(this);
         badge->stackUnder(m_creationDate);
+        // Its hover shows the tag's remove button while it shows a tag.
+        badge->installEventFilter(this);
         m_footerBadges.push_back(badge);
     }
     for (size_t i = 0; i < m_footerBadges.size(); ++i) {
@@ -370,6 +374,45 @@ void DialogCard::showFooter()
                                 m_inputs.metrics.textScale);
     }
     m_creationDate->setVisible(texts.creationDate.has_value());
+    showTagRemoveButtons(texts.tags);
+}
+
+void DialogCard::showTagRemoveButtons(const QStringList& tags)
+{
+    while (m_tagRemoveButtons.size() < size_t(tags.size())) {
+        auto* button =
+            new AttachmentPreviewActionButton(m_clock, QStringLiteral("close"), true, this);
+        const qsizetype index = qsizetype(m_tagRemoveButtons.size());
+        connect(button, &AttachmentPreviewActionButton::tapped, this, [this, index] {
+            const QStringList& names = m_inputs.item.tagNames;
+            if (index < names.size())
+                emit removeTagRequested(dialogId(), names[index]);
+        });
+        // Moving onto the button leaves the badge; the button keeps itself shown.
+        button->installEventFilter(this);
+        m_tagRemoveButtons.push_back(button);
+    }
+    for (size_t i = 0; i < m_tagRemoveButtons.size(); ++i) {
+        AttachmentPreviewActionButton* button = m_tagRemoveButtons[i];
+        const bool shown = i < size_t(tags.size());
+        if (shown) {
+            const QString action = QStringLiteral("Remove ") + tags[qsizetype(i)];
+            button->setToolTip(plainTextToolTip(action));
+            button->setAccessibleName(action);
+            button->setTheme(m_inputs.theme);
+            button->raise();
+        }
+        button->setVisible(shown);
+    }
+    if (m_hoveredTag >= tags.size())
+        setHoveredTag(-1);
+}
+
+void DialogCard::setHoveredTag(qsizetype index)
+{
+    m_hoveredTag = index;
+    for (size_t i = 0; i < m_tagRemoveButtons.size(); ++i)
+        m_tagRemoveButtons[i]->setShown(qsizetype(i) == index);
 }
 
 void DialogCard::layOutPieces()
@@ -400,6 +443,16 @@ void DialogCard::layOutPieces()
         m_footerBadges[size_t(i)]->setGeometry(snapped(m_layout.footerBadges[i]));
     if (dated)
         m_creationDate->setGeometry(snapped(m_layout.footerBadges.last()));
+    // A tag's remove button stands out over its badge's top-right corner, above and right.
+    const QPoint tagRemoveOverhang(8, -11);
+    const qsizetype tagCount = m_inputs.item.tagNames.size();
+    for (qsizetype i = 0; i < std::min(tagCount, m_layout.footerBadges.size()) &&
+                          size_t(i) < m_tagRemoveButtons.size();
+         ++i) {
+        AttachmentPreviewActionButton* button = m_tagRemoveButtons[size_t(i)];
+        const QPoint corner = snapped(m_layout.footerBadges[i]).topRight() + tagRemoveOverhang;
+        button->move(corner.x() - button->width() + 1, corner.y());
+    }
     m_copyButton->setGeometry(snapped(m_layout.copyButton));
 }
 
@@ -541,6 +594,18 @@ void DialogCard::activate()
 
 bool DialogCard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const bool entered = event->type() == QEvent::Enter;
+        const qsizetype tagCount = m_inputs.item.tagNames.size();
+        for (qsizetype i = 0; i < tagCount; ++i) {
+            const size_t at = size_t(i);
+            const bool isTag =
+                (at < m_footerBadges.size() && watched == m_footerBadges[at]) ||
+                (at < m_tagRemoveButtons.size() && watched == m_tagRemoveButtons[at]);
+            if (isTag && (entered || m_hoveredTag == i))
+                setHoveredTag(entered ? i : -1);
+        }
+    }
     // Watches the text's presses without taking them, so the text can still be selected.
     if (watched == m_preview) {
         switch (event->type()) {

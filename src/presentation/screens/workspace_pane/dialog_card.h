@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace vellora {
 
+class AttachmentPreviewActionButton;
 class AttachmentThumbnailLoader;
 class CircularProgressIndicator;
 class DialogAttachmentPreviewStrip;
@@ -152,6 +153,8 @@ signals:
     void moveDownRequested(const QString& dialogId);
     void openAttachmentRequested(const Attachment& attachment);
     void removeAttachmentRequested(const Attachment& attachment);
+    // The remove button of a tag's badge was pressed.
+    void removeTagRequested(const QString& dialogId, const QString& tagName);
     void downloadAttachmentRequested(const Attachment& attachment);
     // The "+N" tile was pressed: the strip should show every attachment.
     void showAllAttachmentsRequested(const QString& dialogId);
@@ -175,6 +178,9 @@ private:
     static DialogCardLayoutInputs layoutInputs(const DialogCardInputs& inputs, bool expanded);
     void showPieces(bool rebound);
     void showFooter();
+    void showTagRemoveButtons(const QStringList& tags);
+    // The tag badge at `index` (or none, -1) is the one under the pointer.
+    void setHoveredTag(qsizetype index);
     void layOutPieces();
     void setHovered(bool hovered);
     // Moves the surface towards the look of the current state.
@@ -185,6 +191,7 @@ private:
     void onTextReleased(const QPoint& globalPosition);
     bool isOnSurface(const QPointF& position) const;
 
+    Clock& m_clock;
     DialogCardInputs m_inputs;
     bool m_hasInputs = false;
     bool m_expanded = false;
@@ -199,6 +206,9 @@ private:
     DismissibleSelectionArea* m_selectionArea;
     // Tags, then the attachment count and the age; extra badges stay hidden for reuse.
     std::vector<MetaBadge*> m_footerBadges;
+    // One per tag, over its badge's top-right corner; extra ones stay hidden for reuse.
+    std::vector<AttachmentPreviewActionButton*> m_tagRemoveButtons;
+    qsizetype m_hoveredTag = -1;
     DialogCreationDateLabel* m_creationDate;
     PromptCopySplitButton* m_copyButton = nullptr;
     QToolButton* m_deleteButton;

@@ -233,6 +233,7 @@ std::unique_ptr<QWidget> DialogTimelineView::createCard()
             &DialogTimelineView::openAttachmentRequested);
     connect(raw, &DialogCard::removeAttachmentRequested, this,
             &DialogTimelineView::removeAttachmentRequested);
+    connect(raw, &DialogCard::removeTagRequested, this, &DialogTimelineView::removeTagRequested);
     connect(raw, &DialogCard::downloadAttachmentRequested, this,
             &DialogTimelineView::downloadAttachmentRequested);
     connect(raw, &DialogCard::showAllAttachmentsRequested, this,

@@ -90,6 +90,7 @@ signals:
     void moveDownRequested(const QString& dialogId);
     void openAttachmentRequested(const Attachment& attachment);
     void removeAttachmentRequested(const Attachment& attachment);
+    void removeTagRequested(const QString& dialogId, const QString& tagName);
     void downloadAttachmentRequested(const Attachment& attachment);
     void showAllAttachmentsRequested(const QString& dialogId);
     void notesLinkRequested(const QUrl& url);

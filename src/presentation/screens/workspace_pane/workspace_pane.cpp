@@ -254,6 +254,11 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             [this](const QString& id) { moveDialog(id, false); });
     connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, this,
             &WorkspacePane::removeAttachment);
+    connect(m_timeline, &DialogTimelineView::removeTagRequested, this,
+            [this](const QString& dialogId, const QString& tagName) {
+                runMenuChoice(QStringLiteral("Could not remove the tag."),
+                              [&] { m_services.editor.removeTagFromDialog(dialogId, tagName); });
+            });
     connect(m_timeline, &DialogTimelineView::downloadAttachmentRequested, m_downloads,
             &AttachmentDownloadRunner::download);
     connect(m_timeline, &DialogTimelineView::showAllAttachmentsRequested, this,

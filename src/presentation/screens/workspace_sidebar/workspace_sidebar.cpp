@@ -228,6 +228,11 @@ void WorkspaceSidebar::buildHeader(QWidget& column)
     m_headerIcon->setObjectName(headerIconKey);
     m_title = new QLabel(QStringLiteral("Vellora"), header);
     m_title->setTextFormat(Qt::PlainText);
+    // Size and weight through the style sheet: a font set on the label alone is replaced by
+    // the one it had when first polished as soon as the application's style sheet changes,
+    // which it does at start-up once the saved theme is applied.
+    setAppStyleClass(m_title, AppStyleClass::textStyleProperty, "titleMedium");
+    m_title->setStyleSheet(QStringLiteral("font-weight: 700;"));
     row->addWidget(m_headerIcon);
     row->addWidget(m_title, 1);
     if (m_services.syncActivity) {
