@@ -6,8 +6,9 @@
 // keys, one after the other with the program's.
 //
 // Cases: a task whose prompt holds 1 MB and one whose prompt holds 5 MB, typed into at the end
-// and in the middle, in the workspace's composer and in notepad mode, on a library of those two
-// tasks alone and on the generated library of 10,000 tasks with them. Keys come at a fast
+// and in the middle, in the workspace's composer (both tasks) and then in notepad mode (entered
+// once, both tasks), on a library of those two tasks alone and on the generated library of
+// 10,000 tasks with them; on the generated library first, the sidebar's status filter. Keys come at a fast
 // typist's pace (one every 100 ms, or at once after a frame that took longer); for each case the
 // p50 and p95 of the program and of the bare field are printed, with the longest event-loop
 // stall (the longest single event the loop delivered) while typing and in the second after the
@@ -235,12 +236,21 @@ public:
     {
         editor().selectConversation(task.taskId);
         ComposerTextEditor* shown = nullptr;
-        if (!runUntil([&] {
-                return editor().editorContext() &&
-                       editor().editorContext()->dialogId == task.promptId &&
-                       (shown = shownEditor(characters)) != nullptr;
-            }))
-            throw std::runtime_error("the composer did not show the prompt");
+        if (!runUntil(
+                [&] {
+                    return editor().editorContext() &&
+                           editor().editorContext()->dialogId == task.promptId &&
+                           (shown = shownEditor(characters)) != nullptr;
+                },
+                60'000)) {
+            QString shownCounts;
+            for (ComposerTextEditor* editor : window().findChildren<ComposerTextEditor*>())
+                shownCounts += u" %1%2"_s.arg(editor->document()->characterCount() - 1)
+                                   .arg(editor->isVisible() ? u" shown"_s : u""_s);
+            throw std::runtime_error(
+                QString(u"the composer did not show the prompt (editors:"_s + shownCounts + u")"_s)
+                    .toStdString());
+        }
         return shown;
     }
 
@@ -511,23 +521,28 @@ void measureLibrary(bool generated)
     };
     const Prompt prompts[] = {{folder.oneMegabyteTask, oneMegabyte, "1 MB", 16},
                               {folder.fiveMegabyteTask, 5 * oneMegabyte, "5 MB", 33}};
-    for (const Prompt& prompt : prompts) {
-        ComposerTextEditor* composer = program.open(prompt.task, prompt.characters);
-        for (const bool notepad : {false, true}) {
-            ComposerTextEditor* editor =
-                notepad ? program.setNotepadMode(true, prompt.characters) : composer;
-            for (const bool middle : {false, true}) {
-                const qsizetype length = program.editor().composer().text().size();
-                program.editor().moveComposerCaretTo(middle ? length / 2 : length);
-                runFor(200);
-                BareField bare(*editor, program.window());
-                report(libraryName, prompt.name, notepad ? "notepad mode" : "workspace composer",
-                       middle ? "middle" : "end", typeInTurns(program, *editor, bare),
-                       prompt.goalMs);
-            }
-            if (notepad)
-                composer = program.setNotepadMode(false, prompt.characters);
+    const auto typeAtEndAndMiddle = [&](ComposerTextEditor& editor, const Prompt& prompt,
+                                        const char* where) {
+        for (const bool middle : {false, true}) {
+            const qsizetype length = program.editor().composer().text().size();
+            program.editor().moveComposerCaretTo(middle ? length / 2 : length);
+            runFor(200);
+            BareField bare(editor, program.window());
+            report(libraryName, prompt.name, where, middle ? "middle" : "end",
+                   typeInTurns(program, editor, bare), prompt.goalMs);
         }
+    };
+    // The workspace's composer first; then notepad mode, entered once, on each task in turn.
+    for (const Prompt& prompt : prompts)
+        typeAtEndAndMiddle(*program.open(prompt.task, prompt.characters), prompt,
+                           "workspace composer");
+    for (const Prompt& prompt : prompts) {
+        if (&prompt == &prompts[0])
+            program.open(prompt.task, prompt.characters);
+        ComposerTextEditor* editor = &prompt == &prompts[0]
+                                         ? program.setNotepadMode(true, prompt.characters)
+                                         : program.open(prompt.task, prompt.characters);
+        typeAtEndAndMiddle(*editor, prompt, "notepad mode");
     }
 }
 
@@ -544,9 +559,13 @@ int main(int argc, char** argv)
     TimedApplication app(argc, argv);
     // A steady caret on both sides: a blink is the toolkit's own repaint, not the keystroke's.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
+    // An argument picks one library: "two" (the two large tasks alone) or "generated".
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
-        measureLibrary(false);
-        measureLibrary(true);
+        if (only != u"generated"_s)
+            measureLibrary(false);
+        if (only != u"two"_s)
+            measureLibrary(true);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "program_bench: %s\n", error.what());
         return 1;
