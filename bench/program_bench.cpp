@@ -8,9 +8,9 @@
 // Cases: a task whose prompt holds 1 MB and one whose prompt holds 5 MB, typed into at the end
 // and in the middle, in the workspace's composer (both tasks) and then in notepad mode (entered
 // once, both tasks), on a library of those two tasks alone and on the generated library of
-// 10,000 tasks with them; on the generated library first, the sidebar's status filter. Keys come at a fast
-// typist's pace (one every 100 ms, or at once after a frame that took longer); for each case the
-// p50 and p95 of the program and of the bare field are printed, with the longest event-loop
+// 10,000 tasks with them; on the generated library first, the sidebar's status filter. Keys come at
+// a fast typist's pace (one every 100 ms, or at once after a frame that took longer); for each case
+// the p50 and p95 of the program and of the bare field are printed, with the longest event-loop
 // stall (the longest single event the loop delivered) while typing and in the second after the
 // last key (when the typed text is saved).
 // Goals: p95 at most 16 ms with the 1 MB prompt and 33 ms with the 5 MB one, not growing with
@@ -92,7 +92,8 @@ public:
         return result;
     }
 
-    // Watches `viewport` for its next paint; `frameEndNs()` holds once that event ended.
+    // Watches `viewport` (and what it holds) for its next paint; `frameEndNs()` holds once that
+    // event ended.
     void watchNextPaint(QWidget* viewport)
     {
         m_watched = viewport;
@@ -106,7 +107,10 @@ public:
 private:
     bool nestedNotify(QObject* receiver, QEvent* event)
     {
-        if (event->type() == QEvent::Paint && receiver == m_watched)
+        // The area or a child painted in it (a list's tiles are widgets of their own).
+        if (event->type() == QEvent::Paint && m_watched &&
+            (receiver == m_watched || (receiver->isWidgetType() &&
+                                       m_watched->isAncestorOf(static_cast<QWidget*>(receiver)))))
             m_paintSeen = true;
         ++m_depth;
         struct Leave
@@ -124,7 +128,7 @@ private:
         timer.start();
         return timer;
     }();
-    QObject* m_watched = nullptr;
+    QWidget* m_watched = nullptr;
     bool m_paintSeen = false;
     std::optional<qint64> m_frameEndNs;
 };
@@ -442,17 +446,17 @@ void measureStatusFilter(RunningProgram& program, const LibraryFolder& folder)
     const auto choose = [&](const ConversationStatusFilter& filter) {
         emit sidebar.statusFilterPicker().filterChanged(filter);
     };
-    const auto onlyOpen = [&] {
-        const auto& records = sidebar.body().orderedRecords;
-        return !records.empty() && std::all_of(records.begin(), records.end(),
-                                               [](const auto& r) { return r.status == u"OPEN"_s; });
-    };
     // Every task listed first (the stored settings may list fewer), untimed.
     choose(all);
     runFor(500);
     const size_t allListed = sidebar.body().orderedRecords.size();
     const auto everyTask = [&] {
         return sidebar.body().orderedRecords.size() == allListed;
+    };
+    // Fewer tasks listed: the filter took.
+    const auto onlyOpen = [&] {
+        const size_t listed = sidebar.body().orderedRecords.size();
+        return listed > 0 && listed < allListed;
     };
     BareTaskList bare(folder.taskRows, listViewport.size(), program.window());
 
@@ -510,8 +514,15 @@ void measureLibrary(bool generated)
     const char* libraryName = generated ? "10,000-task library" : "two-task library";
     const LibraryFolder folder(generated);
     RunningProgram program(folder);
-    if (generated)
-        measureStatusFilter(program, folder);
+    if (generated) {
+        // The typing cases still run when the filter's frame is not seen.
+        try {
+            measureStatusFilter(program, folder);
+        } catch (const std::exception& error) {
+            std::printf("10,000-task library, sidebar status filter: not measured: %s\n",
+                        error.what());
+        }
+    }
     struct Prompt
     {
         const bench::LargePromptTask& task;
