@@ -90,4 +90,40 @@ GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shap
     return library;
 }
 
+LargePromptTask addLargePromptTask(AppDatabase& database, const QString& name, qsizetype characters,
+                                   qint64 lastActivityAt)
+{
+    std::mt19937 random(20'261'215);
+    QString text;
+    text.reserve(characters + 4'096);
+    while (text.size() < characters) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += demo::generatedText(random, 2'000, 4'000);
+    }
+    text.truncate(characters);
+
+    const LargePromptTask task{u"large-task-"_s + name, u"large-prompt-"_s + name};
+    sql::Connection& connection = database.connection();
+    connection.transaction([&] {
+        connection.execute(u"INSERT OR IGNORE INTO projects (id, name, normalized_name,"
+                           u" created_at, updated_at) VALUES ('project-large', 'Large prompts',"
+                           u" 'large prompts', 1, 1)"_s,
+                           {sql::insertedInto(vellora::ProjectsTable::tableId)});
+        connection.execute(
+            u"INSERT INTO conversations (id, project_id, title, status, preview_text,"
+            u" dialog_count, open_dialog_count, priority, created_at, updated_at,"
+            u" last_activity_at) VALUES (?, 'project-large', ?, 'OPEN', ?, 1, 1, 3, ?, ?, ?)"_s,
+            {sql::insertedInto(vellora::ConversationsTable::tableId)}, task.taskId,
+            QString(u"Large prompt "_s + name), text.left(160), lastActivityAt, lastActivityAt,
+            lastActivityAt);
+        connection.execute(u"INSERT INTO dialogs (id, conversation_id, status, draft_text,"
+                           u" sort_order, created_at, updated_at)"
+                           u" VALUES (?, ?, 'OPEN', ?, 1, ?, ?)"_s,
+                           {sql::insertedInto(vellora::DialogsTable::tableId)}, task.promptId,
+                           task.taskId, text, lastActivityAt, lastActivityAt);
+    });
+    return task;
+}
+
 } // namespace vellora::bench

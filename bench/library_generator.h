@@ -32,5 +32,18 @@ struct GeneratedLibrary
 // pending deletes) and prompts of word-like text, all from one seeded generator.
 GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape = {});
 
+struct LargePromptTask
+{
+    QString taskId;
+    QString promptId;
+};
+
+// Adds a task of its own (in a project of its own) whose one open prompt holds `characters`
+// characters of word-like lines, its activity at `lastActivityAt` (later than every generated
+// task's, so the workspace opens the latest of them). `name` tells the task and its prompt apart
+// from the others. The same text every run.
+LargePromptTask addLargePromptTask(AppDatabase& database, const QString& name, qsizetype characters,
+                                   qint64 lastActivityAt);
+
 } // namespace bench
 } // namespace vellora

@@ -7,6 +7,7 @@
 //   out in the bar, painted / the same hits sorted by the same keys alone.
 
 #include "generated_task_list.h"
+#include "no_secrets.h"
 #include "run_benchmarks.h"
 
 #include "app/app_scope.h"
@@ -23,7 +24,6 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
-#include "infrastructure/preferences/secure_value_store.h"
 #include "infrastructure/repositories/visibility_rule.h"
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
@@ -92,20 +92,7 @@ double elapsedMs(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Nothing is kept: the benchmark signs in to nothing and reaches no keyring.
-class NoSecrets final : public SecureValueStore
-{
-public:
-    QFuture<std::optional<QString>> read(const QString&) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<QString>());
-    }
-    QFuture<void> write(const QString&, const QString&) override
-    {
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> remove(const QString&) override { return QtFuture::makeReadyFuture(); }
-};
+using bench::NoSecrets;
 
 // The program's scopes and the notepad screen with its bar on the left, over a library of the
 // generated tasks, shown offscreen.

@@ -16,6 +16,7 @@
 
 #include "generated_task_list.h"
 #include "generated_text.h"
+#include "no_secrets.h"
 #include "run_benchmarks.h"
 
 #include "app/app_scope.h"
@@ -26,7 +27,6 @@
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
-#include "infrastructure/preferences/secure_value_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
@@ -188,20 +188,7 @@ BENCHMARK(BM_ColdRebuild)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 
 // --- the sidebar in the workspace screen ---------------------------------------------------
 
-// Nothing is kept: the benchmark signs in to nothing and reaches no keyring.
-class NoSecrets final : public SecureValueStore
-{
-public:
-    QFuture<std::optional<QString>> read(const QString&) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<QString>());
-    }
-    QFuture<void> write(const QString&, const QString&) override
-    {
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> remove(const QString&) override { return QtFuture::makeReadyFuture(); }
-};
+using bench::NoSecrets;
 
 // The generated tasks, each with a preview of its own.
 std::vector<ConversationListOrderRecord> recordsWithPreviews()

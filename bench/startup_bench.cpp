@@ -8,7 +8,8 @@
 // held stopped right after its line; the kernel's figure at the process's end would count this
 // benchmark's own memory, which the child had before its exec).
 //
-// Cases: an empty library and the generated library of 10,000 tasks, 15 launches of each program.
+// Cases: an empty library, the generated library of 10,000 tasks, and that library with a task
+// whose prompt holds 5 MB as the latest (the workspace opens it); 15 launches of each program.
 #include "library_generator.h"
 
 #include "app/first_frame_report.h"
@@ -44,6 +45,8 @@ using namespace vellora;
 
 constexpr int launchesPerProgram = 15;
 constexpr double timeGoal = 1.3;
+// With a large prompt in the latest task the composer may fill after the first frame.
+constexpr double largePromptTimeGoal = 1.5;
 constexpr double memoryGoal = 2.0;
 
 struct Launch
@@ -175,7 +178,7 @@ struct UserFolder
     QTemporaryDir home;
     QString libraryFile;
 
-    explicit UserFolder(int tasks)
+    UserFolder(int tasks, qsizetype latestPromptCharacters)
     {
         QDir root(home.path());
         root.mkpath(QStringLiteral("runtime"));
@@ -186,11 +189,15 @@ struct UserFolder
         database.waitForOpen();
         if (tasks > 0)
             bench::generateLibrary(database, bench::LibraryShape{.tasks = tasks});
+        if (latestPromptCharacters > 0)
+            bench::addLargePromptTask(database, QStringLiteral("latest"), latestPromptCharacters,
+                                      1'800'000'000'000);
         database.checkpoint();
     }
 };
 
-void reportCase(const char* name, const Series& program, const Series& bare, const Series& widget)
+void reportCase(const char* name, double goal, const Series& program, const Series& bare,
+                const Series& widget)
 {
     const double programMs = median(program.milliseconds);
     const double bareMs = median(bare.milliseconds);
@@ -201,8 +208,7 @@ void reportCase(const char* name, const Series& program, const Series& bare, con
     const double memoryRatio = programMb / bareMb;
     std::printf("startup %s: program %.1f ms, bare library window %.1f ms: %.2fx (goal <= %.1fx) "
                 "%s\n",
-                name, programMs, bareMs, timeRatio, timeGoal,
-                timeRatio <= timeGoal ? "HOLDS" : "MISSED");
+                name, programMs, bareMs, timeRatio, goal, timeRatio <= goal ? "HOLDS" : "MISSED");
     std::printf(
         "startup %s: bare QWidget %.1f ms; the program takes %.1f ms more, the bare library "
         "window %.1f ms more\n",
@@ -215,10 +221,11 @@ void reportCase(const char* name, const Series& program, const Series& bare, con
     std::fflush(stdout);
 }
 
-// arg 0: the number of tasks in the library.
+// arg 0: the number of tasks in the library; arg 1: the characters of the prompt of a task added
+// as the latest one (none when 0).
 void BM_StartupToFirstFrame(benchmark::State& state)
 {
-    const UserFolder folder(static_cast<int>(state.range(0)));
+    const UserFolder folder(static_cast<int>(state.range(0)), state.range(1));
     const std::vector<std::string> environment = launchEnvironment(folder.home.path());
     const std::vector<std::vector<std::string>> commands = {
         {VELLORA_PROGRAM_PATH},
@@ -248,12 +255,16 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     state.counters["ratio"] = median(series[0].milliseconds) / median(series[1].milliseconds);
     state.counters["peak_mb"] = median(series[0].peakMegabytes);
     state.counters["bare_peak_mb"] = median(series[1].peakMegabytes);
-    reportCase(state.range(0) == 0 ? "empty library" : "10,000-task library", series[0], series[1],
+    reportCase(state.range(0) == 0   ? "empty library"
+               : state.range(1) == 0 ? "10,000-task library"
+                                     : "10,000-task library, 5 MB prompt in the latest task",
+               state.range(1) == 0 ? timeGoal : largePromptTimeGoal, series[0], series[1],
                series[2]);
 }
 BENCHMARK(BM_StartupToFirstFrame)
-    ->Arg(0)
-    ->Arg(10'000)
+    ->Args({0, 0})
+    ->Args({10'000, 0})
+    ->Args({10'000, 5'000'000})
     ->Iterations(launchesPerProgram)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
