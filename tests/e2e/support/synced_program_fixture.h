@@ -12,6 +12,22 @@
 
 namespace vellora::e2e {
 
+// `options` with the program that talks to `service`, started signed in to account "acc" as the
+// device `deviceId`.
+inline SessionOptions signedInTo(const test::FakeSyncService& service, SessionOptions options,
+                                 const QString& deviceId = QStringLiteral("dev-1"))
+{
+    options.program = QStringLiteral(VELLORA_TEST_SERVICES_PROGRAM_PATH);
+    options.environment.emplace_back(QStringLiteral("VELLORA_TEST_SYNC_PUSH_URL"),
+                                     service.pushUri().toString());
+    options.environment.emplace_back(QStringLiteral("VELLORA_TEST_SYNC_PULL_URL"),
+                                     service.pullUri().toString());
+    options.environment.emplace_back(QStringLiteral("VELLORA_TEST_SIGNED_IN_ACCOUNT"),
+                                     QStringLiteral("acc"));
+    options.environment.emplace_back(QStringLiteral("VELLORA_TEST_DEVICE_ID"), deviceId);
+    return options;
+}
+
 // The real program signed in to account "acc" against the tests' sync service on this machine.
 // The service answers the account's refresh and legal calls; `onSyncRequest` may answer a sync
 // request in its place (none: the service serves it).
@@ -33,14 +49,7 @@ public:
                     return *replaced;
             return serve();
         });
-        options.program = QStringLiteral(VELLORA_TEST_SERVICES_PROGRAM_PATH);
-        options.environment.emplace_back(QStringLiteral("VELLORA_TEST_SYNC_PUSH_URL"),
-                                         m_service.pushUri().toString());
-        options.environment.emplace_back(QStringLiteral("VELLORA_TEST_SYNC_PULL_URL"),
-                                         m_service.pullUri().toString());
-        options.environment.emplace_back(QStringLiteral("VELLORA_TEST_SIGNED_IN_ACCOUNT"),
-                                         QStringLiteral("acc"));
-        m_session = std::make_unique<VelloraSession>(options);
+        m_session = std::make_unique<VelloraSession>(signedInTo(m_service, std::move(options)));
     }
 
     VelloraSession& session() { return *m_session; }
@@ -51,6 +60,35 @@ private:
     test::FakeSyncService m_service;
     SyncHook m_onSyncRequest;
     std::unique_ptr<VelloraSession> m_session;
+};
+
+// Two devices of account "acc", each the real program on a desktop of its own with its own
+// library, syncing through one service: "dev-a" and "dev-b".
+class TwoSyncedDevices
+{
+public:
+    TwoSyncedDevices(SessionOptions a = {}, SessionOptions b = {})
+    {
+        m_service.setReplyHook([](const test::FakeSyncService::Request& request,
+                                  const std::function<test::FakeSyncService::Reply()>& serve) {
+            if (auto account = test::signedInAccountReply(request))
+                return *account;
+            return serve();
+        });
+        m_a = std::make_unique<VelloraSession>(
+            signedInTo(m_service, std::move(a), QStringLiteral("dev-a")));
+        m_b = std::make_unique<VelloraSession>(
+            signedInTo(m_service, std::move(b), QStringLiteral("dev-b")));
+    }
+
+    VelloraSession& a() { return *m_a; }
+    VelloraSession& b() { return *m_b; }
+    test::FakeSyncService& service() { return m_service; }
+
+private:
+    test::FakeSyncService m_service;
+    std::unique_ptr<VelloraSession> m_a;
+    std::unique_ptr<VelloraSession> m_b;
 };
 
 } // namespace vellora::e2e

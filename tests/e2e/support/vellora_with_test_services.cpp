@@ -1,12 +1,14 @@
 // The real program with the sync addresses of the tests' fake services, taken from its
 // environment, and its secrets kept in memory instead of the user's keyring. End-to-end tests of
 // the sync account and the sync commands start it in place of the program built for users.
-// With VELLORA_TEST_SIGNED_IN_ACCOUNT set it starts signed in to that account.
+// With VELLORA_TEST_SIGNED_IN_ACCOUNT set it starts signed in to that account, as the device
+// VELLORA_TEST_DEVICE_ID names ("dev-1" when unset).
 
 #include "app/vellora_program.h"
 #include "infrastructure/preferences/persistent_auth_session_store.h"
 #include "infrastructure/preferences/settings_preference_store.h"
 #include "support/in_memory_secure_value_store.h"
+#include "support/signed_in_account_replies.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +22,8 @@ namespace {
 
 // Saves the session a sign-in would have left, as the program reads it at start.
 bool saveSignedInSession(vellora::SecureValueStore& secrets,
-                         const vellora::VelloraProgramOptions& options, const QString& accountId)
+                         const vellora::VelloraProgramOptions& options, const QString& accountId,
+                         const QString& deviceId)
 {
     QDir().mkpath(options.applicationSupportPath);
     vellora::SettingsPreferenceStore preferences(
@@ -31,10 +34,10 @@ bool saveSignedInSession(vellora::SecureValueStore& secrets,
             ? std::nullopt
             : std::optional(options.sync.sessionKeyNamespace));
     vellora::AuthStoredSession session;
-    session.refreshToken = u"refresh"_s;
+    session.refreshToken = vellora::test::refreshTokenOfDevice(deviceId.toStdString()).c_str();
     session.user = {{"id", "user-1"}, {"email", "me@example.org"}};
     session.account = {{"id", accountId.toStdString()}};
-    session.device = {{"clientDeviceId", "dev-1"}};
+    session.device = {{"clientDeviceId", deviceId.toStdString()}};
     QFuture<void> saved = store.write(session);
     while (!saved.isFinished())
         QCoreApplication::processEvents();
@@ -58,7 +61,8 @@ int main(int argc, char* argv[])
         options.sync.pullUrl = qEnvironmentVariable("VELLORA_TEST_SYNC_PULL_URL");
         options.secureValues = &secrets;
         const QString account = qEnvironmentVariable("VELLORA_TEST_SIGNED_IN_ACCOUNT");
-        if (!account.isEmpty() && !saveSignedInSession(secrets, options, account))
+        const QString device = qEnvironmentVariable("VELLORA_TEST_DEVICE_ID", u"dev-1"_s);
+        if (!account.isEmpty() && !saveSignedInSession(secrets, options, account, device))
             std::abort();
         return options;
     });
