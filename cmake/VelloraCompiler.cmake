@@ -27,6 +27,23 @@ if(VELLORA_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${vellora_ccache_launcher})
 endif()
 
+# Each library and the tests name one header of stable Qt, standard and test-framework headers
+# that all their sources see first. GCC's precompiled form of them costs more than it saves here:
+# every unit maps a 190-230 MB image and emits debug information for what it declares, and a
+# unit compiled with the header included as text took 17-30 % less CPU (a 32-source library
+# batch 93 s instead of 112 s, a widget test batch 52 s instead of 74 s, a one-file test 10 s
+# instead of 17 s). The switch keeps the precompiled form within reach for other compilers.
+option(VELLORA_PRECOMPILED_HEADERS "Precompile the shared headers instead of including them" OFF)
+
+# vellora_shared_header(<target> <header>): `header` comes before every source of `target`.
+function(vellora_shared_header target header)
+    if(VELLORA_PRECOMPILED_HEADERS)
+        target_precompile_headers(${target} PRIVATE "${header}")
+    else()
+        target_compile_options(${target} PRIVATE "SHELL:-include ${header}")
+    endif()
+endfunction()
+
 add_library(vellora_compile_options INTERFACE)
 target_compile_options(vellora_compile_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual)

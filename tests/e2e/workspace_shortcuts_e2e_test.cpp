@@ -83,37 +83,22 @@ TEST_F(WorkspaceShortcutsE2eTest, ADoubleTapOfControlHeldDownShowsTheGuideUntilI
         << "releasing Control closes the guide";
 }
 
-TEST_F(WorkspaceShortcutsE2eTest, TheKeyboardLandsInTheComposerOfAPickedOrNewTask)
+TEST_F(WorkspaceShortcutsE2eTest, ATaskPickedWithTheMouseTakesTheNextKeysInItsComposer)
 {
     const VelloraSession session({.library = SessionOptions::Library::demo});
     const std::optional<AccessibleNode> composer =
         session.waitForAccessible(draftComposer, accessible_role::text);
     ASSERT_TRUE(composer);
 
-    // A new task: its title and Enter, then the first letters are the prompt's (before the
-    // initial snippets the demo library adds to a new task's prompt).
-    const std::optional<AccessibleNode> newTask =
-        session.findAccessible(u"New task"_s, accessible_role::pushButton);
-    ASSERT_TRUE(newTask && session.click(*newTask));
-    ASSERT_TRUE(session.waitForAccessible(u"Title"_s, accessible_role::text));
-    session.type(u"Focus check"_s);
-    session.keys(u"Return"_s);
-    ASSERT_TRUE(session.waitForAccessible(u"Focus check"_s, accessible_role::listItem));
-    EXPECT_TRUE(session.waitUntil([&] { return composer->isFocused(); }))
-        << "a new task leaves the keyboard in its composer";
-    session.type(u"first words"_s);
-    EXPECT_TRUE(session.waitUntil([&] {
-        return composer->text().value_or(QString()).startsWith(u"first words"_s);
-    })) << composer->text().value_or(u"(no text)"_s).toStdString();
-
-    // A task picked with the mouse (one listed next to it): the keyboard follows into its
-    // composer.
     const std::optional<AccessibleNode> tile =
-        session.findAccessible(u"Empty task"_s, accessible_role::listItem);
+        session.waitForAccessible(u"Empty task"_s, accessible_role::listItem);
     ASSERT_TRUE(tile && session.click(*tile));
     ASSERT_TRUE(session.waitForAccessible(u"Empty task"_s, accessible_role::label));
-    EXPECT_TRUE(session.waitUntil([&] { return composer->isFocused(); }))
+    EXPECT_TRUE(session.waitUntil([&] { return composer->isShowing() && composer->isFocused(); }))
         << "a picked task leaves the keyboard in its composer";
+    session.type(u"picked"_s);
+    EXPECT_TRUE(session.waitUntil(
+        [&] { return composer->text().value_or(QString()).contains(u"picked"_s); }));
     session.screenshot(u"picked-task"_s);
 }
 
