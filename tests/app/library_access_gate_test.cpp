@@ -1,10 +1,12 @@
 #include "app/app_scope.h"
 #include "app/app_toast_controller.h"
+#include "app/library_account_release.h"
 #include "app/storage_scope.h"
 #include "app/vellora_app_shell.h"
 #include "application/services/library_access_controller.h"
 #include "application/services/library_sync_binding_controller.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql/connection.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/store_context.h"
@@ -184,6 +186,46 @@ TEST_F(LibraryAccessGateTest, CancelledOrRefusedDiscardKeepsTheLibraryLocked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lockedScreen(*shell)->isBusy(); }));
     EXPECT_TRUE(
         lockedScreen(*shell)->findChild<QPushButton*>(u"libraryAccessSignInButton"_s)->isEnabled());
+}
+
+// After an account deletion request the library is released from that account: bound to it,
+// it would stay locked for good, since nobody can sign in to a deleted account.
+TEST_F(LibraryAccessGateTest, ReleasingTheLibraryFromItsAccountOpensItAsALocalLibrary)
+{
+    auto shell = lockedShell(u"ann@example.org"_s);
+    StorageScope& storage = *shell->storageScope();
+    sql::Connection& connection = storage.database().connection();
+    connection.executeScript(
+        u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
+        u" VALUES ('p1', 'Kept', 'kept', 1, 1);"
+        u"INSERT INTO entity_sync_meta (entity_type, entity_id, account_id, dirty, updated_at)"
+        u" VALUES ('project', 'p1', 'acc-A', 1, 1);"_s);
+
+    // A restore of the cloud copy holds the library: nothing is released.
+    RestoreResetMarker marker;
+    marker.restoreResetRequired = true;
+    marker.clientRestoreId = u"restore-1"_s;
+    marker.phase = u"started"_s;
+    storage.restoreResetMarkers().write(marker);
+    QFuture<void> refused = releaseLibraryFromAccount(storage, shell.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isFinished(); }, 60'000));
+    EXPECT_ANY_THROW(refused.waitForFinished());
+    EXPECT_EQ(storage.librarySyncBinding().binding()->accountId, u"acc-A"_s);
+
+    storage.restoreResetMarkers().clear();
+    QFuture<void> released = releaseLibraryFromAccount(storage, shell.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return released.isFinished(); }, 60'000));
+    released.waitForFinished();
+    QFuture<void> rechecked = storage.libraryAccess().recheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rechecked.isFinished(); }, 60'000));
+
+    EXPECT_EQ(storage.libraryAccess().state().status, LibraryAccessStatus::unboundAvailable);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shell->currentPage() == AppShellPage::workspace; }, 60'000));
+    EXPECT_EQ(storage.librarySyncBinding().binding(), std::nullopt);
+    EXPECT_EQ(connection.selectValue<QString>(u"SELECT name FROM projects WHERE id = 'p1'"_s),
+              u"Kept"_s);
+    EXPECT_EQ(connection.selectValue<qint64>(u"SELECT count(*) FROM entity_sync_meta"_s), 0);
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#include "app/library_account_release.h"
+
+#include "app/storage_scope.h"
+#include "application/services/auth_session_manager.h"
+#include "core/utils/future_watch.h"
+
+#include <memory>
+
+namespace vellora {
+
+LocalLibraryWipeCollaborators libraryWipeCollaborators(StorageScope& storage)
+{
+    return {
+        .worker = storage.syncDatabaseWorker(),
+        .session = storage.authSessionManager(),
+        .binding = storage.librarySyncBinding(),
+        .deviceIds = storage.deviceIdProvider(),
+        .operations = storage.libraryOperations(),
+        .guard = storage.destructiveOperationGuard(),
+    };
+}
+
+QFuture<void> releaseLibraryFromAccount(StorageScope& storage, QObject* context)
+{
+    auto wipe =
+        std::make_shared<LocalSyncAccountDataWipeService>(libraryWipeCollaborators(storage));
+    const QFuture<LocalSyncAccountDataWipeResult> released =
+        startedFuture<LocalSyncAccountDataWipeResult>([&] { return wipe->wipe(); });
+    AuthSessionManager& session = storage.authSessionManager();
+    return continueOn(
+        context, released, [wipe, context, &session](QFuture<LocalSyncAccountDataWipeResult> done) {
+            try {
+                done.waitForFinished();
+                return QtFuture::makeReadyFuture();
+            } catch (...) {
+                // The account is going whatever held the library: this device
+                // must not stay signed in to it.
+                const std::exception_ptr refused = std::current_exception();
+                return continueOn(context, session.clearLocalSession(),
+                                  [refused](QFuture<void>) { std::rethrow_exception(refused); });
+            }
+        });
+}
+
+} // namespace vellora
