@@ -1,8 +1,13 @@
 #include "app/library_account_release.h"
 
+#include "app/app_scope.h"
 #include "app/storage_scope.h"
 #include "application/services/auth_session_manager.h"
+#include "core/logging/app_logger.h"
+#include "core/utils/captured_failure.h"
 #include "core/utils/future_watch.h"
+#include "infrastructure/repositories/pending_mutation_repository.h"
+#include "infrastructure/repositories/store_context.h"
 
 #include <memory>
 
@@ -18,6 +23,20 @@ LocalLibraryWipeCollaborators libraryWipeCollaborators(StorageScope& storage)
         .operations = storage.libraryOperations(),
         .guard = storage.destructiveOperationGuard(),
     };
+}
+
+int unsyncedLocalChangeCount(StorageScope& storage)
+{
+    try {
+        const PendingMutationRepository outbox(
+            StoreContext(storage.database(), storage.app().clock()));
+        return outbox.countPendingMutations() + outbox.countFailedMutations();
+    } catch (...) {
+        storage.logger().warning(
+            QStringLiteral("unsynced local changes could not be counted"), LogCategory::sync,
+            {{QStringLiteral("error"), CapturedFailure(std::current_exception()).text()}});
+        return 0;
+    }
 }
 
 QFuture<void> releaseLibraryFromAccount(StorageScope& storage, QObject* context)

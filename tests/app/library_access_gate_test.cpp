@@ -75,8 +75,10 @@ protected:
     {
         return qobject_cast<LockedLibraryScreen*>(shell.currentPageWidget());
     }
-    // Presses "Discard local library" and answers the dialog with the given button.
-    static void discardAnswering(VelloraAppShell& shell, bool confirm)
+    // Presses "Discard local library" and answers the dialog with the given button, after
+    // `inspect` looked at it.
+    static void discardAnswering(VelloraAppShell& shell, bool confirm,
+                                 const std::function<void(QDialog&)>& inspect = {})
     {
         lockedScreen(shell)
             ->findChild<QPushButton*>(u"libraryAccessResetLocalLibraryButton"_s)
@@ -86,6 +88,8 @@ protected:
             dialog = shell.window()->findChild<QDialog*>(u"libraryAccessResetLocalLibraryDialog"_s);
             return dialog && dialog->isVisible();
         }));
+        if (inspect)
+            inspect(*dialog);
         if (confirm) {
             dialog->findChild<QPushButton*>(u"libraryAccessConfirmResetLocalLibraryButton"_s)
                 ->click();
@@ -186,6 +190,37 @@ TEST_F(LibraryAccessGateTest, CancelledOrRefusedDiscardKeepsTheLibraryLocked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lockedScreen(*shell)->isBusy(); }));
     EXPECT_TRUE(
         lockedScreen(*shell)->findChild<QPushButton*>(u"libraryAccessSignInButton"_s)->isEnabled());
+}
+
+// An edit still in the outbox is counted in the confirmation, named again before the discard,
+// and survives a Cancel there; the backup is offered first.
+TEST_F(LibraryAccessGateTest, DiscardNamesTheUnsentEditAndCancelKeepsIt)
+{
+    auto shell = lockedShell(u"ann@example.org"_s);
+    sql::Connection& connection = shell->storageScope()->database().connection();
+    connection.executeScript(
+        u"INSERT INTO pending_mutations (client_mutation_id, entity_type, entity_id, operation,"
+        u" changed_fields_json, local_enqueue_seq, created_at, updated_at)"
+        u" VALUES ('m1', 'project', 'project_no_project', 'update', '{}', 1, 1, 1)"_s);
+
+    discardAnswering(*shell, true, [](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QLabel*>(u"libraryAccessResetLocalLibraryDialogBody"_s)
+                        ->text()
+                        .endsWith(u"1 local change has not reached the server yet. It is not in "
+                                  u"your account data and goes with this library."_s));
+        EXPECT_NE(dialog.findChild<QPushButton*>(u"libraryAccessBackUpFirstButton"_s), nullptr);
+    });
+    QDialog* loss = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        loss = shell->window()->findChild<QDialog*>(u"libraryAccessDiscardUnsyncedChangesDialog"_s);
+        return loss && loss->isVisible();
+    }));
+    EXPECT_EQ(loss->windowTitle(), u"Discard 1 unsynced change?"_s);
+    loss->reject();
+    QTest::qWait(20);
+    EXPECT_EQ(shell->currentPage(), AppShellPage::locked);
+    EXPECT_FALSE(lockedScreen(*shell)->isBusy());
+    EXPECT_EQ(connection.selectValue<qint64>(u"SELECT count(*) FROM pending_mutations"_s), 1);
 }
 
 // After an account deletion request the library is released from that account: bound to it,
