@@ -1,6 +1,7 @@
 #include "app/sync_account_pages.h"
 
 #include "app/app_scope.h"
+#include "app/library_account_release.h"
 #include "app/storage_scope.h"
 #include "core/utils/future_watch.h"
 #include "presentation/screens/sync_account/sync_account_screen.h"
@@ -23,7 +24,11 @@ QFuture<void> openSyncAccountScreen(QWidget& context, StorageScope& storage,
                             .deviceIds = storage.deviceIdProvider(),
                             .orchestrator = storage.syncOrchestrator(),
                             .access = &storage.libraryAccess(),
-                            .resolution = &storage.syncResolutionState()},
+                            .resolution = &storage.syncResolutionState(),
+                            .countUnsyncedChanges =
+                                [&storage] {
+                                    return unsyncedLocalChangeCount(storage);
+                                }},
         initialMode,
         SyncAccountScreenEnvironment{.clock = app.clock(),
                                      .toasts = app.toastController(),

@@ -8,8 +8,11 @@
 #include "background/app_background_image_controller.h"
 #include "background/app_themed_background.h"
 #include "foreground_pull_lifecycle_bridge.h"
+#include "library_account_release.h"
 #include "post_import_restore_reset_trigger.h"
 #include "presentation/screens/library_access/locked_library_screen.h"
+#include "presentation/screens/workspace_drawer/app_command_toasts.h"
+#include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "storage_scope.h"
@@ -23,6 +26,7 @@
 #include "update_notification_binding.h"
 #include "workspace_screen.h"
 
+#include "application/services/app_data_backup_service.h"
 #include "application/services/library_access_controller.h"
 #include "application/services/local_library_wipe_services.h"
 #include "core/logging/app_logger.h"
@@ -59,6 +63,7 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
     : QWidget(parent)
     , m_app(app)
     , m_sync(std::move(sync))
+    , m_commandToasts(std::make_unique<AppCommandToasts>(app.toastController()))
     , m_themeTransition(new AppThemeTransition(app.clock(), selectedTheme(), this))
     , m_pages(new QStackedWidget(this))
     , m_backdrop(new AppThemedBackground(m_pages, m_themeTransition->target(), this))
@@ -380,21 +385,14 @@ QWidget* VelloraAppShell::makeLockedLibraryScreen(const LibraryAccessState& stat
         .discardLocalLibrary =
             [this, &storage] {
                 auto wipe = std::make_shared<LocalWholeDatabaseWipeService>(
-                    LocalLibraryWipeCollaborators{
-                        .worker = storage.syncDatabaseWorker(),
-                        .session = storage.authSessionManager(),
-                        .binding = storage.librarySyncBinding(),
-                        .deviceIds = storage.deviceIdProvider(),
-                        .operations = storage.libraryOperations(),
-                        .guard = storage.destructiveOperationGuard(),
-                    },
-                    storage.attachmentStorage());
+                    libraryWipeCollaborators(storage), storage.attachmentStorage());
                 return continueOn(this, wipe->wipe(true),
                                   [wipe, &access = storage.libraryAccess()](QFuture<void> wiped) {
                                       wiped.waitForFinished(); // rethrows a refused wipe
                                       return access.recheck();
                                   });
             },
+        .countUnsyncedChanges = [&storage] { return unsyncedLocalChangeCount(storage); },
         .showNotice =
             [this](const QString& text, bool isError) {
                 m_app.toastController().show(text, AppToastController::defaultDurationMs,
@@ -402,8 +400,28 @@ QWidget* VelloraAppShell::makeLockedLibraryScreen(const LibraryAccessState& stat
             },
         .noticeContext = this,
     };
-    return new LockedLibraryScreen(state.boundAccountEmail, std::move(actions), m_app.clock(),
-                                   m_themeTransition->target(), m_pages);
+    auto* screen = new LockedLibraryScreen(state.boundAccountEmail, std::move(actions),
+                                           m_app.clock(), m_themeTransition->target(), m_pages);
+    // "Back up first" is the workspace's backup export, run over this screen.
+    std::shared_ptr<AppDataBackupService> backups = storage.makeBackupService();
+    auto* commands = new WorkspaceBackupCommands(
+        {
+            .pickDestination = [backups] { return backups->pickBackupDestinationDirectory(); },
+            .createBackup =
+                [backups](const QString& folder) {
+                    return backups->createBackupInDirectory(folder);
+                },
+            .pickArchive = [] { return std::optional<QString>(); },
+            .confirmImport = [] { return QtFuture::makeReadyFuture(false); },
+            .importArchive = [](const QString&) { return QtFuture::makeReadyFuture(); },
+            .reloadLocalData = [] {},
+            .setProgressLabel =
+                [screen](const std::optional<QString>& label) { screen->setProgressLabel(label); },
+            .toasts = *m_commandToasts,
+        },
+        screen);
+    screen->setBackUp([commands] { commands->backupData(); });
+    return screen;
 }
 
 void VelloraAppShell::showWorkspace()

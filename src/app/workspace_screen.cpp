@@ -4,6 +4,7 @@
 #include "app_scope.h"
 #include "app_toast_controller.h"
 #include "kanban_board_frame.h"
+#include "library_account_release.h"
 #include "storage_scope.h"
 #include "sync_account_pages.h"
 #include "workspace_scope.h"
@@ -1031,7 +1032,7 @@ void WorkspaceScreen::buildAccountDeletionCommand(StorageScope& storage)
             .confirm = [this] { return showAccountDeletionFinalConfirmationDialog(this, m_theme); },
             .requestDeletion =
                 [&session] { return QFuture<void>(session.requestAccountDeletion()); },
-            .clearLocalSession = [&session] { return session.clearLocalSession(); },
+            .releaseLibrary = [this, &storage] { return releaseLibraryFromAccount(storage, this); },
             .recheckAccess = [&access = storage.libraryAccess()] { return access.recheck(); },
             .toasts = *m_commandToasts,
         },

@@ -1,10 +1,12 @@
 #include "app/app_scope.h"
 #include "app/app_toast_controller.h"
+#include "app/library_account_release.h"
 #include "app/storage_scope.h"
 #include "app/vellora_app_shell.h"
 #include "application/services/library_access_controller.h"
 #include "application/services/library_sync_binding_controller.h"
 #include "infrastructure/database/app_database.h"
+#include "infrastructure/database/sql/connection.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/repositories/library_sync_binding_repository.h"
 #include "infrastructure/repositories/store_context.h"
@@ -73,8 +75,10 @@ protected:
     {
         return qobject_cast<LockedLibraryScreen*>(shell.currentPageWidget());
     }
-    // Presses "Discard local library" and answers the dialog with the given button.
-    static void discardAnswering(VelloraAppShell& shell, bool confirm)
+    // Presses "Discard local library" and answers the dialog with the given button, after
+    // `inspect` looked at it.
+    static void discardAnswering(VelloraAppShell& shell, bool confirm,
+                                 const std::function<void(QDialog&)>& inspect = {})
     {
         lockedScreen(shell)
             ->findChild<QPushButton*>(u"libraryAccessResetLocalLibraryButton"_s)
@@ -84,6 +88,8 @@ protected:
             dialog = shell.window()->findChild<QDialog*>(u"libraryAccessResetLocalLibraryDialog"_s);
             return dialog && dialog->isVisible();
         }));
+        if (inspect)
+            inspect(*dialog);
         if (confirm) {
             dialog->findChild<QPushButton*>(u"libraryAccessConfirmResetLocalLibraryButton"_s)
                 ->click();
@@ -184,6 +190,77 @@ TEST_F(LibraryAccessGateTest, CancelledOrRefusedDiscardKeepsTheLibraryLocked)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lockedScreen(*shell)->isBusy(); }));
     EXPECT_TRUE(
         lockedScreen(*shell)->findChild<QPushButton*>(u"libraryAccessSignInButton"_s)->isEnabled());
+}
+
+// An edit still in the outbox is counted in the confirmation, named again before the discard,
+// and survives a Cancel there; the backup is offered first.
+TEST_F(LibraryAccessGateTest, DiscardNamesTheUnsentEditAndCancelKeepsIt)
+{
+    auto shell = lockedShell(u"ann@example.org"_s);
+    sql::Connection& connection = shell->storageScope()->database().connection();
+    connection.executeScript(
+        u"INSERT INTO pending_mutations (client_mutation_id, entity_type, entity_id, operation,"
+        u" changed_fields_json, local_enqueue_seq, created_at, updated_at)"
+        u" VALUES ('m1', 'project', 'project_no_project', 'update', '{}', 1, 1, 1)"_s);
+
+    discardAnswering(*shell, true, [](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QLabel*>(u"libraryAccessResetLocalLibraryDialogBody"_s)
+                        ->text()
+                        .endsWith(u"1 local change has not reached the server yet. It is not in "
+                                  u"your account data and goes with this library."_s));
+        EXPECT_NE(dialog.findChild<QPushButton*>(u"libraryAccessBackUpFirstButton"_s), nullptr);
+    });
+    QDialog* loss = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        loss = shell->window()->findChild<QDialog*>(u"libraryAccessDiscardUnsyncedChangesDialog"_s);
+        return loss && loss->isVisible();
+    }));
+    EXPECT_EQ(loss->windowTitle(), u"Discard 1 unsynced change?"_s);
+    loss->reject();
+    QTest::qWait(20);
+    EXPECT_EQ(shell->currentPage(), AppShellPage::locked);
+    EXPECT_FALSE(lockedScreen(*shell)->isBusy());
+    EXPECT_EQ(connection.selectValue<qint64>(u"SELECT count(*) FROM pending_mutations"_s), 1);
+}
+
+// After an account deletion request the library is released from that account: bound to it,
+// it would stay locked for good, since nobody can sign in to a deleted account.
+TEST_F(LibraryAccessGateTest, ReleasingTheLibraryFromItsAccountOpensItAsALocalLibrary)
+{
+    auto shell = lockedShell(u"ann@example.org"_s);
+    StorageScope& storage = *shell->storageScope();
+    sql::Connection& connection = storage.database().connection();
+    connection.executeScript(
+        u"INSERT INTO projects (id, name, normalized_name, created_at, updated_at)"
+        u" VALUES ('p1', 'Kept', 'kept', 1, 1);"
+        u"INSERT INTO entity_sync_meta (entity_type, entity_id, account_id, dirty, updated_at)"
+        u" VALUES ('project', 'p1', 'acc-A', 1, 1);"_s);
+
+    // A restore of the cloud copy holds the library: nothing is released.
+    RestoreResetMarker marker;
+    marker.restoreResetRequired = true;
+    marker.clientRestoreId = u"restore-1"_s;
+    marker.phase = u"started"_s;
+    storage.restoreResetMarkers().write(marker);
+    QFuture<void> refused = releaseLibraryFromAccount(storage, shell.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.isFinished(); }, 60'000));
+    EXPECT_ANY_THROW(refused.waitForFinished());
+    EXPECT_EQ(storage.librarySyncBinding().binding()->accountId, u"acc-A"_s);
+
+    storage.restoreResetMarkers().clear();
+    QFuture<void> released = releaseLibraryFromAccount(storage, shell.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return released.isFinished(); }, 60'000));
+    released.waitForFinished();
+    QFuture<void> rechecked = storage.libraryAccess().recheck();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rechecked.isFinished(); }, 60'000));
+
+    EXPECT_EQ(storage.libraryAccess().state().status, LibraryAccessStatus::unboundAvailable);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shell->currentPage() == AppShellPage::workspace; }, 60'000));
+    EXPECT_EQ(storage.librarySyncBinding().binding(), std::nullopt);
+    EXPECT_EQ(connection.selectValue<QString>(u"SELECT name FROM projects WHERE id = 'p1'"_s),
+              u"Kept"_s);
+    EXPECT_EQ(connection.selectValue<qint64>(u"SELECT count(*) FROM entity_sync_meta"_s), 0);
 }
 
 } // namespace

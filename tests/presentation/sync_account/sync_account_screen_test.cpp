@@ -13,6 +13,7 @@
 #include "presentation/theme/app_theme_style.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,7 +34,7 @@ protected:
 
     std::unique_ptr<SyncAccountScreen>
     makeScreen(SyncAccountInitialMode mode = SyncAccountInitialMode::login,
-               AppThemeId themeId = AppThemeId::neon)
+               AppThemeId themeId = AppThemeId::neon, std::function<int()> countUnsynced = {})
     {
         const AppThemeData& theme = AppThemeCatalog::of(themeId).theme;
         applyAppTheme(*qApp, theme);
@@ -41,7 +42,8 @@ protected:
             SyncAccountServices{.session = session,
                                 .binding = binding,
                                 .deviceIds = deviceIds,
-                                .orchestrator = orchestrator},
+                                .orchestrator = orchestrator,
+                                .countUnsyncedChanges = std::move(countUnsynced)},
             mode,
             SyncAccountScreenEnvironment{.clock = clock,
                                          .toasts = toasts,
@@ -131,6 +133,58 @@ TEST_F(SyncAccountScreenTest, switchingToRegisterKeepsTheFormAndSlidesTheDisplay
     test::drainEvents();
     EXPECT_TRUE(displayName->isVisible());
     EXPECT_EQ(displayName->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
+// With local changes the server has not received, "Log out" says how many first; they stay in
+// the library, so Cancel keeps the session and a confirmed logout goes on as without them.
+TEST_F(SyncAccountScreenTest, logOutWithUnsyncedChangesSaysHowManyFirst)
+{
+    int unsynced = 2;
+    const auto screen =
+        makeScreen(SyncAccountInitialMode::login, AppThemeId::neon, [&] { return unsynced; });
+    screen->resize(1100, 900);
+    screen->show();
+    signIn(test::accountA);
+    auto* logout = screen->findChild<QPushButton*>(u"syncAccountLogoutButton"_s);
+    ASSERT_NE(logout, nullptr);
+    // The shown question (an answered one may wait for its deletion).
+    const auto dialog = [&]() -> QDialog* {
+        for (QDialog* shown : screen->findChildren<QDialog*>(u"syncAccountLogoutDialog"_s)) {
+            if (shown->isVisible())
+                return shown;
+        }
+        return nullptr;
+    };
+
+    logout->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->findChild<QLabel*>(u"syncAccountLogoutDialogBody"_s)->text(),
+              u"2 local changes have not reached the server yet. They stay in this library and "
+              u"are sent once you log in again with this account."_s);
+    QList<QPushButton*> buttons = dialog()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), u"Cancel"_s);
+    buttons[0]->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog(); }));
+    test::drainEvents();
+    EXPECT_EQ(session.status(), AuthSessionStatus::authenticated);
+    EXPECT_FALSE(toasts.current().has_value());
+
+    logout->click();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
+    dialog()->findChild<QPushButton*>(u"syncAccountConfirmLogoutButton"_s)->click();
+    ASSERT_TRUE(test::waitUntil([&] { return toasts.current().has_value(); }));
+    EXPECT_EQ(toasts.current()->message, u"Logged out."_s);
+    EXPECT_EQ(session.status(), AuthSessionStatus::signedOut);
+
+    // Nothing unsent: no question.
+    unsynced = 0;
+    signIn(test::accountA);
+    logout = screen->findChild<QPushButton*>(u"syncAccountLogoutButton"_s);
+    ASSERT_NE(logout, nullptr);
+    logout->click();
+    ASSERT_TRUE(test::waitUntil([&] { return session.status() == AuthSessionStatus::signedOut; }));
+    EXPECT_EQ(dialog(), nullptr);
 }
 
 TEST_F(SyncAccountScreenTest, columnsStandSideBySideOnlyOnAWidePage)

@@ -136,9 +136,9 @@ public:
                     lastRequest = QFuture<void>(session.requestAccountDeletion());
                     return lastRequest;
                 },
-            .clearLocalSession =
+            .releaseLibrary =
                 [this] {
-                    ran << u"signOut"_s;
+                    ran << u"release"_s;
                     return session.clearLocalSession();
                 },
             .recheckAccess =
@@ -164,12 +164,14 @@ TEST_F(AccountDeletionCommandTest, SignedOutSaysToLogInAndAsksNothing)
     EXPECT_EQ(deletionRequests(), 0);
 }
 
-TEST_F(AccountDeletionCommandTest, ConfirmedRequestSignsOutThenRechecksAccess)
+// Once the request is accepted, the library is released from the account, so that it opens
+// as a local library instead of staying locked to an account that is going.
+TEST_F(AccountDeletionCommandTest, ConfirmedRequestReleasesTheLibraryThenRechecksAccess)
 {
     signIn();
     runCommand();
     ASSERT_TRUE(test::waitUntil([this] { return !toasts.shown.empty(); }));
-    EXPECT_EQ(ran, (QStringList{u"legal"_s, u"intro"_s, u"confirm"_s, u"request"_s, u"signOut"_s,
+    EXPECT_EQ(ran, (QStringList{u"legal"_s, u"intro"_s, u"confirm"_s, u"request"_s, u"release"_s,
                                 u"recheck"_s}));
     EXPECT_EQ(deletionRequests(), 1);
     const auto request = service.requests().back();
@@ -178,8 +180,8 @@ TEST_F(AccountDeletionCommandTest, ConfirmedRequestSignsOutThenRechecksAccess)
     EXPECT_EQ(session.status(), AuthSessionStatus::signedOut);
     EXPECT_TRUE(secure.values.isEmpty()) << "the saved session goes too";
     EXPECT_EQ(toasts.shown, (std::vector<ShownToast>{
-                                {u"Account deletion requested. Sync access is disabled while the "
-                                 "request is pending."_s,
+                                {u"Account deletion requested. Your library stays on this device "
+                                 "as a local library, no longer linked to the account."_s,
                                  Tone::success, 7000}}));
 }
 
@@ -241,7 +243,7 @@ TEST_F(AccountDeletionCommandTest, ARefusedRequestKeepsTheSessionAndSaysWhy)
                                 {u"Unable to request account deletion: Only the account owner "
                                  "can request account deletion."_s,
                                  Tone::error, 5000}}));
-    EXPECT_EQ(ran.last(), u"request"_s) << "neither sign-out nor recheck after a refusal";
+    EXPECT_EQ(ran.last(), u"request"_s) << "neither release nor recheck after a refusal";
     EXPECT_EQ(session.status(), AuthSessionStatus::authenticated);
     EXPECT_FALSE(secure.values.isEmpty());
 }

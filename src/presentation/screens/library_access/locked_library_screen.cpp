@@ -4,9 +4,13 @@
 #include "core/utils/future_watch.h"
 #include "core/utils/masked_email.h"
 #include "presentation/screens/sync_account/account_form_parts.h"
+#include "presentation/screens/sync_account/unsynced_changes_texts.h"
+#include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
+#include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/choice_dialog.h"
 #include "presentation/widgets/dialog_parts.h"
 #include "presentation/widgets/in_window_dialog_layer.h"
 
@@ -17,6 +21,8 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -124,38 +130,47 @@ LockedLibraryScreen::LockedLibraryScreen(const std::optional<QString>& boundAcco
     centre->addStretch(1);
     scroll->setWidget(canvas);
     outer->addWidget(scroll);
+    m_progress = new DataOperationProgressOverlay(clock, theme, this);
 }
 
 LockedLibraryScreen::~LockedLibraryScreen() = default;
 
-QFuture<bool> LockedLibraryScreen::confirmDiscard()
+QFuture<LockedLibraryScreen::DiscardChoice> LockedLibraryScreen::askToDiscard(int unsyncedChanges)
 {
-    auto* dialog = new QDialog;
-    dialog->setObjectName(u"libraryAccessResetLocalLibraryDialog"_s);
-    dialog->setAccessibleName(u"Discard local library?"_s);
-    QVBoxLayout* column = dialogColumn(*dialog, 14);
-    column->addWidget(dialogHeading(u"Discard local library?"_s, dialog));
-    auto* body = new QLabel(u"This removes the local library from this device and starts the app "
-                            u"from scratch.\nYou can then sign in to load your account data, or "
-                            u"continue with an empty workspace."_s,
-                            dialog);
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    body->setMinimumWidth(360);
-    column->addWidget(body);
-    QPushButton* cancel = dialogActionButton(u"Cancel"_s, AppStyleClass::textButton, dialog);
-    QPushButton* confirm =
-        dialogActionButton(u"Discard local library"_s, AppStyleClass::filledButton, dialog);
-    confirm->setObjectName(u"libraryAccessConfirmResetLocalLibraryButton"_s);
-    column->addLayout(dialogActionRow({cancel, confirm}));
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    // The choices in their row order; "Back up first" only where a backup can be made here.
+    std::vector<DiscardChoice> choices{DiscardChoice::cancel};
+    std::vector<ChoiceDialogButton> buttons{{u"Cancel"_s, AppStyleClass::textButton}};
+    if (m_backUp) {
+        choices.push_back(DiscardChoice::backUpFirst);
+        buttons.push_back({u"Back up first"_s, "", u"libraryAccessBackUpFirstButton"_s});
+    }
+    choices.push_back(DiscardChoice::discard);
+    buttons.push_back({u"Discard local library"_s, AppStyleClass::filledButton,
+                       u"libraryAccessConfirmResetLocalLibraryButton"_s});
+    const QFuture<std::optional<int>> chosen =
+        showChoiceDialog(*this, {.objectName = u"libraryAccessResetLocalLibraryDialog"_s,
+                                 .title = u"Discard local library?"_s,
+                                 .body = unsynced_changes_texts::discardBody(unsyncedChanges),
+                                 .buttons = std::move(buttons)});
+    return continueOn(this, chosen, [choices](QFuture<std::optional<int>> answered) {
+        const std::optional<int> index = resultOf(std::move(answered)).value_or(std::nullopt);
+        return index ? choices[std::size_t(*index)] : DiscardChoice::cancel;
+    });
+}
 
+QFuture<bool> LockedLibraryScreen::confirmLoss(int unsyncedChanges)
+{
+    auto* dialog = new DeleteConfirmationDialog(
+        unsynced_changes_texts::lossTitle(unsyncedChanges),
+        {unsynced_changes_texts::lossBody(unsyncedChanges), {}}, m_theme, nullptr,
+        unsynced_changes_texts::lossConfirmLabel(unsyncedChanges));
+    dialog->setObjectName(u"libraryAccessDiscardUnsyncedChangesDialog"_s);
+    dialog->setAccessibleName(unsynced_changes_texts::lossTitle(unsyncedChanges));
+    dialog->deleteButton()->setObjectName(u"libraryAccessConfirmDiscardUnsyncedChangesButton"_s);
     auto answer = std::make_shared<QPromise<bool>>();
     answer->start();
-    // Any way of closing but the confirming button counts as no.
-    connect(dialog, &QDialog::finished, dialog, [answer](int result) {
-        answer->addResult(result == QDialog::Accepted);
+    connect(dialog, &DeleteConfirmationDialog::answered, dialog, [answer](bool confirmed) {
+        answer->addResult(confirmed);
         answer->finish();
     });
     QFuture<bool> answered = answer->future();
@@ -167,38 +182,74 @@ QFuture<void> LockedLibraryScreen::discard()
 {
     if (m_busy)
         return QtFuture::makeReadyFuture();
-    return continueOn(this, confirmDiscard(), [this](QFuture<bool> answered) -> QFuture<void> {
-        if (!resultOf(answered).value_or(false))
-            return QtFuture::makeReadyFuture();
-        setBusy(true);
-        QFuture<void> discarding;
-        try {
-            discarding = m_actions.discardLocalLibrary();
-        } catch (...) {
-            discarding = QtFuture::makeExceptionalFuture(std::current_exception());
-        }
-        whenFinished(this, discarding, [this](QFuture<void>) { setBusy(false); });
-        QObject* noticeContext = m_actions.noticeContext ? m_actions.noticeContext : this;
-        return continueOn(noticeContext, discarding,
-                          [showNotice = m_actions.showNotice](QFuture<void> done) {
-                              try {
-                                  done.waitForFinished();
-                                  showNotice(discardedMessage, false);
-                              } catch (...) {
-                                  showNotice(discardFailedPrefix +
-                                                 CapturedFailure(std::current_exception()).text(),
-                                             true);
-                              }
-                          });
-    });
+    const int unsynced = m_actions.countUnsyncedChanges ? m_actions.countUnsyncedChanges() : 0;
+    return continueOn(this, askToDiscard(unsynced),
+                      [this, unsynced](QFuture<DiscardChoice> answered) -> QFuture<void> {
+                          switch (resultOf(std::move(answered)).value_or(DiscardChoice::cancel)) {
+                          case DiscardChoice::cancel:
+                              return QtFuture::makeReadyFuture();
+                          case DiscardChoice::backUpFirst:
+                              if (!m_busy)
+                                  m_backUp();
+                              return QtFuture::makeReadyFuture();
+                          case DiscardChoice::discard:
+                              break;
+                          }
+                          if (unsynced <= 0)
+                              return runDiscard();
+                          return continueOn(this, confirmLoss(unsynced),
+                                            [this](QFuture<bool> confirmed) -> QFuture<void> {
+                                                if (resultOf(std::move(confirmed)) != true)
+                                                    return QtFuture::makeReadyFuture();
+                                                return runDiscard();
+                                            });
+                      });
 }
 
-void LockedLibraryScreen::setBusy(bool busy)
+QFuture<void> LockedLibraryScreen::runDiscard()
+{
+    if (m_busy)
+        return QtFuture::makeReadyFuture();
+    setBusy(true, true);
+    QFuture<void> discarding;
+    try {
+        discarding = m_actions.discardLocalLibrary();
+    } catch (...) {
+        discarding = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    whenFinished(this, discarding, [this](QFuture<void>) { setBusy(false, false); });
+    QObject* noticeContext = m_actions.noticeContext ? m_actions.noticeContext : this;
+    return continueOn(
+        noticeContext, discarding, [showNotice = m_actions.showNotice](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+                showNotice(discardedMessage, false);
+            } catch (...) {
+                showNotice(discardFailedPrefix + CapturedFailure(std::current_exception()).text(),
+                           true);
+            }
+        });
+}
+
+void LockedLibraryScreen::setProgressLabel(const std::optional<QString>& label)
+{
+    m_progress->setLabel(label);
+    m_progress->raise();
+    setBusy(label.has_value(), false);
+}
+
+void LockedLibraryScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_progress->setGeometry(rect());
+}
+
+void LockedLibraryScreen::setBusy(bool busy, bool discarding)
 {
     m_busy = busy;
     m_signIn->setEnabled(!busy);
     m_discard->setEnabled(!busy);
-    m_discard->setBusy(busy);
+    m_discard->setBusy(discarding);
 }
 
 void LockedLibraryScreen::paintEvent(QPaintEvent*)

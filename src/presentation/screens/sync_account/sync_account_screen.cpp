@@ -10,9 +10,11 @@
 #include "presentation/screens/sync_account/password_reset_forms.h"
 #include "presentation/screens/sync_account/sync_account_auth_form.h"
 #include "presentation/screens/sync_account/sync_account_cards.h"
+#include "presentation/screens/sync_account/unsynced_changes_texts.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/choice_dialog.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -92,6 +94,18 @@ SyncAccountScreen::SyncAccountScreen(SyncAccountServices services,
     setAccessibleName(u"Sync account"_s);
     m_controller = new SyncAccountScreenController(services, *m_legal, m_environment.clock,
                                                    m_environment.logger, initialMode, this);
+    m_controller->setLogoutConfirmation([this](int unsyncedChanges) {
+        const QFuture<std::optional<int>> chosen =
+            showChoiceDialog(*this, {.objectName = u"syncAccountLogoutDialog"_s,
+                                     .title = unsynced_changes_texts::logoutTitle,
+                                     .body = unsynced_changes_texts::logoutBody(unsyncedChanges),
+                                     .buttons = {{u"Cancel"_s, AppStyleClass::textButton},
+                                                 {u"Log out"_s, AppStyleClass::filledButton,
+                                                  u"syncAccountConfirmLogoutButton"_s}}});
+        return continueOn(this, chosen, [](QFuture<std::optional<int>> answered) {
+            return resultOf(std::move(answered)).value_or(std::nullopt) == 1;
+        });
+    });
     const AppThemeData& theme = m_environment.theme;
 
     auto* page = new QVBoxLayout(this);

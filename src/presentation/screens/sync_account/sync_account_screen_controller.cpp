@@ -540,6 +540,18 @@ QFuture<void> SyncAccountScreenController::logout()
 {
     if (m_isSubmitting)
         return QtFuture::makeReadyFuture();
+    const int unsynced = m_services.countUnsyncedChanges ? m_services.countUnsyncedChanges() : 0;
+    if (unsynced <= 0 || !m_confirmLogout)
+        return signOut();
+    return continueOn(this, m_confirmLogout(unsynced), [this](QFuture<bool> answered) {
+        if (!m_attached || resultOf(std::move(answered)) != true || m_isSubmitting)
+            return QtFuture::makeReadyFuture();
+        return signOut();
+    });
+}
+
+QFuture<void> SyncAccountScreenController::signOut()
+{
     return runAction(
         m_isSubmitting,
         [this] {

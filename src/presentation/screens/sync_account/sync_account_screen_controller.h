@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,8 @@ struct SyncAccountServices
     SyncOrchestrator& orchestrator;
     LibraryAccessController* access = nullptr;
     SyncResolutionStateController* resolution = nullptr;
+    // How many local changes the server has not received yet; empty counts none.
+    std::function<int()> countUnsyncedChanges = {};
 };
 
 // The state and the account actions of the sync account screen: the texts of its fields, the
@@ -132,7 +135,14 @@ public:
     QFuture<void> requestPasswordReset();
     QFuture<void> requestNewPasswordResetCode();
     QFuture<void> confirmPasswordReset();
+    // With local changes the server has not received, asks first (when a confirmation is set);
+    // the changes stay in the library either way.
     QFuture<void> logout();
+    // Asks whether to log out with `unsyncedChanges` (at least 1) not sent yet; true to go on.
+    void setLogoutConfirmation(std::function<QFuture<bool>(int unsyncedChanges)> confirm)
+    {
+        m_confirmLogout = std::move(confirm);
+    }
 
     // Once per screen, for `reviewLibraryBinding`: restores the session and the binding and
     // yields whether the resolution sheet is to open.
@@ -159,6 +169,7 @@ private:
     QFuture<void> runAction(bool& busy, const std::function<QFuture<void>()>& body,
                             std::function<void(std::exception_ptr)> onFailure = {});
 
+    QFuture<void> signOut();
     QFuture<void> submitLogin();
     QFuture<void> submitRegistration();
     void handleSubmitFailure(const std::exception_ptr& error, SyncAccountFormMode mode);
@@ -171,6 +182,7 @@ private:
     AppLogger& m_logger;
     const SyncAccountInitialMode m_initialMode;
     std::array<std::unique_ptr<TextEditingController>, 7> m_fields;
+    std::function<QFuture<bool>(int)> m_confirmLogout;
 
     bool m_attached = true;
     SyncAccountFormMode m_mode = SyncAccountFormMode::login;

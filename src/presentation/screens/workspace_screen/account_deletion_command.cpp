@@ -69,7 +69,7 @@ void AccountDeletionCommand::askConfirmation()
     whenFinished(this, m_services.confirm(), [this](QFuture<bool> confirmed) {
         if (resultOf(std::move(confirmed)) != true)
             return;
-        std::vector<Step> steps{m_services.requestDeletion, m_services.clearLocalSession};
+        std::vector<Step> steps{m_services.requestDeletion, m_services.releaseLibrary};
         if (m_services.recheckAccess)
             steps.push_back(m_services.recheckAccess);
         runSteps(std::move(steps), 0);

@@ -34,17 +34,20 @@ struct AccountDeletionCommandServices
     // The last word before the request; true only when the user confirms.
     std::function<QFuture<bool>()> confirm;
     std::function<QFuture<void>()> requestDeletion;
-    // Forgets the held and the saved session.
-    std::function<QFuture<void>()> clearLocalSession;
+    // Signs this device out and releases the library from the account: what ties it to the
+    // account goes (session, device id, sync bookkeeping), the content stays, and the library
+    // opens as a local library from then on. Signs out even when the release fails.
+    std::function<QFuture<void>()> releaseLibrary;
     // Has the library access evaluated again; empty where nothing decides it.
     std::function<QFuture<void>()> recheckAccess;
     CommandToasts& toasts;
 };
 
 // The drawer's "Request account deletion": the signed-in check, the legal gate, the two
-// dialogs, then the request, the sign-out and the access recheck, each only after the one before
-// it succeeded, so a refused request leaves the session as it was. The local library stays.
-// Destroying the command (the screen went) ends it silently.
+// dialogs, then the request, the sign-out with the release of the library and the access
+// recheck, each only after the one before it succeeded, so a refused request leaves the session
+// as it was. The local library stays, and stays open: bound to an account that is going, it
+// would otherwise be locked for good. Destroying the command (the screen went) ends it silently.
 class AccountDeletionCommand final : public QObject
 {
     Q_OBJECT
@@ -56,8 +59,9 @@ public:
         QStringLiteral("Legal terms must be accepted before requesting account deletion.");
     static inline const QString failurePrefix =
         QStringLiteral("Unable to request account deletion: ");
-    static inline const QString requestedMessage = QStringLiteral(
-        "Account deletion requested. Sync access is disabled while the request is pending.");
+    static inline const QString requestedMessage =
+        QStringLiteral("Account deletion requested. Your library stays on this device as a "
+                       "local library, no longer linked to the account.");
     static constexpr qint64 requestedToastMs = 7000;
 
     explicit AccountDeletionCommand(AccountDeletionCommandServices services,
