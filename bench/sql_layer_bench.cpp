@@ -1,5 +1,8 @@
 // The SQL layer's cost over plain sqlite3 calls: 100,000 rows inserted in one transaction, then
 // read back. Each side uses its natural string type (QString for the layer, UTF-8 for the raw).
+// The four run interleaved in random order, ten times each, and the medians of their CPU times
+// are compared: run in a fixed order, whichever came first paid for the allocator's and the page
+// cache's warm-up (up to 1.9x on insert with nothing changed).
 
 #include "infrastructure/database/sql/connection.h"
 
@@ -10,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -192,4 +197,56 @@ BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+namespace {
+
+// Keeps the median CPU time of each benchmark while the console shows the usual table.
+class MedianReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const char* name, const std::string& layer, const std::string& raw) const
+    {
+        const auto layerTime = m_medians.find(layer);
+        const auto rawTime = m_medians.find(raw);
+        if (layerTime == m_medians.end() || rawTime == m_medians.end())
+            return;
+        const double ratio = layerTime->second / rawTime->second;
+        std::printf("%s: layer %.1f ms / raw sqlite3 %.1f ms = %.2fx (goal <= 1.2x: %s)\n", name,
+                    layerTime->second, rawTime->second, ratio, ratio <= 1.2 ? "holds" : "missed");
+    }
+
+private:
+    std::map<std::string, double> m_medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Defaults first, so that flags given on the command line override them.
+    std::vector<char*> arguments{argv[0]};
+    std::string defaults[] = {"--benchmark_enable_random_interleaving=true",
+                              "--benchmark_repetitions=10",
+                              "--benchmark_report_aggregates_only=true"};
+    for (std::string& flag : defaults)
+        arguments.push_back(flag.data());
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    reporter.printRatio("insert", "BM_LayerInsert", "BM_RawInsert");
+    reporter.printRatio("read", "BM_LayerRead", "BM_RawRead");
+    return 0;
+}

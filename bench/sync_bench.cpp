@@ -11,7 +11,8 @@
 //   metadata update and the outbox delete), one transaction per entry.
 // Each is timed over interleaved rounds; the least time of the rounds counts. The peak heap of
 // each (every heap block of the process, counted at malloc) is printed beside, with a one-page pull
-// (200 changes), whose peak the 50-page pull's must stay within twice.
+// (200 changes), whose peak the 50-page pull's must stay within twice. A bare round trip (an
+// empty page) is timed last, beside one through a server with Nagle's algorithm on.
 
 #include "application/services/local_sync_pull_service.h"
 #include "application/services/local_sync_push_service.h"
@@ -31,6 +32,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -230,14 +233,20 @@ std::vector<std::string> encodePushReplies()
     return replies;
 }
 
+// Replies go out uncompressed, as a sync service sends them from memory: httplib compresses a
+// body of type "application/json" (that exact text) with Brotli at its slowest quality when
+// the client accepts "br", as Qt does, which costs it 100-200 ms for a page of 200 changes.
+constexpr const char* jsonContentType = "application/json; charset=utf-8";
+
 // The sync service: pull pages by the cursor asked for, push replies by the batch's first id.
 // Keeps the request bodies it was sent, for the bare round trips.
 class BenchSyncService
 {
 public:
-    BenchSyncService()
+    explicit BenchSyncService(bool noDelay = true)
         : m_pushReplies(encodePushReplies())
     {
+        m_server.set_tcp_nodelay(noDelay);
         m_server.Post("/api/v1/sync/pull", [this](const httplib::Request& request,
                                                   httplib::Response& response) {
             remember(m_pullBodies, request.body);
@@ -245,11 +254,11 @@ public:
             const std::size_t page = std::size_t(after / pageSize);
             if (m_onePage)
                 response.set_content(after == 0 ? m_pages.onlyPage : emptyPage(after),
-                                     "application/json");
+                                     jsonContentType);
             else
                 response.set_content(page < m_pages.pages.size() ? m_pages.pages[page]
                                                                  : emptyPage(after),
-                                     "application/json");
+                                     jsonContentType);
         });
         m_server.Post("/api/v1/sync/push", [this](const httplib::Request& request,
                                                   httplib::Response& response) {
@@ -257,8 +266,7 @@ public:
             const std::size_t at = request.body.find("\"m-");
             const int first =
                 at == std::string::npos ? 0 : std::atoi(request.body.c_str() + at + 3);
-            response.set_content(m_pushReplies.at(std::size_t(first / batchSize)),
-                                 "application/json");
+            response.set_content(m_pushReplies.at(std::size_t(first / batchSize)), jsonContentType);
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -344,11 +352,19 @@ public:
     void cleanupPendingAttachmentFiles(const vellora::StoreContext&) override {}
 };
 
+// Sleeps in an event loop until the future is done, as the program's event loop does: a loop
+// of processEvents() would spin a core beside the measured work.
 template<typename T>
 T await(const QFuture<T>& future)
 {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
     return future.result();
 }
 
@@ -448,6 +464,34 @@ void bareRoundTrips(const QUrl& url, const std::vector<std::string>& bodies)
     }
 }
 
+// The median of `count` bare round trips: a pull request for the page after the last one (an
+// empty page) through the client, one at a time.
+double bareRoundTripMs(const QUrl& url, int count)
+{
+    vellora::SystemClock clock;
+    vellora::QtHttpClient http(clock);
+    std::vector<double> times;
+    for (int trip = 0; trip < count; ++trip) {
+        vellora::HttpRequest request;
+        request.method = "POST";
+        request.url = url;
+        request.headers = {{"accept", "application/json"},
+                           {"content-type", "application/json; charset=utf-8"},
+                           {"authorization", "Bearer t1"}};
+        request.body = QByteArray("{\"afterCommitId\":") + QByteArray::number(changeCount) +
+                       ",\"limit\":200,\"syncProtocolVersion\":2,\"syncGenerationId\":\"gen-1\"}";
+        request.timeout = std::chrono::seconds(10);
+        QElapsedTimer timer;
+        timer.start();
+        const vellora::HttpResponse response = await(http.send(request));
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (response.statusCode != 200)
+            std::fprintf(stderr, "bare round trip failed with %d\n", response.statusCode);
+    }
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
 // sqlite3 alone on the library file, with the program's settings.
 class BareWriter
 {
@@ -502,9 +546,11 @@ void barePullWrites(const QString& path)
         writer.prepare("INSERT INTO entity_sync_meta (entity_type, entity_id, account_id,"
                        " last_known_server_row_version, dirty, pending_delete, updated_at)"
                        " VALUES ('snippet', ?, 'acc', 1, 0, 0, 1)");
-    sqlite3_stmt* unindex = writer.prepare("DELETE FROM snippet_fts WHERE snippet_id = ?");
-    sqlite3_stmt* index =
-        writer.prepare("INSERT INTO snippet_fts (snippet_id, title, content) VALUES (?, ?, ?)");
+    // The full-text row is found by its rowid (here the change's number), as the program finds it
+    // by the slots of its id.
+    sqlite3_stmt* unindex = writer.prepare("DELETE FROM snippet_fts WHERE rowid = ?");
+    sqlite3_stmt* index = writer.prepare(
+        "INSERT INTO snippet_fts (rowid, snippet_id, title, content) VALUES (?, ?, ?, ?)");
     for (int change = 0; change < changeCount; ++change) {
         const std::string id = entityId(change);
         const std::string title = "Snippet " + std::to_string(change);
@@ -516,11 +562,12 @@ void barePullWrites(const QString& path)
         BareWriter::run(row);
         BareWriter::text(meta, 1, id);
         BareWriter::run(meta);
-        BareWriter::text(unindex, 1, id);
+        sqlite3_bind_int64(unindex, 1, change + 1);
         BareWriter::run(unindex);
-        BareWriter::text(index, 1, id);
-        BareWriter::text(index, 2, title);
-        BareWriter::text(index, 3, content);
+        sqlite3_bind_int64(index, 1, change + 1);
+        BareWriter::text(index, 2, id);
+        BareWriter::text(index, 3, title);
+        BareWriter::text(index, 4, content);
         BareWriter::run(index);
         writer.exec("COMMIT");
     }
@@ -660,7 +707,19 @@ int main(int argc, char** argv)
             pushWrites.add(measure([&] { barePushWrites(library.path()); }));
         }
     }
+    // A bare round trip: an empty page asked for, one at a time, beside the same through a
+    // server that leaves Nagle's algorithm on (as httplib does unless told).
+    {
+        BenchSyncService delaying(false);
+        const double quick = bareRoundTripMs(service.url("pull"), 50);
+        const double delayed = bareRoundTripMs(delaying.url("pull"), 50);
+        std::printf("bare round trip (median of 50): %.2f ms (goal <= 5 ms: %s); with Nagle on"
+                    " the server's side %.2f ms\n",
+                    quick, quick <= 5.0 ? "holds" : "missed", delayed);
+    }
     report("pull of 10,000 changes in 50 pages", pull, pullRoundTrips, pullWrites);
+    std::printf("pull of 10,000 changes: %.1f s (goal <= 5 s: %s)\n", pull.ms / 1000.0,
+                pull.ms <= 5000.0 ? "holds" : "missed");
     report("push of 10,000 entries in 100 batches", push, pushRoundTrips, pushWrites);
     const double heapRatio =
         double(pull.peakBytes) / double(std::max<std::int64_t>(1, onePagePull.peakBytes));

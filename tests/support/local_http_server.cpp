@@ -15,6 +15,9 @@ LocalHttpServer::~LocalHttpServer()
 
 void LocalHttpServer::start()
 {
+    // Without it a reply written in two parts (httplib writes the head, then the body) waits
+    // for the client's delayed acknowledgement: about 40 ms a round trip on loopback.
+    m_server.set_tcp_nodelay(true);
     m_port = m_server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("test HTTP server could not bind");

@@ -1,5 +1,7 @@
 #include "core/utils/stored_text_encoding.h"
 
+#include <cstring>
+
 namespace vellora {
 
 namespace {
@@ -23,6 +25,24 @@ qsizetype nextLoneSurrogate(QStringView text, qsizetype from)
         return i;
     }
     return text.size();
+}
+
+// Where the next three-byte form of a lone surrogate starts at or after `from`, or the size when
+// there is none. Every such form starts with the byte ED, rare in text (Hangul syllables from
+// U+D000 only), so memchr skips the rest at memory speed: this runs over every text read from the
+// library.
+std::size_t nextEncodedSurrogate(std::string_view bytes, std::size_t from)
+{
+    while (from < bytes.size()) {
+        const void* found = std::memchr(bytes.data() + from, 0xED, bytes.size() - from);
+        if (!found)
+            break;
+        const auto at = std::size_t(static_cast<const char*>(found) - bytes.data());
+        if (isEncodedSurrogateAt(bytes, at))
+            return at;
+        from = at + 1;
+    }
+    return bytes.size();
 }
 
 } // namespace
@@ -51,20 +71,16 @@ QByteArray encodeStoredText(QStringView text)
 QString decodeStoredText(QByteArrayView bytes)
 {
     const std::string_view view(bytes.data(), std::size_t(bytes.size()));
-    std::size_t i = 0;
-    while (i < view.size() && !isEncodedSurrogateAt(view, i))
-        ++i;
-    if (i == view.size())
+    std::size_t lone = nextEncodedSurrogate(view, 0);
+    if (lone == view.size())
         return QString::fromUtf8(bytes);
     QString text;
     std::size_t runStart = 0;
-    for (; i < view.size(); ++i) {
-        if (!isEncodedSurrogateAt(view, i))
-            continue;
-        text += QString::fromUtf8(bytes.sliced(qsizetype(runStart), qsizetype(i - runStart)));
-        text += QChar(encodedSurrogateAt(view, i));
-        i += 2;
-        runStart = i + 1;
+    while (lone < view.size()) {
+        text += QString::fromUtf8(bytes.sliced(qsizetype(runStart), qsizetype(lone - runStart)));
+        text += QChar(encodedSurrogateAt(view, lone));
+        runStart = lone + 3;
+        lone = nextEncodedSurrogate(view, runStart);
     }
     text += QString::fromUtf8(bytes.sliced(qsizetype(runStart)));
     return text;

@@ -128,10 +128,11 @@ void fillDialogFullText(Connection& connection)
                          row.text(3), row.text(4), row.text(5)};
         });
     for (const Entry& entry : entries) {
-        connection.execute(QStringLiteral("INSERT INTO dialog_fts (dialog_id, conversation_id, "
-                                          "body, tags, conversation_title, project_name) "
-                                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6);"),
-                           {}, entry.dialogId, entry.conversationId,
+        connection.execute(QStringLiteral("INSERT INTO dialog_fts (rowid, dialog_id, "
+                                          "conversation_id, body, tags, conversation_title, "
+                                          "project_name) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7);"),
+                           {}, DialogFtsTable::rows.freeSlot(connection, entry.dialogId),
+                           entry.dialogId, entry.conversationId,
                            TextNormalizer::normalizeSearchText(entry.body), entry.tags, entry.title,
                            entry.projectName);
     }
@@ -149,10 +150,10 @@ void fillSnippetFullText(Connection& connection)
             return Entry{row.text(0), row.text(1), row.text(2)};
         });
     for (const Entry& entry : entries) {
-        connection.execute(QStringLiteral("INSERT INTO snippet_fts (snippet_id, title, content) "
-                                          "VALUES (?1, ?2, ?3);"),
-                           {}, entry.id, entry.title,
-                           TextNormalizer::normalizeSearchText(entry.content));
+        connection.execute(QStringLiteral("INSERT INTO snippet_fts (rowid, snippet_id, title, "
+                                          "content) VALUES (?1, ?2, ?3, ?4);"),
+                           {}, SnippetFtsTable::rows.freeSlot(connection, entry.id), entry.id,
+                           entry.title, TextNormalizer::normalizeSearchText(entry.content));
     }
 }
 

@@ -745,8 +745,7 @@ void SearchRepository::throwIfCancelled() const
 void SearchRepository::syncDialogIndex(const QString& dialogId) const
 {
     sql::Connection& connection = this->connection();
-    connection.execute(u"DELETE FROM dialog_fts WHERE dialog_id = ?"_s,
-                       {sql::deletedFrom(DialogFtsTable::tableId)}, dialogId);
+    DialogFtsTable::rows.remove(connection, dialogId);
     const auto row = connection.selectFirst(
         u"SELECT d.id, d.conversation_id, d.draft_text, COALESCE((SELECT GROUP_CONCAT(t.name, ' ')"
         u" FROM dialog_tags dt JOIN tags t ON t.id = dt.tag_id WHERE dt.dialog_id = d.id), ''),"
@@ -761,9 +760,10 @@ void SearchRepository::syncDialogIndex(const QString& dialogId) const
         dialogId);
     if (!row)
         return;
-    connection.execute(u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
-                       u" conversation_title, project_name) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                       {sql::insertedInto(DialogFtsTable::tableId)}, row->dialogId,
+    connection.execute(u"INSERT INTO dialog_fts (rowid, dialog_id, conversation_id, body, tags,"
+                       u" conversation_title, project_name) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                       {sql::insertedInto(DialogFtsTable::tableId)},
+                       DialogFtsTable::rows.freeSlot(connection, dialogId), row->dialogId,
                        row->conversationId, TextNormalizer::normalizeSearchText(row->body),
                        row->tags, row->conversationTitle, row->projectName);
 }
@@ -777,8 +777,7 @@ void SearchRepository::removeConversationDialogsFromIndex(const QString& convers
 void SearchRepository::syncSnippetIndex(const QString& snippetId) const
 {
     sql::Connection& connection = this->connection();
-    connection.execute(u"DELETE FROM snippet_fts WHERE snippet_id = ?"_s,
-                       {sql::deletedFrom(SnippetFtsTable::tableId)}, snippetId);
+    SnippetFtsTable::rows.remove(connection, snippetId);
     const auto row = connection.selectFirst(
         u"SELECT title, content FROM snippets WHERE id = ? AND archived_at IS NULL LIMIT 1"_s,
         [](const sql::Statement& result) {
@@ -787,8 +786,10 @@ void SearchRepository::syncSnippetIndex(const QString& snippetId) const
         snippetId);
     if (!row)
         return;
-    connection.execute(u"INSERT INTO snippet_fts (snippet_id, title, content) VALUES (?, ?, ?)"_s,
-                       {sql::insertedInto(SnippetFtsTable::tableId)}, snippetId, row->first,
+    connection.execute(u"INSERT INTO snippet_fts (rowid, snippet_id, title, content)"
+                       u" VALUES (?, ?, ?, ?)"_s,
+                       {sql::insertedInto(SnippetFtsTable::tableId)},
+                       SnippetFtsTable::rows.freeSlot(connection, snippetId), snippetId, row->first,
                        TextNormalizer::normalizeSearchText(row->second));
 }
 

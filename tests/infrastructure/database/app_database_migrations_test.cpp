@@ -5,6 +5,7 @@
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/sql/sql_error.h"
 #include "infrastructure/database/table/table_schema.h"
+#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/database/tables/pending_mutations_table.h"
 #include "infrastructure/database/tables/sync_local_counters_table.h"
 
@@ -346,6 +347,13 @@ TEST_F(AppDatabaseMigrationTest, UpgradeThatMakesTheFullTextTablesFillsThemFromT
     EXPECT_EQ(value<QString>(u"SELECT content FROM snippet_fts WHERE snippet_fts MATCH "
                              u"'hello';"_s),
               u"hello\nthere"_s);
+    // Each row in a slot of its id, where a refresh looks for it first.
+    for (const QString& table : {u"dialog_fts"_s, u"snippet_fts"_s}) {
+        EXPECT_EQ(value<qint64>(u"SELECT count(*) FROM "_s + table + u" WHERE rowid < "_s +
+                                QString::number(FullTextRowSlots::keyedFrom)),
+                  0)
+            << table.toStdString();
+    }
 }
 
 TEST_F(AppDatabaseMigrationTest, OutboxCounterIsNeverBelowTheHighestNumberIssued)

@@ -248,22 +248,31 @@ void Statement::requireNotNull(int column) const
     }
 }
 
+// A NULL reads as 0, so only a 0 needs its type asked: every number read would otherwise cost a
+// second call.
 std::int64_t Statement::int64(int column) const
 {
-    requireNotNull(column);
-    return sqlite3_column_int64(m_handle.get(), column);
+    const std::int64_t value = sqlite3_column_int64(m_handle.get(), column);
+    if (value == 0)
+        requireNotNull(column);
+    return value;
 }
 
 double Statement::real(int column) const
 {
-    requireNotNull(column);
-    return sqlite3_column_double(m_handle.get(), column);
+    const double value = sqlite3_column_double(m_handle.get(), column);
+    if (value == 0.0)
+        requireNotNull(column);
+    return value;
 }
 
 QString Statement::text(int column) const
 {
-    requireNotNull(column);
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_handle.get(), column));
+    // A NULL reads as no pointer (so does a failed allocation); a present text, empty or not,
+    // never does: only then is the type asked.
+    if (!data)
+        requireNotNull(column);
     const int bytes = sqlite3_column_bytes(m_handle.get(), column);
     return decodeStoredText(QByteArrayView(data, bytes));
 }

@@ -74,6 +74,9 @@ TEST_F(StatementTest, TextReadsBackUnitForUnitEvenWithBrokenSurrogatesAndNul)
         withUnits({0xDC00}),                         // low surrogate alone
         withUnits({0xDBFF, 0xD83D, 0xDE00, 0xDFFF}), // lone, a real pair, lone
         withUnits({u'x', 0x0000, u'y'}),             // NUL inside
+        // Hangul syllables start with the same byte as a lone surrogate's form: around and
+        // between lone surrogates, one of them last.
+        withUnits({0xD55C, 0xD800, 0xD7A3, 0xDC00, 0xDFFF, 0xD000, 0xDBFF}),
         u"plain ✓ and 😀"_s,
     };
     for (const QString& text : cases) {
@@ -107,12 +110,25 @@ TEST_F(StatementTest, TypedReadsAndOptionals)
 TEST_F(StatementTest, NullReadIntoNonOptionalTypeNamesTheColumn)
 {
     db.execute(u"INSERT INTO t (id, v) VALUES (1, NULL)"_s, {});
-    try {
-        db.selectValue<QString>(u"SELECT v AS note FROM t"_s);
-        FAIL() << "expected an error";
-    } catch (const SqlError& error) {
-        EXPECT_TRUE(error.sqliteMessage().contains(u"note"_s)) << error.what();
+    const std::function<void()> reads[] = {
+        [&] { db.selectValue<QString>(u"SELECT v AS note FROM t"_s); },
+        [&] { db.selectValue<qint64>(u"SELECT v AS note FROM t"_s); },
+        [&] { db.selectValue<int>(u"SELECT v AS note FROM t"_s); },
+        [&] { db.selectValue<double>(u"SELECT v AS note FROM t"_s); },
+    };
+    for (const auto& read : reads) {
+        try {
+            read();
+            ADD_FAILURE() << "expected an error";
+        } catch (const SqlError& error) {
+            EXPECT_TRUE(error.sqliteMessage().contains(u"note"_s)) << error.what();
+        }
     }
+    // A stored zero is no NULL.
+    db.execute(u"UPDATE t SET v = 0"_s, {});
+    EXPECT_EQ(db.selectValue<qint64>(u"SELECT v FROM t"_s), 0);
+    EXPECT_EQ(db.selectValue<double>(u"SELECT 0.0"_s), 0.0);
+    EXPECT_EQ(db.selectValue<QString>(u"SELECT ''"_s), u""_s);
 }
 
 TEST_F(StatementTest, ErrorsCarryTheStatementButNeverTheBoundValues)
