@@ -101,6 +101,9 @@ public:
 
     // Never throws: failures are logged.
     void didChangeAppLifecycleState(AppLifecycleState state);
+    // Writes the composer's pending text, its checkpoint into the outbox and its index entry
+    // now, before the editor goes; never throws (failures are logged).
+    void saveBeforeClosing();
     void dispose();
 
 private:
@@ -110,6 +113,7 @@ private:
     bool removeEmptiedDialog(const EditorContext& context, qint64 revision);
     void moveActiveDraftToNewId();
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
+    void saveEverythingPending();
     void runLifecycleTask(const QString& name, const std::function<void()>& task);
 
     const ConversationEditorDependencies& m_deps;
