@@ -280,8 +280,13 @@ void VelloraAppShell::buildStorageScope()
         m_storageScope->setBackupImportSwap(
             [this](const PreparedBackupImport& prepared) { swapInImportedLibrary(prepared); });
         if (!m_backupFolderPicker) {
-            m_backupFolderPicker = std::make_unique<QtAppStorageManager>(this);
-            m_backupArchivePicker = std::make_unique<QtBackupArchivePicker>(this);
+            // A picker belongs to the page that asked for it and closes with it: an answer
+            // must not arrive for a workspace that is gone (the library locked or reloaded).
+            const auto currentPage = [this]() -> QWidget* {
+                return m_currentPageWidget ? m_currentPageWidget.data() : this;
+            };
+            m_backupFolderPicker = std::make_unique<QtAppStorageManager>(currentPage);
+            m_backupArchivePicker = std::make_unique<QtBackupArchivePicker>(currentPage);
         }
         m_storageScope->setBackupFolderPicker(m_backupFolderPicker.get());
         m_storageScope->setBackupArchivePicker(m_backupArchivePicker.get());

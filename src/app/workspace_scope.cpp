@@ -354,8 +354,9 @@ void WorkspaceScope::dispose()
         return;
     m_disposed = true;
     m_manualSync.reset();
-    // The search service waits for a search still running on its worker; the editor stops its
-    // autosave, checkpoint and index timers before the repositories they use are dropped.
+    // The search service waits for a search still running on its worker; the editor saves what
+    // is pending and stops its autosave, checkpoint and index timers before the repositories
+    // they use are dropped.
     m_syncConflicts.reset();
     m_searchService.reset();
     if (m_editor.isCreated())

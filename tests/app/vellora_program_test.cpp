@@ -8,6 +8,7 @@
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/sync_activity_controller.h"
+#include "application/sync_orchestration/sync_orchestrator.h"
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
@@ -22,6 +23,7 @@
 #include "presentation/screens/sync_account/sync_account_screen.h"
 #include "presentation/screens/workspace_screen/sync_repair_choice_button.h"
 #include "presentation/screens/workspace_screen/sync_repair_dialog.h"
+#include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/painted_text.h"
 #include "support/fake_sync_service.h"
@@ -35,10 +37,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,9 @@ protected:
         service.setReplyHook([this](const test::FakeSyncService::Request& request,
                                     const std::function<test::FakeSyncService::Reply()>& serve)
                                  -> test::FakeSyncService::Reply {
+            if (revoked && (request.rawPath == "/api/v1/auth/refresh" ||
+                            request.rawPath == "/api/v1/sync/state"))
+                return {401, R"({"code":"invalid_refresh_token","message":"Session revoked."})"};
             if (std::optional<test::FakeSyncService::Reply> reply =
                     test::signedInAccountReply(request))
                 return *reply;
@@ -227,6 +235,15 @@ protected:
             widget.grab().save(QDir(dir).filePath(name + u".png"_s));
     }
 
+    // The service has revoked this device's session: it refuses the token and its refresh.
+    void revokeSessionAndSyncInTheBackground()
+    {
+        revoked = true;
+        program->shell()->storageScope()->syncOrchestrator().run(
+            {.trigger = SyncOrchestratorTrigger::foregroundAuto});
+    }
+
+    bool revoked = false;
     // What the state call answers instead of an empty account's state; set before `launch`.
     std::optional<std::string> cloudState;
     test::TempDir temp;
@@ -401,6 +418,89 @@ TEST_F(VelloraProgramTest, ReviewOptionsOpensTheAccountScreenOnTheBindingReview)
         60'000))
         << "the account screen starts on the review";
 }
+
+// The service revokes the session while the composer holds text the autosave has not written
+// yet: the library locks, and the text is in the library all the same, on its way to the
+// server once the user signs in again.
+TEST_F(VelloraProgramTest, TextTypedBeforeARevokedSessionLocksTheLibraryIsKept)
+{
+    start();
+    ConversationEditorService& editor = program->shell()->workspaceScope()->editor();
+    editor.setProjectFilter(std::nullopt);
+    editor.selectConversation(u"c1"_s);
+    ASSERT_TRUE(editor.editorContext());
+    const QString typed = u"typed just before the lock"_s;
+    editor.composer().setValue({typed, TextSelection::collapsed(typed.size()), {}});
+
+    revokeSessionAndSyncInTheBackground();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return program->shell()->currentPage() == AppShellPage::locked; }, 60'000));
+
+    sql::Connection& stored = program->shell()->storageScope()->database().connection();
+    EXPECT_EQ(stored.selectValue<QString>(u"SELECT draft_text FROM dialogs"_s), typed);
+    EXPECT_EQ(
+        stored.selectValue<QString>(u"SELECT group_concat(entity_type) FROM pending_mutations"_s),
+        u"dialog"_s);
+}
+
+// "Backup data" or "Import backup" has its file picker open when the library locks: the picker
+// closes with the workspace it was opened for; a person who then picks finds nothing to pick
+// in, and nothing of the gone workspace runs.
+class LockedWhilePickingTest : public VelloraProgramTest, public testing::WithParamInterface<bool>
+{};
+
+TEST_P(LockedWhilePickingTest, APickerOpenWhenTheLibraryLocksClosesWithTheWorkspace)
+{
+    const bool backup = GetParam();
+    const QString archive = temp.filePath(u"vellora_backup_1.zip"_s);
+    QFile(archive).open(QIODevice::WriteOnly);
+    start();
+    WorkspaceScreen* screen = program->shell()->workspaceScreen();
+    // Asked for from the event loop, as the drawer does; answered only once the library locked,
+    // as a person in front of a picker that stayed would.
+    QTimer::singleShot(0, screen, [screen, backup] {
+        if (backup)
+            screen->backupCommands().backupData();
+        else
+            screen->backupCommands().importBackup();
+    });
+    bool syncStarted = false;
+    bool answered = false;
+    bool openOverTheLockedPage = false;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, &person, [&] {
+        QFileDialog* picker = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QFileDialog*>(top); shown && shown->isVisible())
+                picker = shown;
+        if (!syncStarted && picker) {
+            syncStarted = true;
+            revokeSessionAndSyncInTheBackground();
+        }
+        if (syncStarted && program->shell()->currentPage() == AppShellPage::locked) {
+            answered = true;
+            person.stop();
+            openOverTheLockedPage = picker != nullptr;
+            if (picker) {
+                picker->selectFile(backup ? temp.path() : archive);
+                static_cast<QDialog*>(picker)->accept();
+            }
+        }
+    });
+    person.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 60'000));
+    test::drainEvents();
+    EXPECT_EQ(program->shell()->currentPage(), AppShellPage::locked);
+    EXPECT_FALSE(openOverTheLockedPage);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QFileDialog*>(top) && top->isVisible())
+            << "a picker outlived the workspace";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pickers, LockedWhilePickingTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "BackupData" : "ImportBackup";
+                         });
 
 } // namespace
 } // namespace vellora

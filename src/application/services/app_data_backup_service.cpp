@@ -163,18 +163,17 @@ AppDataBackupService::AppDataBackupService(SyncDatabaseWorker& worker, AppStorag
     , m_options(std::move(options))
 {}
 
-std::optional<QString> AppDataBackupService::pickBackupDestinationDirectory() const
+QFuture<std::optional<QString>> AppDataBackupService::pickBackupDestinationDirectory() const
 {
     if (!m_storageManager)
         throw AppStorageException(u"Directory selection is not available on this platform."_s);
     std::optional<QString> initial = m_directories.documents;
     if (m_directories.downloads && QFileInfo(*m_directories.downloads).isDir())
         initial = m_directories.downloads;
-    const std::optional<QString> picked =
-        m_storageManager->pickRootDirectory(u"Save backup here"_s, initial);
-    if (!picked || picked->trimmed().isEmpty())
-        return std::nullopt;
-    return picked;
+    return m_storageManager->pickRootDirectory(u"Save backup here"_s, initial)
+        .then([](const std::optional<QString>& picked) {
+            return picked && !picked->trimmed().isEmpty() ? picked : std::nullopt;
+        });
 }
 
 QFuture<AppDataBackupResult>

@@ -51,9 +51,10 @@ public:
                          AppStorageManager* storageManager, PlatformDirectories directories,
                          const Clock& clock, AppLogger& logger, Options options);
 
-    // The chosen folder, or nothing when the user cancelled or chose a blank path. Throws the
-    // storage manager's AppStorageException where the platform has no picker.
-    std::optional<QString> pickBackupDestinationDirectory() const;
+    // The chosen folder, or nothing when the user cancelled or chose a blank path; cancelled
+    // when the picker went without an answer. Throws the storage manager's AppStorageException
+    // where the platform has no picker.
+    QFuture<std::optional<QString>> pickBackupDestinationDirectory() const;
 
     // Fails with AppStorageException for every failure the user must read (a file-system
     // failure carries the system's message); any other failure is logged and passed on. No

@@ -153,17 +153,19 @@ AppDataImportService::~AppDataImportService()
     m_thread.reset();
 }
 
-std::optional<QString> AppDataImportService::pickBackupArchiveFile() const
+QFuture<std::optional<QString>> AppDataImportService::pickBackupArchiveFile() const
 {
     if (!m_dependencies.picker)
         throw AppStorageException(u"Choosing a backup file is not available on this platform."_s);
     std::optional<QString> initial = m_directories.documents;
     if (m_directories.downloads && QFileInfo(*m_directories.downloads).isDir())
         initial = m_directories.downloads;
-    const std::optional<QString> picked = m_dependencies.picker->pickArchive(initial);
-    if (!picked || picked->trimmed().isEmpty())
-        return std::nullopt;
-    return picked->trimmed();
+    return m_dependencies.picker->pickArchive(initial).then(
+        [](const std::optional<QString>& picked) -> std::optional<QString> {
+            if (!picked || picked->trimmed().isEmpty())
+                return std::nullopt;
+            return picked->trimmed();
+        });
 }
 
 QFuture<void> AppDataImportService::importBackupArchive(const QString& archivePath)

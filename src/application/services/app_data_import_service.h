@@ -62,8 +62,9 @@ public:
     AppDataImportService(const AppDataImportService&) = delete;
     AppDataImportService& operator=(const AppDataImportService&) = delete;
 
-    // The chosen archive (trimmed), or nothing when the user cancelled or chose a blank path.
-    std::optional<QString> pickBackupArchiveFile() const;
+    // The chosen archive (trimmed), or nothing when the user cancelled or chose a blank path;
+    // cancelled when the picker went without an answer.
+    QFuture<std::optional<QString>> pickBackupArchiveFile() const;
 
     // Finishes once the prepared import was handed to the swap handler. Fails with
     // AppStorageException for every failure the user must read, with the live library

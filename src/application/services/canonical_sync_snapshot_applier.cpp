@@ -51,15 +51,6 @@ bool isActive(PendingMutationStatus status)
     return status != PendingMutationStatus::failed;
 }
 
-bool originatesFromDevice(const SyncPullChange& change, const QString& localDeviceId)
-{
-    const QString local = localDeviceId.trimmed();
-    if (local.isEmpty() || !change.originClientDeviceId)
-        return false;
-    const QString origin = change.originClientDeviceId->trimmed();
-    return !origin.isEmpty() && origin == local;
-}
-
 SyncEntityType requireProjectOrSnippet(const SyncPullChange& change)
 {
     if (!change.entityType || !isProjectOrSnippet(*change.entityType))
@@ -155,7 +146,7 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyChangeInCurrentTransactio
     const LocalState local{m_metadata.getByEntity(type, change.entityId),
                            m_outbox.listForEntity(type, change.entityId)};
     const bool isDelete = change.deletedAt.has_value();
-    const bool fromThisDevice = originatesFromDevice(change, device.id);
+    const bool fromThisDevice = change.comesFromDevice(device.id);
 
     if (!isDelete) {
         if (const std::optional<AcknowledgedDeleteBarrier> barrier =

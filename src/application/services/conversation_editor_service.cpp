@@ -59,6 +59,9 @@ void ConversationEditorService::dispose()
 {
     if (m_session->disposed)
         return;
+    // Whatever closes the editor (a locked library, a reload, the end of the program), what was
+    // typed since the last autosave is kept.
+    m_autosave->saveBeforeClosing();
     m_session->disposed = true;
     m_autosave->dispose();
     m_openPromptFollower->dispose();

@@ -88,6 +88,7 @@ public:
     std::unique_ptr<sql::WatchedQuery<bool>> watchHasInitialSnippets() const;
     // Never throws: failures are logged.
     void didChangeAppLifecycleState(AppLifecycleState state);
+    // Saves what is pending (never throws), then stops every timer; later calls do nothing.
     void dispose();
 
     // --- undo ----------------------------------------------------------------------------------

@@ -53,6 +53,15 @@ void countOutcome(LocalSyncPullResult& counts, SyncPullApplyDisposition disposit
     }
 }
 
+// Counts what applying `change` came to, telling this device's own changes apart.
+void countApplied(LocalSyncPullResult& counts, const SyncPullChange& change,
+                  const SyncApplyingDevice& device, SyncPullApplyDisposition disposition)
+{
+    countOutcome(counts, disposition);
+    if (disposition == SyncPullApplyDisposition::applied && change.comesFromDevice(device.id))
+        ++counts.ownAppliedCount;
+}
+
 void addCounts(LocalSyncPullResult& total, const LocalSyncPullResult& page)
 {
     total.changeCount += page.changeCount;
@@ -60,6 +69,7 @@ void addCounts(LocalSyncPullResult& total, const LocalSyncPullResult& page)
     total.stagedConflictCount += page.stagedConflictCount;
     total.skippedStaleCount += page.skippedStaleCount;
     total.skippedUnsupportedCount += page.skippedUnsupportedCount;
+    total.ownAppliedCount += page.ownAppliedCount;
 }
 
 } // namespace
@@ -167,8 +177,8 @@ LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPul
             moveCursor();
             continue;
         }
-        countOutcome(
-            counts,
+        countApplied(
+            counts, change, device,
             application.applier().applyChange(accountId, change, device, moveCursor).disposition);
         if (change.entityType != SyncEntityType::conversation)
             continue;
@@ -180,9 +190,10 @@ LocalSyncPullResult applySyncPullPage(const StoreContext& context, const SyncPul
             }
             const SyncPullChange prompt = *arrived;
             arrived = waiting.erase(arrived);
-            countOutcome(counts, application.applier()
-                                     .applyChange(accountId, prompt, device, moveCursor)
-                                     .disposition);
+            countApplied(counts, prompt, device,
+                         application.applier()
+                             .applyChange(accountId, prompt, device, moveCursor)
+                             .disposition);
         }
     }
     return counts;
@@ -201,7 +212,7 @@ LocalSyncPullResult settleWaitingPrompts(const StoreContext& context,
     while (!waiting.empty()) {
         const SyncPullChange prompt = waiting.front();
         waiting.erase(waiting.begin());
-        countOutcome(counts,
+        countApplied(counts, prompt, device,
                      application.applier().applyChange(accountId, prompt, device).disposition);
     }
     return counts;

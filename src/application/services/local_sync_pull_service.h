@@ -38,6 +38,9 @@ struct LocalSyncPullResult
     int stagedConflictCount = 0;
     int skippedStaleCount = 0;
     int skippedUnsupportedCount = 0;
+    // Of the applied changes, those this device sent itself, coming back from the server: no
+    // other device changed anything with them.
+    int ownAppliedCount = 0;
     qint64 lastAppliedCommitId = 0;
 
     bool operator==(const LocalSyncPullResult&) const = default;

@@ -41,7 +41,10 @@ struct OutcomeCounts
     explicit OutcomeCounts(const ManualSyncOutcome& outcome)
         : local(outcome.summary.successCount)
         , autoHandled(outcome.summary.autoHandledConflictCount)
-        , remote(outcome.pullResult ? outcome.pullResult->appliedCount : 0)
+        // The device's own changes coming back from the server are no news from elsewhere.
+        , remote(outcome.pullResult
+                     ? outcome.pullResult->appliedCount - outcome.pullResult->ownAppliedCount
+                     : 0)
         , stale(outcome.pullResult ? outcome.pullResult->skippedStaleCount : 0)
         , unsupportedRemote(outcome.pullResult ? outcome.pullResult->skippedUnsupportedCount : 0)
         , localFailures(outcome.summary.retryableFailureCount > 0 ||

@@ -154,6 +154,15 @@ SyncPullChange SyncPullChange::fromJson(const Json& value)
     return change;
 }
 
+bool SyncPullChange::comesFromDevice(const QString& deviceId) const
+{
+    const QString local = deviceId.trimmed();
+    if (local.isEmpty() || !originClientDeviceId)
+        return false;
+    const QString origin = originClientDeviceId->trimmed();
+    return !origin.isEmpty() && origin == local;
+}
+
 SyncPullResponse SyncPullResponse::fromJson(const Json& value)
 {
     if (!value.is_object())

@@ -129,6 +129,8 @@ struct SyncPullChange
     qint64 committedAt = 0;
 
     static SyncPullChange fromJson(const nlohmann::ordered_json& value);
+    // Whether the device `deviceId` sent it (ids compared trimmed; a blank id matches nothing).
+    bool comesFromDevice(const QString& deviceId) const;
     bool operator==(const SyncPullChange&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -12,10 +13,11 @@ class AppStorageManager
 public:
     virtual ~AppStorageManager() = default;
 
-    // The chosen folder, or nothing when the user cancels; `title` says what the folder is for,
-    // as the dialog's title and on its accept button. Throws AppStorageException
-    // "Directory selection is not available on this platform." where there is no picker.
-    virtual std::optional<QString>
+    // The chosen folder, or nothing when the user cancels (cancelled when the picker went
+    // without an answer); `title` says what the folder is for, as the dialog's title and on its
+    // accept button. Throws AppStorageException "Directory selection is not available on this
+    // platform." where there is no picker.
+    virtual QFuture<std::optional<QString>>
     pickRootDirectory(const QString& title,
                       const std::optional<QString>& initialDirectory = std::nullopt) = 0;
 };

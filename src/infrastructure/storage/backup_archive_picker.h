@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include <optional>
@@ -12,8 +13,10 @@ class BackupArchivePicker
 public:
     virtual ~BackupArchivePicker() = default;
 
-    // The chosen file, or nothing when the user cancels.
-    virtual std::optional<QString> pickArchive(const std::optional<QString>& initialDirectory) = 0;
+    // The chosen file, or nothing when the user cancels; cancelled when the picker went without
+    // an answer.
+    virtual QFuture<std::optional<QString>>
+    pickArchive(const std::optional<QString>& initialDirectory) = 0;
 };
 
 } // namespace vellora

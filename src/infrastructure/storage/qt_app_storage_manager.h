@@ -2,22 +2,25 @@
 
 #include "infrastructure/storage/app_storage_manager.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace vellora {
 
-// The folder picker of Qt (QFileDialog), modal over the given window.
+// The folder picker of Qt (QFileDialog), window-modal over the window that `dialogParent` names
+// when asked (none: a window of its own); the dialog closes with that window.
 class QtAppStorageManager final : public AppStorageManager
 {
 public:
-    explicit QtAppStorageManager(QWidget* parentWindow = nullptr);
+    explicit QtAppStorageManager(std::function<QWidget*()> dialogParent = {});
 
-    std::optional<QString>
+    QFuture<std::optional<QString>>
     pickRootDirectory(const QString& title,
                       const std::optional<QString>& initialDirectory = std::nullopt) override;
 
 private:
-    QWidget* m_parentWindow;
+    std::function<QWidget*()> m_dialogParent;
 };
 
 } // namespace vellora

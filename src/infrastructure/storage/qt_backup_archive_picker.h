@@ -2,20 +2,24 @@
 
 #include "infrastructure/storage/backup_archive_picker.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace vellora {
 
-// QFileDialog for one ZIP archive, modal over the given window.
+// QFileDialog for one ZIP archive, window-modal over the window that `dialogParent` names when
+// asked (none: a window of its own); the dialog closes with that window.
 class QtBackupArchivePicker final : public BackupArchivePicker
 {
 public:
-    explicit QtBackupArchivePicker(QWidget* parentWindow = nullptr);
+    explicit QtBackupArchivePicker(std::function<QWidget*()> dialogParent = {});
 
-    std::optional<QString> pickArchive(const std::optional<QString>& initialDirectory) override;
+    QFuture<std::optional<QString>>
+    pickArchive(const std::optional<QString>& initialDirectory) override;
 
 private:
-    QWidget* m_parentWindow;
+    std::function<QWidget*()> m_dialogParent;
 };
 
 } // namespace vellora

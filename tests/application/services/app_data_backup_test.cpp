@@ -407,12 +407,13 @@ TEST_F(AppDataBackupTest, ZipWriterFailuresAreLoggedAsWellAsShown)
 class ScriptedFolderPicker final : public AppStorageManager
 {
 public:
-    std::optional<QString> pickRootDirectory(const QString& confirmButtonText,
-                                             const std::optional<QString>& initial) override
+    QFuture<std::optional<QString>>
+    pickRootDirectory(const QString& confirmButtonText,
+                      const std::optional<QString>& initial) override
     {
         title = confirmButtonText;
         initialDirectory = initial;
-        return picked;
+        return QtFuture::makeReadyFuture(picked);
     }
     std::optional<QString> picked;
     QString title;
@@ -429,7 +430,7 @@ TEST_F(AppDataBackupTest, ThePickerStartsInDownloadsWhenThereIsSuchAFolder)
                                        clock, logger, {zone, {}});
 
     picker.picked = destination();
-    EXPECT_EQ(picking.pickBackupDestinationDirectory(), destination());
+    EXPECT_EQ(picking.pickBackupDestinationDirectory().result(), destination());
     EXPECT_EQ(picker.title, u"Save backup here"_s);
     EXPECT_EQ(picker.initialDirectory, directories.documents); // no downloads folder yet
 
@@ -437,7 +438,7 @@ TEST_F(AppDataBackupTest, ThePickerStartsInDownloadsWhenThereIsSuchAFolder)
     for (const std::optional<QString>& cancelled :
          {std::optional<QString>(), std::optional(u"  "_s)}) {
         picker.picked = cancelled;
-        EXPECT_EQ(picking.pickBackupDestinationDirectory(), std::nullopt);
+        EXPECT_EQ(picking.pickBackupDestinationDirectory().result(), std::nullopt);
         EXPECT_EQ(picker.initialDirectory, directories.downloads);
     }
 

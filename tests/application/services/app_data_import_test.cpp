@@ -533,10 +533,11 @@ TEST_F(AppDataImportTest, AFailedPutBackKeepsTheOldLibraryForTheNextStart)
 class ScriptedArchivePicker final : public BackupArchivePicker
 {
 public:
-    std::optional<QString> pickArchive(const std::optional<QString>& initialDirectory) override
+    QFuture<std::optional<QString>>
+    pickArchive(const std::optional<QString>& initialDirectory) override
     {
         openedIn = initialDirectory;
-        return answer;
+        return QtFuture::makeReadyFuture(answer);
     }
 
     std::optional<QString> answer;
@@ -558,15 +559,15 @@ TEST_F(AppDataImportTest, PicksAnArchiveStartingInDownloadsWhenThereIsOne)
     const auto service = serviceWith(&picker);
 
     picker.answer = u"  /backups/vellora_backup_1.zip  "_s;
-    EXPECT_EQ(service->pickBackupArchiveFile(),
+    EXPECT_EQ(service->pickBackupArchiveFile().result(),
               std::optional<QString>(u"/backups/vellora_backup_1.zip"_s));
     EXPECT_EQ(picker.openedIn, directories.documents) << "no downloads folder on disk";
     QDir().mkpath(*directories.downloads);
     picker.answer = std::nullopt;
-    EXPECT_EQ(service->pickBackupArchiveFile(), std::nullopt);
+    EXPECT_EQ(service->pickBackupArchiveFile().result(), std::nullopt);
     EXPECT_EQ(picker.openedIn, directories.downloads);
     picker.answer = u"   "_s;
-    EXPECT_EQ(service->pickBackupArchiveFile(), std::nullopt);
+    EXPECT_EQ(service->pickBackupArchiveFile().result(), std::nullopt);
 
     try {
         serviceWith(nullptr)->pickBackupArchiveFile();

@@ -258,6 +258,29 @@ TEST_F(LocalSyncPullServiceTest, EveryOutcomeIsCountedAndTheCursorPassesSkippedC
     EXPECT_EQ(syncState().lastAppliedCommitId, 4);
 }
 
+// This device's own changes come back from the server like any other; they are applied and
+// counted apart, so that nobody takes them for another device's work.
+TEST_F(LocalSyncPullServiceTest, TheDevicesOwnChangesAreCountedApart)
+{
+    Json own = projectChange(1, "p1");
+    own["originClientDeviceId"] = " dev-1 ";
+    Json ownStale = projectChange(2, "known");
+    ownStale["originClientDeviceId"] = "dev-1";
+    addProject(u"known"_s, u"Known"_s);
+    addMeta(ProjectType, u"known"_s, {.lastKnown = 1});
+    Json unnamed = projectChange(3, "p3");
+    unnamed["originClientDeviceId"] = nullptr;
+    service.script("pull", page({own, ownStale, unnamed, projectChange(4, "p4")}, 4));
+
+    EXPECT_EQ(awaitResult(startPull()), (Result{.requestCount = 1,
+                                                .pageCount = 1,
+                                                .changeCount = 4,
+                                                .appliedCount = 3,
+                                                .skippedStaleCount = 1,
+                                                .ownAppliedCount = 1,
+                                                .lastAppliedCommitId = 4}));
+}
+
 TEST_F(LocalSyncPullServiceTest, WithoutASyncGenerationNothingIsAsked)
 {
     const struct
@@ -361,7 +384,7 @@ TEST_F(LocalSyncPullServiceTest, APromptPulledBeforeItsTaskIsWrittenOnceTheTaskA
          {Json::array({promptChange(5, "d2", "c2", "own", "dev-1")}),
           Json::array({taskChange(6, "c2")})},
          "own",
-         {.changeCount = 2, .appliedCount = 2}},
+         {.changeCount = 2, .appliedCount = 2, .ownAppliedCount = 1}},
         {"a later change of the prompt waits too",
          {Json::array({promptChange(8, "d3", "c3", "old"), promptChange(9, "d3", "c3", "new"),
                        taskChange(10, "c3")})},

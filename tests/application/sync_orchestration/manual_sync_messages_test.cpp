@@ -169,6 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"pushedAndPulled", run(2, 0, 1),
                     u"Synced 2 local changes and 1 remote change."_s, Tone::success},
         OutcomeCase{"pulledOnly", run(0, 0, 2), u"Pulled 2 remote changes."_s, Tone::success},
+        // A task of 200 prompts deleted here: its 201 deletes come back from the server.
+        OutcomeCase{
+            "ownChangesComingBackAreNotRemote",
+            with(run(1, 0, 201), [](ManualSyncOutcome& o) { o.pullResult->ownAppliedCount = 201; }),
+            u"Synced 1 local change."_s, Tone::success},
+        OutcomeCase{
+            "onlyOtherDevicesChangesCountAsRemote",
+            with(run(1, 0, 3), [](ManualSyncOutcome& o) { o.pullResult->ownAppliedCount = 2; }),
+            u"Synced 1 local change and 1 remote change."_s, Tone::success},
+        OutcomeCase{
+            "ownChangesOnlyAreUpToDate",
+            with(run(0, 0, 4), [](ManualSyncOutcome& o) { o.pullResult->ownAppliedCount = 4; }),
+            u"You're up to date."_s, Tone::info},
         OutcomeCase{"nothingToDo", run(0, 0, 0), u"You're up to date."_s, Tone::info}),
     [](const ::testing::TestParamInfo<OutcomeCase>& param) { return param.param.name; });
 

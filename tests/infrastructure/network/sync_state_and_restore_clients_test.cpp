@@ -121,8 +121,9 @@ TEST_F(SyncStateAndRestoreClientsTest, StateRepliesAreReadWholeOrFail)
 
     EXPECT_EQ(outcomeOf(client.fetchState()).failureText,
               "sync state field \"isPristine\" must be a boolean.");
-    EXPECT_EQ(outcomeOf(client.fetchState()).failureType->name(),
-              typeid(JsonFormatException).name());
+    const CallOutcome page = outcomeOf(client.fetchState());
+    EXPECT_EQ(page.failureType->name(), typeid(ReplyFormatException).name());
+    EXPECT_EQ(page.failureText, "sync state response must be a JSON object.");
 }
 
 TEST_F(SyncStateAndRestoreClientsTest, StateTimesOutWithTheUriWithoutTheAddedQuery)
@@ -146,7 +147,7 @@ TEST_F(SyncStateAndRestoreClientsTest, RestoreResetAcceptsAny2xxAndRefreshesOnly
         {"200", u"t1"_s, {}, {{200, startReply}}, {}, nullptr, {"Bearer t1"}, 0},
         {"202 with a body", u"t1"_s, {}, {{202, startReply}}, {}, nullptr, {"Bearer t1"}, 0},
         {"204 with no body", u"t1"_s, {}, {{204, ""}},
-         "Invalid JSON for restore reset response: [json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal", &typeid(JsonFormatException), {"Bearer t1"}, 0},
+         "restore reset response must be a JSON object.", &typeid(ReplyFormatException), {"Bearer t1"}, 0},
         {"409 restore in progress", u"t1"_s, {}, {{409, R"({"errorCode":"restore_in_progress"})"}},
          "sync restore is in progress at <uri>.", &typeid(SyncRestoreInProgressException), {"Bearer t1"}, 0},
         {"401 then 202", u"t1"_s, {u"t2"_s}, {{401, "{}"}, {202, startReply}},

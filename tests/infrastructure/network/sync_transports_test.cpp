@@ -166,17 +166,25 @@ TEST_F(SyncTransportsTest, ABadReplyToA200FailsAndLeavesNothingBehind)
         const char* name;
         Reply reply;
         const std::type_info* failureType;
+        const char* failureText = nullptr;
     } cases[] = {
+        // What is no JSON is told as the reply format, never in the decoder's own words.
         {"truncated JSON",
          {200, R"({"results":[{"status":"success")"},
-         &typeid(JsonFormatException)},
+         &typeid(ReplyFormatException),
+         "sync push response must be a JSON object."},
         {"an HTML page",
          {200, "<html><body>maintenance</body></html>", "text/html"},
-         &typeid(JsonFormatException)},
+         &typeid(ReplyFormatException),
+         "sync push response must be a JSON object."},
         {"bytes that are not UTF-8",
          {200, "{\"results\":[],\"note\":\"caf\xE9\"}"},
-         &typeid(JsonFormatException)},
-        {"an empty body", {200, ""}, &typeid(JsonFormatException)},
+         &typeid(ReplyFormatException),
+         "sync push response must be a JSON object."},
+        {"an empty body",
+         {200, ""},
+         &typeid(ReplyFormatException),
+         "sync push response must be a JSON object."},
         {"a reply of another shape", {200, R"({"changes":[]})"}, &typeid(ReplyFormatException)},
         // What arrived is a whole reply; the rest announced never came.
         {"a connection closed half-way",
@@ -191,9 +199,16 @@ TEST_F(SyncTransportsTest, ABadReplyToA200FailsAndLeavesNothingBehind)
         EXPECT_FALSE(outcome.succeeded);
         ASSERT_NE(outcome.failureType, nullptr);
         EXPECT_EQ(outcome.failureType->name(), row.failureType->name()) << outcome.failureText;
+        if (row.failureText) {
+            EXPECT_EQ(outcome.failureText, row.failureText);
+        }
         // Stateless: the next exchange is unaffected.
         EXPECT_EQ(test::awaitResult(push(transport)).size(), 1u);
     }
+    HttpSyncPullTransport pulling(http, service.pullUri(), tokens);
+    service.script("pull", {200, "<html><body>maintenance</body></html>", "text/html"});
+    EXPECT_EQ(outcomeOf(pulling.pullChanges({.afterCommitId = 0, .limit = 200})).failureText,
+              "sync pull response must be a JSON object.");
 }
 
 TEST_F(SyncTransportsTest, AnUnansweredRequestTimesOutAfterTenSecondsOnTheClock)

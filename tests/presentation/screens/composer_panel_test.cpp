@@ -128,7 +128,8 @@ protected:
     ComposerPanel* panel = nullptr;
 };
 
-TEST_F(ComposerPanelTest, SavedTurnsBlueFourHundredMillisecondsAfterTheLastKeystroke)
+// Keystrokes still waiting for the autosave are not called saved.
+TEST_F(ComposerPanelTest, SavedShowsFourHundredMillisecondsAfterTheLastKeystroke)
 {
     show();
     EXPECT_EQ(saveBadge().label(), u"Saved"_s);
@@ -140,11 +141,13 @@ TEST_F(ComposerPanelTest, SavedTurnsBlueFourHundredMillisecondsAfterTheLastKeyst
     type(u"b"_s);
     clock.advance(300);
     type(u"c"_s);
-    EXPECT_EQ(saveBadge().label(), u"Saved"_s);
+    EXPECT_EQ(saveBadge().label(), u"Saving..."_s);
     EXPECT_EQ(saveBadge().look().foreground, lumen().hintColor);
     clock.advance(399);
-    EXPECT_EQ(saveBadge().look().foreground, lumen().hintColor) << "a burst keeps it grey";
+    EXPECT_EQ(saveBadge().label(), u"Saving..."_s) << "a burst keeps it pending";
+    EXPECT_EQ(saveBadge().look().foreground, lumen().hintColor);
     clock.advance(1);
+    EXPECT_EQ(saveBadge().label(), u"Saved"_s);
     EXPECT_EQ(saveBadge().look().foreground, ComposerPanel::savedColor(lumen()));
     EXPECT_EQ(dialog(activeId())->draftText, u"abc"_s);
 }

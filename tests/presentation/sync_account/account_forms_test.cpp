@@ -239,6 +239,28 @@ TEST_F(AuthFormFixture, modesShowTheirFieldsAndTheSwitchOnlyAsks)
     EXPECT_EQ(forgotten, 1);
 }
 
+// A screen reader toggles or presses a segment instead of clicking it: the switch asks all the
+// same, and the chosen segment again asks nothing.
+TEST_F(AuthFormFixture, theSwitchAnswersTheActionsOfAssistiveTechnology)
+{
+    build();
+    for (const QString& action :
+         {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        SCOPED_TRACE(action.toStdString());
+        modeRequests.clear();
+        for (const char* key : {"syncAccountModeLogin", "syncAccountModeRegister"}) {
+            QAccessibleInterface* segment =
+                QAccessible::queryAccessibleInterface(keyed(*form, QString::fromLatin1(key)));
+            ASSERT_TRUE(segment && segment->actionInterface());
+            EXPECT_TRUE(segment->actionInterface()->actionNames().contains(action));
+            segment->actionInterface()->doAction(action);
+        }
+        EXPECT_EQ(modeRequests, std::vector{SyncAccountFormMode::registration});
+        EXPECT_TRUE(keyed<QPushButton>(*form, u"syncAccountModeLogin"_s)->isChecked());
+        EXPECT_FALSE(keyed<QPushButton>(*form, u"syncAccountModeRegister"_s)->isChecked());
+    }
+}
+
 TEST_F(AuthFormFixture, fieldsCarryTheirLabelsAndThePasswordIsNeverReadOut)
 {
     build(SyncAccountFormMode::registration);

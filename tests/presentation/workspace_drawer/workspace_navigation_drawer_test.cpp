@@ -14,6 +14,7 @@
 #include "support/manual_clock.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -302,6 +303,27 @@ TEST_F(NavigationDrawerTest, leftPaneWidthIsOfferedInTheWideLayoutOnly)
     const auto narrow = layer->drawer().findChildren<DrawerSegmentedTile*>();
     ASSERT_EQ(narrow.size(), 1);
     EXPECT_EQ(narrow.front()->accessibleName(), u"Task notes position"_s);
+}
+
+// Through the accessibility bus a segment is pressed or toggled, never clicked: either chooses.
+TEST_F(NavigationDrawerTest, aSegmentChosenThroughAccessibilityTakesEffect)
+{
+    open();
+    DrawerSegmentedTile* width = layer->drawer().findChildren<DrawerSegmentedTile*>().front();
+    const auto act = [&](int index, const QString& action) {
+        QAccessibleInterface* segment =
+            QAccessible::queryAccessibleInterface(width->segment(index));
+        ASSERT_TRUE(segment && segment->actionInterface());
+        segment->actionInterface()->doAction(action);
+    };
+    act(0, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(display.isLeftPaneCollapsed());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(width->segment(0))->state().checked);
+    act(2, QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(display.isLeftPaneCollapsed());
+    EXPECT_EQ(preferences.string(u"workspace.desktopLeftPaneWidth"_s), u"wide"_s);
+    act(2, QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(width->segment(2)->isChecked()) << "the chosen segment stays chosen";
 }
 
 TEST_F(NavigationDrawerTest, appDirectoriesShowLoadingThenCardsAndStartClosedAtEachOpening)

@@ -35,7 +35,7 @@ struct BackupFixture final : CommandToasts
     std::unique_ptr<QObject> screen = std::make_unique<QObject>();
     WorkspaceBackupCommands* commands = new WorkspaceBackupCommands(
         {
-            .pickDestination = [this] { return folder; },
+            .pickDestination = [this] { return QtFuture::makeReadyFuture(folder); },
             .createBackup =
                 [this](const QString& destination) {
                     events << u"backup into "_s + destination;
@@ -48,7 +48,7 @@ struct BackupFixture final : CommandToasts
                 [this] {
                     if (archivePickerError)
                         std::rethrow_exception(archivePickerError);
-                    return archive;
+                    return QtFuture::makeReadyFuture(archive);
                 },
             .confirmImport = [this] { return QtFuture::makeReadyFuture(confirms); },
             .importArchive =
@@ -168,7 +168,7 @@ TEST(WorkspaceBackupCommandsTest, AScreenClosedDuringTheBackupShowsNoToast)
     QPromise<AppDataBackupResult> running;
     running.start();
     WorkspaceBackupServices services{
-        .pickDestination = [] { return std::optional(u"/b"_s); },
+        .pickDestination = [] { return QtFuture::makeReadyFuture(std::optional(u"/b"_s)); },
         .createBackup = [&running](const QString&) { return running.future(); },
         .pickArchive = {},
         .confirmImport = {},
@@ -179,11 +179,51 @@ TEST(WorkspaceBackupCommandsTest, AScreenClosedDuringTheBackupShowsNoToast)
     };
     auto* commands = new WorkspaceBackupCommands(std::move(services), f.screen.get());
     commands->backupData();
+    f.settle();
     f.screen.reset();
     running.addResult(AppDataBackupResult{u"/b/x.zip"_s, u"x.zip"_s});
     running.finish();
     f.settle();
     EXPECT_EQ(f.events, QStringList{u"overlay"_s});
+}
+
+// A picker still open when the screen goes: what it answers afterwards starts nothing.
+TEST(WorkspaceBackupCommandsTest, APickerAnsweredAfterTheScreenClosedStartsNothing)
+{
+    for (const bool backup : {true, false}) {
+        BackupFixture f;
+        QPromise<std::optional<QString>> picking;
+        picking.start();
+        WorkspaceBackupServices services{
+            .pickDestination = [&picking] { return picking.future(); },
+            .createBackup =
+                [&f](const QString&) {
+                    f.events << u"backup"_s;
+                    return QtFuture::makeReadyFuture(AppDataBackupResult{});
+                },
+            .pickArchive = [&picking] { return picking.future(); },
+            .confirmImport =
+                [&f] {
+                    f.events << u"confirm"_s;
+                    return QtFuture::makeReadyFuture(true);
+                },
+            .importArchive = {},
+            .reloadLocalData = {},
+            .setProgressLabel = [&f](const std::optional<QString>&) { f.events << u"overlay"_s; },
+            .toasts = f,
+        };
+        auto* commands = new WorkspaceBackupCommands(std::move(services), f.screen.get());
+        if (backup)
+            commands->backupData();
+        else
+            commands->importBackup();
+        f.settle();
+        f.screen.reset();
+        picking.addResult(std::optional(u"/b/vellora_backup_1.zip"_s));
+        picking.finish();
+        f.settle();
+        EXPECT_TRUE(f.events.isEmpty()) << f.events.join(u", "_s).toStdString();
+    }
 }
 
 } // namespace vellora::workspace_backup_commands_test

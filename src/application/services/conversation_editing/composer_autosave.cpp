@@ -496,14 +496,27 @@ void ComposerAutosave::didChangeAppLifecycleState(AppLifecycleState state)
         return;
     }
     runLifecycleTask(u"flush_editor_state_for_lifecycle_boundary"_s, [this, &session] {
-        flush();
-        if (!session.disposed)
-            m_followUps.runPendingCheckpoint();
-        if (!session.disposed)
-            m_followUps.runPendingIndexRefresh();
+        saveEverythingPending();
         if (!session.disposed)
             m_deps.autoSyncDispatcher.flushNowIfNeeded();
     });
+}
+
+void ComposerAutosave::saveBeforeClosing()
+{
+    if (m_session.disposed)
+        return;
+    // No sync is started: the library may be closing because it may no longer sync.
+    runLifecycleTask(u"flush_editor_state_before_closing"_s, [this] { saveEverythingPending(); });
+}
+
+void ComposerAutosave::saveEverythingPending()
+{
+    flush();
+    if (!m_session.disposed)
+        m_followUps.runPendingCheckpoint();
+    if (!m_session.disposed)
+        m_followUps.runPendingIndexRefresh();
 }
 
 void ComposerAutosave::runLifecycleTask(const QString& name, const std::function<void()>& task)

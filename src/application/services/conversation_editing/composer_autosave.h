@@ -112,6 +112,9 @@ public:
 
     // Never throws: failures are logged.
     void didChangeAppLifecycleState(AppLifecycleState state);
+    // Writes the composer's pending text, its checkpoint into the outbox and its index entry
+    // now, before the editor goes; never throws (failures are logged).
+    void saveBeforeClosing();
     void dispose();
 
 private:
@@ -124,6 +127,7 @@ private:
     // came from elsewhere, and the edits keep the version they were typed on.
     void trackRowBeforeOwnWrite(const QString& dialogId);
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
+    void saveEverythingPending();
     void runLifecycleTask(const QString& name, const std::function<void()>& task);
 
     const ConversationEditorDependencies& m_deps;

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/segment_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -128,12 +129,11 @@ QWidget* SyncAccountAuthForm::buildModeSwitch(const AppThemeData& theme)
     const std::pair<SyncAccountFormMode, const char*> icons[] = {
         {SyncAccountFormMode::login, "login"}, {SyncAccountFormMode::registration, "person_add"}};
     for (const auto& [segmentMode, iconName] : icons) {
-        auto* segment = new QPushButton(defaultSubmitLabel(segmentMode), panel);
+        auto* segment = new SegmentButton(defaultSubmitLabel(segmentMode), panel);
         segment->setObjectName(segmentMode == SyncAccountFormMode::login
                                    ? QStringLiteral("syncAccountModeLogin")
                                    : QStringLiteral("syncAccountModeRegister"));
         segment->setAccessibleName(segment->text());
-        segment->setCheckable(true);
         segment->setIcon(app_icon::icon(QString::fromLatin1(iconName),
                                         QColor::fromRgba(theme.colorScheme.onSurface), 18));
         setAppStyleClass(segment, AppStyleClass::buttonProperty, AppStyleClass::segment);

@@ -5,6 +5,7 @@
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
+#include "presentation/widgets/segment_button.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -273,8 +274,7 @@ DrawerSegmentedTile::DrawerSegmentedTile(const DrawerMenuTile::Look& look,
                  drawerColor(scheme.primary).name(QColor::HexArgb),
                  drawerColor(scheme.onPrimary).name(QColor::HexArgb));
     for (int index = 0; index < segments.size(); ++index) {
-        auto* segment = new QPushButton(segments[index], this);
-        segment->setCheckable(true);
+        auto* segment = new SegmentButton(segments[index], this);
         segment->setChecked(index == current);
         segment->setAccessibleName(segments[index]);
         segment->setFocusPolicy(Qt::TabFocus);

@@ -353,11 +353,13 @@ void ComposerPanel::applyLabels()
                                                   : QStringLiteral("Minimize input"));
 
     const bool failed = in.saveState == ComposerSaveState::failed;
-    const quint32 saveColor = failed                                       ? theme.colorScheme.error
-                              : in.saveState == ComposerSaveState::pending ? theme.hintColor
-                                                                           : savedColor(theme);
-    m_saveBadge->setLook(MetaBadge::Look::of(theme, failed ? notSavedLabel : savedLabel, 1.0, false,
-                                             std::nullopt, saveColor));
+    const bool pending = in.saveState == ComposerSaveState::pending;
+    const quint32 saveColor = failed    ? theme.colorScheme.error
+                              : pending ? theme.hintColor
+                                        : savedColor(theme);
+    const QString& saveLabel = failed ? notSavedLabel : pending ? savingLabel : savedLabel;
+    m_saveBadge->setLook(
+        MetaBadge::Look::of(theme, saveLabel, 1.0, false, std::nullopt, saveColor));
     m_updatedBadge->setLook(MetaBadge::Look::of(theme, in.updatedLabel));
     m_versionBadge->setLook(MetaBadge::Look::of(theme, in.versionLabel));
 }

@@ -78,6 +78,8 @@ public:
         QStringLiteral("composerAttachmentLoadingSpinner");
     static inline const QString copyMenuKey = QStringLiteral("composerCopyTargetMenuButton");
     static inline const QString savedLabel = QStringLiteral("Saved");
+    // While keystrokes wait for the autosave: nothing may claim they are saved yet.
+    static inline const QString savingLabel = QStringLiteral("Saving...");
     static inline const QString notSavedLabel = QStringLiteral("Not saved");
     // The "Saved" label once everything is written: a deep blue, lightened on a dark theme's
     // panel, where the deep blue cannot be read.

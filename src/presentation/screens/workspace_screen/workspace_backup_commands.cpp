@@ -45,12 +45,20 @@ WorkspaceBackupCommands::WorkspaceBackupCommands(WorkspaceBackupServices service
 
 void WorkspaceBackupCommands::backupData()
 {
-    const std::optional<QString> folder = m_services.pickDestination();
-    if (!folder)
-        return;
+    whenFinished(this, m_services.pickDestination(),
+                 [this](QFuture<std::optional<QString>> picked) {
+                     // A picker that went without an answer chose nothing.
+                     if (const std::optional<QString> folder =
+                             resultOf(std::move(picked)).value_or(std::nullopt))
+                         startBackup(*folder);
+                 });
+}
+
+void WorkspaceBackupCommands::startBackup(const QString& folder)
+{
     m_services.setProgressLabel(creatingLabel);
     const QFuture<AppDataBackupResult> backup =
-        startedFuture<AppDataBackupResult>([&] { return m_services.createBackup(*folder); });
+        startedFuture<AppDataBackupResult>([&] { return m_services.createBackup(folder); });
     whenFinished(this, backup, [this](QFuture<AppDataBackupResult> done) {
         m_services.setProgressLabel(std::nullopt);
         try {
@@ -66,18 +74,23 @@ void WorkspaceBackupCommands::backupData()
 
 void WorkspaceBackupCommands::importBackup()
 {
-    std::optional<QString> archive;
-    try {
-        archive = m_services.pickArchive();
-    } catch (...) {
-        showError(QStringLiteral("Unable to choose backup file: "), std::current_exception());
-        return;
-    }
-    if (!archive)
-        return;
-    whenFinished(this, m_services.confirmImport(), [this, path = *archive](QFuture<bool> answered) {
-        if (resultOf(std::move(answered)) == true)
-            startImport(path);
+    const QFuture<std::optional<QString>> picking =
+        startedFuture<std::optional<QString>>([&] { return m_services.pickArchive(); });
+    whenFinished(this, picking, [this](QFuture<std::optional<QString>> picked) {
+        std::optional<QString> archive;
+        try {
+            archive = resultOf(std::move(picked)).value_or(std::nullopt);
+        } catch (...) {
+            showError(QStringLiteral("Unable to choose backup file: "), std::current_exception());
+            return;
+        }
+        if (!archive)
+            return;
+        whenFinished(this, m_services.confirmImport(),
+                     [this, path = *archive](QFuture<bool> answered) {
+                         if (resultOf(std::move(answered)) == true)
+                             startImport(path);
+                     });
     });
 }
 

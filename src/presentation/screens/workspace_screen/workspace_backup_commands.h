@@ -15,11 +15,13 @@ class CommandToasts;
 
 struct WorkspaceBackupServices
 {
-    // The folder to write into; none when the user cancelled. May throw.
-    std::function<std::optional<QString>()> pickDestination;
+    // The folder to write into; none when the user cancelled (or cancelled: the picker went).
+    // May throw.
+    std::function<QFuture<std::optional<QString>>()> pickDestination;
     std::function<QFuture<AppDataBackupResult>(const QString& folder)> createBackup;
-    // The archive to import; none when the user cancelled. May throw.
-    std::function<std::optional<QString>()> pickArchive;
+    // The archive to import; none when the user cancelled (or cancelled: the picker went). May
+    // throw or fail.
+    std::function<QFuture<std::optional<QString>>()> pickArchive;
     // Asks whether to replace the library; true only for a confirmation.
     std::function<QFuture<bool>()> confirmImport;
     // Finishes once the prepared import went to the shell, which swaps it in and says so.
@@ -33,7 +35,8 @@ struct WorkspaceBackupServices
 
 // The drawer's "Backup data" and "Import backup": choosing, confirming, the progress overlay
 // while the work runs and one toast for the outcome. The overlay is cleared before any toast.
-// Destroying the commands (the screen went) ends them silently; the service still finishes.
+// Destroying the commands (the screen went) ends them silently, an open picker's answer
+// included; the service still finishes.
 class WorkspaceBackupCommands final : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,7 @@ public:
     void importBackup();
 
 private:
+    void startBackup(const QString& folder);
     void startImport(const QString& archivePath);
     void showError(const QString& prefix, const std::exception_ptr& error);
 
