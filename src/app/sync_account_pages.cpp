@@ -26,7 +26,7 @@ QFuture<void> openSyncAccountScreen(QWidget& context, StorageScope& storage,
                             .resolution = &storage.syncResolutionState()},
         initialMode,
         SyncAccountScreenEnvironment{.clock = app.clock(),
-                                     .toasts = app.toastController(),
+                                     .toasts = app.commandToasts(),
                                      .logger = storage.logger(),
                                      .legalAcceptances = app.legalAcceptanceController(),
                                      .theme = pages->theme()});

@@ -1,5 +1,6 @@
 #include "presentation/screens/sync_account/sync_account_screen.h"
 
+#include "app/app_command_toasts.h"
 #include "app/app_toast_controller.h"
 #include "application/services/library_binding_test_support.h"
 #include "application/services/library_sync_binding_controller.h"
@@ -42,7 +43,7 @@ protected:
                                 .orchestrator = orchestrator},
             mode,
             SyncAccountScreenEnvironment{.clock = clock,
-                                         .toasts = toasts,
+                                         .toasts = commandToasts,
                                          .logger = logger,
                                          .legalAcceptances = acceptances,
                                          .theme = theme});
@@ -61,6 +62,7 @@ protected:
     LibrarySyncBindingController binding{repository, session, clock};
     test::FakeSyncOrchestrator orchestrator;
     AppToastController toasts{clock};
+    AppCommandToasts commandToasts{toasts};
     LocalLegalAcceptanceController acceptances{preferences, clock};
 };
 
