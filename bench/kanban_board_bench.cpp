@@ -47,24 +47,8 @@ std::shared_ptr<const std::vector<ConversationSummary>> generatedSummaries()
     static const auto summaries = [] {
         auto list = std::make_shared<std::vector<ConversationSummary>>();
         for (const ConversationListOrderRecord& record :
-             demo::generatedTaskListRecords(taskCount)) {
-            ConversationSummary summary;
-            summary.id = record.id;
-            summary.projectId = record.projectId;
-            summary.projectName = record.projectId;
-            summary.status = record.status;
-            summary.derivedTitle = record.derivedTitle;
-            summary.rawTitle = record.derivedTitle;
-            summary.taskNotes = record.taskNotes;
-            summary.previewText = record.previewText;
-            summary.createdAt = record.createdAt;
-            summary.updatedAt = record.updatedAt;
-            summary.lastActivityAt = record.lastActivityAt;
-            summary.completedAt = record.completedAt;
-            summary.pinned = record.pinned;
-            summary.priority = record.priority;
-            list->push_back(std::move(summary));
-        }
+             demo::generatedTaskListRecords(taskCount))
+            list->push_back(conversationSummaryOf(record, record.projectId));
         return list;
     }();
     return summaries;

@@ -16,7 +16,6 @@
 
 #include "application/services/local_sync_pull_service.h"
 #include "application/services/local_sync_push_service.h"
-#include "application/services/sync_access_token_provider.h"
 #include "application/services/sync_database_worker.h"
 #include "application/services/sync_push_collaborators.h"
 #include "application/services/sync_push_engine_collaborators.h"
@@ -27,6 +26,7 @@
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/network/qt_http_client.h"
+#include "infrastructure/network/sync_access_token_provider.h"
 #include "infrastructure/network/sync_transports.h"
 #include "infrastructure/storage/app_storage_layout.h"
 

@@ -1,5 +1,6 @@
 #include "app_scope.h"
 
+#include "app_command_toasts.h"
 #include "app_error_routing.h"
 #include "app_toast_controller.h"
 #include "application/services/local_legal_acceptance_controller.h"
@@ -67,6 +68,7 @@ AppScope::AppScope(PreferenceStore& preferences,
             });
     })
     , m_toastController([this] { return std::make_unique<AppToastController>(m_clock); })
+    , m_commandToasts([this] { return std::make_unique<AppCommandToasts>(toastController()); })
 {}
 
 AppScope::~AppScope() = default;
@@ -124,6 +126,11 @@ AppPresentationModeController& AppScope::presentationModeController()
 AppToastController& AppScope::toastController()
 {
     return m_toastController.get();
+}
+
+CommandToasts& AppScope::commandToasts()
+{
+    return m_commandToasts.get();
 }
 
 void AppScope::flush()

@@ -16,6 +16,7 @@ class AppPresentationModeController;
 class AppToastController;
 class AppThemeController;
 class AppThemePreferencesStore;
+class CommandToasts;
 class IdGenerator;
 class LocalLegalAcceptanceController;
 class StatusColorPreferencesStore;
@@ -56,6 +57,8 @@ public:
     AppPresentationModeController& presentationModeController();
     // The one toast of the process, on this scope's clock.
     AppToastController& toastController();
+    // That toast as the screens' commands report through it.
+    CommandToasts& commandToasts();
 
     // Writes the preferences out (the process is about to end or go to the background).
     void flush();
@@ -77,6 +80,7 @@ private:
     ScopedService<AppBackgroundImageController> m_backgroundImageController;
     ScopedService<AppPresentationModeController> m_presentationModeController;
     ScopedService<AppToastController> m_toastController;
+    ScopedService<CommandToasts> m_commandToasts;
 };
 
 } // namespace vellora

@@ -31,7 +31,7 @@ QFuture<void> openSyncAccountScreen(QWidget& context, StorageScope& storage,
                                 }},
         initialMode,
         SyncAccountScreenEnvironment{.clock = app.clock(),
-                                     .toasts = app.toastController(),
+                                     .toasts = app.commandToasts(),
                                      .logger = storage.logger(),
                                      .legalAcceptances = app.legalAcceptanceController(),
                                      .theme = pages->theme()});

@@ -1,5 +1,6 @@
 #include "workspace_screen.h"
 
+#include "app_command_toasts.h"
 #include "app_error_routing.h"
 #include "app_scope.h"
 #include "app_toast_controller.h"
@@ -10,6 +11,8 @@
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
 
+#include "app/background/app_background_image_controller.h"
+#include "app/theme/app_theme_controller.h"
 #include "application/services/app_data_backup_service.h"
 #include "application/services/app_data_import_service.h"
 #include "application/services/auth_session_manager.h"
@@ -49,7 +52,6 @@
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/sync_alerts/sync_conflicts_screen.h"
-#include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
@@ -475,7 +477,7 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
 {
     m_drawer = std::make_unique<WorkspaceDrawerHost>(WorkspaceDrawerHostServices{
         .screen = *this,
-        .toasts = app.toastController(),
+        .toasts = app.commandToasts(),
         .themes = app.themeController(),
         .backgrounds = app.backgroundImageController(),
         .statusColors = app.statusColorSettingsController(),

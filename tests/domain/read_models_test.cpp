@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -106,15 +107,13 @@ TEST(ConversationListOrderRecordTest, ConflictCopyLabel)
     EXPECT_EQ(origin.conflictCopyLabel(), u"Conflict copy from Laptop"_s);
 }
 
-TEST(ConversationListOrderRecordTest, EveryFieldTakesPartInEqualityAndHash)
-{
-    const ConversationListOrderRecord base = sampleRecord();
-    EXPECT_EQ(base, sampleRecord());
-    EXPECT_EQ(qHash(base), qHash(sampleRecord()));
-    EXPECT_EQ(qHash(base, 7), qHash(sampleRecord(), 7));
+using RecordChange = std::function<void(ConversationListOrderRecord&)>;
 
+// One change to each of the record's twenty fields, in declared order.
+std::vector<RecordChange> everyRecordFieldChanged()
+{
     using R = ConversationListOrderRecord;
-    const std::function<void(R&)> changes[] = {
+    return {
         [](R& r) { r.id = u"c2"_s; },
         [](R& r) { r.projectId = u"p2"_s; },
         [](R& r) { r.status = u"DONE"_s; },
@@ -136,13 +135,41 @@ TEST(ConversationListOrderRecordTest, EveryFieldTakesPartInEqualityAndHash)
         [](R& r) { r.conflictCreatedAt = 501; },
         [](R& r) { r.conflictReason = u"delete"_s; },
     };
+}
+
+TEST(ConversationListOrderRecordTest, EveryFieldTakesPartInEqualityAndHash)
+{
+    const ConversationListOrderRecord base = sampleRecord();
+    EXPECT_EQ(base, sampleRecord());
+    EXPECT_EQ(qHash(base), qHash(sampleRecord()));
+    EXPECT_EQ(qHash(base, 7), qHash(sampleRecord(), 7));
+
     int field = 0;
-    for (const auto& change : changes) {
+    for (const RecordChange& change : everyRecordFieldChanged()) {
         SCOPED_TRACE(testing::Message() << "field " << ++field);
-        R changed = base;
+        ConversationListOrderRecord changed = base;
         change(changed);
         EXPECT_NE(changed, base);
         EXPECT_NE(qHash(changed), qHash(base));
+    }
+}
+
+TEST(ConversationSummaryTest, ARecordBecomesASummaryWithEveryField)
+{
+    const ConversationListOrderRecord base = sampleRecord();
+    const ConversationSummary summary = conversationSummaryOf(base, u"Website"_s);
+    EXPECT_EQ(summary.id, u"c1"_s);
+    EXPECT_EQ(summary.projectName, u"Website"_s);
+    // The record carries no raw title: its derived one stands for it.
+    EXPECT_EQ(summary.rawTitle, u"Plan"_s);
+    EXPECT_EQ(summary.conflictReason, u"edit"_s);
+
+    int field = 0;
+    for (const RecordChange& change : everyRecordFieldChanged()) {
+        SCOPED_TRACE(testing::Message() << "field " << ++field);
+        ConversationListOrderRecord changed = base;
+        change(changed);
+        EXPECT_NE(conversationSummaryOf(changed, u"Website"_s), summary);
     }
 }
 

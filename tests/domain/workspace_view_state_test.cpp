@@ -1,6 +1,6 @@
 #include "domain/models/workspace_view_state.h"
 
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@ namespace vellora {
 
 AppBackgroundImageController::AppBackgroundImageController(
     AppBackgroundImagePreferencesStore& store, QObject* parent)
-    : QObject(parent)
+    : AppBackgroundImageSelection(parent)
     , m_store(store)
 {}
 

@@ -1,7 +1,7 @@
 #include "app/background/app_themed_background.h"
 
-#include "app/background/app_background_image.h"
 #include "core/logging/app_logger.h"
+#include "presentation/theme/app_background_image.h"
 #include "presentation/theme/app_theme_token_access.h"
 
 #include <QImageReader>

@@ -7,7 +7,7 @@ namespace vellora {
 
 AppThemeController::AppThemeController(AppThemePreferencesStore& store,
                                        BrightnessReader brightnessReader, QObject* parent)
-    : QObject(parent)
+    : AppThemeSelection(parent)
     , m_store(store)
     , m_brightnessReader(std::move(brightnessReader))
 {}

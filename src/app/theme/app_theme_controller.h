@@ -1,8 +1,6 @@
 #pragma once
 
-#include "presentation/theme/app_theme_catalog.h"
-
-#include <QObject>
+#include "presentation/theme/app_theme_selection.h"
 
 #include <functional>
 
@@ -13,7 +11,7 @@ class AppThemePreferencesStore;
 // Holds the active theme. Until the saved choice is restored (or the user picks one) it follows
 // the platform's brightness between Vibing and Poenari; after that only `selectTheme` changes
 // it.
-class AppThemeController final : public QObject
+class AppThemeController final : public AppThemeSelection
 {
     Q_OBJECT
 
@@ -23,20 +21,17 @@ public:
     explicit AppThemeController(AppThemePreferencesStore& store,
                                 BrightnessReader brightnessReader = {}, QObject* parent = nullptr);
 
-    AppThemeId selectedThemeId() const { return m_selectedThemeId; }
+    AppThemeId selectedThemeId() const override { return m_selectedThemeId; }
     bool followsSystemBrightness() const { return m_followsSystemBrightness; }
-    const VelloraThemeDefinition& selectedTheme() const;
+    const VelloraThemeDefinition& selectedTheme() const override;
     const AppThemeData& materialTheme() const;
 
     // Takes the saved theme, or Neon when none is saved; writes nothing.
     void restore();
     // Makes `id` the active theme and saves it.
-    void selectTheme(AppThemeId id);
+    void selectTheme(AppThemeId id) override;
     // While following the platform: Vibing for a light platform, Poenari for a dark one.
     void syncWithSystemBrightness();
-
-signals:
-    void changed();
 
 private:
     AppThemePreferencesStore& m_store;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application/services/sync_access_token_provider.h"
 #include "infrastructure/network/auth_session_records.h"
+#include "infrastructure/network/sync_access_token_provider.h"
 
 #include <QFuture>
 #include <QObject>

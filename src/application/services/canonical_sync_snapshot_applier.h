@@ -136,11 +136,6 @@ private:
                                                     const SyncApplyingDevice& device,
                                                     const PurgeResultHandler& onPurge,
                                                     SyncTombstoneHandling tombstones) const;
-    // A task or prompt whose local work could be neither copied nor staged: false.
-    bool keepLocalWork(const QString& accountId, const SyncPullChange& change, SyncEntityType type,
-                       const LocalState& local, const SyncApplyingDevice& device) const;
-    void stageLocalWork(const QString& accountId, const SyncPullChange& change, SyncEntityType type,
-                        const LocalState& local) const;
     LocalDeletePurgeResult applyTombstone(const QString& accountId, SyncEntityType type,
                                           const QString& entityId) const;
     void acknowledge(const QString& accountId, const SyncPullChange& change,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application/services/sync_access_token_provider.h"
+#include "infrastructure/network/sync_access_token_provider.h"
 
 namespace vellora {
 

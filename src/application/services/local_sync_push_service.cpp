@@ -6,10 +6,10 @@
 #include "application/services/sync_push_request.h"
 #include "core/utils/captured_failure.h"
 #include "core/utils/future_watch.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "infrastructure/network/sync_transports.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/sync_state_repository.h"
 

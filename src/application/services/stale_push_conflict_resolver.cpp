@@ -4,11 +4,11 @@
 #include "application/services/sync_conflict_fork_service.h"
 #include "application/services/sync_context_purge.h"
 #include "application/services/sync_push_outcome_writer.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 
 using namespace Qt::StringLiterals;

@@ -3,6 +3,7 @@
 #include "application/services/sync_conflict_metadata.h"
 #include "application/services/sync_engine_errors.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/json_payload.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
@@ -13,7 +14,6 @@
 #include "infrastructure/database/tables/dialog_versions_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/sync_snapshot_row_writer.h"
 

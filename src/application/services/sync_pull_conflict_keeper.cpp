@@ -1,5 +1,6 @@
 #include "application/services/sync_pull_conflict_keeper.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/conversations_table.h"
@@ -7,7 +8,6 @@
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/network/sync_wire_records.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/sync_snapshot_fields.h"
 

@@ -1,8 +1,8 @@
 #include "application/services/sync_push_outcome_writer.h"
 
 #include "application/services/sync_push_collaborators.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database.h"
-#include "infrastructure/repositories/json_payload.h"
 
 using namespace Qt::StringLiterals;
 

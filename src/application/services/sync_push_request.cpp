@@ -2,7 +2,7 @@
 
 #include "application/services/sync_conflict_metadata.h"
 
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "application/services/sync_run_checks.h"
 
 #include "application/services/legal_cloud_access_controller.h"
-#include "application/services/sync_access_token_provider.h"
 #include "core/utils/future_watch.h"
+#include "infrastructure/network/sync_access_token_provider.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 
 namespace vellora {

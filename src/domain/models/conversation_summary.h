@@ -8,6 +8,8 @@
 
 namespace vellora {
 
+struct ConversationListOrderRecord;
+
 // Everything the views show about one task: lists, kanban cards, notepad rows, search results
 // and the task's header. Times are epoch milliseconds.
 struct ConversationSummary
@@ -48,5 +50,10 @@ struct ConversationSummary
 
     bool operator==(const ConversationSummary& other) const = default;
 };
+
+// A task-list record as a summary: with `projectName`, and its derived title standing for the raw
+// title, which the record does not carry.
+ConversationSummary conversationSummaryOf(const ConversationListOrderRecord& record,
+                                          const QString& projectName);
 
 } // namespace vellora

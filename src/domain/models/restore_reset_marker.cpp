@@ -1,6 +1,6 @@
 #include "domain/models/restore_reset_marker.h"
 
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "domain/models/workspace_view_state.h"
 
+#include "core/utils/json_payload.h"
 #include "domain/models/record_hash.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <nlohmann/json.hpp>
 

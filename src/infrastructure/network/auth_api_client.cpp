@@ -1,7 +1,7 @@
 #include "auth_api_client.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/http_client.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <QStringDecoder>
 

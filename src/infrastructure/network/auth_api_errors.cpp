@@ -1,7 +1,7 @@
 #include "auth_api_errors.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/auth_session_records.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "auth_session_records.h"
 
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "sync_authorized_exchange.h"
 
-#include "application/services/sync_access_token_provider.h"
 #include "core/utils/future_watch.h"
+#include "core/utils/json_payload.h"
+#include "infrastructure/network/sync_access_token_provider.h"
 #include "infrastructure/network/sync_protocol_errors.h"
-#include "infrastructure/repositories/json_payload.h"
 
 namespace vellora {
 

@@ -1,8 +1,8 @@
 #include "sync_state_records.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/network/sync_reply_decoding.h"
-#include "infrastructure/repositories/json_payload.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "sync_wire_records.h"
 
 #include "core/utils/iso8601_time.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/network/sync_reply_decoding.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <QRegularExpression>
 

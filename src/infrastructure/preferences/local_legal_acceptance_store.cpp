@@ -1,7 +1,7 @@
 #include "local_legal_acceptance_store.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/preferences/preference_store.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
 #include "persistent_auth_session_store.h"
 
 #include "core/utils/future_watch.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/preferences/preference_store.h"
 #include "infrastructure/preferences/secure_value_store.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <QRegularExpression>
 

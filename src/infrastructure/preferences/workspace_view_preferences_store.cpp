@@ -1,8 +1,8 @@
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
 
 #include "build_config.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/preferences/preference_store.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "infrastructure/repositories/conflict_staging_repository.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/conflict_staging_entries_table.h"
-#include "infrastructure/repositories/json_payload.h"
 
 using namespace Qt::StringLiterals;
 

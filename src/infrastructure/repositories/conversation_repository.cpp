@@ -3,6 +3,7 @@
 #include "core/conversation_priority.h"
 #include "core/utils/clock.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/json_payload.h"
 #include "core/utils/text_normalizer.h"
 #include "domain/models/conversation_pack.h"
 #include "infrastructure/database/app_database.h"
@@ -11,7 +12,6 @@
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/entity_sync_metas_table.h"
 #include "infrastructure/database/tables/projects_table.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 #include <nlohmann/json.hpp>

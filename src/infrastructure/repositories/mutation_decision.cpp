@@ -1,6 +1,6 @@
 #include "infrastructure/repositories/mutation_decision.h"
 
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 
 #include <nlohmann/json.hpp>

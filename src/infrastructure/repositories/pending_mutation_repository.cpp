@@ -1,11 +1,11 @@
 #include "infrastructure/repositories/pending_mutation_repository.h"
 
 #include "core/logging/app_logger.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/database/tables/pending_mutations_table.h"
 #include "infrastructure/database/tables/sync_local_counters_table.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/sql_lists.h"
 
 using namespace Qt::StringLiterals;

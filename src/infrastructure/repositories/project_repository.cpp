@@ -2,10 +2,10 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/json_payload.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/app_database_schema.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
 #include <nlohmann/json.hpp>

@@ -1,12 +1,12 @@
 #include "infrastructure/repositories/restore_baseline_reader.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/store_context.h"
 
 using namespace Qt::StringLiterals;

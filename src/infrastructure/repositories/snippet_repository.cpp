@@ -2,9 +2,9 @@
 
 #include "core/utils/clock.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/json_payload.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/search_repository.h"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "infrastructure/repositories/sync_snapshot_fields.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/network/sync_wire_records.h"
-#include "infrastructure/repositories/json_payload.h"
 
 namespace vellora {
 

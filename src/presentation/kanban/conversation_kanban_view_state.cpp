@@ -1,7 +1,7 @@
 #include "presentation/kanban/conversation_kanban_view_state.h"
 
 #include "core/dialog_status.h"
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 
 #include <nlohmann/json.hpp>
 

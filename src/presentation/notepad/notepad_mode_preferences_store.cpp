@@ -1,7 +1,7 @@
 #include "presentation/notepad/notepad_mode_preferences_store.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/preferences/preference_store.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,35 +8,6 @@
 
 namespace vellora {
 
-ConversationSummary notepadSearchSummary(const ConversationListOrderRecord& record,
-                                         const QString& projectName)
-{
-    ConversationSummary summary;
-    summary.id = record.id;
-    summary.projectId = record.projectId;
-    summary.projectName = projectName;
-    summary.status = record.status;
-    summary.derivedTitle = record.derivedTitle;
-    summary.rawTitle = record.derivedTitle;
-    summary.taskNotes = record.taskNotes;
-    summary.previewText = record.previewText;
-    summary.createdAt = record.createdAt;
-    summary.updatedAt = record.updatedAt;
-    summary.lastActivityAt = record.lastActivityAt;
-    summary.completedAt = record.completedAt;
-    summary.pinned = record.pinned;
-    summary.priority = record.priority;
-    summary.openDialogCount = record.openDialogCount;
-    summary.dialogCount = record.dialogCount;
-    summary.conflictGroupId = record.conflictGroupId;
-    summary.conflictOriginConversationId = record.conflictOriginConversationId;
-    summary.conflictSourceDeviceId = record.conflictSourceDeviceId;
-    summary.conflictSourceDeviceName = record.conflictSourceDeviceName;
-    summary.conflictCreatedAt = record.conflictCreatedAt;
-    summary.conflictReason = record.conflictReason;
-    return summary;
-}
-
 QStringList notepadOrderedSearchConversationIds(const NotepadSearchOrderInput& input)
 {
     QHash<QString, ConversationSummary> summaries;
@@ -45,7 +16,7 @@ QStringList notepadOrderedSearchConversationIds(const NotepadSearchOrderInput& i
     positions.reserve(qsizetype(input.records.size()));
     for (const ConversationListOrderRecord& record : input.records) {
         summaries.insert(record.id,
-                         notepadSearchSummary(record, input.projectNames.value(record.projectId)));
+                         conversationSummaryOf(record, input.projectNames.value(record.projectId)));
         positions.insert(record.id, int(positions.size()));
     }
     WorkspaceSearchResultsOrganizerConfig config;

@@ -28,11 +28,6 @@ struct NotepadSearchOrderInput
     bool showPrioritySeparators = true;
 };
 
-// A task record as the search results see it: the project's name (empty when unknown) and the
-// title also as the raw title.
-ConversationSummary notepadSearchSummary(const ConversationListOrderRecord& record,
-                                         const QString& projectName);
-
 // The ids of the tasks with hits, in the order of their first hit once the hits are organised
 // like the sidebar's results; hits of unknown tasks are dropped.
 QStringList notepadOrderedSearchConversationIds(const NotepadSearchOrderInput& input);

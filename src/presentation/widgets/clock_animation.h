@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 namespace vellora {
@@ -85,6 +86,38 @@ private:
     ClockAnimation& m_animation;
     T m_from;
     T m_to;
+};
+
+// The look of a surface that eases to each new state (hovered, selected, pressed) over its own
+// animation, a child of `owner`. `changed` runs on every frame and whenever the look jumps, for
+// the owner to draw `shown()` again.
+template<typename T>
+class AnimatedLook
+{
+public:
+    AnimatedLook(Clock& clock, int durationMs, QObject& owner, std::function<void()> changed)
+        : m_animation(new ClockAnimation(clock, durationMs, &owner))
+        , m_transition(*m_animation)
+        , m_changed(std::move(changed))
+    {
+        QObject::connect(m_animation, &ClockAnimation::frame, &owner, [this] { m_changed(); });
+    }
+    AnimatedLook(const AnimatedLook&) = delete;
+    AnimatedLook& operator=(const AnimatedLook&) = delete;
+
+    T shown() const { return m_transition.shown(); }
+
+    // As ClockTransition::moveTo; a change is reported at once.
+    void moveTo(const T& target, bool animate)
+    {
+        if (m_transition.moveTo(target, animate))
+            m_changed();
+    }
+
+private:
+    ClockAnimation* m_animation;
+    ClockTransition<T> m_transition;
+    std::function<void()> m_changed;
 };
 
 } // namespace vellora

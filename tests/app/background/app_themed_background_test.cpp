@@ -1,5 +1,5 @@
-#include "app/background/app_background_image.h"
 #include "app/background/app_themed_background.h"
+#include "presentation/theme/app_background_image.h"
 #include "presentation/theme/app_theme_catalog.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 #include "fuzz_input.h"
 
 #include "application/services/local_sync_pull_service.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/network/http_client.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "infrastructure/network/sync_reply_readers.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <QUrl>
 

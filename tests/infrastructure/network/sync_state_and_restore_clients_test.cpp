@@ -1,8 +1,8 @@
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "infrastructure/network/sync_restore_reset_client.h"
 #include "infrastructure/network/sync_state_bootstrap_client.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "sync_client_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/auth_session_records.h"
 #include "infrastructure/network/sync_state_records.h"
 #include "infrastructure/network/sync_wire_records.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include "core/scoped_time_zone.h"
 

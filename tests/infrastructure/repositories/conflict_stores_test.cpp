@@ -1,7 +1,7 @@
+#include "core/utils/json_payload.h"
 #include "infrastructure/repositories/acknowledged_delete_barrier_repository.h"
 #include "infrastructure/repositories/conflict_fork_job_repository.h"
 #include "infrastructure/repositories/conflict_staging_repository.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include "sync_store_test_support.h"
 

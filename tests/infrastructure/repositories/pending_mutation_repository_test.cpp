@@ -2,10 +2,10 @@
 
 #include "sync_store_test_support.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/sql/watched_query.h"
 #include "infrastructure/database/tables/pending_mutations_table.h"
 #include "infrastructure/database/tables/sync_local_counters_table.h"
-#include "infrastructure/repositories/json_payload.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
+#include "core/utils/json_payload.h"
 #include "infrastructure/repositories/conversation_repository.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/project_repository.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/snippet_repository.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/repositories/repository_test_support.h"
 
 #include <QStringList>

@@ -59,7 +59,7 @@ protected:
     {
         std::vector<ConversationSummary> summaries;
         for (const ConversationListOrderRecord& record : records)
-            summaries.push_back(notepadSearchSummary(record, names.value(record.projectId)));
+            summaries.push_back(conversationSummaryOf(record, names.value(record.projectId)));
         const SearchResultsContent content =
             SearchResultsContent::resolve(settings, filter, hits, {}, summaries);
         QStringList ids;
@@ -120,10 +120,10 @@ TEST_F(NotepadSearchOrderTest, WithoutGroupingPinnedTasksComeFirstThenTheLatest)
 
 TEST_F(NotepadSearchOrderTest, TheSummaryCarriesTheProjectNameAndTheTitleAsRawTitle)
 {
-    const ConversationSummary known = notepadSearchSummary(records[4], names.value(u"p2"_s));
+    const ConversationSummary known = conversationSummaryOf(records[4], names.value(u"p2"_s));
     EXPECT_EQ(known.projectName, u"Website"_s);
     EXPECT_EQ(known.rawTitle, u"Task w"_s);
-    EXPECT_EQ(notepadSearchSummary(records[4], names.value(u"missing"_s)).projectName, QString());
+    EXPECT_EQ(conversationSummaryOf(records[4], names.value(u"missing"_s)).projectName, QString());
 }
 
 } // namespace

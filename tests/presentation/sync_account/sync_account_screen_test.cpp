@@ -1,5 +1,6 @@
 #include "presentation/screens/sync_account/sync_account_screen.h"
 
+#include "app/app_command_toasts.h"
 #include "app/app_toast_controller.h"
 #include "application/services/library_binding_test_support.h"
 #include "application/services/library_sync_binding_controller.h"
@@ -46,7 +47,7 @@ protected:
                                 .countUnsyncedChanges = std::move(countUnsynced)},
             mode,
             SyncAccountScreenEnvironment{.clock = clock,
-                                         .toasts = toasts,
+                                         .toasts = commandToasts,
                                          .logger = logger,
                                          .legalAcceptances = acceptances,
                                          .theme = theme});
@@ -65,6 +66,7 @@ protected:
     LibrarySyncBindingController binding{repository, session, clock};
     test::FakeSyncOrchestrator orchestrator;
     AppToastController toasts{clock};
+    AppCommandToasts commandToasts{toasts};
     LocalLegalAcceptanceController acceptances{preferences, clock};
 };
 

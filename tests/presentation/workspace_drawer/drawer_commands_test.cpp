@@ -1,4 +1,4 @@
-#include "presentation/screens/workspace_drawer/app_command_toasts.h"
+#include "app/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/drawer_project_commands.h"
 #include "presentation/screens/workspace_drawer/update_check_command.h"
 

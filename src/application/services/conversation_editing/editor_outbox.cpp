@@ -1,11 +1,11 @@
 #include "application/services/conversation_editing/editor_outbox.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 

@@ -1,6 +1,5 @@
 #include "presentation/screens/sync_account/sync_account_screen.h"
 
-#include "app/app_toast_controller.h"
 #include "core/utils/future_watch.h"
 #include "core/utils/text_editing_controller.h"
 #include "presentation/screens/legal_documents/legal_documents_flows.h"
@@ -11,6 +10,7 @@
 #include "presentation/screens/sync_account/sync_account_auth_form.h"
 #include "presentation/screens/sync_account/sync_account_cards.h"
 #include "presentation/screens/sync_account/unsynced_changes_texts.h"
+#include "presentation/screens/workspace_drawer/command_toasts.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/app_icon.h"
@@ -34,17 +34,17 @@ namespace {
 namespace p = sync_account_presentation;
 using Field = SyncAccountScreenController::Field;
 
-AppToastTone toastTone(p::ToastTone tone)
+PromptCopyToastTone toastTone(p::ToastTone tone)
 {
     switch (tone) {
     case p::ToastTone::success:
-        return AppToastTone::success;
+        return PromptCopyToastTone::success;
     case p::ToastTone::error:
-        return AppToastTone::error;
+        return PromptCopyToastTone::error;
     case p::ToastTone::info:
         break;
     }
-    return AppToastTone::info;
+    return PromptCopyToastTone::info;
 }
 
 QLabel* accountHintLabel(const QString& text, QWidget* parent)
@@ -433,7 +433,7 @@ void SyncAccountScreen::openLibraryBindingResolution()
 
 void SyncAccountScreen::showNotice(const p::Notice& notice)
 {
-    m_environment.toasts.show(notice.text, notice.durationMs, toastTone(notice.tone));
+    m_environment.toasts.show(notice.text, toastTone(notice.tone), notice.durationMs);
 }
 
 void SyncAccountScreen::resizeEvent(QResizeEvent* event)

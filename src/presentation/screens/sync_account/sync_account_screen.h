@@ -13,8 +13,8 @@ class QScrollArea;
 namespace vellora {
 
 class AccountActionButton;
-class AppToastController;
 class Clock;
+class CommandToasts;
 class LocalLegalAcceptanceController;
 class SyncAccountFactLines;
 class SyncAccountHeroCard;
@@ -24,7 +24,7 @@ class SyncAccountInfoCard;
 struct SyncAccountScreenEnvironment
 {
     Clock& clock;
-    AppToastController& toasts;
+    CommandToasts& toasts;
     AppLogger& logger;
     LocalLegalAcceptanceController& legalAcceptances;
     AppThemeData theme;

@@ -1,10 +1,10 @@
 #include "presentation/screens/workspace_drawer/drawer_selector_tiles.h"
 
-#include "app/background/app_background_image_controller.h"
-#include "app/theme/app_theme_controller.h"
 #include "core/utils/future_watch.h"
 #include "presentation/screens/workspace_pane/app_background_image_preview_swatch.h"
 #include "presentation/screens/workspace_pane/background_image_menu.h"
+#include "presentation/theme/app_background_image_selection.h"
+#include "presentation/theme/app_theme_selection.h"
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_icon.h"
@@ -130,7 +130,7 @@ QWidget* makeValueChip(QWidget* preview, const AppThemeData& theme, QWidget* par
 } // namespace
 
 DrawerThemeSelectorTile::DrawerThemeSelectorTile(DrawerMenuSelectorController& selector,
-                                                 AppThemeController& themes,
+                                                 AppThemeSelection& themes,
                                                  const AppThemeData& theme, QWidget* parent)
     : DrawerMenuTile(
           {
@@ -146,7 +146,7 @@ DrawerThemeSelectorTile::DrawerThemeSelectorTile(DrawerMenuSelectorController& s
 {
     setObjectName(key);
     refresh();
-    connect(&themes, &AppThemeController::changed, this, &DrawerThemeSelectorTile::refresh);
+    connect(&themes, &AppThemeSelection::changed, this, &DrawerThemeSelectorTile::refresh);
     connect(this, &QAbstractButton::clicked, this, [this] { showMenu(false); });
 }
 
@@ -219,7 +219,7 @@ void DrawerThemeSelectorTile::showMenu(bool focusFirstOption)
 }
 
 DrawerBackgroundImageSelectorTile::DrawerBackgroundImageSelectorTile(
-    DrawerMenuSelectorController& selector, AppBackgroundImageController& backgrounds, Clock& clock,
+    DrawerMenuSelectorController& selector, AppBackgroundImageSelection& backgrounds, Clock& clock,
     const AppThemeData& theme, QWidget* parent)
     : DrawerMenuTile(
           {
@@ -236,7 +236,7 @@ DrawerBackgroundImageSelectorTile::DrawerBackgroundImageSelectorTile(
 {
     setObjectName(key);
     refresh();
-    connect(&backgrounds, &AppBackgroundImageController::changed, this,
+    connect(&backgrounds, &AppBackgroundImageSelection::changed, this,
             &DrawerBackgroundImageSelectorTile::refresh);
     connect(this, &QAbstractButton::clicked, this, [this] { showMenu(false); });
 }

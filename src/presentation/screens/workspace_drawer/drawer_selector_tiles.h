@@ -5,8 +5,8 @@
 
 namespace vellora {
 
-class AppBackgroundImageController;
-class AppThemeController;
+class AppBackgroundImageSelection;
+class AppThemeSelection;
 class Clock;
 
 // The drawer's "Theme" row: the active theme's name and swatch; a tap, or the controller,
@@ -21,7 +21,7 @@ public:
     static constexpr int menuWidth = 236;
     static constexpr int menuItemHeight = 40;
 
-    DrawerThemeSelectorTile(DrawerMenuSelectorController& selector, AppThemeController& themes,
+    DrawerThemeSelectorTile(DrawerMenuSelectorController& selector, AppThemeSelection& themes,
                             const AppThemeData& theme, QWidget* parent = nullptr);
     ~DrawerThemeSelectorTile() override;
 
@@ -34,7 +34,7 @@ private:
     void refresh();
 
     DrawerMenuSelectorController& m_selector;
-    AppThemeController& m_themes;
+    AppThemeSelection& m_themes;
     QWidget* m_chip = nullptr;
 };
 
@@ -47,7 +47,7 @@ public:
     static inline const QString key = QStringLiteral("drawerBackgroundImageMenuButton");
 
     DrawerBackgroundImageSelectorTile(DrawerMenuSelectorController& selector,
-                                      AppBackgroundImageController& backgrounds, Clock& clock,
+                                      AppBackgroundImageSelection& backgrounds, Clock& clock,
                                       const AppThemeData& theme, QWidget* parent = nullptr);
     ~DrawerBackgroundImageSelectorTile() override;
 
@@ -60,7 +60,7 @@ private:
     void refresh();
 
     DrawerMenuSelectorController& m_selector;
-    AppBackgroundImageController& m_backgrounds;
+    AppBackgroundImageSelection& m_backgrounds;
     Clock& m_clock;
     QWidget* m_chip = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "core/utils/future_watch.h"
 #include "presentation/screens/legal_documents/legal_documents_flows.h"
-#include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_drawer/update_check_command.h"
 #include "presentation/screens/workspace_drawer/workspace_navigation_drawer.h"
 #include "presentation/screens/workspace_pane/project_flows.h"
@@ -54,9 +53,8 @@ private:
 WorkspaceDrawerHost::WorkspaceDrawerHost(WorkspaceDrawerHostServices services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_toasts(std::make_unique<AppCommandToasts>(m_services.toasts))
     // This build's update service installs nothing itself: a found release is the banner's.
-    , m_updateCheck(std::make_unique<UpdateCheckCommand>(m_services.updates, *m_toasts,
+    , m_updateCheck(std::make_unique<UpdateCheckCommand>(m_services.updates, m_services.toasts,
                                                          UpdateCheckCommand::Options{}))
     , m_projectOperations(
           std::make_unique<EditorProjectOperations>(m_services.projects, m_services.editor))
@@ -67,7 +65,7 @@ WorkspaceDrawerHost::WorkspaceDrawerHost(WorkspaceDrawerHostServices services, Q
         return shown && shown->isVisible();
     };
     m_projectCommands = std::make_unique<DrawerProjectCommands>(
-        *m_projectOperations, *m_projectFlows, *m_toasts, std::move(screen));
+        *m_projectOperations, *m_projectFlows, m_services.toasts, std::move(screen));
 }
 
 WorkspaceDrawerHost::~WorkspaceDrawerHost()

@@ -14,11 +14,10 @@ class QWidget;
 
 namespace vellora {
 
-class AppBackgroundImageController;
-class AppCommandToasts;
-class AppThemeController;
-class AppToastController;
+class AppBackgroundImageSelection;
+class AppThemeSelection;
 class Clock;
+class CommandToasts;
 class ConversationEditorService;
 class NavigationDrawerLayer;
 class ProjectRepository;
@@ -31,9 +30,9 @@ struct AppThemeData;
 struct WorkspaceDrawerHostServices
 {
     QWidget& screen;
-    AppToastController& toasts;
-    AppThemeController& themes;
-    AppBackgroundImageController& backgrounds;
+    CommandToasts& toasts;
+    AppThemeSelection& themes;
+    AppBackgroundImageSelection& backgrounds;
     StatusColorSettingsController& statusColors;
     UpdateService& updates;
     ProjectRepository& projects;
@@ -87,7 +86,6 @@ private:
     WorkspaceDrawerHostServices m_services;
     DrawerMenuSelectorController m_themeSelector;
     DrawerMenuSelectorController m_backgroundSelector;
-    std::unique_ptr<AppCommandToasts> m_toasts;
     std::unique_ptr<UpdateCheckCommand> m_updateCheck;
     std::unique_ptr<EditorProjectOperations> m_projectOperations;
     std::unique_ptr<DrawerProjectFlows> m_projectFlows;

@@ -15,8 +15,8 @@ class QVBoxLayout;
 
 namespace vellora {
 
-class AppBackgroundImageController;
-class AppThemeController;
+class AppBackgroundImageSelection;
+class AppThemeSelection;
 class Clock;
 class DrawerMenuSelectorController;
 class DrawerSegmentedTile;
@@ -29,8 +29,8 @@ struct WorkspaceNavigationDrawerInputs
 {
     DrawerMenuSelectorController& themeSelector;
     DrawerMenuSelectorController& backgroundSelector;
-    AppThemeController& themes;
-    AppBackgroundImageController& backgrounds;
+    AppThemeSelection& themes;
+    AppBackgroundImageSelection& backgrounds;
     WorkspaceDisplaySettings& display;
     Clock& clock;
     AppDirectoriesDrawerContent::Lister listDirectories;

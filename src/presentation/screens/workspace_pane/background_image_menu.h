@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/background/app_background_image.h"
+#include "presentation/theme/app_background_image.h"
 #include "presentation/theme/app_theme_data.h"
 
 #include <QFuture>

@@ -214,18 +214,16 @@ public:
 
 SearchTile::SearchTile(Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
-    , m_look(*m_lookAnimation)
     , m_shadow(std::make_unique<SurfaceShadow>(this))
+    , m_look(clock, lookDurationMs, *this, [this] {
+        applyShadows();
+        update();
+    })
 {
     installAccessibleFactory<SearchTile, SearchTileAccessible>();
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
-        applyShadows();
-        update();
-    });
 }
 
 SearchTile::~SearchTile() = default;
@@ -295,10 +293,7 @@ void SearchTile::setHovered(bool hovered)
 
 void SearchTile::updateLook(bool animate)
 {
-    if (m_look.moveTo(targetLook(), animate)) {
-        applyShadows();
-        update();
-    }
+    m_look.moveTo(targetLook(), animate);
 }
 
 void SearchTile::applyShadows()

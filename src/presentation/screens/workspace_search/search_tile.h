@@ -210,9 +210,8 @@ private:
     bool m_secondaryClickEnabled = false;
     bool m_hovered = false;
     bool m_pressed = false;
-    ClockAnimation* m_lookAnimation;
-    ClockTransition<ControlShellLook> m_look;
     std::unique_ptr<SurfaceShadow> m_shadow;
+    AnimatedLook<ControlShellLook> m_look;
 };
 
 } // namespace vellora

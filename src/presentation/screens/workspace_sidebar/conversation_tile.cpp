@@ -76,9 +76,11 @@ ConversationTile::ConversationTile(ConversationTileTicker& ticker, QWidget* pare
     : QWidget(parent)
     , m_ticker(ticker)
     , m_pinButton(new ConversationPinButton(TileMetrics::pinSize, ticker.clock(), this))
-    , m_lookAnimation(new ClockAnimation(ticker.clock(), lookDurationMs, this))
-    , m_look(*m_lookAnimation)
     , m_glow(std::make_unique<SurfaceShadow>(this))
+    , m_look(ticker.clock(), lookDurationMs, *this, [this] {
+        applyGlow();
+        update();
+    })
 {
     installAccessibleFactory<ConversationTile, ConversationTileAccessible>();
 
@@ -90,10 +92,6 @@ ConversationTile::ConversationTile(ConversationTileTicker& ticker, QWidget* pare
     setSizePolicy(policy);
     m_pinButton->hide();
     m_pinButton->setOnPressed([this] { emit unpinRequested(conversationId()); });
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
-        applyGlow();
-        update();
-    });
     connect(&m_ticker, &ConversationTileTicker::ticked, this, &ConversationTile::refreshAge);
 }
 
@@ -245,12 +243,9 @@ ConversationTileSurfaceLook ConversationTile::shownLook() const
 
 void ConversationTile::updateLook(bool animate)
 {
-    const ConversationTileSurfaceLook target = ConversationTileSurfaceLook::of(
-        m_inputs.theme, m_inputs.isSelected, m_hovered || hasFocus(), m_pressed);
-    if (!m_look.moveTo(target, animate))
-        return;
-    applyGlow();
-    update();
+    m_look.moveTo(ConversationTileSurfaceLook::of(m_inputs.theme, m_inputs.isSelected,
+                                                  m_hovered || hasFocus(), m_pressed),
+                  animate);
 }
 
 void ConversationTile::applyGlow()

@@ -160,9 +160,8 @@ private:
     bool m_hovered = false;
     bool m_pressed = false;
     bool m_subscribed = false;
-    ClockAnimation* m_lookAnimation;
-    ClockTransition<ConversationTileSurfaceLook> m_look;
     std::unique_ptr<SurfaceShadow> m_glow;
+    AnimatedLook<ConversationTileSurfaceLook> m_look;
 };
 
 } // namespace vellora

@@ -1,4 +1,4 @@
-#include "presentation/screens/workspace_drawer/app_command_toasts.h"
+#include "app/app_command_toasts.h"
 
 #include "app/app_toast_controller.h"
 

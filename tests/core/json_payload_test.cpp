@@ -1,4 +1,4 @@
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 
 #include <nlohmann/json.hpp>
 

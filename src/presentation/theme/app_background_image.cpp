@@ -1,4 +1,4 @@
-#include "app/background/app_background_image.h"
+#include "presentation/theme/app_background_image.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "infrastructure/repositories/json_payload.h"
+#include "core/utils/json_payload.h"
 
 #include "core/utils/stored_text_encoding.h"
 
@@ -318,9 +318,8 @@ Json parseJsonPayload(const QString& json, const QString& label)
                                   json, static_cast<qint64>(error.byte));
     } catch (const Json::out_of_range& error) {
         // A number beyond what a double holds ("1e999") is refused as the text it came in.
-        throw JsonFormatException(u"Invalid JSON for " + label + u": " +
-                                      QString::fromUtf8(error.what()),
-                                  json);
+        throw JsonFormatException(
+            u"Invalid JSON for " + label + u": " + QString::fromUtf8(error.what()), json);
     }
 }
 
