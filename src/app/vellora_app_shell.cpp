@@ -1,5 +1,6 @@
 #include "vellora_app_shell.h"
 
+#include "app/app_command_toasts.h"
 #include "app_error_routing.h"
 #include "app_pages.h"
 #include "app_scope.h"
@@ -11,7 +12,6 @@
 #include "library_account_release.h"
 #include "post_import_restore_reset_trigger.h"
 #include "presentation/screens/library_access/locked_library_screen.h"
-#include "presentation/screens/workspace_drawer/app_command_toasts.h"
 #include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/app_page_navigator.h"

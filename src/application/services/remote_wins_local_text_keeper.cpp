@@ -4,12 +4,12 @@
 #include "application/services/sync_pull_conflict_keeper.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/json_payload.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/sql/connection.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/network/sync_wire_records.h"
-#include "infrastructure/repositories/json_payload.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/sync_snapshot_fields.h"
 

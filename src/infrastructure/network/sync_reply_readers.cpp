@@ -1,9 +1,9 @@
 #include "sync_reply_readers.h"
 
+#include "core/utils/json_payload.h"
 #include "infrastructure/network/http_client.h"
 #include "infrastructure/network/sync_protocol_errors.h"
 #include "infrastructure/network/sync_reply_decoding.h"
-#include "infrastructure/repositories/json_payload.h"
 
 using namespace Qt::StringLiterals;
 
