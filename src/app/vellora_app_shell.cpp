@@ -1,6 +1,5 @@
 #include "vellora_app_shell.h"
 
-#include "app/app_command_toasts.h"
 #include "app_error_routing.h"
 #include "app_pages.h"
 #include "app_scope.h"
@@ -63,7 +62,6 @@ VelloraAppShell::VelloraAppShell(AppScope& app, StorageLayoutLoader loadStorageL
     : QWidget(parent)
     , m_app(app)
     , m_sync(std::move(sync))
-    , m_commandToasts(std::make_unique<AppCommandToasts>(app.toastController()))
     , m_themeTransition(new AppThemeTransition(app.clock(), selectedTheme(), this))
     , m_pages(new QStackedWidget(this))
     , m_backdrop(new AppThemedBackground(m_pages, m_themeTransition->target(), this))
@@ -416,13 +414,13 @@ QWidget* VelloraAppShell::makeLockedLibraryScreen(const LibraryAccessState& stat
                 [backups](const QString& folder) {
                     return backups->createBackupInDirectory(folder);
                 },
-            .pickArchive = [] { return std::optional<QString>(); },
+            .pickArchive = [] { return QtFuture::makeReadyFuture(std::optional<QString>()); },
             .confirmImport = [] { return QtFuture::makeReadyFuture(false); },
             .importArchive = [](const QString&) { return QtFuture::makeReadyFuture(); },
             .reloadLocalData = [] {},
             .setProgressLabel =
                 [screen](const std::optional<QString>& label) { screen->setProgressLabel(label); },
-            .toasts = *m_commandToasts,
+            .toasts = m_app.commandToasts(),
         },
         screen);
     screen->setBackUp([commands] { commands->backupData(); });

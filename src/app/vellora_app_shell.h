@@ -26,7 +26,6 @@ class AppScope;
 class AppThemeCrossFade;
 class AppThemedBackground;
 class AppThemeTransition;
-class CommandToasts;
 struct LibraryAccessState;
 class AppToastHost;
 class PostImportRestoreResetTrigger;
@@ -132,8 +131,6 @@ private:
 
     AppScope& m_app;
     SyncEndpointsConfiguration m_sync;
-    // The toasts of the locked library's backup.
-    std::unique_ptr<CommandToasts> m_commandToasts;
     // Runs the layout's load; stopped once it has finished, or with the shell.
     std::unique_ptr<WorkerThread> m_storageLayoutThread;
     QFuture<AppStorageLayout> m_storageLayoutFuture;
