@@ -373,17 +373,24 @@ TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingN
     EXPECT_TRUE(oldEditor.isNull());
     EXPECT_TRUE(oldSearch.isNull());
     EXPECT_TRUE(oldDatabase.isNull());
-    // The new workspace opened the latest task afresh: nothing of the old composer came along.
+    // The new workspace opened the latest task afresh: nothing of the old composer came along
+    // in memory.
     EXPECT_TRUE(shell.workspaceScope()->editor().composer().text().isEmpty());
 
-    // Whatever the old scope had scheduled is gone with it: nothing fires into the closed
-    // library, and the new one does not receive the old composer's text.
+    // The old workspace saved what was typed as it closed, once; whatever else it had
+    // scheduled is gone with it: nothing fires later, into the closed library or the new one.
+    const auto savedPrompts = [&] {
+        return shell.storageScope()->database().connection().selectValue<qint64>(
+            QStringLiteral("SELECT count(*) FROM dialogs WHERE draft_text = ?"), text);
+    };
+    EXPECT_EQ(savedPrompts(), std::optional<qint64>(1));
     clock.advance(60'000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+    EXPECT_EQ(savedPrompts(), std::optional<qint64>(1));
     EXPECT_EQ(shell.storageScope()->database().connection().selectValue<qint64>(
                   QStringLiteral("SELECT count(*) FROM dialogs")),
-              std::optional<qint64>(0));
+              std::optional<qint64>(1));
 }
 
 TEST_F(VelloraAppShellTest, ReloadQueuedWhenTheShellGoesAwayDoesNothing)

@@ -90,10 +90,17 @@ TEST_F(WorkspaceShortcutsE2eTest, ATaskPickedWithTheMouseTakesTheNextKeysInItsCo
         session.waitForAccessible(draftComposer, accessible_role::text);
     ASSERT_TRUE(composer);
 
-    const std::optional<AccessibleNode> tile =
-        session.waitForAccessible(u"Empty task"_s, accessible_role::listItem);
+    // Any task the list shows other than the open one.
+    std::optional<AccessibleNode> tile;
+    for (const AccessibleNode& node :
+         session.accessibility().findAll({.role = accessible_role::listItem})) {
+        if (node.isShowing() && node.name() != u"Migrate the blog to static pages"_s) {
+            tile = node;
+            break;
+        }
+    }
     ASSERT_TRUE(tile && session.click(*tile));
-    ASSERT_TRUE(session.waitForAccessible(u"Empty task"_s, accessible_role::label));
+    ASSERT_TRUE(session.waitForAccessible(tile->name(), accessible_role::label));
     EXPECT_TRUE(session.waitUntil([&] { return composer->isShowing() && composer->isFocused(); }))
         << "a picked task leaves the keyboard in its composer";
     session.type(u"picked"_s);

@@ -109,7 +109,7 @@ TEST_F(WorkspaceSidebarE2eTest, TheDrawerWidensTheSidebar)
     const int before = newTask->extents().value_or(QRect()).width();
 
     session.keys(u"ctrl+u"_s);
-    const std::optional<AccessibleNode> wide = session.waitForAccessible(u"Wide"_s, u"check box"_s);
+    const std::optional<AccessibleNode> wide = session.waitForAccessible(u"Wide"_s);
     ASSERT_TRUE(wide);
     // The drawer's entries run past the window's bottom: scroll notch by notch until the width
     // choices stand above the sidebar's last button.
