@@ -253,7 +253,7 @@ TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds
     session.screenshot(u"imported"_s);
 }
 
-TEST_F(SyncCommandsE2eTest, AnAcceptedDeletionRequestSignsThisDeviceOut)
+TEST_F(SyncCommandsE2eTest, AnAcceptedDeletionRequestKeepsTheLibraryOnThisDeviceAsALocalOne)
 {
     SyncedProgram program({}, [](const test::FakeSyncService::Request& request) {
         return request.rawPath == "/api/v1/account/deletion-requests"
@@ -309,10 +309,10 @@ TEST_F(SyncCommandsE2eTest, AnAcceptedDeletionRequestSignsThisDeviceOut)
     EXPECT_EQ(deletionRequests(), 0) << "nothing is sent before the confirmation";
     ASSERT_TRUE(session.click(*confirm));
 
-    // Sent once; then this device is signed out, and the library bound to the account locks.
-    EXPECT_TRUE(
-        session.waitForAccessible(u"Log in to open library"_s, accessible_role::pushButton));
+    // Sent once; then the library is released from the account and stays open as a local one.
+    EXPECT_TRUE(waitForNameStarting(session, u"Account deletion requested."_s));
     EXPECT_EQ(deletionRequests(), 1);
+    EXPECT_FALSE(session.findAccessible(u"Log in to open library"_s, accessible_role::pushButton));
     session.screenshot(u"deletion-requested"_s);
 }
 

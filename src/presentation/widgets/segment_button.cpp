@@ -11,8 +11,9 @@ namespace {
 class SegmentButtonAccessible final : public QAccessibleWidget
 {
 public:
+    // A check box, as Qt shows a checkable button: screen readers read its checked state.
     explicit SegmentButtonAccessible(SegmentButton* segment)
-        : QAccessibleWidget(segment, QAccessible::Button)
+        : QAccessibleWidget(segment, QAccessible::CheckBox)
     {}
 
     QString text(QAccessible::Text kind) const override
