@@ -16,6 +16,9 @@ using test::EditorTest;
 class EditorAutosaveTest : public EditorTest
 {
 protected:
+    // The editor saves what is pending as it goes and may log then: it goes before its logger.
+    ~EditorAutosaveTest() override { editor.reset(); }
+
     // The editor, logging into `log`.
     ConversationEditorService& makeLoggingEditor(test::RecordingLogger& log)
     {
@@ -25,6 +28,8 @@ protected:
             log.logger()});
         return *editor;
     }
+
+    test::RecordingLogger log;
 };
 
 TEST_F(EditorAutosaveTest, ThePromptRowIsWrittenFourHundredMillisecondsAfterTheLastChange)
@@ -481,7 +486,6 @@ TEST_F(EditorAutosaveTest, TheSaveStateFollowsTheSaveNotTheKeystrokes)
 
 TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 {
-    test::RecordingLogger log;
     makeLoggingEditor(log);
     editor->selectConversation(u"c1"_s);
     const QString id = activeId();
@@ -516,7 +520,6 @@ TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 
 TEST_F(EditorAutosaveTest, WhileARestoreHoldsTheLibraryTheComposerKeepsItsTextUnsaved)
 {
-    test::RecordingLogger log;
     makeLoggingEditor(log);
     editor->selectConversation(u"c1"_s);
     const QString stored = activeId();
@@ -580,7 +583,6 @@ TEST_F(EditorAutosaveTest, ANavigationSaveThatFailsIsReadableToo)
 
 TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
 {
-    test::RecordingLogger log;
     makeLoggingEditor(log);
     dispatcher.onFlush = [] {
         throw std::runtime_error("sync broke");
