@@ -20,7 +20,7 @@ protected:
     ~EditorAutosaveTest() override { editor.reset(); }
 
     // The editor, logging into `log`.
-    ConversationEditorService& makeLoggingEditor(test::RecordingLogger& log)
+    ConversationEditorService& makeLoggingEditor()
     {
         editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
             attachments, storage, conversations, *database, dialogs, versions, dispatcher,
@@ -486,7 +486,7 @@ TEST_F(EditorAutosaveTest, TheSaveStateFollowsTheSaveNotTheKeystrokes)
 
 TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 {
-    makeLoggingEditor(log);
+    makeLoggingEditor();
     editor->selectConversation(u"c1"_s);
     const QString id = activeId();
     type(u"first"_s);
@@ -520,7 +520,7 @@ TEST_F(EditorAutosaveTest, AFailedSaveStaysReadableUntilASaveSucceeds)
 
 TEST_F(EditorAutosaveTest, WhileARestoreHoldsTheLibraryTheComposerKeepsItsTextUnsaved)
 {
-    makeLoggingEditor(log);
+    makeLoggingEditor();
     editor->selectConversation(u"c1"_s);
     const QString stored = activeId();
     type(u"first"_s);
@@ -583,7 +583,7 @@ TEST_F(EditorAutosaveTest, ANavigationSaveThatFailsIsReadableToo)
 
 TEST_F(EditorAutosaveTest, ALifecycleFailureIsLoggedAndTheServiceGoesOn)
 {
-    makeLoggingEditor(log);
+    makeLoggingEditor();
     dispatcher.onFlush = [] {
         throw std::runtime_error("sync broke");
     };
