@@ -93,7 +93,7 @@ TEST_F(WorkspaceShortcutsE2eTest, ATaskPickedWithTheMouseTakesTheNextKeysInItsCo
     // Any task the list shows other than the open one.
     std::optional<AccessibleNode> tile;
     for (const AccessibleNode& node :
-         session.accessibility().findAll({.role = accessible_role::listItem})) {
+         session.accessibility().findAll({.name = {}, .role = accessible_role::listItem})) {
         if (node.isShowing() && node.name() != u"Migrate the blog to static pages"_s) {
             tile = node;
             break;
