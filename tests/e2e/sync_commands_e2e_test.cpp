@@ -309,9 +309,12 @@ TEST_F(SyncCommandsE2eTest, AnAcceptedDeletionRequestKeepsTheLibraryOnThisDevice
     EXPECT_EQ(deletionRequests(), 0) << "nothing is sent before the confirmation";
     ASSERT_TRUE(session.click(*confirm));
 
-    // Sent once; then the library is released from the account and stays open as a local one.
-    EXPECT_TRUE(waitForNameStarting(session, u"Account deletion requested."_s));
-    EXPECT_EQ(deletionRequests(), 1);
+    // Sent once; then the library is released from the account and opens again as a local
+    // one: no lock, and no sync.
+    EXPECT_TRUE(session.waitUntil([&] {
+        return deletionRequests() == 1 && !session.findAccessible(u"Sync now"_s) &&
+               session.findAccessible(u"New task"_s, accessible_role::pushButton);
+    }));
     EXPECT_FALSE(session.findAccessible(u"Log in to open library"_s, accessible_role::pushButton));
     session.screenshot(u"deletion-requested"_s);
 }
