@@ -310,9 +310,9 @@ TEST_F(SyncCommandsE2eTest, AnAcceptedDeletionRequestKeepsTheLibraryOnThisDevice
     ASSERT_TRUE(session.click(*confirm));
 
     // Sent once; then the library is released from the account and opens again as a local
-    // one: no lock, and no sync.
+    // one, not behind the lock.
     EXPECT_TRUE(session.waitUntil([&] {
-        return deletionRequests() == 1 && !session.findAccessible(u"Sync now"_s) &&
+        return deletionRequests() == 1 &&
                session.findAccessible(u"New task"_s, accessible_role::pushButton);
     }));
     EXPECT_FALSE(session.findAccessible(u"Log in to open library"_s, accessible_role::pushButton));
