@@ -33,9 +33,9 @@ QFuture<std::optional<int>> showChoiceDialog(QWidget& context, const ChoiceDialo
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     for (int index = 0; index < int(content.buttons.size()); ++index) {
-        const ChoiceDialogButton& spec = content.buttons[std::size_t(index)];
-        QPushButton* button = dialogActionButton(spec.label, spec.kind, dialog);
-        button->setObjectName(spec.objectName);
+        const ChoiceDialogButton& choice = content.buttons[std::size_t(index)];
+        QPushButton* button = dialogActionButton(choice.label, choice.kind, dialog);
+        button->setObjectName(choice.objectName);
         QObject::connect(button, &QPushButton::clicked, dialog, [dialog, chosen, index] {
             *chosen = index;
             dialog->accept();
