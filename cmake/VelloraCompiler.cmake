@@ -27,6 +27,14 @@ if(VELLORA_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${vellora_ccache_launcher})
 endif()
 
+# lld links the shared libraries and the test programs four to six times faster than the system
+# linker (a test program 0.6-1.5 s instead of 4-6 s); the build uses it where it is installed.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELLORA_HAS_LLD)
+if(VELLORA_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Each library and the tests name one header of stable Qt, standard and test-framework headers
 # that all their sources see first. GCC's precompiled form of them costs more than it saves here:
 # every unit maps a 190-230 MB image and emits debug information for what it declares, and a

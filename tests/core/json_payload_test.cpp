@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString label = u"pending_mutations.changed_fields_json"_s;
+const QString payloadLabel = u"pending_mutations.changed_fields_json"_s;
 
 QString withUnits(std::initializer_list<char16_t> units)
 {
@@ -48,7 +48,7 @@ TEST(JsonPayloadTest, TextGoesOutAndComesBackExactlyLoneSurrogatesIncluded)
         const QString encoded = encodeJson(fields);
         EXPECT_EQ(encoded, c.encoded);
 
-        const Json decoded = decodeJsonObject(encoded, label);
+        const Json decoded = decodeJsonObject(encoded, payloadLabel);
         EXPECT_EQ(textOfJsonString(decoded["text"]), c.text);
         EXPECT_EQ(encodeJson(decoded), encoded);
     }
@@ -73,15 +73,15 @@ TEST(JsonPayloadTest, DecodingTakesLoneSurrogatesFromEscapesAndFromTheTextItself
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(textOfJsonString(decodeJsonObject(c.json, label)["t"]), c.text);
-        EXPECT_NO_THROW(validateJsonPayload(c.json, label));
+        EXPECT_EQ(textOfJsonString(decodeJsonObject(c.json, payloadLabel)["t"]), c.text);
+        EXPECT_NO_THROW(validateJsonPayload(c.json, payloadLabel));
     }
 
     // Everything else in a document that holds lone surrogates reads as the library reads it.
     const QString document =
         uR"({"s":"\ud800","n":-12,"f":1.5,"u":18446744073709551615,"b":true,"z":null,)"
         uR"("a":[1,"\udfff",[],{}],"o":{"k\ud800":false,"k":"v"}})"_s;
-    const Json decoded = decodeJsonObject(document, label);
+    const Json decoded = decodeJsonObject(document, payloadLabel);
     EXPECT_EQ(encodeJson(decoded), document);
     EXPECT_TRUE(decoded["u"].is_number_unsigned());
     EXPECT_TRUE(decoded["f"].is_number_float());
@@ -93,7 +93,7 @@ TEST(JsonPayloadTest, BrokenTextWithLoneSurrogatesFailsWhereTheDecoderSaysAndAsI
 {
     const auto failureOf = [](const QString& json) {
         try {
-            validateJsonPayload(json, label);
+            validateJsonPayload(json, payloadLabel);
         } catch (const JsonFormatException& error) {
             return std::pair(QString::fromUtf8(error.what()), error.offset());
         }
@@ -108,7 +108,7 @@ TEST(JsonPayloadTest, BrokenTextWithLoneSurrogatesFailsWhereTheDecoderSaysAndAsI
     ASSERT_TRUE(offset);
     EXPECT_EQ(offset, plainOffset);
 
-    EXPECT_THROW(decodeJsonObject(uR"(["\ud800"])"_s, label), JsonFormatException);
+    EXPECT_THROW(decodeJsonObject(uR"(["\ud800"])"_s, payloadLabel), JsonFormatException);
 }
 
 } // namespace

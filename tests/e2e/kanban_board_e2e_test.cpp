@@ -3,6 +3,7 @@
 // toolbar filters by text, project and status.
 
 #include "e2e_test.h"
+#include "program_names.h"
 #include "vellora_session.h"
 
 using namespace Qt::StringLiterals;
@@ -10,9 +11,8 @@ using namespace Qt::StringLiterals;
 namespace vellora::e2e {
 namespace {
 
-const QString draftComposer = u"Write the next prompt fragment\u2026"_s;
 // A demo task with priority 5 that stays open.
-const QString openTask = u"Dark theme contrast"_s;
+const QString openDemoTask = u"Dark theme contrast"_s;
 
 using KanbanBoardE2eTest = E2eTest;
 
@@ -66,12 +66,12 @@ TEST_F(KanbanBoardE2eTest, TheBoardKeepsItsLayoutAcrossARestartAndACardOpensItsT
     session.keys(u"super+w"_s);
     EXPECT_TRUE(session.waitUntil([&] { return restored->isExpanded(); }));
     const std::optional<AccessibleNode> card =
-        session.waitForAccessible(openTask, accessible_role::pushButton);
+        session.waitForAccessible(openDemoTask, accessible_role::pushButton);
     ASSERT_TRUE(card);
     session.screenshot(u"3-after-the-restart-expanded"_s);
     ASSERT_TRUE(session.click(*card));
     EXPECT_TRUE(session.waitUntil([&] { return !card->isShowing(); })) << "the board closes";
-    EXPECT_TRUE(session.waitForAccessible(openTask, accessible_role::label))
+    EXPECT_TRUE(session.waitForAccessible(openDemoTask, accessible_role::label))
         << "the pane shows the task opened from the board";
     session.screenshot(u"4-task-opened"_s);
 }

@@ -3,6 +3,7 @@
 // start.
 
 #include "e2e_test.h"
+#include "program_names.h"
 #include "vellora_session.h"
 
 using namespace Qt::StringLiterals;
@@ -12,8 +13,6 @@ namespace {
 
 const QString entryName = u"Enter Notepad mode"_s;
 const QString exitName = u"Default mode"_s;
-const QString notepadEditor = u"Write a prompt"_s;
-const QString workspaceComposer = u"Write the next prompt fragment\u2026"_s;
 
 class NotepadModeE2eTest : public E2eTest
 {};
@@ -43,7 +42,7 @@ TEST_F(NotepadModeE2eTest, WritingInNotepadModeReachesTheWorkspaceAndItsTabComes
     ASSERT_TRUE(exit);
     ASSERT_TRUE(session.click(*exit));
     const std::optional<AccessibleNode> composer =
-        session.waitForAccessible(workspaceComposer, accessible_role::text);
+        session.waitForAccessible(draftComposer, accessible_role::text);
     ASSERT_TRUE(composer);
     EXPECT_TRUE(session.waitUntil([&] {
         return composer->text().value_or(QString()).endsWith(u" written in notepad"_s);
@@ -65,10 +64,11 @@ TEST_F(NotepadModeE2eTest, WritingInNotepadModeReachesTheWorkspaceAndItsTabComes
 TEST_F(NotepadModeE2eTest, DraggingTheMinimapBandToTheBottomShowsTheLastLine)
 {
     VelloraSession session({.library = SessionOptions::Library::demoWithHugePrompt});
-    ASSERT_TRUE(session.waitForAccessible(entryName, accessible_role::pushButton));
+    // A program built with the sanitizers takes its time over a 5 MB prompt on a busy machine.
+    constexpr std::chrono::seconds hugePromptLoad(60);
+    ASSERT_TRUE(session.waitForAccessible(entryName, accessible_role::pushButton, hugePromptLoad));
     session.keys(u"ctrl+shift+a"_s);
-    ASSERT_TRUE(
-        session.waitForAccessible(notepadEditor, accessible_role::text, std::chrono::seconds(60)));
+    ASSERT_TRUE(session.waitForAccessible(notepadEditor, accessible_role::text, hugePromptLoad));
     // The caret starts at the end: to the top first, then the band is dragged down.
     session.keys(u"ctrl+Home"_s);
     ASSERT_TRUE(session.waitForAccessible(u"Line 1, Column 1"_s));

@@ -3,6 +3,7 @@
 // mouse onto another project's group moves its task there in the library.
 
 #include "e2e_test.h"
+#include "stored_library.h"
 #include "vellora_session.h"
 
 #include <sqlite3.h>
@@ -16,11 +17,6 @@ namespace vellora::e2e {
 namespace {
 
 const QString blogTask = u"Migrate the blog to static pages"_s;
-
-struct SqliteCloser
-{
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
 
 // How many tasks of `title` the project named `project` holds in the library now.
 std::optional<int> tasksIn(const QDir& home, const QString& project, const QString& title)

@@ -2,6 +2,7 @@
 // typing into the composer does.
 
 #include "e2e_test.h"
+#include "program_names.h"
 #include "vellora_session.h"
 
 using namespace Qt::StringLiterals;
@@ -11,9 +12,6 @@ namespace {
 
 // The demo library's task worked on last, which the program opens at start.
 const QString openTaskTitle = u"Migrate the blog to static pages"_s;
-// The composer's hint, which names it to a screen reader, while it edits a prompt not yet done
-// (the task's first one is open).
-const QString draftComposer = u"Write the next prompt fragment\u2026"_s;
 
 class WorkspaceE2eTest : public E2eTest
 {

@@ -3,6 +3,7 @@
 // disk holds what was typed.
 
 #include "e2e_test.h"
+#include "stored_library.h"
 #include "vellora_session.h"
 
 #include <QRect>
@@ -62,10 +63,6 @@ struct StoredTexts
     QStringList promptTexts;
 };
 
-struct SqliteCloser
-{
-    void operator()(sqlite3* db) const { sqlite3_close(db); }
-};
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
 
 // Every row's first column of a query with one text parameter.

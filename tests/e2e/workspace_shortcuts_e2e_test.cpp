@@ -4,16 +4,13 @@
 // mode's editor again once a sheet it opened closes.
 
 #include "e2e_test.h"
+#include "program_names.h"
 #include "vellora_session.h"
 
 using namespace Qt::StringLiterals;
 
 namespace vellora::e2e {
 namespace {
-
-// The composer's hint while it edits a prompt not yet done, which names it to a screen reader.
-const QString draftComposer = u"Write the next prompt fragment\u2026"_s;
-const QString notepadEditor = u"Write a prompt"_s;
 
 using WorkspaceShortcutsE2eTest = E2eTest;
 

@@ -11,8 +11,8 @@ namespace vellora::test {
 namespace {
 
 constexpr qint64 retryDelay = LocalSyncPushService::retryDelayMs;
-constexpr auto Task = SyncEntityType::conversation;
-constexpr auto Snippet = SyncEntityType::snippet;
+constexpr auto taskEntity = SyncEntityType::conversation;
+constexpr auto snippetEntity = SyncEntityType::snippet;
 
 std::string text(const std::optional<QString>& value)
 {
@@ -195,7 +195,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"success, nothing left",
          {{"status", "success"}, {"resolvedRowVersion", 9}},
          kept,
-         Task,
+         taskEntity,
          Update,
          false,
          "kept-acc|9|clean|live|-|old",
@@ -203,7 +203,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"success of a delete, nothing left",
          {{"status", "success"}, {"resolvedRowVersion", 9}},
          std::nullopt,
-         Task,
+         taskEntity,
          Delete,
          false,
          "no metadata",
@@ -211,7 +211,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"success, later entry",
          {{"status", "success"}},
          std::nullopt,
-         Task,
+         taskEntity,
          Update,
          true,
          "acc|-|dirty|live|later|-",
@@ -219,7 +219,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"success, later entry, kept row",
          {{"status", "success"}, {"resolvedRowVersion", 9}},
          kept,
-         Task,
+         taskEntity,
          Update,
          true,
          "kept-acc|9|dirty|live|q0|old",
@@ -227,7 +227,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"retry",
          {{"status", "retryableFailure"}, {"errorCode", "busy"}, {"errorMessage", "later"}},
          std::nullopt,
-         Task,
+         taskEntity,
          Update,
          false,
          "acc|-|dirty|live|e|-",
@@ -235,7 +235,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"retry, kept row",
          {{"status", "retryableFailure"}, {"errorCode", "busy"}},
          kept,
-         Task,
+         taskEntity,
          Update,
          false,
          "kept-acc|3|dirty|live|q0|old",
@@ -243,7 +243,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"success of a snippet delete: no subtree to acknowledge",
          {{"status", "success"}, {"resolvedRowVersion", 4}},
          std::nullopt,
-         Snippet,
+         snippetEntity,
          Delete,
          false,
          "acc|4|clean|pendingDelete|-|-",
@@ -251,7 +251,7 @@ TEST_F(LocalSyncPushServiceTest, EveryOutcomeWritesTheSixMetadataValues)
         {"permanent failure of a delete",
          {{"status", "permanentFailure"}, {"errorCode", "gone"}, {"errorMessage", "no row"}},
          std::nullopt,
-         Task,
+         taskEntity,
          Delete,
          false,
          "acc|-|dirty|pendingDelete|e|-",

@@ -25,7 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QString account = u"acc"_s;
+const QString resetAccount = u"acc"_s;
 
 // A library of 1 project, 30 tasks with 4 prompts each and 9 snippets (160 entities, two
 // baseline chunks), one stored attachment file, and a restore-reset pending for the account.
@@ -71,7 +71,7 @@ protected:
         marker.phase = RestoreResetMarker::localReplacedBackendResetRequired;
         marker.expectedCounts = {
             {u"projects"_s, 1}, {u"conversations"_s, 30}, {u"dialogs"_s, 120}, {u"snippets"_s, 9}};
-        marker.accountId = account;
+        marker.accountId = resetAccount;
         LocalRestoreResetMarkerStore(layout).write(marker);
     }
 
@@ -92,7 +92,8 @@ protected:
     int runChild(const std::string& step = {}, int occurrence = 0)
     {
         QStringList arguments = {layout.appRootPath(), server->stateUri().toString(),
-                                 server->restoreResetStartUri().toString(), account, u"device-1"_s};
+                                 server->restoreResetStartUri().toString(), resetAccount,
+                                 u"device-1"_s};
         if (!step.empty())
             arguments << QString::fromStdString(step) << QString::number(occurrence);
         QProcess child;

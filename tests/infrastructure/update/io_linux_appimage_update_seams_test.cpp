@@ -1,3 +1,4 @@
+#include "infrastructure/update/bounded_process_output.h"
 #include "infrastructure/update/io_linux_appimage_update_seams.h"
 
 #include "infrastructure/network/qt_http_client.h"

@@ -275,7 +275,11 @@ TEST_F(AuthFormFixture, fieldsCarryTheirLabelsAndThePasswordIsNeverReadOut)
     typeInto(passwordField, u"hunter22"_s);
     EXPECT_EQ(password.text(), u"hunter22"_s);
     EXPECT_EQ(passwordField->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(passwordField->displayText(), QString(8, u'\u2022'));
+    // One mask character a key; which one depends on the style and the font.
+    const QString shown = passwordField->displayText();
+    ASSERT_EQ(shown.size(), 8);
+    EXPECT_EQ(shown, QString(8, shown.front()));
+    EXPECT_FALSE(u"hunter22"_s.contains(shown.front()));
     QAccessibleInterface* readOut = QAccessible::queryAccessibleInterface(passwordField);
     ASSERT_NE(readOut, nullptr);
     EXPECT_FALSE(readOut->text(QAccessible::Value).contains(u"hunter"_s));

@@ -292,7 +292,7 @@ TEST(SyncAccountFactLinesTest, labelsAndSentencesFollowCompatibilityAndBinding)
     }
 }
 
-TEST(SyncAccountResolutionSheetTest, summaryNamesTheSituationAndPromisesNoDataChange)
+TEST(SyncAccountResolutionSummaryTest, summaryNamesTheSituationAndPromisesNoDataChange)
 {
     const std::tuple<Compat, bool, QString> cases[] = {
         {Compat::mismatch, true, u"This local library is already bound to another sync account"_s},

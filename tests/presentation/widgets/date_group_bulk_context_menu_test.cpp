@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-using Selection = std::optional<DateGroupBulkMenuSelection>;
+using BulkSelection = std::optional<DateGroupBulkMenuSelection>;
 
 TEST(DateGroupBulkMenuGeometryTest, PlacesTheMenuAtThePointerInsideTheOverlay)
 {
@@ -60,9 +60,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    QFuture<Selection> open(const QPoint& inWindow)
+    QFuture<BulkSelection> open(const QPoint& inWindow)
     {
-        QFuture<Selection> result = showDateGroupBulkContextMenu(
+        QFuture<BulkSelection> result = showDateGroupBulkContextMenu(
             separator, u"conversation-done-day-bulk-context"_s,
             u"conversation-done-day-bulk-context-menu"_s, window.mapToGlobal(inWindow));
         test::drainEvents();
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(DateGroupBulkContextMenuTest, ShowsTwoKeyedRowsAtThePointer)
 {
-    const QFuture<Selection> result = open(QPoint(120, 110));
+    const QFuture<BulkSelection> result = open(QPoint(120, 110));
     QWidget* menu = find(u"conversation-done-day-bulk-context-menu"_s);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->geometry(), QRect(120, 114, 220, 84));
@@ -107,25 +107,25 @@ TEST_F(DateGroupBulkContextMenuTest, ShowsTwoKeyedRowsAtThePointer)
 
 TEST_F(DateGroupBulkContextMenuTest, ClickingARowCompletesWithItsChoiceOnce)
 {
-    QFuture<Selection> result = open(QPoint(120, 110));
+    QFuture<BulkSelection> result = open(QPoint(120, 110));
     int completions = 0;
-    result.then(&window, [&completions](const Selection&) { ++completions; });
+    result.then(&window, [&completions](const BulkSelection&) { ++completions; });
     QTest::mouseClick(collapseRow(), Qt::LeftButton);
     test::drainEvents();
     ASSERT_TRUE(result.isFinished());
-    EXPECT_EQ(result.result(), Selection(DateGroupBulkMenuSelection::collapseAll));
+    EXPECT_EQ(result.result(), BulkSelection(DateGroupBulkMenuSelection::collapseAll));
     EXPECT_EQ(result.resultCount(), 1);
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(layer());
 
     result = open(QPoint(120, 110));
     QTest::mouseClick(expandRow(), Qt::LeftButton);
-    EXPECT_EQ(test::awaitResult(result), Selection(DateGroupBulkMenuSelection::expandAll));
+    EXPECT_EQ(test::awaitResult(result), BulkSelection(DateGroupBulkMenuSelection::expandAll));
 }
 
 TEST_F(DateGroupBulkContextMenuTest, ArrowKeysReachTheRowsAndEnterChooses)
 {
-    const QFuture<Selection> result = open(QPoint(120, 110));
+    const QFuture<BulkSelection> result = open(QPoint(120, 110));
     // Opened by the pointer, no row stands focused until an arrow key.
     EXPECT_FALSE(expandRow()->hasFocus());
     EXPECT_FALSE(collapseRow()->hasFocus());
@@ -134,12 +134,12 @@ TEST_F(DateGroupBulkContextMenuTest, ArrowKeysReachTheRowsAndEnterChooses)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_TRUE(collapseRow()->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(test::awaitResult(result), Selection(DateGroupBulkMenuSelection::collapseAll));
+    EXPECT_EQ(test::awaitResult(result), BulkSelection(DateGroupBulkMenuSelection::collapseAll));
 }
 
 TEST_F(DateGroupBulkContextMenuTest, EscapeAndAPressOutsideCompleteWithNone)
 {
-    QFuture<Selection> result = open(QPoint(120, 110));
+    QFuture<BulkSelection> result = open(QPoint(120, 110));
     ASSERT_TRUE(QApplication::focusWidget());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(test::awaitResult(result), std::nullopt);
@@ -168,7 +168,7 @@ TEST_F(DateGroupBulkContextMenuTest, TakesTheCallersLabels)
 
 TEST_F(DateGroupBulkContextMenuTest, WithNoShownWindowItCompletesAtOnceWithNone)
 {
-    const QFuture<Selection> noContext =
+    const QFuture<BulkSelection> noContext =
         showDateGroupBulkContextMenu(nullptr, u"prefix"_s, u"menu"_s, QPoint(10, 10));
     ASSERT_TRUE(noContext.isFinished());
     EXPECT_EQ(noContext.result(), std::nullopt);
@@ -176,7 +176,7 @@ TEST_F(DateGroupBulkContextMenuTest, WithNoShownWindowItCompletesAtOnceWithNone)
     QWidget hidden;
     hidden.resize(400, 300);
     auto* inside = new QWidget(&hidden);
-    const QFuture<Selection> notShown =
+    const QFuture<BulkSelection> notShown =
         showDateGroupBulkContextMenu(inside, u"prefix"_s, u"menu"_s, QPoint(10, 10));
     ASSERT_TRUE(notShown.isFinished());
     EXPECT_EQ(notShown.result(), std::nullopt);
@@ -188,7 +188,7 @@ TEST_F(DateGroupBulkContextMenuTest, AWindowGoingAwayWhileOpenCompletesWithNone)
     auto other = std::make_unique<QWidget>();
     other->resize(400, 300);
     other->show();
-    const QFuture<Selection> result =
+    const QFuture<BulkSelection> result =
         showDateGroupBulkContextMenu(other.get(), u"prefix"_s, u"menu"_s, QPoint(10, 10));
     test::drainEvents();
     other.reset();

@@ -82,11 +82,11 @@ protected:
 using PaintedTextTest = PaintedTextFixture<PaintedText>;
 using MatchHighlightedTextTest = PaintedTextFixture<MatchHighlightedText>;
 
-const QString sentence = u"alpha beta gamma delta epsilon zeta eta theta iota kappa"_s;
+const QString paintedSentence = u"alpha beta gamma delta epsilon zeta eta theta iota kappa"_s;
 
 TEST_F(PaintedTextTest, ItsHeightForAWidthIsTheMeasuredHeight)
 {
-    show(sentence);
+    show(paintedSentence);
     struct Case
     {
         const char* name;
@@ -96,9 +96,9 @@ TEST_F(PaintedTextTest, ItsHeightForAWidthIsTheMeasuredHeight)
         int width;
     };
     const Case cases[] = {
-        {"one line", sentence, std::nullopt, false, 1000},
-        {"wrapped", sentence, std::nullopt, false, 120},
-        {"cut to two lines", sentence, 2, true, 120},
+        {"one line", paintedSentence, std::nullopt, false, 1000},
+        {"wrapped", paintedSentence, std::nullopt, false, 120},
+        {"cut to two lines", paintedSentence, 2, true, 120},
         {"line breaks", u"a\nb\n\nc"_s, std::nullopt, false, 400},
         {"empty", QString(), std::nullopt, false, 400},
     };
@@ -113,7 +113,7 @@ TEST_F(PaintedTextTest, ItsHeightForAWidthIsTheMeasuredHeight)
     }
     EXPECT_TRUE(view.hasHeightForWidth());
 
-    view.setText(sentence);
+    view.setText(paintedSentence);
     view.setLimits(1, true);
     view.resize(120, view.heightForWidth(120));
     EXPECT_TRUE(view.didExceedMaxLines());
@@ -124,7 +124,7 @@ TEST_F(PaintedTextTest, ItsHeightForAWidthIsTheMeasuredHeight)
 
 TEST_F(PaintedTextTest, DraggingSelectsAndCopyPutsTheSelectionOnTheClipboard)
 {
-    show(sentence);
+    show(paintedSentence);
     QSignalSpy changes(&view, &PaintedText::selectionChanged);
     drag(frontOf(6), frontOf(16)); // "beta gamma"
     EXPECT_EQ(view.selectedText(), u"beta gamma"_s);
@@ -147,7 +147,7 @@ TEST_F(PaintedTextTest, DraggingSelectsAndCopyPutsTheSelectionOnTheClipboard)
 
 TEST_F(PaintedTextTest, ADoubleClickSelectsTheWord)
 {
-    show(sentence);
+    show(paintedSentence);
     send(QEvent::MouseButtonPress, centreOf(8), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, centreOf(8), Qt::NoButton);
     send(QEvent::MouseButtonDblClick, centreOf(8), Qt::LeftButton);
@@ -157,7 +157,7 @@ TEST_F(PaintedTextTest, ADoubleClickSelectsTheWord)
 
 TEST_F(PaintedTextTest, TheContextMenuOffersCopyOnly)
 {
-    show(sentence);
+    show(paintedSentence);
     drag(frontOf(0), frontOf(5));
     ASSERT_EQ(view.selectedText(), u"alpha"_s);
 
@@ -221,11 +221,11 @@ TEST_F(PaintedTextTest, ThePointerShowsAHandOverLinksAndATextCursorElsewhere)
 
 TEST_F(PaintedTextTest, ScreenReadersSeeStaticText)
 {
-    show(sentence);
+    show(paintedSentence);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
-    EXPECT_EQ(accessible->text(QAccessible::Name), sentence);
+    EXPECT_EQ(accessible->text(QAccessible::Name), paintedSentence);
     view.setText(u"<b>not bold</b>"_s);
     EXPECT_EQ(accessible->text(QAccessible::Name), u"<b>not bold</b>"_s);
 
@@ -346,7 +346,7 @@ TEST_F(MatchHighlightedTextTest, AMatchOnALinkKeepsTheLinkStyleAndTheLinkClickab
 
 TEST_F(PaintedTextTest, TheSelectionIsTintedOverTheText)
 {
-    show(sentence);
+    show(paintedSentence);
     view.setSelectionColor(QColor(0x38, 0x80, 0xff, 0x38));
     drag(frontOf(6), frontOf(10));
     const QImage image = view.grab().toImage().convertToFormat(QImage::Format_RGB32);

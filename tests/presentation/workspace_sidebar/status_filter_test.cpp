@@ -397,7 +397,7 @@ TEST_F(StatusFilterPickerTest, NearTheBottomTheMenuOpensAboveWithEveryRowInTheWi
 }
 
 // Records what the handle asks of a picker.
-class RecordingMenuHost final : public StatusFilterMenuHost
+class RecordingStatusMenuHost final : public StatusFilterMenuHost
 {
 public:
     bool isFilterMenuOpen() const override { return open; }
@@ -461,8 +461,8 @@ TEST(StatusFilterPickerControllerTest, TogglesOpenCloseAndWaitForAPicker)
     };
     for (const Case& c : cases) {
         ConversationStatusFilterPickerController controller;
-        RecordingMenuHost first;
-        RecordingMenuHost second;
+        RecordingStatusMenuHost first;
+        RecordingStatusMenuHost second;
         for (const Op op : c.ops) {
             switch (op) {
             case toggle:
