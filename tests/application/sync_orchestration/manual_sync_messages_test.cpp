@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"runFailed", stoppedAt(Disposition::failed),
                     u"Sync is unavailable right now. Check your connection and try again."_s,
                     Tone::info},
+        OutcomeCase{
+            "runRefusedByTheServerIsNoConnectionProblem",
+            with(stoppedAt(Disposition::failed),
+                 [](ManualSyncOutcome& o) { o.runFailure = SyncRunFailure::refusedByServer; }),
+            u"The sync server refused what this library sent, so trying again will not help. "
+            "This is not a connection problem."_s,
+            Tone::error},
+        OutcomeCase{
+            "runFailedOnTheServer",
+            with(stoppedAt(Disposition::failed),
+                 [](ManualSyncOutcome& o) { o.runFailure = SyncRunFailure::serverUnavailable; }),
+            u"The sync server is unavailable right now. Please try again in a few "
+            "minutes."_s,
+            Tone::info},
         OutcomeCase{"accountMismatch", stoppedAt(Disposition::blockedAccountMismatch),
                     u"This local library belongs to another sync account."_s, Tone::info},
         OutcomeCase{"restoreInProgress", stoppedAt(Disposition::blockedRestoreInProgress),
