@@ -150,8 +150,12 @@ QString manualSyncOutcomeMessage(const ManualSyncOutcome& outcome)
             counts.unsupportedRemote > 0
                 ? QStringLiteral("Some changes could not sync.")
                 : QStringLiteral("Some local changes will retry later or could not sync.");
+        // The changes that failed for good wait for the user, where they can be seen.
+        const QString whereToLook = outcome.failedMutationCount > 0
+                                        ? QStringLiteral(" Sync alerts lists the ones that failed.")
+                                        : QString();
         return manualSyncFinishedMessage(counts.local, counts.remote) + QLatin1Char(' ') +
-               counts.autoHandledPrefix + reason;
+               counts.autoHandledPrefix + reason + whereToLook;
     }
     if (counts.unsupportedRemote > 0)
         return unsupportedRemoteMessage(counts);

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Tone::info},
         OutcomeCase{"oneEntryLeftFailed", with(run(1, 0, 0), oneFailedEntry),
                     u"Sync finished with 1 local change synced. Some local changes will retry "
-                    "later or could not sync."_s,
+                    "later or could not sync. Sync alerts lists the ones that failed."_s,
                     Tone::info},
         OutcomeCase{
             "unsupportedEntryPushedNothing",
