@@ -51,6 +51,7 @@
 #include "infrastructure/storage/app_directory_service.h"
 #include "infrastructure/storage/legacy_app_directory_import_service.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
+#include "infrastructure/storage/push_claim_run_lock.h"
 #include "infrastructure/storage/restore_reset_marker_store.h"
 #include "infrastructure/update/website_update_service.h"
 
@@ -262,9 +263,11 @@ StorageScope::StorageScope(AppScope& app, AppStorageLayout layout, int storageGe
             std::make_unique<SyncPushParts>(attachmentStorage(), app.idGenerator(), logger);
         m_syncPushTransport =
             std::make_unique<HttpSyncPushTransport>(*m_httpClient, *pushUri, *m_syncAccessTokens);
+        m_pushClaimLock = std::make_unique<PushClaimRunLock>(m_layout);
         m_syncPush = std::make_unique<LocalSyncPushService>(
             *m_syncDatabaseWorker, *m_syncPushTransport, *m_syncAttachmentCleanup,
-            m_syncPushParts->deletes, m_syncPushParts->stalePushes);
+            m_syncPushParts->deletes, m_syncPushParts->stalePushes,
+            m_pushClaimLock->isHeld() ? std::optional(app.clock().nowMs()) : std::nullopt);
         m_foregroundPush = std::make_unique<LocalSyncForegroundPushCoordinator>(
             *m_syncPush, *m_syncPushContext, *m_syncAccessTokens, *m_legalCloudAccess);
     } else {

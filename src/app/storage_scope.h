@@ -48,6 +48,7 @@ class LocalSyncMutationRecorder;
 class LocalSyncPullService;
 class LocalSyncPushService;
 class PendingAttachmentCleanup;
+class PushClaimRunLock;
 class SyncDatabaseWorker;
 class SyncPullTransport;
 class SyncPushTransport;
@@ -242,6 +243,8 @@ private:
     struct SyncPushParts;
     std::unique_ptr<SyncPushParts> m_syncPushParts;
     std::unique_ptr<SyncPushTransport> m_syncPushTransport;
+    // Held while this process keeps the library open: claims older than it are abandoned.
+    std::unique_ptr<PushClaimRunLock> m_pushClaimLock;
     std::unique_ptr<LocalSyncPushService> m_syncPush;
     std::unique_ptr<ForegroundSyncPushCoordinator> m_foregroundPush;
     std::unique_ptr<SyncPullTransport> m_syncPullTransport;

@@ -4,6 +4,7 @@
 #include "storage_scope.h"
 
 #include "application/services/conversation_editor_service.h"
+#include "application/services/failed_sync_change_service.h"
 #include "application/services/foreground_auto_sync_dispatcher.h"
 #include "application/services/search_runner.h"
 #include "application/services/sync_conflict_service.h"
@@ -214,6 +215,12 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage, SyncOrchestrator* syncOrch
                   editorService, conversationRepository,
                   StoreContext(m_storage.database(), m_storage.app().clock()), dialogRepository);
           }))
+    , m_failedSyncChanges(recorded<FailedSyncChangeService>(
+          "FailedSyncChangeService",
+          [this] {
+              return std::make_unique<FailedSyncChangeService>(
+                  StoreContext(m_storage.database(), m_storage.app().clock()));
+          }))
     , m_manualSync(recorded<ManualSyncService>("ManualSyncService", [this] {
         PendingMutationRepository& outbox = pendingMutations();
         return std::make_unique<ManualSyncService>(
@@ -332,6 +339,11 @@ SyncConflictService& WorkspaceScope::syncConflicts()
     return m_syncConflicts.get();
 }
 
+FailedSyncChangeService& WorkspaceScope::failedSyncChanges()
+{
+    return m_failedSyncChanges.get();
+}
+
 ManualSyncService* WorkspaceScope::manualSync()
 {
     return m_syncOrchestrator ? &m_manualSync.get() : nullptr;
@@ -357,6 +369,7 @@ void WorkspaceScope::dispose()
     // The search service waits for a search still running on its worker; the editor saves what
     // is pending and stops its autosave, checkpoint and index timers before the repositories
     // they use are dropped.
+    m_failedSyncChanges.reset();
     m_syncConflicts.reset();
     m_searchService.reset();
     if (m_editor.isCreated())

@@ -32,6 +32,7 @@ class StorageScope;
 class SyncOrchestrator;
 class TagRepository;
 class SyncConflictService;
+class FailedSyncChangeService;
 class WorkspaceSearchService;
 
 // The services of the workspace, built once the library may be shown, over the storage scope's
@@ -77,6 +78,8 @@ public:
     WorkspaceSearchService& searchService();
     // The conflicts the sync engine left for the user, as the sync alerts show them.
     SyncConflictService& syncConflicts();
+    // The local changes the server never took, as the sync alerts show them.
+    FailedSyncChangeService& failedSyncChanges();
     // The workspace's "sync now"; none without an orchestrator.
     ManualSyncService* manualSync();
 
@@ -122,6 +125,7 @@ private:
     ScopedService<ConversationEditorService> m_editor;
     ScopedService<WorkspaceSearchService> m_searchService;
     ScopedService<SyncConflictService> m_syncConflicts;
+    ScopedService<FailedSyncChangeService> m_failedSyncChanges;
     ScopedService<ManualSyncService> m_manualSync;
     bool m_disposed = false;
 };

@@ -946,8 +946,9 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
     m_commandToasts = std::make_unique<AppCommandToasts>(m_toasts);
     StorageScope& storage = workspace.storage();
     m_syncAlerts = new SyncAlertFlag(
-        [&conflicts = workspace.syncConflicts()] {
-            return QtFuture::makeReadyFuture(!conflicts.listUnresolvedConflicts().empty());
+        [&conflicts = workspace.syncConflicts(), &failed = workspace.failedSyncChanges()] {
+            return QtFuture::makeReadyFuture(!conflicts.listUnresolvedConflicts().empty() ||
+                                             failed.hasFailedChanges());
         },
         this);
     connect(&storage.libraryAccess(), &LibraryAccessController::changed, this,
@@ -1102,6 +1103,7 @@ void WorkspaceScreen::openSyncAlerts()
     if (!pages)
         return;
     SyncConflictService& conflicts = m_workspace.syncConflicts();
+    FailedSyncChangeService& failed = m_workspace.failedSyncChanges();
     auto* screen = new SyncConflictsScreen(
         {
             .list = [&conflicts] { return conflicts.listUnresolvedConflicts(); },
@@ -1114,6 +1116,10 @@ void WorkspaceScreen::openSyncAlerts()
                     return conflicts.openAffectedItem(entry);
                 },
             .toasts = *m_commandToasts,
+            .listFailedChanges = [&failed] { return failed.listFailedChanges(); },
+            .retryFailedChange =
+                [&failed](const FailedSyncChange& change) { failed.retry(change); },
+            .dropFailedChange = [&failed](const FailedSyncChange& change) { failed.drop(change); },
         },
         m_theme);
     const QPointer<AppPageNavigator> navigator(pages);

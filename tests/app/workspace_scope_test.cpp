@@ -131,6 +131,7 @@ TEST_F(WorkspaceScopeTest, EveryEntryIsCreatedOnceInDeclarationOrder)
         workspace->editor();
         workspace->searchService();
         workspace->syncConflicts();
+        workspace->failedSyncChanges();
     };
     lookUpAll();
     const QStringList declared{u"ProjectRepository"_s,
@@ -154,7 +155,8 @@ TEST_F(WorkspaceScopeTest, EveryEntryIsCreatedOnceInDeclarationOrder)
                                u"AttachmentImportActivity"_s,
                                u"ConversationEditorService"_s,
                                u"WorkspaceSearchService"_s,
-                               u"SyncConflictService"_s};
+                               u"SyncConflictService"_s,
+                               u"FailedSyncChangeService"_s};
     EXPECT_EQ(workspace->createdEntries(), declared);
 
     lookUpAll();

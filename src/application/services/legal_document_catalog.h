@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/device_platform_naming.h"
 #include "infrastructure/network/auth_session_records.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ public:
         QStringLiteral("I agree to the Terms of Use and End User License Agreement and "
                        "acknowledge the Privacy Policy.");
     // The platform word the service expects, on every build.
-    static inline const QString platform = QStringLiteral("WINDOWS");
+    static inline const QString platform = devicePlatformNaming(currentTargetPlatform()).wireName;
 
     static const QString& termsText();
     static const QString& privacyText();

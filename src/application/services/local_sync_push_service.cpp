@@ -128,13 +128,16 @@ struct LocalSyncPushService::Batch
 LocalSyncPushService::LocalSyncPushService(SyncDatabaseWorker& worker, SyncPushTransport& transport,
                                            PendingAttachmentCleanup& attachmentCleanup,
                                            AcknowledgedDeleteRecorder& deletes,
-                                           StalePushConflictHandler& stalePushes, QObject* parent)
+                                           StalePushConflictHandler& stalePushes,
+                                           std::optional<qint64> abandonedClaimsBefore,
+                                           QObject* parent)
     : QObject(parent)
     , m_worker(worker)
     , m_transport(transport)
     , m_attachmentCleanup(attachmentCleanup)
     , m_deletes(deletes)
     , m_stalePushes(stalePushes)
+    , m_abandonedClaimsBefore(abandonedClaimsBefore)
 {}
 
 LocalSyncPushService::~LocalSyncPushService() = default;
@@ -146,15 +149,20 @@ QFuture<LocalSyncPushResult> LocalSyncPushService::pushReadyMutations(const QStr
 {
     QFuture<std::shared_ptr<const Batch>> prepared = m_worker.run(
         [accountId, deviceId, deviceName, ignoreRetryAfter, &cleanup = m_attachmentCleanup,
-         &deletes = m_deletes](const StoreContext& context) -> std::shared_ptr<const Batch> {
+         &deletes = m_deletes, abandonedBefore = m_abandonedClaimsBefore](
+            const StoreContext& context) -> std::shared_ptr<const Batch> {
             cleanup.cleanupPendingAttachmentFiles(context);
             auto batch = std::make_shared<Batch>();
             batch->accountId = accountId;
             batch->deviceName = deviceName;
             batch->start = context.nowMs();
             const PendingMutationRepository outbox(context);
-            const std::vector<PendingMutation> claimed = outbox.claimReadyForProcessing(
-                batch->start, ignoreRetryAfter, batch->start - outboxClaimLeaseMs);
+            // A claim is abandoned once its lease ran out, or when no live process made it.
+            qint64 staleCutoff = batch->start - outboxClaimLeaseMs;
+            if (abandonedBefore)
+                staleCutoff = std::max(staleCutoff, *abandonedBefore - 1);
+            const std::vector<PendingMutation> claimed =
+                outbox.claimReadyForProcessing(batch->start, ignoreRetryAfter, staleCutoff);
             batch->counts.readyCount = int(claimed.size());
             for (const PendingMutation& entry : claimed)
                 batch->counts.claimedMutationIds.append(entry.clientMutationId);

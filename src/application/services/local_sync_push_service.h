@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace vellora {
@@ -29,10 +30,13 @@ class LocalSyncPushService final : public QObject
 public:
     static constexpr qint64 retryDelayMs = 30'000;
 
-    // Everything given must outlive the service.
+    // Everything given must outlive the service. `abandonedClaimsBefore`: claims made before
+    // this moment belong to no live process (an earlier run of the program that ended), so
+    // they are ready again at once instead of after their lease.
     LocalSyncPushService(SyncDatabaseWorker& worker, SyncPushTransport& transport,
                          PendingAttachmentCleanup& attachmentCleanup,
                          AcknowledgedDeleteRecorder& deletes, StalePushConflictHandler& stalePushes,
+                         std::optional<qint64> abandonedClaimsBefore = std::nullopt,
                          QObject* parent = nullptr);
     ~LocalSyncPushService() override;
 
@@ -63,6 +67,7 @@ private:
     PendingAttachmentCleanup& m_attachmentCleanup;
     AcknowledgedDeleteRecorder& m_deletes;
     StalePushConflictHandler& m_stalePushes;
+    std::optional<qint64> m_abandonedClaimsBefore;
 };
 
 } // namespace vellora

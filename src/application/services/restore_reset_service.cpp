@@ -307,19 +307,26 @@ QFuture<RestoreResetRunResult> RestoreResetService::uploadFrom(std::shared_ptr<R
                     QHash<QString, SyncPushMutationResult> byId;
                     for (const SyncPushMutationResult& result : results)
                         byId.insert(result.clientMutationId, result);
-                    std::optional<RestoreResetStateException> failure;
+                    std::exception_ptr failure;
                     db.connection().transaction([&] {
                         for (const SyncPushMutationRequest& mutation : chunk) {
                             const auto found = byId.constFind(mutation.clientMutationId);
                             if (found == byId.constEnd()) {
-                                failure.emplace(u"restore baseline response omitted "_s +
-                                                mutation.clientMutationId + u"."_s);
+                                failure = std::make_exception_ptr(RestoreResetStateException(
+                                    u"restore baseline response omitted "_s +
+                                    mutation.clientMutationId + u"."_s));
                                 return;
                             }
                             if (found->status != SyncPushMutationResultStatus::success) {
-                                failure.emplace(
+                                const QString message =
                                     u"restore baseline failed for "_s + mutation.clientMutationId +
-                                    u": "_s + found->errorCode.value_or(statusName(found->status)));
+                                    u": "_s + found->errorCode.value_or(statusName(found->status));
+                                failure =
+                                    found->status == SyncPushMutationResultStatus::permanentFailure
+                                        ? std::make_exception_ptr(
+                                              RestoreBaselineRefusedException(message))
+                                        : std::make_exception_ptr(
+                                              RestoreResetStateException(message));
                                 return;
                             }
                             writeSyncedMetadata(db, account, mutation.entityType, mutation.entityId,
@@ -327,7 +334,7 @@ QFuture<RestoreResetRunResult> RestoreResetService::uploadFrom(std::shared_ptr<R
                         }
                     });
                     if (failure)
-                        throw *failure;
+                        std::rethrow_exception(failure);
                 });
             return continueOn(this, recorded, [this, run, end](QFuture<void> written) {
                 written.waitForFinished();

@@ -55,6 +55,13 @@ public:
     explicit RestoreResetStateException(const QString& message);
 };
 
+// The server refused an entity of the uploaded baseline for good: the same upload fails again.
+class RestoreBaselineRefusedException : public RestoreResetStateException
+{
+public:
+    using RestoreResetStateException::RestoreResetStateException;
+};
+
 // Makes the cloud library a copy of this device's library: starts a restore on the server for
 // the pending marker, resets the local sync bookkeeping, uploads every visible project, task,
 // prompt and snippet as create mutations, completes the restore and records the new cloud

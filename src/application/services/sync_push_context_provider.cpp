@@ -15,12 +15,13 @@ using Text = std::optional<QString>;
 constexpr const char* displayNameKeys[] = {"displayName", "name", "deviceName", "clientDeviceId",
                                            "deviceId"};
 
-QString displayNameOf(const AuthSessionManager& session, const QString& deviceId)
+QString displayNameOf(const AuthSessionManager& session, const QString& deviceId,
+                      const DevicePlatformNaming& platform)
 {
     if (const std::optional<AuthRuntimeSession>& held = session.session()) {
         for (const char* key : displayNameKeys) {
             if (Text name = reply_field::normalizedText(held->device, key))
-                return *name;
+                return ownDeviceDisplayName(*name, platform);
         }
     }
     return deviceId;
@@ -55,10 +56,11 @@ QFuture<Text> resolveDeviceId(QObject* context, AuthSessionManager& session,
 
 SessionBackedSyncPushContextProvider::SessionBackedSyncPushContextProvider(
     AuthSessionManager& session, LibrarySyncBindingController& binding,
-    SyncDeviceIdProvider& deviceIds)
+    SyncDeviceIdProvider& deviceIds, DevicePlatformNaming platform)
     : m_session(session)
     , m_binding(binding)
     , m_deviceIds(deviceIds)
+    , m_platform(std::move(platform))
 {}
 
 QFuture<std::optional<SyncPushContext>> SessionBackedSyncPushContextProvider::getCurrentContext()
@@ -69,7 +71,8 @@ QFuture<std::optional<SyncPushContext>> SessionBackedSyncPushContextProvider::ge
     SyncDeviceIdProvider* const deviceIds = &m_deviceIds;
     return continueOn(
         binding, loadLibraryBoundSession(m_session, m_binding),
-        [session, binding, deviceIds](QFuture<void> prepared) -> QFuture<Context> {
+        [session, binding, deviceIds,
+         platform = m_platform](QFuture<void> prepared) -> QFuture<Context> {
             prepared.waitForFinished(); // finished: only rethrows
             if (!binding->isSyncAllowedForCurrentSession())
                 return QtFuture::makeReadyFuture(Context());
@@ -77,12 +80,13 @@ QFuture<std::optional<SyncPushContext>> SessionBackedSyncPushContextProvider::ge
                                        ? normalizedAccountText(binding->binding()->accountId)
                                        : normalizedAccountText(session->accountId());
             return continueOn(binding, resolveDeviceId(binding, *session, *deviceIds),
-                              [session, accountId](QFuture<Text> resolved) -> Context {
+                              [session, accountId, platform](QFuture<Text> resolved) -> Context {
                                   const Text deviceId = resultOf(resolved).value_or(Text());
                                   if (!accountId || !deviceId)
                                       return std::nullopt;
-                                  return SyncPushContext{*accountId, *deviceId,
-                                                         displayNameOf(*session, *deviceId)};
+                                  return SyncPushContext{
+                                      *accountId, *deviceId,
+                                      displayNameOf(*session, *deviceId, platform)};
                               });
         });
 }

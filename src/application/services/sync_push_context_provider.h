@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/device_platform_naming.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -31,14 +33,16 @@ public:
 
 // A context only while the library is bound to the signed-in account (an unbound library is
 // bound first). Failures of the session, the binding or the device id store reach the caller.
+// The device's name says this device's own system, whatever word the account service was sent.
 class SessionBackedSyncPushContextProvider final : public SyncPushContextProvider
 {
 public:
     // All three must outlive the provider; work still running when the binding controller goes
     // ends cancelled.
-    SessionBackedSyncPushContextProvider(AuthSessionManager& session,
-                                         LibrarySyncBindingController& binding,
-                                         SyncDeviceIdProvider& deviceIds);
+    SessionBackedSyncPushContextProvider(
+        AuthSessionManager& session, LibrarySyncBindingController& binding,
+        SyncDeviceIdProvider& deviceIds,
+        DevicePlatformNaming platform = devicePlatformNaming(currentTargetPlatform()));
 
     QFuture<std::optional<SyncPushContext>> getCurrentContext() override;
 
@@ -46,6 +50,7 @@ private:
     AuthSessionManager& m_session;
     LibrarySyncBindingController& m_binding;
     SyncDeviceIdProvider& m_deviceIds;
+    DevicePlatformNaming m_platform;
 };
 
 } // namespace vellora

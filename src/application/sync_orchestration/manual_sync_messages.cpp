@@ -94,6 +94,16 @@ QString unsupportedRemoteMessage(const OutcomeCounts& counts)
     return manualSyncCleanMessage(counts.local, counts.remote) + QLatin1Char(' ') + tail;
 }
 
+// A failure that the connection does not explain says what the server did instead.
+QString runFailureMessage(SyncRunFailure failure)
+{
+    if (failure == SyncRunFailure::refusedByServer)
+        return QStringLiteral("The sync server refused what this library sent, so trying again "
+                              "will not help. This is not a connection problem.");
+    return QStringLiteral(
+        "The sync server is unavailable right now. Please try again in a few minutes.");
+}
+
 } // namespace
 
 bool manualSyncNeedsSourceChoice(const ManualSyncOutcome& outcome)
@@ -123,6 +133,8 @@ QString manualSyncOutcomeMessage(const ManualSyncOutcome& outcome)
         return QStringLiteral("Pulled your cloud library.");
     if (disposition == Disposition::blockedLegal || isLegalAcceptanceBlock(outcome))
         return QStringLiteral("Legal terms must be accepted before syncing.");
+    if (disposition == Disposition::failed && outcome.runFailure != SyncRunFailure::unreachable)
+        return runFailureMessage(outcome.runFailure);
     if (isLegalStatusBlock(outcome) || disposition == Disposition::failed)
         return QStringLiteral(
             "Sync is unavailable right now. Check your connection and try again.");
@@ -138,8 +150,12 @@ QString manualSyncOutcomeMessage(const ManualSyncOutcome& outcome)
             counts.unsupportedRemote > 0
                 ? QStringLiteral("Some changes could not sync.")
                 : QStringLiteral("Some local changes will retry later or could not sync.");
+        // The changes that failed for good wait for the user, where they can be seen.
+        const QString whereToLook = outcome.failedMutationCount > 0
+                                        ? QStringLiteral(" Sync alerts lists the ones that failed.")
+                                        : QString();
         return manualSyncFinishedMessage(counts.local, counts.remote) + QLatin1Char(' ') +
-               counts.autoHandledPrefix + reason;
+               counts.autoHandledPrefix + reason + whereToLook;
     }
     if (counts.unsupportedRemote > 0)
         return unsupportedRemoteMessage(counts);
@@ -158,7 +174,9 @@ PromptCopyToastTone manualSyncOutcomeTone(const ManualSyncOutcome& outcome)
 {
     const OutcomeCounts counts(outcome);
     const Disposition disposition = outcome.orchestratorDisposition;
-    if (outcome.pullPhase == ManualSyncPullPhase::failed)
+    if (outcome.pullPhase == ManualSyncPullPhase::failed ||
+        (disposition == Disposition::failed &&
+         outcome.runFailure == SyncRunFailure::refusedByServer))
         return PromptCopyToastTone::error;
     const bool needsUser = manualSyncNeedsSourceChoice(outcome) || manualSyncNeedsRecovery(outcome);
     const bool blocked = disposition == Disposition::blockedLegal ||

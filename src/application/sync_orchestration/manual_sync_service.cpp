@@ -1,8 +1,11 @@
 #include "application/sync_orchestration/manual_sync_service.h"
 
+#include "application/services/restore_reset_service.h"
+
 #include "application/sync_orchestration/sync_orchestrator.h"
 #include "application/sync_orchestration/sync_resolution_state_controller.h"
 #include "core/utils/future_watch.h"
+#include "infrastructure/network/sync_protocol_errors.h"
 
 #include <QPromise>
 
@@ -35,6 +38,24 @@ bool isLegalBlock(std::optional<ForegroundSyncPushDisposition> push,
 
 } // namespace
 
+SyncRunFailure syncRunFailureOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return SyncRunFailure::unreachable;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SyncRequestFailedError& failed) {
+        if (failed.isPermanentRefusal())
+            return SyncRunFailure::refusedByServer;
+        if (failed.statusCode() >= 500 && failed.statusCode() <= 599)
+            return SyncRunFailure::serverUnavailable;
+    } catch (const RestoreBaselineRefusedException&) {
+        return SyncRunFailure::refusedByServer;
+    } catch (...) {
+    }
+    return SyncRunFailure::unreachable;
+}
+
 ManualSyncOutcome ManualSyncOutcome::from(const SyncOrchestratorRunResult& result,
                                           int failedMutationCount)
 {
@@ -43,6 +64,7 @@ ManualSyncOutcome ManualSyncOutcome::from(const SyncOrchestratorRunResult& resul
         .localContent = result.localContent,
         .serverState = result.serverState,
         .failedMutationCount = failedMutationCount,
+        .runFailure = syncRunFailureOf(result.error),
     };
     if (const std::optional<SyncOrchestratorNormalSyncResult>& normal = result.normalSync) {
         const SyncOrchestratorPushSummary& push = normal->pushSummary;

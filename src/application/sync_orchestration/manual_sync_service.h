@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,19 @@ struct ManualSyncSummary
 
 using ManualSyncPullPhase = SyncOrchestratorPullPhase;
 
+// What stopped a run that failed, as far as the user can act on it.
+enum class SyncRunFailure
+{
+    // No reply, a time-out or anything else: the connection is the first thing to check.
+    unreachable,
+    // The server answered with an error of its own (5xx): it may pass in a while.
+    serverUnavailable,
+    // The server refused what was sent for good: sending it again will not help.
+    refusedByServer,
+};
+
+SyncRunFailure syncRunFailureOf(const std::exception_ptr& error);
+
 // What a manual sync came to, condensed for the workspace: whether to open the resolution
 // dialog, and which message and tone to show.
 struct ManualSyncOutcome
@@ -42,6 +56,8 @@ struct ManualSyncOutcome
     std::optional<SyncStateBootstrapResponse> serverState{};
     // Outbox entries that failed for good, counted after the run.
     int failedMutationCount = 0;
+    // Why the run failed; read only when the run's disposition is `failed`.
+    SyncRunFailure runFailure = SyncRunFailure::unreachable;
 
     // The outcome of `result`; a run that stopped before a normal sync pushed and pulled
     // nothing. The error of a failed pull is not carried.

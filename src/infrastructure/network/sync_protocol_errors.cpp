@@ -154,7 +154,13 @@ void throwSyncRefusal(const QByteArray& body, const QUrl& uri, int statusCode,
         std::visit([](auto& named) { throw named; }, *error);
     throw SyncRequestFailedError(QString(subject + u" failed with HTTP "_s +
                                          QString::number(statusCode) + u" at "_s + syncUriText(uri))
-                                     .toStdString());
+                                     .toStdString(),
+                                 statusCode);
+}
+
+bool SyncRequestFailedError::isPermanentRefusal() const
+{
+    return m_statusCode >= 400 && m_statusCode <= 499 && m_statusCode != 408 && m_statusCode != 429;
 }
 
 } // namespace vellora

@@ -133,11 +133,24 @@ private:
     QString m_detail;
 };
 
-// A refusal whose body named no error of its own: the message carries the status and the URI.
+// A refusal whose body named no error of its own: the message carries the status and the URI,
+// and the status stays readable, so a refusal that no retry can mend is not taken for a
+// network that failed.
 class SyncRequestFailedError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    SyncRequestFailedError(const std::string& message, int statusCode)
+        : std::runtime_error(message)
+        , m_statusCode(statusCode)
+    {}
+
+    int statusCode() const { return m_statusCode; }
+    // A client error (4xx) other than a time-out (408) or a request to slow down (429): the
+    // server will refuse the same request again.
+    bool isPermanentRefusal() const;
+
+private:
+    int m_statusCode = 0;
 };
 
 // A sync request that had no reply within its time limit.
@@ -184,7 +197,7 @@ std::optional<SyncProtocolError>
 syncProtocolExceptionFromResponseBody(const QByteArray& body, const QUrl& uri, int statusCode);
 
 // Throws the error the body names, else SyncRequestFailedError(subject + " failed with HTTP
-// <status> at <uri>"), e.g. with the subject "sync push".
+// <status> at <uri>", status), e.g. with the subject "sync push".
 [[noreturn]] void throwSyncRefusal(const QByteArray& body, const QUrl& uri, int statusCode,
                                    const QString& subject);
 

@@ -48,6 +48,14 @@ const QString pendingCountSql =
 const QString failedCountSql =
     u"SELECT COUNT(client_mutation_id) FROM pending_mutations WHERE status = 'failed'"_s;
 
+const QString failedEntriesSql =
+    u"SELECT client_mutation_id, entity_type, entity_id, operation, last_error_code,"
+    u" last_error_message, updated_at FROM pending_mutations WHERE status = 'failed'"
+    u" ORDER BY updated_at DESC, local_enqueue_seq DESC"_s;
+
+const QString failedDependencySql = u"SELECT dependency_mutation_id FROM pending_mutations"
+                                    u" WHERE client_mutation_id = ? AND status = 'failed'"_s;
+
 const QString wakeUpSql = u"SELECT MIN(wake_at) FROM ("
                           u" SELECT COALESCE(retry_after_at, ?1) AS wake_at FROM pending_mutations"
                           u"  WHERE status = ?2 AND dependency_mutation_id IS NULL"
@@ -482,6 +490,63 @@ PendingOutboxActivitySignal PendingMutationRepository::pendingOutboxActivity() c
 int PendingMutationRepository::countPendingMutations() const
 {
     return readCount(m_context.connection(), pendingCountSql);
+}
+
+std::vector<FailedPendingMutation> PendingMutationRepository::listFailedEntries() const
+{
+    return m_context.connection().select(failedEntriesSql, [](const sql::Statement& row) {
+        return FailedPendingMutation{
+            .clientMutationId = row.get<QString>(0),
+            .entityType = row.get<QString>(1),
+            .entityId = row.get<QString>(2),
+            .operation = row.get<QString>(3),
+            .errorCode = row.get<std::optional<QString>>(4),
+            .errorMessage = row.get<std::optional<QString>>(5),
+            .failedAt = row.get<qint64>(6),
+        };
+    });
+}
+
+bool PendingMutationRepository::requeueFailedEntry(const QString& clientMutationId) const
+{
+    sql::Connection& connection = m_context.connection();
+    return connection.transaction([&] {
+        const std::optional<std::optional<QString>> dependency = connection.selectFirst(
+            failedDependencySql,
+            [](const sql::Statement& row) { return row.get<std::optional<QString>>(0); },
+            clientMutationId);
+        if (!dependency)
+            return false;
+        const bool stillWaits =
+            *dependency &&
+            connection
+                .selectValue<int>(u"SELECT 1 FROM pending_mutations WHERE client_mutation_id = ?"_s,
+                                  **dependency)
+                .has_value();
+        PendingMutationsCompanion changes = statusChange(stillWaits ? PendingMutationStatus::blocked
+                                                                    : PendingMutationStatus::queued,
+                                                         m_context.nowMs());
+        if (!stillWaits)
+            changes.dependencyMutationId = std::optional<QString>();
+        changes.lastErrorCode = std::optional<QString>();
+        changes.lastErrorMessage = std::optional<QString>();
+        return PendingMutationsTable::update(connection, changes,
+                                             u"client_mutation_id = ? AND status = 'failed'"_s,
+                                             clientMutationId) == 1;
+    });
+}
+
+bool PendingMutationRepository::dropFailedEntry(const QString& clientMutationId) const
+{
+    sql::Connection& connection = m_context.connection();
+    return connection.transaction([&] {
+        if (PendingMutationsTable::deleteWhere(connection,
+                                               u"client_mutation_id = ? AND status = 'failed'"_s,
+                                               clientMutationId) != 1)
+            return false;
+        unblockDependentMutations(clientMutationId, std::nullopt);
+        return true;
+    });
 }
 
 int PendingMutationRepository::countFailedMutations() const

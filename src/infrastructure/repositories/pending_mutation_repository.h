@@ -57,6 +57,22 @@ struct NewPendingMutation
     std::optional<QString> dependencyMutationId{};
 };
 
+// An entry that failed for good, as the sync alerts show it: type and operation as stored, so
+// that an entry this build cannot read is listed too.
+struct FailedPendingMutation
+{
+    QString clientMutationId;
+    QString entityType;
+    QString entityId;
+    QString operation;
+    std::optional<QString> errorCode{};
+    std::optional<QString> errorMessage{};
+    // When it failed (the entry's last change).
+    qint64 failedAt = 0;
+
+    bool operator==(const FailedPendingMutation&) const = default;
+};
+
 // The outbox store over pending_mutations: issues sequence numbers, inserts and rewrites entries
 // for the recorder, hands ready entries to the push through a claim with a lease, records
 // retries, failures and released claims, completes pushed entries and releases those that
@@ -150,6 +166,16 @@ public:
 
     // The earliest moment a retry falls due or a claim lease runs out, if any.
     std::optional<qint64> earliestAutoSyncWakeUpAt(qint64 now) const;
+
+    // The entries that failed for good, the latest failure first.
+    std::vector<FailedPendingMutation> listFailedEntries() const;
+    // Gives a failed entry another chance: queued again (blocked while the entry it waits for
+    // is still in the outbox), its error cleared. False when it is no longer failed.
+    bool requeueFailedEntry(const QString& clientMutationId) const;
+    // Gives a failed entry up: deletes it and queues the entries that waited for it unless they
+    // need a base row version, as a completion without one would. The entity's row and sync
+    // metadata stay as they are. False when it is no longer failed.
+    bool dropFailedEntry(const QString& clientMutationId) const;
 
     PendingOutboxActivitySignal pendingOutboxActivity() const;
     int countPendingMutations() const;

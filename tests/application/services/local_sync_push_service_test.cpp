@@ -440,6 +440,35 @@ TEST_F(LocalSyncPushServiceTest, WithoutASyncGenerationNothingIsSent)
     EXPECT_TRUE(service.requests().empty());
 }
 
+TEST_F(LocalSyncPushServiceTest, AClaimLeftByAnEarlierRunIsTakenBackWithoutWaitingOutItsLease)
+{
+    // A crash mid-push left "a" claimed; the program started again ten seconds later, holding
+    // the library's claim lock, and has claimed "b" itself since.
+    store({{.id = u"a"_s, .operation = Create, .status = Processing, .attemptCount = 1}});
+    clock.advance(10'000);
+    const qint64 runStart = clock.nowMs();
+    store({{.id = u"b"_s,
+            .operation = Create,
+            .status = Processing,
+            .attemptCount = 1,
+            .entityId = u"c2"_s}});
+    clock.advance(1'000);
+
+    // Without knowing that no live process holds it, the claim waits for its lease.
+    EXPECT_EQ(push().readyCount, 0);
+
+    LocalSyncPushService restarted{worker, transport, cleanup, deletes, stalePushes, runStart};
+    scriptResults(Json::array(
+        {{{"status", "success"}, {"clientMutationId", "a"}, {"resolvedRowVersion", 1}}}));
+    const LocalSyncPushResult counts = awaitResult(restarted.pushReadyMutations(
+        account, QStringLiteral("dev-1"), QStringLiteral("Desk"), false));
+    EXPECT_EQ(counts.claimedMutationIds, QStringList{u"a"_s});
+    EXPECT_EQ(counts.successCount, 1);
+    EXPECT_FALSE(entry(u"a"_s));
+    // This run's own claim keeps its lease.
+    EXPECT_EQ(entry(u"b"_s)->status, Processing);
+}
+
 TEST_F(LocalSyncPushServiceTest, ARetryTimeIsHonouredUnlessTheRunIgnoresIt)
 {
     store({{.id = u"a"_s,

@@ -49,6 +49,19 @@ protected:
     RestoreResetRunResult runOnce() { return test::awaitResult(service.runIfNeeded(context)); }
 
     std::string failureOfRun() { return test::failureText(service.runIfNeeded(context)); }
+    // Whether the run failed with a refusal that no retry of the same upload mends.
+    bool runRefusedForGood()
+    {
+        const QFuture<RestoreResetRunResult> run = service.runIfNeeded(context);
+        test::waitForFinished(run);
+        try {
+            QFuture<RestoreResetRunResult>(run).waitForFinished();
+        } catch (const RestoreBaselineRefusedException&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    }
 
     void run(const QString& sql) { db().executeScript(sql); }
 
@@ -268,8 +281,19 @@ TEST_F(RestoreResetServiceTest, AFailedBaselineResultStopsTheRunAndKeepsEarlierM
                            R"("resolvedRowVersion":1},{"status":"retryableFailure",)"
                            R"("clientMutationId":"m5","errorCode":"busy"}]})"});
     EXPECT_EQ(failureOfRun(), "restore baseline failed for m5: busy");
+    // Only a permanent failure is the server refusing the entity for good.
+    server.script("restore-reset/r-1/baseline",
+                  {.body = R"({"results":[{"status":"success","clientMutationId":"m7",)"
+                           R"("resolvedRowVersion":1},{"status":"retryableFailure",)"
+                           R"("clientMutationId":"m8","errorCode":"busy"}]})"});
+    EXPECT_FALSE(runRefusedForGood());
+    server.script("restore-reset/r-1/baseline",
+                  {.body = R"({"results":[{"status":"success","clientMutationId":"m10",)"
+                           R"("resolvedRowVersion":1},{"status":"permanentFailure",)"
+                           R"("clientMutationId":"m11","errorCode":"invalid_status"}]})"});
+    EXPECT_TRUE(runRefusedForGood());
     server.script("restore-reset/r-1/baseline", {.body = R"({"results":[]})"});
-    EXPECT_EQ(failureOfRun(), "restore baseline response omitted m7.");
+    EXPECT_EQ(failureOfRun(), "restore baseline response omitted m13.");
 
     // The next run completes it.
     EXPECT_EQ(runOnce(), (RestoreResetRunResult{true, u"gen-2"_s}));

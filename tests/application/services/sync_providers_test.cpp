@@ -33,7 +33,8 @@ protected:
     }
 
     LibrarySyncBindingController binding{repository, session, clock};
-    SessionBackedSyncPushContextProvider contexts{session, binding, deviceIds};
+    SessionBackedSyncPushContextProvider contexts{
+        session, binding, deviceIds, devicePlatformNaming(TargetPlatform::linuxDesktop)};
     LibraryGuardedSyncAccessTokenProvider tokens{session, binding};
 };
 
@@ -97,6 +98,43 @@ TEST_F(SyncProvidersTest, TheDeviceIsNamedByTheFirstTextOfItsDeviceObject)
         signInWithDevice(accountA, c.device);
 
         EXPECT_EQ(currentContext(), (SyncPushContext{u"acc-A"_s, c.deviceId, c.displayName}));
+    }
+}
+
+TEST_F(SyncProvidersTest, TheDevicesNameSaysItsOwnSystemNotTheWordTheServiceWasSent)
+{
+    // The service names the device after the platform word it was sent, "WINDOWS" on Linux too.
+    bindTo(u"acc-A"_s);
+    signInWithDevice(accountA, R"({"clientDeviceId":"device-3","displayName":"Windows device-3"})");
+    EXPECT_EQ(currentContext(), (SyncPushContext{u"acc-A"_s, u"device-3"_s, u"Linux device-3"_s}));
+
+    SessionBackedSyncPushContextProvider onWindows{session, binding, deviceIds,
+                                                   devicePlatformNaming(TargetPlatform::windows)};
+    EXPECT_EQ(awaitResult(onWindows.getCurrentContext()),
+              (SyncPushContext{u"acc-A"_s, u"device-3"_s, u"Windows device-3"_s}));
+}
+
+TEST(OwnDeviceDisplayNameTest, ReplacesOnlyTheWholeWordOfTheWireName)
+{
+    const DevicePlatformNaming onLinux = devicePlatformNaming(TargetPlatform::linuxDesktop);
+    EXPECT_EQ(onLinux.wireName, u"WINDOWS"_s);
+    const struct
+    {
+        QString serviceName;
+        QString shown;
+    } cases[] = {
+        {u"Windows device-3"_s, u"Linux device-3"_s},
+        {u"WINDOWS"_s, u"Linux"_s},
+        {u"Ann's windows laptop"_s, u"Ann's Linux laptop"_s},
+        {u"Windowsill desk"_s, u"Windowsill desk"_s},
+        {u"device-3"_s, u"device-3"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serviceName.toStdString());
+        EXPECT_EQ(ownDeviceDisplayName(c.serviceName, onLinux), c.shown);
+        EXPECT_EQ(
+            ownDeviceDisplayName(c.serviceName, devicePlatformNaming(TargetPlatform::windows)),
+            c.serviceName);
     }
 }
 

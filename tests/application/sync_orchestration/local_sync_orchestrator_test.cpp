@@ -502,7 +502,7 @@ TEST(LocalSyncOrchestratorTest, RefusalsOfTheStateFetchBecomeOutcomes)
              SyncLegalAcceptanceRequiredException({}, QUrl(u"https://s/state"_s))),
          Disposition::blockedLegal, "error", 1},
         {"anything else",
-         std::make_exception_ptr(SyncRequestFailedError("sync state failed with HTTP 500")),
+         std::make_exception_ptr(SyncRequestFailedError("sync state failed with HTTP 500", 500)),
          Disposition::failed, "error", 0},
     };
     for (const Case& c : cases) {

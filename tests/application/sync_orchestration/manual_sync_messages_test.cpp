@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"runFailed", stoppedAt(Disposition::failed),
                     u"Sync is unavailable right now. Check your connection and try again."_s,
                     Tone::info},
+        OutcomeCase{
+            "runRefusedByTheServerIsNoConnectionProblem",
+            with(stoppedAt(Disposition::failed),
+                 [](ManualSyncOutcome& o) { o.runFailure = SyncRunFailure::refusedByServer; }),
+            u"The sync server refused what this library sent, so trying again will not help. "
+            "This is not a connection problem."_s,
+            Tone::error},
+        OutcomeCase{
+            "runFailedOnTheServer",
+            with(stoppedAt(Disposition::failed),
+                 [](ManualSyncOutcome& o) { o.runFailure = SyncRunFailure::serverUnavailable; }),
+            u"The sync server is unavailable right now. Please try again in a few "
+            "minutes."_s,
+            Tone::info},
         OutcomeCase{"accountMismatch", stoppedAt(Disposition::blockedAccountMismatch),
                     u"This local library belongs to another sync account."_s, Tone::info},
         OutcomeCase{"restoreInProgress", stoppedAt(Disposition::blockedRestoreInProgress),
@@ -139,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Tone::info},
         OutcomeCase{"oneEntryLeftFailed", with(run(1, 0, 0), oneFailedEntry),
                     u"Sync finished with 1 local change synced. Some local changes will retry "
-                    "later or could not sync."_s,
+                    "later or could not sync. Sync alerts lists the ones that failed."_s,
                     Tone::info},
         OutcomeCase{
             "unsupportedEntryPushedNothing",

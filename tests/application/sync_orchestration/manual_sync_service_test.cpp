@@ -2,8 +2,10 @@
 
 #include "application/services/library_binding_test_support.h"
 #include "application/services/library_sync_binding_controller.h"
+#include "application/services/restore_reset_service.h"
 #include "application/sync_orchestration/fake_sync_orchestrator.h"
 #include "application/sync_orchestration/sync_resolution_state_controller.h"
+#include "infrastructure/network/sync_protocol_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,46 @@ TEST(ManualSyncOutcomeTest, CarriesWhatTheRunReportedForTheScreen)
     EXPECT_EQ(pushedThenFailed.summary,
               (ManualSyncSummary{.successCount = 3, .permanentFailureCount = 1}));
     EXPECT_EQ(pushedThenFailed.failedMutationCount, 1);
+}
+
+TEST(ManualSyncOutcomeTest, TellsARefusalByTheServerFromANetworkThatFailed)
+{
+    const auto failedWith = [](std::exception_ptr error) {
+        SyncOrchestratorRunResult result = stoppedAt(Disposition::failed);
+        result.error = std::move(error);
+        return ManualSyncOutcome::from(result, 0).runFailure;
+    };
+    const auto httpStatus = [](int status) {
+        return std::make_exception_ptr(
+            SyncRequestFailedError("restore reset request failed with HTTP", status));
+    };
+    const struct
+    {
+        const char* name;
+        std::exception_ptr error;
+        SyncRunFailure failure;
+    } cases[] = {
+        {"a request refused as invalid", httpStatus(400), SyncRunFailure::refusedByServer},
+        {"a request the server cannot process", httpStatus(422), SyncRunFailure::refusedByServer},
+        {"a baseline entity refused for good",
+         std::make_exception_ptr(
+             RestoreBaselineRefusedException(u"restore baseline failed for m1: invalid_status"_s)),
+         SyncRunFailure::refusedByServer},
+        {"a request that timed out on the server", httpStatus(408), SyncRunFailure::unreachable},
+        {"too many requests", httpStatus(429), SyncRunFailure::unreachable},
+        {"a server error", httpStatus(503), SyncRunFailure::serverUnavailable},
+        {"a baseline entity to retry later",
+         std::make_exception_ptr(
+             RestoreResetStateException(u"restore baseline failed for m1: busy"_s)),
+         SyncRunFailure::unreachable},
+        {"no reply", std::make_exception_ptr(std::runtime_error("connection refused")),
+         SyncRunFailure::unreachable},
+        {"no error at all", nullptr, SyncRunFailure::unreachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failedWith(c.error), c.failure);
+    }
 }
 
 class ManualSyncServiceTest : public LibraryBindingTest

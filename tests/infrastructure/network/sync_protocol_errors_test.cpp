@@ -188,6 +188,14 @@ TEST(SyncProtocolErrorsTest, ARefusalWithoutANamedErrorFallsBackToTheStatusAndUr
     } catch (const SyncRequestFailedError& error) {
         EXPECT_STREQ(error.what(),
                      "sync push failed with HTTP 401 at https://sync.example/api/v1/sync/push");
+        EXPECT_EQ(error.statusCode(), 401);
+        EXPECT_TRUE(error.isPermanentRefusal());
+    }
+    try {
+        throwSyncRefusal(R"({"errorCode":"rate_limited"})", pushUri, 429, u"sync push"_s);
+    } catch (const SyncRequestFailedError& error) {
+        EXPECT_EQ(error.statusCode(), 429);
+        EXPECT_FALSE(error.isPermanentRefusal());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -112,10 +113,55 @@ TEST(SyncAlertCardModelTest, SnapshotsShowOnlyAsObjectsAndAMissingRemoteSaysSo)
         u"Tag sync alert"_s);
 }
 
+FailedSyncChange failedChange(const QString& id, std::optional<SyncEntityType> type,
+                              std::optional<QString> itemName = std::nullopt)
+{
+    return {.entry = {.clientMutationId = id,
+                      .entityType = type ? toStorageName(*type) : u"widget"_s,
+                      .entityId = u"e-"_s + id,
+                      .operation = u"update"_s,
+                      .errorCode = u"invalid_status"_s,
+                      .errorMessage = u"Status BLOCKED_ON_REVIEW is not allowed."_s,
+                      .failedAt = 0},
+            .entityType = type,
+            .itemName = std::move(itemName)};
+}
+
+TEST(FailedSyncChangeCardModelTest, NamesTheItemTheChangeAndWhyItFailed)
+{
+    const FailedSyncChangeCardModel task = FailedSyncChangeCardModel::of(
+        failedChange(u"m1"_s, SyncEntityType::conversation, u"Release notes"_s));
+    EXPECT_EQ(task.title, u"Task change not synced"_s);
+    EXPECT_EQ(task.kindLine, u"Could not sync"_s);
+    ASSERT_EQ(task.metaLines.size(), 5u);
+    EXPECT_EQ(task.metaLines[0], std::pair(u"Task"_s, u"Release notes"_s));
+    EXPECT_EQ(task.metaLines[1], std::pair(u"Entity"_s, u"conversation:e-m1"_s));
+    EXPECT_EQ(task.metaLines[2], std::pair(u"Change"_s, u"update"_s));
+    EXPECT_EQ(
+        task.metaLines[4],
+        std::pair(u"Reason"_s, u"Status BLOCKED_ON_REVIEW is not allowed. (invalid_status)"_s));
+
+    // A prompt is known by its task; an item gone from here, or a type this build cannot read,
+    // by its entity alone.
+    EXPECT_EQ(FailedSyncChangeCardModel::of(
+                  failedChange(u"m2"_s, SyncEntityType::dialog, u"Release notes"_s))
+                  .metaLines[0],
+              std::pair(u"Prompt in task"_s, u"Release notes"_s));
+    FailedSyncChange unknown = failedChange(u"m3"_s, std::nullopt);
+    unknown.entry.errorMessage.reset();
+    const FailedSyncChangeCardModel unreadable = FailedSyncChangeCardModel::of(unknown);
+    EXPECT_EQ(unreadable.title, u"Change not synced"_s);
+    EXPECT_EQ(unreadable.metaLines.front(), std::pair(u"Entity"_s, u"widget:e-m3"_s));
+    EXPECT_EQ(unreadable.metaLines.back(), std::pair(u"Reason"_s, u"invalid_status"_s));
+}
+
 // The screen over a list the test keeps; records toasts and closes.
 struct ScreenFixture final : CommandToasts
 {
     std::vector<ConflictStagingEntry> alerts;
+    std::vector<FailedSyncChange> failedChanges;
+    QStringList retried;
+    QStringList dropped;
     bool listFails = false;
     int acknowledged = 0;
     int closes = 0;
@@ -150,6 +196,11 @@ struct ScreenFixture final : CommandToasts
                             false, u"Open unavailable for this item type yet."_s};
                     },
                 .toasts = *this,
+                .listFailedChanges = [this] { return failedChanges; },
+                .retryFailedChange =
+                    [this](const FailedSyncChange& change) { settle(change, retried); },
+                .dropFailedChange =
+                    [this](const FailedSyncChange& change) { settle(change, dropped); },
             },
             AppThemeCatalog::of(AppThemeId::neon).theme, host.get());
         QObject::connect(screen, &SyncConflictsScreen::closeRequested, screen,
@@ -157,6 +208,12 @@ struct ScreenFixture final : CommandToasts
         screen->resize(720, 800);
         host->resize(720, 800);
         host->show();
+    }
+
+    void settle(const FailedSyncChange& change, QStringList& into)
+    {
+        into << change.entry.clientMutationId;
+        std::erase_if(failedChanges, [&](const FailedSyncChange& c) { return c == change; });
     }
 
     template<typename T = QWidget>
@@ -173,6 +230,36 @@ TEST(SyncConflictsScreenTest, AnEmptyListShowsTheNoAlertsCard)
     EXPECT_TRUE(f.find(u"syncConflictsEmptyState"_s));
     EXPECT_FALSE(f.find(u"syncConflictsErrorState"_s));
     EXPECT_EQ(f.screen->objectName(), u"sync-conflicts-screen"_s);
+}
+
+TEST(SyncConflictsScreenTest, AChangeThatFailedForGoodIsShownAndCanBeRetriedOrDropped)
+{
+    ScreenFixture f;
+    f.failedChanges = {failedChange(u"m1"_s, SyncEntityType::conversation, u"Release notes"_s),
+                       failedChange(u"m2"_s, SyncEntityType::snippet, u"Greeting"_s)};
+    f.alerts = {entry(u"a"_s, SyncEntityType::snippet, ConflictKind::staleWrite)};
+    f.open();
+    EXPECT_FALSE(f.find(u"syncConflictsEmptyState"_s));
+    QWidget* card = f.find(u"failedSyncChangeCard-m1"_s);
+    ASSERT_TRUE(card);
+    QStringList texts;
+    for (const QLabel* label : card->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(u"Task change not synced"_s));
+    EXPECT_TRUE(texts.contains(u"<b>Task</b>: Release notes"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(f.find(u"syncConflictCard-a"_s));
+
+    f.find<QPushButton>(u"retrySyncChange-m1"_s)->click();
+    EXPECT_EQ(f.retried, QStringList{u"m1"_s});
+    EXPECT_EQ(f.toasts, QStringList{u"The change will be sent with the next sync."_s});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.find(u"failedSyncChangeCard-m1"_s));
+
+    f.find<QPushButton>(u"dropSyncChange-m2"_s)->click();
+    EXPECT_EQ(f.dropped, QStringList{u"m2"_s});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(f.find(u"failedSyncChangeCard-m2"_s));
+    EXPECT_TRUE(f.find(u"syncConflictCard-a"_s));
 }
 
 TEST(SyncConflictsScreenTest, AFailedLoadOffersRetry)

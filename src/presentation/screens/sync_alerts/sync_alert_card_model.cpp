@@ -1,5 +1,6 @@
 #include "presentation/screens/sync_alerts/sync_alert_card_model.h"
 
+#include "application/services/failed_sync_change_service.h"
 #include "application/services/sync_conflict_service.h"
 #include "core/utils/time_utils.h"
 
@@ -119,6 +120,42 @@ SyncAlertCardModel SyncAlertCardModel::of(const ConflictStagingEntry& entry)
                                 "automatically. Acknowledge clears only this local alert; it "
                                 "does not merge or repair data.");
     model.offersAcknowledge = !repair;
+    return model;
+}
+
+FailedSyncChangeCardModel FailedSyncChangeCardModel::of(const FailedSyncChange& change)
+{
+    const FailedPendingMutation& entry = change.entry;
+    FailedSyncChangeCardModel model;
+    model.title = change.entityType
+                      ? syncEntityLabel(*change.entityType) + QStringLiteral(" change not synced")
+                      : QStringLiteral("Change not synced");
+    model.kindLine = QStringLiteral("Could not sync");
+    if (change.entityType && change.itemName) {
+        // A prompt is known by its task's title.
+        const QString label = change.entityType == SyncEntityType::dialog
+                                  ? QStringLiteral("Prompt in task")
+                                  : syncEntityLabel(*change.entityType);
+        model.metaLines.emplace_back(label, *change.itemName);
+    }
+    model.metaLines.emplace_back(QStringLiteral("Entity"),
+                                 entry.entityType + u':' + entry.entityId);
+    model.metaLines.emplace_back(QStringLiteral("Change"), entry.operation);
+    model.metaLines.emplace_back(QStringLiteral("Failed"), formatTimestamp(entry.failedAt));
+    const auto given = [](const std::optional<QString>& text) {
+        return text && !text->trimmed().isEmpty() ? std::optional(text->trimmed()) : std::nullopt;
+    };
+    const std::optional<QString> message = given(entry.errorMessage);
+    const std::optional<QString> code = given(entry.errorCode);
+    if (message && code)
+        model.metaLines.emplace_back(QStringLiteral("Reason"),
+                                     *message + QStringLiteral(" (") + *code + u')');
+    else if (message || code)
+        model.metaLines.emplace_back(QStringLiteral("Reason"), message ? *message : *code);
+    model.explanation = QStringLiteral(
+        "This change stays in your library, but it will not be sent again on its own. Retry "
+        "sends it with the next sync. Drop takes it out of the sync queue and leaves the item "
+        "here as it is.");
     return model;
 }
 

@@ -36,6 +36,21 @@ struct SyncAlertCardModel
     static SyncAlertCardModel of(const ConflictStagingEntry& entry);
 };
 
+struct FailedSyncChange;
+
+// What the card of a local change that failed for good shows, worked out from the change.
+struct FailedSyncChangeCardModel
+{
+    QString title;
+    QString kindLine;
+    // Label and value, in order: the item's name when it is known, then the entity, the change,
+    // when it failed and why (when the entry says).
+    std::vector<std::pair<QString, QString>> metaLines;
+    QString explanation;
+
+    static FailedSyncChangeCardModel of(const FailedSyncChange& change);
+};
+
 QString syncEntityLabel(SyncEntityType type);
 QString conflictKindLabel(ConflictKind kind);
 // The JSON object of a snapshot text with two spaces per level, keys in their stored order; none

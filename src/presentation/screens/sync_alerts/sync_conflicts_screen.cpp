@@ -94,8 +94,11 @@ QWidget* SyncConflictsScreen::buildTopBar()
 void SyncConflictsScreen::reload()
 {
     std::vector<ConflictStagingEntry> entries;
+    std::vector<FailedSyncChange> failedChanges;
     try {
         entries = m_services.list();
+        if (m_services.listFailedChanges)
+            failedChanges = m_services.listFailedChanges();
     } catch (const std::exception& error) {
         AppLogger::instance().warning(QStringLiteral("sync alerts could not be listed"),
                                       LogCategory::sync, {},
@@ -105,7 +108,7 @@ void SyncConflictsScreen::reload()
                          QString::fromUtf8(error.what()), true));
         return;
     }
-    if (entries.empty()) {
+    if (entries.empty() && failedChanges.empty()) {
         show(messageCard(QStringLiteral("syncConflictsEmptyState"),
                          QStringLiteral("check_circle_outline"), QStringLiteral("No sync alerts"),
                          QStringLiteral("Conversation and prompt conflicts are kept "
@@ -118,6 +121,8 @@ void SyncConflictsScreen::reload()
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(cardGap);
+    for (const FailedSyncChange& change : failedChanges)
+        column->addWidget(failedChangeCard(change));
     for (const ConflictStagingEntry& entry : entries)
         column->addWidget(alertCard(entry));
     column->addStretch(1);
@@ -179,26 +184,8 @@ QWidget* SyncConflictsScreen::alertCard(const ConflictStagingEntry& entry)
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(8);
 
-    auto* header = new QHBoxLayout;
-    auto* tile = new QLabel(card);
-    tile->setPixmap(app_icon::icon(u"sync_problem", QColor::fromRgba(m_theme.colorScheme.error), 24)
-                        .pixmap(24, 24));
-    header->addWidget(tile, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(plainLabel(model.title, "titleMedium", card));
-    QLabel* kind = plainLabel(model.kindLine, "labelLarge", card);
-    setAppStyleClass(kind, AppStyleClass::textRoleProperty, AppStyleClass::errorContent);
-    titles->addWidget(kind);
-    header->addLayout(titles, 1);
-    column->addLayout(header);
-
-    for (const auto& [label, value] : model.metaLines) {
-        QLabel* line = plainLabel(label + QStringLiteral(": ") + value, "bodyMedium", card);
-        line->setTextFormat(Qt::RichText);
-        line->setText(
-            QStringLiteral("<b>%1</b>: %2").arg(label.toHtmlEscaped(), value.toHtmlEscaped()));
-        column->addWidget(line);
-    }
+    column->addLayout(cardHeader(card, model.title, model.kindLine));
+    addMetaLines(column, card, model.metaLines);
     if (model.remoteNotIncludedLine)
         column->addWidget(plainLabel(*model.remoteNotIncludedLine, "bodyMedium", card));
     for (const SyncAlertSnapshotSection& section : model.sections) {
@@ -240,6 +227,90 @@ QWidget* SyncConflictsScreen::alertCard(const ConflictStagingEntry& entry)
     }
     column->addLayout(buttons);
     return card;
+}
+
+QWidget* SyncConflictsScreen::failedChangeCard(const FailedSyncChange& change)
+{
+    const FailedSyncChangeCardModel model = FailedSyncChangeCardModel::of(change);
+    const QString& id = change.entry.clientMutationId;
+    auto* card = cardFrame(QStringLiteral("failedSyncChangeCard-") + id, nullptr);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(18, 16, 18, 16);
+    column->setSpacing(8);
+    column->addLayout(cardHeader(card, model.title, model.kindLine));
+    addMetaLines(column, card, model.metaLines);
+    QLabel* explanation = plainLabel(model.explanation, "bodySmall", card);
+    setAppStyleClass(explanation, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
+    column->addWidget(explanation);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* drop = new QPushButton(QStringLiteral("Drop"), card);
+    drop->setObjectName(QStringLiteral("dropSyncChange-") + id);
+    drop->setAccessibleName(drop->text());
+    drop->setIcon(
+        app_icon::icon(u"delete_outline", QColor::fromRgba(m_theme.colorScheme.primary), 18));
+    connect(drop, &QPushButton::clicked, this, [this, change] { settle(change, false); });
+    buttons->addWidget(drop);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), card);
+    retry->setObjectName(QStringLiteral("retrySyncChange-") + id);
+    retry->setAccessibleName(retry->text());
+    retry->setIcon(app_icon::icon(u"refresh", QColor::fromRgba(m_theme.colorScheme.onPrimary), 18));
+    setAppStyleClass(retry, AppStyleClass::buttonProperty, AppStyleClass::filledButton);
+    connect(retry, &QPushButton::clicked, this, [this, change] { settle(change, true); });
+    buttons->addWidget(retry);
+    column->addLayout(buttons);
+    return card;
+}
+
+QLayout* SyncConflictsScreen::cardHeader(QWidget* card, const QString& title,
+                                         const QString& kindLine) const
+{
+    auto* header = new QHBoxLayout;
+    auto* tile = new QLabel(card);
+    tile->setPixmap(app_icon::icon(u"sync_problem", QColor::fromRgba(m_theme.colorScheme.error), 24)
+                        .pixmap(24, 24));
+    header->addWidget(tile, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(plainLabel(title, "titleMedium", card));
+    QLabel* kind = plainLabel(kindLine, "labelLarge", card);
+    setAppStyleClass(kind, AppStyleClass::textRoleProperty, AppStyleClass::errorContent);
+    titles->addWidget(kind);
+    header->addLayout(titles, 1);
+    return header;
+}
+
+void SyncConflictsScreen::addMetaLines(QVBoxLayout* column, QWidget* card,
+                                       const std::vector<std::pair<QString, QString>>& lines)
+{
+    for (const auto& [label, value] : lines) {
+        QLabel* line = plainLabel(label + QStringLiteral(": ") + value, "bodyMedium", card);
+        line->setTextFormat(Qt::RichText);
+        line->setText(
+            QStringLiteral("<b>%1</b>: %2").arg(label.toHtmlEscaped(), value.toHtmlEscaped()));
+        column->addWidget(line);
+    }
+}
+
+void SyncConflictsScreen::settle(const FailedSyncChange& change, bool retry)
+{
+    const auto& act = retry ? m_services.retryFailedChange : m_services.dropFailedChange;
+    if (!act)
+        return;
+    try {
+        act(change);
+    } catch (...) {
+        // The card shows the entry as it now stands.
+        AppLogger::instance().warning(QStringLiteral("a failed sync change could not be settled"),
+                                      LogCategory::sync, {},
+                                      errorLogValue(std::current_exception()));
+        reload();
+        return;
+    }
+    if (retry)
+        m_services.toasts.show(QStringLiteral("The change will be sent with the next sync."),
+                               PromptCopyToastTone::info);
+    reload();
 }
 
 bool SyncConflictsScreen::isBusy(const QString& id) const
