@@ -27,7 +27,7 @@ using Json = nlohmann::ordered_json;
 using test::waitForFinished;
 
 const QString account = u"acc"_s;
-const SyncPushContext context{account, u"device-1"_s, u"Desk"_s};
+const SyncPushContext resetContext{account, u"device-1"_s, u"Desk"_s};
 
 class RestoreResetServiceTest : public test::RepositoryTest
 {
@@ -46,13 +46,13 @@ protected:
         return marker;
     }
 
-    RestoreResetRunResult runOnce() { return test::awaitResult(service.runIfNeeded(context)); }
+    RestoreResetRunResult runOnce() { return test::awaitResult(service.runIfNeeded(resetContext)); }
 
-    std::string failureOfRun() { return test::failureText(service.runIfNeeded(context)); }
+    std::string failureOfRun() { return test::failureText(service.runIfNeeded(resetContext)); }
     // Whether the run failed with a refusal that no retry of the same upload mends.
     bool runRefusedForGood()
     {
-        const QFuture<RestoreResetRunResult> run = service.runIfNeeded(context);
+        const QFuture<RestoreResetRunResult> run = service.runIfNeeded(resetContext);
         test::waitForFinished(run);
         try {
             QFuture<RestoreResetRunResult>(run).waitForFinished();
@@ -339,7 +339,7 @@ TEST_F(RestoreResetServiceTest, AMarkerWithoutAccountIsClaimedWithFreshCountsBef
                                      }
                                  });
 
-    EXPECT_EQ(test::awaitResult(observed.runIfNeeded(context)),
+    EXPECT_EQ(test::awaitResult(observed.runIfNeeded(resetContext)),
               (RestoreResetRunResult{true, u"gen-2"_s}));
 
     ASSERT_TRUE(claimed);
@@ -365,7 +365,7 @@ TEST_F(RestoreResetServiceTest, LocalSavesAreRefusedWhileTheRunHoldsTheLibrary)
                            R"("baselineUploadRequired":true})",
                    .hold = true});
 
-    const QFuture<RestoreResetRunResult> running = service.runIfNeeded(context);
+    const QFuture<RestoreResetRunResult> running = service.runIfNeeded(resetContext);
     ASSERT_TRUE(test::waitUntil([&] { return !server.requestsTo("restore-reset/start").empty(); }));
     try {
         snippets.saveSnippet(u"edited"_s, id, false, std::nullopt, u"T"_s);
