@@ -572,6 +572,77 @@ INSTANTIATE_TEST_SUITE_P(
                       "changed_fields_json":"{\"deletedAt\":2500}"}])"}),
     [](const ::testing::TestParamInfo<OpenMove>& param) { return std::string(param.param.name); });
 
+// Every other library dropped the task's prompts with the deleted project, and the task coming
+// back from here does not bring them: they go out again behind it, with all they hold, so that
+// those libraries get them back. A prompt being deleted here stays deleted; one whose create is
+// not confirmed keeps it.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedOutOfADeletedProjectSendsItsPromptsAgain)
+{
+    buildLibrary();
+    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
+    addEntry({.id = u"o2"_s,
+              .type = TaskType,
+              .entityId = u"t2"_s,
+              .status = PendingMutationStatus::retryScheduled,
+              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
+              .baseRowVersion = 5,
+              .attemptCount = 1});
+    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+    // Known to the server; typed on since; never sent; being deleted.
+    addDialog(u"d2"_s, u"t2"_s, {.draftText = u"sent"_s, .sortOrder = 0});
+    addMeta(PromptType, u"d2"_s, {.lastKnown = 3});
+    addDialog(u"d3"_s, u"t2"_s, {.draftText = u"typed again"_s, .sortOrder = 1});
+    addEntry({.id = u"o3"_s,
+              .type = PromptType,
+              .entityId = u"d3"_s,
+              .changedFieldsJson = uR"({"draftText":"typed again"})"_s,
+              .baseRowVersion = 4});
+    addMeta(PromptType, u"d3"_s, {.lastKnown = 4, .dirty = true, .lastQueued = u"o3"_s});
+    addDialog(u"d4"_s, u"t2"_s, {.draftText = u"new"_s, .sortOrder = 2});
+    addEntry({.id = u"o4"_s,
+              .type = PromptType,
+              .entityId = u"d4"_s,
+              .operation = PendingMutationOperation::create,
+              .changedFieldsJson = uR"({"conversationId":"t2","draftText":"new"})"_s});
+    addMeta(PromptType, u"d4"_s, {.dirty = true, .lastQueued = u"o4"_s});
+    addDialog(u"d5"_s, u"t2"_s, {.draftText = u"going"_s, .sortOrder = 3});
+    addEntry({.id = u"o5"_s,
+              .type = PromptType,
+              .entityId = u"d5"_s,
+              .operation = PendingMutationOperation::deleteEntity,
+              .changedFieldsJson = uR"({"deletedAt":2})"_s,
+              .baseRowVersion = 2});
+    addMeta(PromptType, u"d5"_s,
+            {.lastKnown = 2, .dirty = true, .pendingDelete = true, .lastQueued = u"o5"_s});
+
+    EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
+
+    const QString taskEntry = *db().selectValue<QString>(
+        u"SELECT client_mutation_id FROM pending_mutations WHERE entity_id = 't2'"_s);
+    // Behind the task's entry, with all the prompt holds, from the row version the server
+    // confirmed.
+    const auto resent = [](const char* id, qint64 base, const char* text, int order) {
+        return Json{{"entity_id", id},   {"operation", "update"},  {"base_row_version", base},
+                    {"behind_task", 1},  {"conversationId", "t2"}, {"draftText", text},
+                    {"sortOrder", order}};
+    };
+    EXPECT_EQ(rowsJson(u"SELECT entity_id, operation, base_row_version,"
+                       u" dependency_mutation_id = ?1 AS behind_task,"
+                       u" json_extract(changed_fields_json, '$.conversationId') AS conversationId,"
+                       u" json_extract(changed_fields_json, '$.draftText') AS draftText,"
+                       u" json_extract(changed_fields_json, '$.sortOrder') AS sortOrder"
+                       u" FROM pending_mutations WHERE entity_type = 'dialog'"
+                       u" AND entity_id IN ('d2', 'd3') ORDER BY local_enqueue_seq"_s,
+                       taskEntry),
+              Json::array({resent("d2", 3, "sent", 0), resent("d3", 4, "typed again", 1)}));
+    // The create not confirmed yet and the delete go out as they are.
+    EXPECT_EQ(texts(u"SELECT client_mutation_id FROM pending_mutations"
+                    u" WHERE entity_id IN ('d4', 'd5') ORDER BY local_enqueue_seq"_s),
+              (QStringList{u"o4"_s, u"o5"_s}));
+    EXPECT_EQ(texts(u"SELECT id FROM dialogs WHERE conversation_id = 't2' ORDER BY id"_s),
+              (QStringList{u"d2"_s, u"d3"_s, u"d4"_s, u"d5"_s}));
+}
+
 // The server answered nothing, but this device's own change pulled since shows a row version
 // past the move's base: the server took the move, and the task goes with the project there and
 // here; its unsent work lives on in a copy.
