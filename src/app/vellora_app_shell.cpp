@@ -12,6 +12,7 @@
 #include "post_import_restore_reset_trigger.h"
 #include "presentation/screens/library_access/locked_library_screen.h"
 #include "presentation/screens/workspace_screen/workspace_backup_commands.h"
+#include "presentation/screens/workspace_screen/workspace_screen_controller.h"
 #include "presentation/theme/app_theme_style.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "storage_scope.h"
@@ -177,6 +178,11 @@ void VelloraAppShell::reloadLocalData()
             m_rebuildPending = false;
             if (m_tearingDown)
                 return;
+            // The rebuilt workspace reopens on the saved view state, which the switches and the
+            // lifecycle write: a task made since then would be lost from the selection, and the
+            // next keys would go into the prompt of the task shown before it.
+            if (m_workspaceScreen)
+                m_workspaceScreen->controller().persistWorkspaceViewStateBestEffort();
             tearDownStorageScope();
             buildStorageScope();
         },

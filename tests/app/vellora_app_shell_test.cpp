@@ -393,6 +393,53 @@ TEST_F(VelloraAppShellTest, AReloadDisposesTheWorkspaceBeforeTheDatabaseLeavingN
               std::optional<qint64>(1));
 }
 
+// A sync run that reloads the library (a repair, a reload from the cloud) rebuilds the
+// workspace: it must reopen on the task shown last, also when that task was made after the view
+// state was last written, or the next keys go into the previous task's prompt.
+TEST_F(VelloraAppShellTest, AReloadReopensTheTaskMadeJustBeforeItAndTypingGoesThere)
+{
+    auto shell = makeShell();
+    ASSERT_EQ(settledPage(*shell), AppShellPage::workspace);
+    sql::Connection& db = shell->storageScope()->database().connection();
+    db.execute(QStringLiteral("INSERT INTO projects (id, name, normalized_name, created_at,"
+                              " updated_at) VALUES ('p1', 'P', 'p', 1, 1)"),
+               {});
+    db.execute(QStringLiteral("INSERT INTO conversations (id, project_id, created_at, updated_at,"
+                              " last_activity_at) VALUES ('c1', 'p1', 1, 1, 1)"),
+               {});
+    db.execute(QStringLiteral("INSERT INTO dialogs (id, conversation_id, draft_text, sort_order,"
+                              " created_at, updated_at) VALUES ('d1', 'c1', 'first', 0, 1, 1)"),
+               {});
+    ConversationEditorService& editor = shell->workspaceScope()->editor();
+    editor.setProjectFilter(std::nullopt);
+    editor.selectConversation(QStringLiteral("c1"), QStringLiteral("d1"));
+    // The view state is written here, with the old task selected.
+    shell->didChangeAppLifecycleState(AppLifecycleState::paused);
+    shell->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    editor.createConversation();
+    const std::optional<QString> created = editor.selectedConversationId();
+    ASSERT_TRUE(created);
+    ASSERT_NE(*created, u"c1"_s);
+
+    int workspaceShown = 0;
+    QObject::connect(shell.get(), &VelloraAppShell::pageChanged, shell.get(),
+                     [&](AppShellPage page) { workspaceShown += page == AppShellPage::workspace; });
+    shell->reloadLocalData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspaceShown == 1; }, 60'000));
+
+    ConversationEditorService& reopened = shell->workspaceScope()->editor();
+    EXPECT_EQ(reopened.selectedConversationId(), created);
+    const QString text = u"for the new task"_s;
+    reopened.composer().setValue({text, TextSelection::collapsed(text.size()), {}});
+    reopened.flush();
+    sql::Connection& reloaded = shell->storageScope()->database().connection();
+    EXPECT_EQ(reloaded.selectValue<QString>(u"SELECT draft_text FROM dialogs WHERE id = 'd1'"_s),
+              std::optional(u"first"_s));
+    EXPECT_EQ(reloaded.selectValue<QString>(
+                  u"SELECT conversation_id FROM dialogs WHERE draft_text = ?"_s, text),
+              created);
+}
+
 TEST_F(VelloraAppShellTest, ReloadQueuedWhenTheShellGoesAwayDoesNothing)
 {
     auto shell = makeShell();

@@ -103,6 +103,7 @@ CanonicalSyncSnapshotApplier::CanonicalSyncSnapshotApplier(StoreContext context,
              [summary = &m_summary](const QString& id) { summary->syncForConversation(id); })
     , m_search(std::make_unique<SearchRepository>(context.connection()))
     , m_conflicts(context, idGenerator)
+    , m_losingText(context, idGenerator, logger, m_conflicts)
 {}
 
 CanonicalSyncSnapshotApplier::~CanonicalSyncSnapshotApplier() = default;
@@ -280,8 +281,8 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applySnapshot(
 
     if ((local.metadata && local.metadata->dirty) || !local.pending.empty()) {
         if (isProjectOrSnippet(type))
-            return applyProjectSnippetRemoteWinsInCurrentTransaction(accountId, change, onPurge,
-                                                                     SyncTombstoneHandling::purge);
+            return applyProjectSnippetRemoteWinsInCurrentTransaction(
+                accountId, change, onPurge, device, SyncTombstoneHandling::purge);
         if (!m_conflicts.forkDirtyLocalVersionInCurrentTransaction(accountId, change, device.id,
                                                                    device.displayName)) {
             m_conflicts.stageConflictInCurrentTransaction(
@@ -306,7 +307,7 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyTombstoneOnNormalRoute(
             keepUnsentWorkOfDeletedProjectInCurrentTransaction(accountId, change, device);
         if (isProjectOrSnippet(type))
             return applyProjectSnippetRemoteWinsInCurrentTransaction(accountId, change, onPurge,
-                                                                     tombstones);
+                                                                     device, tombstones);
         if (!m_conflicts.forkDirtyLocalVersionInCurrentTransaction(accountId, change, device.id,
                                                                    device.displayName)) {
             m_conflicts.stageConflictInCurrentTransaction(
@@ -330,13 +331,18 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyTombstoneOnNormalRoute(
 
 SyncPullApplyResult CanonicalSyncSnapshotApplier::applyProjectSnippetRemoteWinsInCurrentTransaction(
     const QString& accountId, const SyncPullChange& change, const PurgeResultHandler& onPurge,
-    SyncTombstoneHandling tombstones) const
+    const SyncApplyingDevice& device, SyncTombstoneHandling tombstones) const
 {
     const SyncEntityType type = requireProjectOrSnippet(change);
     const std::optional<EntitySyncMeta> metadata = m_metadata.getByEntity(type, change.entityId);
     if (metadata && metadata->lastKnownServerRowVersion &&
         *metadata->lastKnownServerRowVersion >= change.rowVersion)
         return SyncPullApplyResult::skippedStale;
+
+    keepLosingLocalTextInCurrentTransaction(accountId, change, device,
+                                            u"pull-"_s + toStorageName(ConflictKind::staleWrite) +
+                                                u':' + toStorageName(type) + u':' +
+                                                change.entityId);
 
     applyProjectSnippetCanonicalSnapshotInCurrentTransaction(accountId, change, onPurge,
                                                              tombstones);
@@ -347,6 +353,15 @@ SyncPullApplyResult CanonicalSyncSnapshotApplier::applyProjectSnippetRemoteWinsI
         writeCleanMetadata(accountId, type, change, isDelete);
     }
     return SyncPullApplyResult::applied;
+}
+
+void CanonicalSyncSnapshotApplier::keepLosingLocalTextInCurrentTransaction(
+    const QString& accountId, const SyncPullChange& written, const SyncApplyingDevice& device,
+    const QString& alertId) const
+{
+    requireProjectOrSnippet(written);
+    m_losingText.keepLosingLocalTextInCurrentTransaction(accountId, written, device.id,
+                                                         device.displayName, alertId);
 }
 
 void CanonicalSyncSnapshotApplier::keepUnsentWorkOfDeletedProjectInCurrentTransaction(

@@ -3,6 +3,7 @@
 #include "application/services/acknowledged_delete_barrier_check.h"
 #include "application/services/acknowledged_delete_lifecycle_service.h"
 #include "application/services/conversation_summary_sync_service.h"
+#include "application/services/remote_wins_local_text_keeper.h"
 #include "application/services/sync_pull_conflict_keeper.h"
 #include "domain/models/rows/entity_sync_meta.h"
 #include "domain/models/rows/pending_mutation.h"
@@ -92,10 +93,19 @@ public:
         const SyncApplyingDevice& device,
         SyncTombstoneHandling tombstones = SyncTombstoneHandling::purge) const;
 
-    // Projects and snippets: the server's version replaces the local one and its outbox work.
+    // Projects and snippets: the server's version replaces the local one and its outbox work;
+    // the text typed here is kept as the keeper below keeps it.
     SyncPullApplyResult applyProjectSnippetRemoteWinsInCurrentTransaction(
         const QString& accountId, const SyncPullChange& change, const PurgeResultHandler& onPurge,
-        SyncTombstoneHandling tombstones) const;
+        const SyncApplyingDevice& device, SyncTombstoneHandling tombstones) const;
+
+    // Before `written` (a project or snippet change as it will be applied) replaces local
+    // edits: a snippet's text typed here is kept as a conflict copy beside it, a project's name
+    // typed here goes to the log and to a sync alert staged under `alertId`.
+    void keepLosingLocalTextInCurrentTransaction(const QString& accountId,
+                                                 const SyncPullChange& written,
+                                                 const SyncApplyingDevice& device,
+                                                 const QString& alertId) const;
 
     // A project's tombstone takes its subtree with it: the unsent work of its tasks is copied
     // out into conflict copies in the default project first.
@@ -153,6 +163,7 @@ private:
     SyncSnapshotRowWriter m_rows;
     std::unique_ptr<SearchRepository> m_search;
     SyncPullConflictKeeper m_conflicts;
+    RemoteWinsLocalTextKeeper m_losingText;
 };
 
 } // namespace vellora

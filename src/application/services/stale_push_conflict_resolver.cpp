@@ -106,8 +106,13 @@ public:
                 const std::optional<EntitySyncMeta> kept = keptMetadata();
                 m_applier.keepUnsentWorkOfDeletedProjectInCurrentTransaction(
                     m_conflict.accountId, change, applyingDevice());
+                const SyncPullChange written = withLaterLocalEdits(change);
+                m_applier.keepLosingLocalTextInCurrentTransaction(
+                    m_conflict.accountId, written, applyingDevice(),
+                    u"stale-write:"_s + toStorageName(m_entry.entityType) + u':' +
+                        m_entry.entityId);
                 m_applier.applyProjectSnippetCanonicalSnapshotInCurrentTransaction(
-                    m_conflict.accountId, withLaterLocalEdits(change), {},
+                    m_conflict.accountId, written, {},
                     SyncTombstoneHandling::recordBarrierUntilPullTombstone);
                 // A deleted project was acknowledged as a deleted root, which took this entry
                 // and the rest of its lineage's work with it.

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,21 @@ Json rowObject(const Dialog& row)
     object["completedAt"] = number(row.completedAt);
     object["reopenedAt"] = number(row.reopenedAt);
     return object;
+}
+
+// Everything of a prompt the server keeps, as a create of it carries it.
+Json promptSyncFields(const Dialog& prompt)
+{
+    Json fields = Json::object();
+    fields["conversationId"] = jsonString(prompt.conversationId);
+    fields["status"] = jsonString(prompt.status);
+    fields["draftText"] = jsonString(prompt.draftText);
+    fields["sortOrder"] = prompt.sortOrder;
+    fields["createdAt"] = prompt.createdAt;
+    fields["updatedAt"] = prompt.updatedAt;
+    fields["completedAt"] = number(prompt.completedAt);
+    fields["reopenedAt"] = number(prompt.reopenedAt);
+    return fields;
 }
 
 Json rowObject(const Snippet& row)
@@ -342,8 +358,39 @@ void SyncPullConflictKeeper::resendFromConfirmedBaseOutside(const QString& taskI
     // The server knows the default project as no project.
     fields["projectId"] = nullptr;
     fields["updatedAt"] = now;
-    m_recorder.recordMutation(SyncEntityType::conversation, taskId,
-                              PendingMutationOperation::update, fields, options);
+    const RecordedMutation resent = m_recorder.recordMutation(
+        SyncEntityType::conversation, taskId, PendingMutationOperation::update, fields, options);
+    resendPromptsBehind(taskId, resent.clientMutationId);
+}
+
+void SyncPullConflictKeeper::resendPromptsBehind(const QString& taskId,
+                                                 const QString& taskMutationId) const
+{
+    const PendingMutationRepository outbox(m_context);
+    for (const Dialog& prompt : DialogsTable::select(
+             m_context.connection(),
+             u"conversation_id = ? ORDER BY sort_order ASC, created_at ASC"_s, taskId)) {
+        const std::optional<EntitySyncMeta> metadata =
+            m_metadata.getByEntity(SyncEntityType::dialog, prompt.id);
+        const std::vector<PendingMutation> entries =
+            outbox.listForEntity(SyncEntityType::dialog, prompt.id);
+        const bool beingDeleted =
+            (metadata && metadata->pendingDelete) ||
+            std::ranges::any_of(entries, [](const PendingMutation& entry) {
+                return entry.operation == PendingMutationOperation::deleteEntity;
+            });
+        // A prompt whose create is not confirmed keeps its entries: the create carries it whole
+        // and keeps the id the server may have taken it under.
+        if (beingDeleted || !metadata || !metadata->lastKnownServerRowVersion)
+            continue;
+        // What the entries carried is in the row, which goes out whole.
+        outbox.deleteMutationsForEntityInCurrentTransaction(SyncEntityType::dialog, prompt.id);
+        MutationRecordOptions options;
+        options.dependencyMutationId = std::optional(taskMutationId);
+        m_recorder.recordMutation(SyncEntityType::dialog, prompt.id,
+                                  PendingMutationOperation::update, promptSyncFields(prompt),
+                                  options);
+    }
 }
 
 void SyncPullConflictKeeper::stageConflictInCurrentTransaction(

@@ -72,6 +72,10 @@ private:
     // Moves the task out of the project in place of its unconfirmed move, and sends again what
     // its entries carried, a delete included, from the row version the server last confirmed.
     void resendFromConfirmedBaseOutside(const QString& taskId) const;
+    // Every other library dropped the task's prompts with the deleted project, and the task
+    // sent again does not bring them back: each prompt the server knows and that is not being
+    // deleted goes out again whole, behind the task's entry, in place of its own entries.
+    void resendPromptsBehind(const QString& taskId, const QString& taskMutationId) const;
     // Only the local row: a task whose create may not have reached the server keeps its
     // entries, which go out in order.
     void moveRowToDefaultProject(const QString& taskId) const;

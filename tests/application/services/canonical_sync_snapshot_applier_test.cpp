@@ -2,12 +2,17 @@
 
 #include "app/recording_log_sink.h"
 #include "application/services/sync_engine_errors.h"
+#include "infrastructure/database/sql/connection.h"
+#include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/network/auth_session_records.h"
+#include "infrastructure/repositories/conflict_staging_repository.h"
 #include "infrastructure/repositories/sync_entity_rows.h"
 #include "sync_engine_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +288,158 @@ TEST_P(OutcomeTableTest, TheChangeEndsAsTheTableSays)
 
 INSTANTIATE_TEST_SUITE_P(Cells, OutcomeTableTest, ::testing::ValuesIn(outcomeCases),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The server's snippet or project wins over local edits, but what was typed here stays: a
+// snippet's text in a conflict copy beside it, a project's name in the log and a sync alert.
+struct TypedTextCase
+{
+    const char* name;
+    SyncEntityType type;
+    QString id;
+    // The local row's text after the edit, and the edit's changed fields.
+    const char* localText;
+    const char* changedFields;
+    bool tombstone;
+    // Every snippet afterwards as "title|content|included", and the staged alerts.
+    std::vector<std::string> snippets;
+    std::vector<std::string> alerts;
+    bool logged;
+};
+
+void PrintTo(const TypedTextCase& typedCase, std::ostream* out)
+{
+    *out << typedCase.name;
+}
+
+const TypedTextCase typedTextCases[] = {
+    {"SnippetContentTypedHere",
+     SnippetType,
+     u"s1"_s,
+     "mine",
+     R"({"content":"mine"})",
+     false,
+     {"Local (Conflict copy from Desk)|mine|0", "Remote|c|0"},
+     {},
+     true},
+    {"SnippetDeletedThereAfterItsContentWasTypedHere",
+     SnippetType,
+     u"s1"_s,
+     "mine",
+     R"({"content":"mine"})",
+     true,
+     {"Local (Conflict copy from Desk)|mine|0"},
+     {},
+     true},
+    {"ProjectRenamedHereToTheServersName",
+     ProjectType,
+     u"p1"_s,
+     "Renamed",
+     R"({"name":"Renamed"})",
+     false,
+     {"Local|c|0"},
+     {},
+     false},
+    {"SnippetFlagChangedHereNoTextTyped",
+     SnippetType,
+     u"s1"_s,
+     "mine",
+     R"({"includeInNewPrompts":true})",
+     false,
+     {"Remote|c|0"},
+     {},
+     false},
+    {"ProjectRenamedHere",
+     ProjectType,
+     u"p1"_s,
+     "Mine",
+     R"({"name":"Mine"})",
+     false,
+     {"Local|c|0"},
+     {"pull-staleWrite:project:p1"},
+     true},
+    {"ProjectDeletedThereAfterItsRenameHere",
+     ProjectType,
+     u"p1"_s,
+     "Mine",
+     R"({"name":"Mine"})",
+     true,
+     {"Local|c|0"},
+     {},
+     true},
+};
+
+class TypedTextTest : public CanonicalSyncSnapshotApplierTest,
+                      public ::testing::WithParamInterface<TypedTextCase>
+{};
+
+TEST_P(TypedTextTest, OutlivesTheServersSnippetOrProject)
+{
+    const TypedTextCase& c = GetParam();
+    buildLibrary();
+    db().execute(
+        c.type == SnippetType ? u"UPDATE snippets SET content = ?1 WHERE id = ?2"_s
+                              : u"UPDATE projects SET name = ?1 WHERE id = ?2"_s,
+        {sql::wroteTo(c.type == SnippetType ? SnippetsTable::tableId : ProjectsTable::tableId)},
+        QString::fromUtf8(c.localText), c.id);
+    addEntry({.id = u"o1"_s,
+              .type = c.type,
+              .entityId = c.id,
+              .changedFieldsJson = QString::fromUtf8(c.changedFields),
+              .baseRowVersion = 5});
+    addMeta(c.type, c.id, {.lastKnown = 5, .dirty = true, .lastQueued = u"o1"_s});
+
+    const SyncPullChange change =
+        c.tombstone ? tombstone(c.type, c.id)
+                    : snapshotChange(c.type, c.id, snapshotOf(c.type), 10, u"other"_s);
+    EXPECT_EQ(apply(change), SyncPullApplyResult::applied);
+
+    std::vector<std::string> snippets;
+    for (const QString& row : texts(u"SELECT title || '|' || content || '|' ||"
+                                    u" include_in_new_prompts FROM snippets ORDER BY title"_s))
+        snippets.push_back(row.toStdString());
+    EXPECT_EQ(snippets, c.snippets);
+    std::vector<std::string> alerts;
+    for (const QString& id : texts(u"SELECT id FROM conflict_staging"_s))
+        alerts.push_back(id.toStdString());
+    EXPECT_EQ(alerts, c.alerts);
+
+    // A copy goes to the server as a new snippet of this account and device.
+    const bool copied = std::ranges::any_of(
+        snippets, [](const std::string& row) { return row.find("Conflict copy") != row.npos; });
+    EXPECT_EQ(texts(u"SELECT account_id || '|' || device_id FROM pending_mutations"
+                    u" WHERE entity_type = 'snippet' AND operation = 'create'"_s),
+              copied ? QStringList{u"acc|here"_s} : QStringList{});
+    EXPECT_EQ(texts(u"SELECT count(*) FROM snippet_fts WHERE snippet_fts MATCH 'mine'"_s),
+              QStringList{copied ? u"1"_s : u"0"_s});
+    if (!c.alerts.empty()) {
+        const std::optional<ConflictStagingEntry> alert =
+            ConflictStagingRepository(StoreContext(*database, clock))
+                .getById(u"pull-staleWrite:project:p1"_s);
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(Json::parse(alert->localSnapshotJson->toStdString())["entity"]["name"],
+                  c.localText);
+        EXPECT_EQ(texts(u"SELECT name FROM projects WHERE id = 'p1'"_s), QStringList{u"Renamed"_s});
+    }
+    const std::vector<AppLogEntry> logged = warnings();
+    ASSERT_EQ(logged.size(), c.logged ? 1u : 0u);
+    if (c.logged && c.type == ProjectType) {
+        EXPECT_TRUE(detailsToJson(logged.front().details).contains(u"\"localName\":\"Mine\""_s))
+            << detailsToJson(logged.front().details).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedTextTest, ::testing::ValuesIn(typedTextCases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(RemoteWinsLocalTextKeeperTitle, NamesTheCopyAsTaskConflictCopiesAreNamed)
+{
+    EXPECT_EQ(RemoteWinsLocalTextKeeper::conflictCopyTitle(u" Greeting "_s, u" Laptop "_s),
+              u"Greeting (Conflict copy from Laptop)"_s);
+    EXPECT_EQ(RemoteWinsLocalTextKeeper::conflictCopyTitle(u"Greeting"_s, u"  "_s),
+              u"Greeting (Conflict copy)"_s);
+    EXPECT_EQ(RemoteWinsLocalTextKeeper::conflictCopyTitle(u""_s, std::nullopt),
+              u"Conflict copy"_s);
+}
 
 TEST_F(CanonicalSyncSnapshotApplierTest, ASnapshotAtTheKnownVersionIsStaleAndWritesNothing)
 {
@@ -572,6 +729,77 @@ INSTANTIATE_TEST_SUITE_P(
                       "changed_fields_json":"{\"deletedAt\":2500}"}])"}),
     [](const ::testing::TestParamInfo<OpenMove>& param) { return std::string(param.param.name); });
 
+// Every other library dropped the task's prompts with the deleted project, and the task coming
+// back from here does not bring them: they go out again behind it, with all they hold, so that
+// those libraries get them back. A prompt being deleted here stays deleted; one whose create is
+// not confirmed keeps it.
+TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedOutOfADeletedProjectSendsItsPromptsAgain)
+{
+    buildLibrary();
+    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
+    addEntry({.id = u"o2"_s,
+              .type = TaskType,
+              .entityId = u"t2"_s,
+              .status = PendingMutationStatus::retryScheduled,
+              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
+              .baseRowVersion = 5,
+              .attemptCount = 1});
+    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+    // Known to the server; typed on since; never sent; being deleted.
+    addDialog(u"d2"_s, u"t2"_s, {.draftText = u"sent"_s, .sortOrder = 0});
+    addMeta(PromptType, u"d2"_s, {.lastKnown = 3});
+    addDialog(u"d3"_s, u"t2"_s, {.draftText = u"typed again"_s, .sortOrder = 1});
+    addEntry({.id = u"o3"_s,
+              .type = PromptType,
+              .entityId = u"d3"_s,
+              .changedFieldsJson = uR"({"draftText":"typed again"})"_s,
+              .baseRowVersion = 4});
+    addMeta(PromptType, u"d3"_s, {.lastKnown = 4, .dirty = true, .lastQueued = u"o3"_s});
+    addDialog(u"d4"_s, u"t2"_s, {.draftText = u"new"_s, .sortOrder = 2});
+    addEntry({.id = u"o4"_s,
+              .type = PromptType,
+              .entityId = u"d4"_s,
+              .operation = PendingMutationOperation::create,
+              .changedFieldsJson = uR"({"conversationId":"t2","draftText":"new"})"_s});
+    addMeta(PromptType, u"d4"_s, {.dirty = true, .lastQueued = u"o4"_s});
+    addDialog(u"d5"_s, u"t2"_s, {.draftText = u"going"_s, .sortOrder = 3});
+    addEntry({.id = u"o5"_s,
+              .type = PromptType,
+              .entityId = u"d5"_s,
+              .operation = PendingMutationOperation::deleteEntity,
+              .changedFieldsJson = uR"({"deletedAt":2})"_s,
+              .baseRowVersion = 2});
+    addMeta(PromptType, u"d5"_s,
+            {.lastKnown = 2, .dirty = true, .pendingDelete = true, .lastQueued = u"o5"_s});
+
+    EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
+
+    const QString taskEntry = *db().selectValue<QString>(
+        u"SELECT client_mutation_id FROM pending_mutations WHERE entity_id = 't2'"_s);
+    // Behind the task's entry, with all the prompt holds, from the row version the server
+    // confirmed.
+    const auto resent = [](const char* id, qint64 base, const char* text, int order) {
+        return Json{{"entity_id", id},   {"operation", "update"},  {"base_row_version", base},
+                    {"behind_task", 1},  {"conversationId", "t2"}, {"draftText", text},
+                    {"sortOrder", order}};
+    };
+    EXPECT_EQ(rowsJson(u"SELECT entity_id, operation, base_row_version,"
+                       u" dependency_mutation_id = ?1 AS behind_task,"
+                       u" json_extract(changed_fields_json, '$.conversationId') AS conversationId,"
+                       u" json_extract(changed_fields_json, '$.draftText') AS draftText,"
+                       u" json_extract(changed_fields_json, '$.sortOrder') AS sortOrder"
+                       u" FROM pending_mutations WHERE entity_type = 'dialog'"
+                       u" AND entity_id IN ('d2', 'd3') ORDER BY local_enqueue_seq"_s,
+                       taskEntry),
+              Json::array({resent("d2", 3, "sent", 0), resent("d3", 4, "typed again", 1)}));
+    // The create not confirmed yet and the delete go out as they are.
+    EXPECT_EQ(texts(u"SELECT client_mutation_id FROM pending_mutations"
+                    u" WHERE entity_id IN ('d4', 'd5') ORDER BY local_enqueue_seq"_s),
+              (QStringList{u"o4"_s, u"o5"_s}));
+    EXPECT_EQ(texts(u"SELECT id FROM dialogs WHERE conversation_id = 't2' ORDER BY id"_s),
+              (QStringList{u"d2"_s, u"d3"_s, u"d4"_s, u"d5"_s}));
+}
+
 // The server answered nothing, but this device's own change pulled since shows a row version
 // past the move's base: the server took the move, and the task goes with the project there and
 // here; its unsent work lives on in a copy.
@@ -656,7 +884,7 @@ TEST_F(CanonicalSyncSnapshotApplierTest, RemoteWinsAndBarriersRefuseTypesTheyDoN
     try {
         database->transaction([&] {
             applier.applyProjectSnippetRemoteWinsInCurrentTransaction(
-                u"acc"_s, snapshotChange(TaskType, u"t1"_s, taskSnapshot), {},
+                u"acc"_s, snapshotChange(TaskType, u"t1"_s, taskSnapshot), {}, {u"here"_s},
                 SyncTombstoneHandling::purge);
         });
         ADD_FAILURE() << "accepted a task";

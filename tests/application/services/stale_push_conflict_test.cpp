@@ -327,7 +327,8 @@ TEST_F(StalePushConflictTest, AStalePushIsSettledByTheServersRowOrStagedForTheUs
          0,
          1,
          0},
-        {"project update: the server's row wins",
+        // The name typed here stays in a sync alert.
+        {"project update: the server's row wins, the local name kept in an alert",
          [this] {
              localProject(u"p1"_s);
              dirty(ProjectType, u"p1"_s, u"pu"_s);
@@ -345,7 +346,7 @@ TEST_F(StalePushConflictTest, AStalePushIsSettledByTheServersRowOrStagedForTheUs
          u"p1"_s,
          "Theirs",
          "acc|3|clean|live|-|-",
-         std::nullopt,
+         with(with(projectRow("Theirs"), "id", "p1"), "rowVersion", 3),
          {},
          0,
          1,
@@ -606,6 +607,55 @@ TEST_F(StalePushConflictTest, AConflictCopyOfATaskWhoseProjectIsGoingLandsInTheD
     EXPECT_EQ(db().selectValue<QString>(u"SELECT project_id FROM conversations"
                                         u" WHERE conflict_origin_conversation_id = 'ta'"_s),
               u"project_no_project"_s);
+}
+
+// Edited on two devices, the server's snippet and project win, but the text typed here stays:
+// the snippet's beside it as a conflict copy that goes out as a new snippet, the project's name
+// in the log and in a sync alert.
+TEST_F(StalePushConflictTest, AStaleEditKeepsTheTextTypedHere)
+{
+    localSnippet(u"s1"_s);
+    dirty(SnippetType, u"s1"_s, u"su"_s);
+    localProject(u"p1"_s);
+    dirty(ProjectType, u"p1"_s, u"pu"_s);
+    store({{.id = u"su"_s,
+            .operation = Update,
+            .baseRowVersion = 1,
+            .changedFieldsJson = uR"({"content":"mine"})"_s,
+            .entityType = SnippetType,
+            .entityId = u"s1"_s},
+           {.id = u"pu"_s,
+            .operation = Update,
+            .baseRowVersion = 1,
+            .changedFieldsJson = uR"({"name":"Mine"})"_s,
+            .entityType = ProjectType,
+            .entityId = u"p1"_s}});
+    service.putRow("snippet", "s1", 3, snippetRow("theirs"));
+    service.putRow("project", "p1", 3, projectRow("Theirs"));
+
+    EXPECT_EQ(pushSettling().autoHandledConflictCount, 2);
+    EXPECT_EQ(shownText(SnippetType, u"s1"_s), "theirs");
+    EXPECT_EQ(shownText(ProjectType, u"p1"_s), "Theirs");
+    const auto snippetCopies = SnippetsTable::select(db(), u"id <> 's1' ORDER BY title"_s);
+    ASSERT_EQ(snippetCopies.size(), 1u);
+    EXPECT_EQ(snippetCopies.front().title, u"Snippet (Conflict copy from Desk)"_s);
+    EXPECT_EQ(snippetCopies.front().content, u"mine"_s);
+    EXPECT_FALSE(snippetCopies.front().includeInNewPrompts);
+
+    const std::optional<ConflictStagingEntry> alert =
+        ConflictStagingRepository(context()).getById(u"stale-write:project:p1"_s);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(Json::parse(alert->localSnapshotJson->toStdString())["entity"]["name"], "Mine");
+    const std::vector<AppLogEntry> entries = log.entries();
+    EXPECT_TRUE(std::ranges::any_of(entries, [](const AppLogEntry& entry) {
+        return entry.message == u"sync replaced a local project name with the server's"_s &&
+               detailsToJson(entry.details).contains(u"\"localName\":\"Mine\""_s);
+    }));
+
+    // The copy reaches the server as a snippet of its own.
+    EXPECT_EQ(pushSettling().successCount, 1);
+    EXPECT_EQ(service.row("snippet", snippetCopies.front().id.toStdString()).value("content", ""),
+              "mine");
 }
 
 // A rename whose answer was lost reaches the server, then comes back stale on its retry while a
