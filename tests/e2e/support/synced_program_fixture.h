@@ -29,8 +29,8 @@ inline SessionOptions signedInTo(const test::FakeSyncService& service, SessionOp
 }
 
 // The real program signed in to account "acc" against the tests' sync service on this machine.
-// The service answers the account's refresh and legal calls; `onSyncRequest` may answer a sync
-// request in its place (none: the service serves it).
+// The service answers the account's refresh and legal calls; `onSyncRequest` may answer any
+// request in its place, those calls too (none: the service serves it).
 class SyncedProgram
 {
 public:
@@ -42,11 +42,11 @@ public:
     {
         m_service.setReplyHook([this](const test::FakeSyncService::Request& request,
                                       const std::function<test::FakeSyncService::Reply()>& serve) {
-            if (auto account = test::signedInAccountReply(request))
-                return *account;
             if (m_onSyncRequest)
                 if (auto replaced = m_onSyncRequest(request))
                     return *replaced;
+            if (auto account = test::signedInAccountReply(request))
+                return *account;
             return serve();
         });
         m_session = std::make_unique<VelloraSession>(signedInTo(m_service, std::move(options)));
@@ -63,17 +63,23 @@ private:
 };
 
 // Two devices of account "acc", each the real program on a desktop of its own with its own
-// library, syncing through one service: "dev-a" and "dev-b".
+// library, syncing through one service: "dev-a" and "dev-b". `onRequest` decides each reply as
+// the service's reply hook does; its `serve` answers the account's calls, and serves the rest.
 class TwoSyncedDevices
 {
 public:
-    TwoSyncedDevices(SessionOptions a = {}, SessionOptions b = {})
+    explicit TwoSyncedDevices(test::FakeSyncService::ReplyHook onRequest = {},
+                              SessionOptions a = {}, SessionOptions b = {})
+        : m_onRequest(std::move(onRequest))
     {
-        m_service.setReplyHook([](const test::FakeSyncService::Request& request,
-                                  const std::function<test::FakeSyncService::Reply()>& serve) {
-            if (auto account = test::signedInAccountReply(request))
-                return *account;
-            return serve();
+        m_service.setReplyHook([this](const test::FakeSyncService::Request& request,
+                                      const std::function<test::FakeSyncService::Reply()>& serve) {
+            const std::function<test::FakeSyncService::Reply()> served = [&] {
+                if (auto account = test::signedInAccountReply(request))
+                    return *account;
+                return serve();
+            };
+            return m_onRequest ? m_onRequest(request, served) : served();
         });
         m_a = std::make_unique<VelloraSession>(
             signedInTo(m_service, std::move(a), QStringLiteral("dev-a")));
@@ -87,6 +93,7 @@ public:
 
 private:
     test::FakeSyncService m_service;
+    test::FakeSyncService::ReplyHook m_onRequest;
     std::unique_ptr<VelloraSession> m_a;
     std::unique_ptr<VelloraSession> m_b;
 };
