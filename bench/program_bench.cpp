@@ -52,12 +52,15 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -92,11 +95,12 @@ public:
         return result;
     }
 
-    // Watches `viewport` (and what it holds) for its next paint; `frameEndNs()` holds once that
-    // event ended.
-    void watchNextPaint(QWidget* viewport)
+    // Watches `viewport` (and what it holds) for its next paint while `shown` holds (asked as
+    // the paint arrives, so the frame shows it); `frameEndNs()` holds once that event ended.
+    void watchNextPaint(QWidget* viewport, std::function<bool()> shown = {})
     {
         m_watched = viewport;
+        m_shown = std::move(shown);
         m_paintSeen = false;
         m_frameEndNs.reset();
     }
@@ -110,7 +114,8 @@ private:
         // The area or a child painted in it (a list's tiles are widgets of their own).
         if (event->type() == QEvent::Paint && m_watched &&
             (receiver == m_watched || (receiver->isWidgetType() &&
-                                       m_watched->isAncestorOf(static_cast<QWidget*>(receiver)))))
+                                       m_watched->isAncestorOf(static_cast<QWidget*>(receiver)))) &&
+            (!m_shown || m_shown()))
             m_paintSeen = true;
         ++m_depth;
         struct Leave
@@ -129,9 +134,45 @@ private:
         return timer;
     }();
     QWidget* m_watched = nullptr;
+    std::function<bool()> m_shown;
     bool m_paintSeen = false;
     std::optional<qint64> m_frameEndNs;
 };
+
+// A stop asked for from outside (SIGTERM, SIGINT). The program's own handler only ends an event
+// loop that `exec()` runs, which this run never starts, so the run takes the signals over and
+// ends at its next wait, its temporary libraries removed; a second signal ends it at once.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+extern "C" void requestStop(int signal)
+{
+    if (g_stopRequested)
+        ::_exit(128 + signal);
+    g_stopRequested = 1;
+}
+
+void stopOnTerminationSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+struct StopRequested : std::runtime_error
+{
+    StopRequested()
+        : std::runtime_error("stopped by a signal")
+    {}
+};
+
+void throwIfStopRequested()
+{
+    if (g_stopRequested)
+        throw StopRequested();
+}
 
 TimedApplication& application()
 {
@@ -144,6 +185,7 @@ bool runUntil(const std::function<bool()>& done, qint64 timeoutMs = 600'000)
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
+        throwIfStopRequested();
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
@@ -156,9 +198,11 @@ void runFor(qint64 milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < milliseconds)
+    while (timer.elapsed() < milliseconds) {
+        throwIfStopRequested();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
                                         int(std::max<qint64>(1, milliseconds - timer.elapsed())));
+    }
 }
 
 // A library folder with the 1 MB and 5 MB tasks (the 5 MB one the latest) and, when asked, the
@@ -207,7 +251,10 @@ public:
         options.routeErrorsToLog = false;
         options.secureValues = &m_secureValues;
         m_program = std::make_unique<VelloraProgram>(options);
-        if (!m_program->start() || !runUntil([this] { return screen() != nullptr; }))
+        const bool started = m_program->start();
+        // The program put its own handlers in place.
+        stopOnTerminationSignals();
+        if (!started || !runUntil([this] { return screen() != nullptr; }))
             throw std::runtime_error("the program did not show its workspace");
         m_program->window().resize(windowWidth, windowHeight);
         m_program->window().activateWindow();
@@ -318,22 +365,20 @@ double percentile(std::vector<double> values, double fraction)
     return values[index];
 }
 
-// Makes a change and times it to the end of the event that painted `viewport` once `shown`
-// holds (a frame painted before the change is shown does not count).
+// Makes a change and times it to the end of the event that painted `viewport` while `shown`
+// held (a frame painted before the change is shown does not count).
 double changeToFrame(QWidget& viewport, const std::function<void()>& change,
                      const std::function<bool()>& shown)
 {
     TimedApplication& app = application();
-    app.watchNextPaint(&viewport);
+    app.watchNextPaint(&viewport, shown);
     const qint64 sentNs = app.nowNs();
     change();
-    for (;;) {
-        if (!runUntil([&] { return app.frameEndNs().has_value(); }, 60'000))
-            throw std::runtime_error("a change painted no frame of its result");
-        if (shown())
-            return double(*app.frameEndNs() - sentNs) / 1e6;
-        app.watchNextPaint(&viewport);
-    }
+    if (!runUntil([&] { return app.frameEndNs().has_value(); }, 60'000))
+        throw std::runtime_error("a change painted no frame of its result");
+    const qint64 frameEndNs = *app.frameEndNs();
+    app.watchNextPaint(nullptr);
+    return double(frameEndNs - sentNs) / 1e6;
 }
 
 // One key typed into `window`'s focused widget, timed to the end of the event that painted
@@ -518,6 +563,8 @@ void measureLibrary(bool generated)
         // The typing cases still run when the filter's frame is not seen.
         try {
             measureStatusFilter(program, folder);
+        } catch (const StopRequested&) {
+            throw;
         } catch (const std::exception& error) {
             std::printf("10,000-task library, sidebar status filter: not measured: %s\n",
                         error.what());
@@ -567,6 +614,7 @@ int main(int argc, char** argv)
         qputenv(variable, QDir(home.path()).filePath(QString::fromLatin1(variable)).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    stopOnTerminationSignals();
     TimedApplication app(argc, argv);
     // A steady caret on both sides: a blink is the toolkit's own repaint, not the keystroke's.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
@@ -577,6 +625,9 @@ int main(int argc, char** argv)
             measureLibrary(false);
         if (only != u"two"_s)
             measureLibrary(true);
+    } catch (const StopRequested& stop) {
+        std::fprintf(stderr, "program_bench: %s\n", stop.what());
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "program_bench: %s\n", error.what());
         return 1;

@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Projections, ProjectionTable, testing::Values(
     ProjectionCase{"CutAfterCollapsedRun", 5, kCollapse, u"a  bcdef"_s, u"a ..."_s,
                    {0, 1, 3, 3, 3, 3}},
     ProjectionCase{"FitsAfterCollapsing", 5, kCollapse, u" ab   cd "_s, u"ab cd"_s, {1, 2, 3, 6, 7, 8}},
+    ProjectionCase{"FitsBeforeTrailingRun", 5, kCollapse, u"abcde \r\n"_s, u"abcde"_s,
+                   {0, 1, 2, 3, 4, 5}},
+    ProjectionCase{"CutByRunAfterMaxLength", 5, kCollapse, u"abcde\r\nf"_s, u"ab..."_s,
+                   {0, 1, 2, 2, 2, 2}},
     ProjectionCase{"PreservedIsNeverCut", 5, kPreserve, u"abcdefgh"_s, u"abcdefgh"_s,
                    {0, 1, 2, 3, 4, 5, 6, 7, 8}},
     ProjectionCase{"LoneCarriageReturnKept", 320, kPreserve, u"a\rb"_s, u"a\rb"_s, {0, 1, 2, 3}}),
@@ -119,7 +123,8 @@ TEST(DialogPromptTextProjectionTest, CollapsedSearchProjectionIsNeverCut)
 
 TEST(DialogPromptTextProjectionTest, TooSmallMaxLengthForACutIsRejected)
 {
-    EXPECT_THROW(DialogPromptTextProjection::fromSource(2, kCollapse, u"abc"_s), std::invalid_argument);
+    EXPECT_THROW(DialogPromptTextProjection::fromSource(2, kCollapse, u"abc"_s),
+                 std::invalid_argument);
     EXPECT_EQ(DialogPromptTextProjection::fromSource(2, kCollapse, u"ab"_s).text, u"ab"_s);
 }
 

@@ -58,23 +58,33 @@ std::pair<qsizetype, qsizetype> trimmedCanonicalRange(const QString& text)
     return {start, end};
 }
 
-// A collapsed space stands for its whole whitespace run.
-DialogPromptTextProjection collapseWhitespace(const CanonicalDialogText& canonical, qsizetype start,
-                                              qsizetype end)
+// The trimmed source with every whitespace run as one space, read only until it holds
+// `unitsWanted` units: a preview of a prompt of megabytes reads no further than it shows. A
+// collapsed space stands for its whole run (a CR LF pair lies inside one, as CR is whitespace).
+DialogPromptTextProjection collapsedPrefix(const QString& source, qsizetype unitsWanted)
 {
+    const qsizetype n = source.size();
+    const auto whitespaceRunEnd = [&](qsizetype i) {
+        while (i < n && isProjectionWhitespace(source[i]))
+            ++i;
+        return i;
+    };
+    qsizetype i = whitespaceRunEnd(0);
     DialogPromptTextProjection collapsed;
-    collapsed.sourceOffsets.append(canonical.offsets[start]);
-    qsizetype i = start;
-    while (i < end) {
-        if (isProjectionWhitespace(canonical.text[i])) {
-            while (i < end && isProjectionWhitespace(canonical.text[i]))
-                ++i;
+    collapsed.sourceOffsets.append(i);
+    while (i < n && collapsed.text.size() < unitsWanted) {
+        if (isProjectionWhitespace(source[i])) {
+            const qsizetype runEnd = whitespaceRunEnd(i);
+            // Trailing whitespace is trimmed.
+            if (runEnd == n)
+                break;
             collapsed.text.append(u' ');
+            i = runEnd;
         } else {
-            collapsed.text.append(canonical.text[i]);
+            collapsed.text.append(source[i]);
             ++i;
         }
-        collapsed.sourceOffsets.append(canonical.offsets[i]);
+        collapsed.sourceOffsets.append(i);
     }
     return collapsed;
 }
@@ -84,17 +94,17 @@ DialogPromptTextProjection collapseWhitespace(const CanonicalDialogText& canonic
 DialogPromptTextProjection
 DialogPromptTextProjection::fromSource(int maxLength, Whitespace whitespace, const QString& source)
 {
-    const CanonicalDialogText canonical = CanonicalDialogText::fromSource(source);
-    const auto [start, end] = trimmedCanonicalRange(canonical.text);
-    if (start == end)
-        return {QString(), {canonical.offsets[start]}};
-
     if (whitespace == Whitespace::preserve) {
+        const CanonicalDialogText canonical = CanonicalDialogText::fromSource(source);
+        const auto [start, end] = trimmedCanonicalRange(canonical.text);
+        if (start == end)
+            return {QString(), {canonical.offsets[start]}};
         return {canonical.text.sliced(start, end - start),
                 canonical.offsets.sliced(start, end - start + 1)};
     }
 
-    DialogPromptTextProjection collapsed = collapseWhitespace(canonical, start, end);
+    // One unit past maxLength tells that the text is cut.
+    DialogPromptTextProjection collapsed = collapsedPrefix(source, qsizetype(maxLength) + 1);
     if (collapsed.text.size() <= maxLength)
         return collapsed;
     if (maxLength < 3)

@@ -143,6 +143,13 @@ void ExactExtentListView::childrenChanged(int firstChanged)
     relayout();
 }
 
+void ExactExtentListView::childChanged(int index)
+{
+    m_extents.truncate(index);
+    m_rebindChildren.insert(index);
+    relayout();
+}
+
 qreal ExactExtentListView::crossAxisExtent() const
 {
     return std::max(0, viewport()->width() - m_padding.left() - m_padding.right());
@@ -384,13 +391,14 @@ void ExactExtentListView::layOutRows()
         const bool wanted = (index >= first && index < last) || isInside(focus, row.widget);
         if (wanted && index < count && m_source->childKind(index) == row.kind) {
             built.emplace(index, row);
-            if (m_rebindAll)
+            if (m_rebindAll || m_rebindChildren.contains(index))
                 toBind.push_back(index);
         } else {
             recycle(row);
         }
     }
     m_rebindAll = false;
+    m_rebindChildren.clear();
     for (int index = first; index < last; ++index) {
         if (built.contains(index))
             continue;

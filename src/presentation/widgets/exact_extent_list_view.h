@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -94,6 +95,9 @@ public:
     // The source's data changed from child `firstChanged` on (its count, extents, kinds or
     // contents): the extents from there are measured again and every built row is bound again.
     void childrenChanged(int firstChanged = 0);
+    // Only child `index`'s data changed: the extents from it on are measured again (the source
+    // may answer the others from what it kept) and only its row, when built, is bound again.
+    void childChanged(int index);
 
     // The width the rows get and the source measures for.
     qreal crossAxisExtent() const;
@@ -185,6 +189,8 @@ private:
     std::map<int, Row> m_built;
     std::unordered_map<int, std::vector<QWidget*>> m_pools;
     bool m_rebindAll = false;
+    // Built rows to bind again at the next layout, beside all of them when m_rebindAll holds.
+    std::set<int> m_rebindChildren;
 
     struct Animation
     {

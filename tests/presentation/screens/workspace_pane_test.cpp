@@ -15,6 +15,7 @@
 #include "application/services/manual_search_runner.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "application/services/workspace_search_service.h"
+#include "core/utils/dialog_prompt_text_projection.h"
 #include "infrastructure/navigation/external_url_opener.h"
 #include "presentation/screens/workspace_pane/dialog_attachment_preview_strip.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
@@ -24,6 +25,7 @@
 #include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/conversation_notes_card.h"
+#include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 #include "presentation/widgets/overflow_aware_highlighted_text.h"
 #include "presentation/widgets/painted_text.h"
@@ -136,6 +138,52 @@ TEST_F(WorkspacePaneTest, NotesFirstAndThreePromptsLayOutExactly)
     }
     ASSERT_NE(pane->findChild<QWidget*>(u"dialog-card-host-c1-d0"_s), nullptr);
     ASSERT_NE(pane->findChild<DialogCard*>(u"dialogCardSurface-c1-d0"_s), nullptr);
+}
+
+TEST_F(WorkspacePaneTest, ASaveOfTheOpenPromptMeasuresAndBindsItsCardAlone)
+{
+    addPrompts(u"c1"_s, 3);
+    editor->selectConversation(u"c1"_s, u"c1-d1"_s);
+    showPane();
+    const DialogTimelineExtentResolver* resolver = pane->timeline()->resolver();
+    ASSERT_NE(resolver, nullptr);
+    DialogCard* other = pane->timeline()->cardFor(u"c1-d0"_s);
+    ASSERT_NE(other, nullptr);
+    const qint64 otherBoundAt = other->inputs().nowMs;
+    const qreal heightBefore = list().extentOfChild(2);
+    // A card bound again after this would show the ages at the later time.
+    clock.advance(60'000);
+
+    auto* field = pane->findChild<ComposerTextEditor*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    const QString added = u" A sentence that makes the card wrap onto more lines."_s.repeated(4);
+    QTest::keyClicks(field, added);
+    editor->flush();
+    settle();
+
+    EXPECT_EQ(pane->timeline()->resolver(), resolver) << "the timeline was set up anew";
+    DialogCard* open = pane->timeline()->cardFor(u"c1-d1"_s);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->preview(), nullptr);
+    EXPECT_TRUE(open->preview()->projection().text.endsWith(added.trimmed()));
+    EXPECT_GT(list().extentOfChild(2), heightBefore);
+    EXPECT_EQ(pane->timeline()->cardFor(u"c1-d0"_s), other);
+    EXPECT_EQ(other->inputs().nowMs, otherBoundAt) << "another card was bound again";
+    for (int child = 0; child < list().source()->childCount(); child += 2) {
+        if (QWidget* row = list().rowWidget(child)) {
+            EXPECT_EQ(row->height(),
+                      qRound(list().offsetOfChild(child + 1)) - qRound(list().offsetOfChild(child)))
+                << "child " << child;
+        }
+    }
+
+    // Anything beside the rows sets the timeline up anew.
+    pane->setInputs({.showFullPromptByDefault = true});
+    settle();
+    ASSERT_NE(pane->timeline()->cardFor(u"c1-d0"_s), nullptr);
+    EXPECT_EQ(pane->timeline()->cardFor(u"c1-d0"_s)->inputs().nowMs, clock.nowMs());
 }
 
 TEST_F(WorkspacePaneTest, NotesWithoutPromptsShowTheHintUnderThem)

@@ -445,6 +445,31 @@ TEST_F(ExactExtentListViewTest, ChangedDataIsMeasuredFromTheChangeOnAndShrinking
     expectRowsMatchViewport();
 }
 
+TEST_F(ExactExtentListViewTest, OneChangedChildIsBoundAloneAndMeasuredFromItOn)
+{
+    std::map<int, qreal> grown;
+    FakeSource source(40, [&](int index, qreal width) {
+        return grown.contains(index) ? grown.at(index) : variedExtent(index, width);
+    });
+    show(source);
+    std::map<int, int> bindCounts;
+    for (const auto& [index, row] : builtRows())
+        bindCounts[index] = row->bindCount;
+    ASSERT_TRUE(bindCounts.contains(2));
+
+    source.measured = 0;
+    grown[2] = 90;
+    m_view->childChanged(2);
+    EXPECT_EQ(source.measured, 38) << "children 2 to 39";
+    EXPECT_EQ(m_view->extentOfChild(2), 90);
+    for (const auto& [index, row] : builtRows()) {
+        if (!bindCounts.contains(index))
+            continue;
+        EXPECT_EQ(row->bindCount, bindCounts.at(index) + (index == 2 ? 1 : 0)) << "child " << index;
+    }
+    expectRowsMatchViewport();
+}
+
 // A header of `height` px whose contents can change height later.
 class FakeHeader final : public QWidget
 {

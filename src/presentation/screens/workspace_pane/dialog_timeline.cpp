@@ -50,6 +50,13 @@ void DialogTimelineExtentResolver::invalidate()
     m_totalExtent.reset();
 }
 
+void DialogTimelineExtentResolver::replaceEntry(int index, DialogTimelineEntry entry)
+{
+    m_entries[index] = std::move(entry);
+    m_extentByEntryIndex.remove(index);
+    m_totalExtent.reset();
+}
+
 qreal DialogTimelineExtentResolver::extentForEntryIndex(int index, qreal width)
 {
     updateCrossAxisExtent(width);

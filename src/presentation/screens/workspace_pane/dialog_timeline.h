@@ -81,6 +81,8 @@ public:
     std::optional<qreal> estimatedMaxScrollExtent();
     // Drops every height (the data behind them changed).
     void invalidate();
+    // Puts new data in entry `index`; only its height is measured again.
+    void replaceEntry(int index, DialogTimelineEntry entry);
 
 private:
     void updateCrossAxisExtent(qreal width);

@@ -77,6 +77,34 @@ void DialogTimelineView::setContent(std::unique_ptr<DialogTimelineExtentResolver
     emit layoutChanged();
 }
 
+bool DialogTimelineView::updateEntries(const QString& conversationId,
+                                       QList<DialogTimelineEntry> entries)
+{
+    if (!m_resolver || m_list->source() != this || m_binding.conversationId != conversationId)
+        return false;
+    const QList<DialogTimelineEntry>& shown = m_resolver->entries();
+    const auto sameSlot = [](const DialogTimelineEntry& a, const DialogTimelineEntry& b) {
+        return a.kind == b.kind && a.index == b.index && a.item.dialog.id == b.item.dialog.id;
+    };
+    if (!std::ranges::equal(shown, entries, sameSlot))
+        return false;
+    QList<int> changed;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (shown.at(i) == entries.at(i))
+            continue;
+        m_resolver->replaceEntry(i, std::move(entries[i]));
+        changed.append(DialogTimelineExtentResolver::childOfEntry(i));
+    }
+    if (changed.isEmpty())
+        return true;
+    if (changed.size() == 1)
+        m_list->childChanged(changed.first());
+    else
+        m_list->childrenChanged(changed.first());
+    emit layoutChanged();
+    return true;
+}
+
 TimelineScrollPosition& DialogTimelineView::scrollPosition()
 {
     return *m_scrollPosition;

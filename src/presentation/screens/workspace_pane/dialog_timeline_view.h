@@ -61,6 +61,11 @@ public:
 
     void setContent(std::unique_ptr<DialogTimelineExtentResolver> resolver,
                     DialogTimelineBinding binding);
+    // The shown task's entries again with new data (a prompt's text, status or tags saved), the
+    // binding and the resolver's inputs unchanged: only the entries that differ are measured and
+    // bound again. False, and nothing changed, when the entries differ in number, kind or
+    // prompt, or belong to another task: those need setContent.
+    bool updateEntries(const QString& conversationId, QList<DialogTimelineEntry> entries);
     void setEager(bool eager);
     bool isEager() const;
 

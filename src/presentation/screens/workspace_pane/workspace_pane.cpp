@@ -348,6 +348,12 @@ void WorkspacePane::afterFrame(std::function<void()> step)
 
 void WorkspacePane::scheduleRebuild()
 {
+    m_timelineLookChanged = true;
+    scheduleRowsRebuild();
+}
+
+void WorkspacePane::scheduleRowsRebuild()
+{
     if (m_rebuildQueued)
         return;
     m_rebuildQueued = true;
@@ -357,8 +363,9 @@ void WorkspacePane::scheduleRebuild()
 template<typename T>
 void WorkspacePane::watch(CachedStream<T>& cache)
 {
+    // Every stream holds rows of the shown task, which the timeline shows as entries.
     connect(cache.stream.get(), &sql::WatchedQueryBase::resultChanged, this,
-            &WorkspacePane::scheduleRebuild);
+            &WorkspacePane::scheduleRowsRebuild);
     connect(cache.stream.get(), &sql::WatchedQueryBase::failed, this, [](const QString& message) {
         AppLogger::instance().error(QStringLiteral("workspace pane query failed"),
                                     LogCategory::storage, {}, message);
@@ -508,9 +515,16 @@ void WorkspacePane::buildBody(const QString& conversationId, const QString& note
         binding.statusColors = StatusColorResolver::of(m_services.statusColors).palette();
 
         m_timeline->setEager(m_services.quickSearch.isVisible());
-        m_timeline->setContent(
-            std::make_unique<DialogTimelineExtentResolver>(std::move(entries), inputs),
-            std::move(binding));
+        // A save of the open prompt, once a key after a pause, must not measure and bind every
+        // card again: only the entries whose rows changed are.
+        const bool updated = !std::exchange(m_timelineLookChanged, false) &&
+                             m_body->currentWidget() == m_timeline &&
+                             m_timeline->updateEntries(conversationId, entries);
+        if (!updated) {
+            m_timeline->setContent(
+                std::make_unique<DialogTimelineExtentResolver>(std::move(entries), inputs),
+                std::move(binding));
+        }
         m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
         m_body->setCurrentWidget(m_timeline);
     }
@@ -604,8 +618,9 @@ void WorkspacePane::onEditorChanged()
         return;
     }
     m_lastSeenConversationId = taskId;
+    // The same prompt stays open (its save state or counts changed): the timeline keeps its look.
     if (dialogId == m_lastSeenDialogId) {
-        scheduleRebuild();
+        scheduleRowsRebuild();
         return;
     }
     m_lastSeenDialogId = dialogId;

@@ -236,7 +236,11 @@ private:
         std::unique_ptr<sql::WatchedQuery<T>> stream;
     };
 
+    // A build for any change; the timeline is set up anew.
     void scheduleRebuild();
+    // A build for new rows of the shown task (a save of the open prompt among them): the
+    // timeline's look is as before, so only its changed entries are measured and bound again.
+    void scheduleRowsRebuild();
     void removeAttachment(const Attachment& attachment);
     void showAllAttachments(const QString& dialogId);
     void rebuild();
@@ -343,6 +347,8 @@ private:
     DialogTimelineScrollJobs::BuildState m_scrollBuildState;
     QSet<QString> m_shownDialogIds;
     bool m_rebuildQueued = false;
+    // Something beside the shown task's rows changed since the last build.
+    bool m_timelineLookChanged = true;
 };
 
 } // namespace vellora
