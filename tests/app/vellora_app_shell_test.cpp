@@ -13,6 +13,7 @@
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_search_service.h"
 #include "core/utils/text_editing_controller.h"
+#include "presentation/kanban/conversation_kanban_board.h"
 #include "presentation/screens/attachment_preview/zoomable_image_view.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
@@ -677,6 +678,32 @@ TEST_F(VelloraAppShellTest, TheSidebarTitleIsBoldAndTitleSizedFromTheFirstFrame)
     const AppTextStyle& style = app.themeController().materialTheme().textTheme.titleMedium;
     EXPECT_EQ(title->font().weight(), QFont::Bold);
     EXPECT_EQ(title->font().pixelSize(), qRound(style.size));
+}
+
+TEST_F(VelloraAppShellTest, ABoardOpenAtStartUpShowsItsControlCaptionsBoldInTheHintColour)
+{
+    preferences.setString(u"workspace.viewState.default"_s,
+                          uR"({"selectedProjectId":null,"projectStatesByScopeKey":)"
+                          uR"({"__all__":{"showKanbanBoard":true}}})"_s);
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    ConversationKanbanBoard* board = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return board = screen.findChild<ConversationKanbanBoard*>(); }));
+    settle();
+    const AppThemeData& theme = app.themeController().materialTheme();
+    for (const QString& caption : {u"Status"_s, u"Search"_s, u"Project"_s}) {
+        const QLabel* label = nullptr;
+        for (const QLabel* candidate : board->findChildren<QLabel*>())
+            if (candidate->text() == caption)
+                label = candidate;
+        ASSERT_NE(label, nullptr) << caption.toStdString();
+        EXPECT_EQ(label->font().weight(), QFont::Bold) << caption.toStdString();
+        EXPECT_EQ(label->font().pixelSize(), qRound(theme.textTheme.labelMedium.size))
+            << caption.toStdString();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor::fromRgba(theme.hintColor))
+            << caption.toStdString();
+    }
 }
 
 TEST_F(VelloraAppShellTest, APickedTileLeavesTheKeyboardInTheComposer)

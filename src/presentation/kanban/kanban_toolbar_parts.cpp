@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -164,6 +165,7 @@ KanbanToolbarLabeledControl::KanbanToolbarLabeledControl(const QString& caption,
     column->addWidget(m_caption, 0, Qt::AlignLeft);
     column->addWidget(m_control, 0, Qt::AlignLeft);
     m_caption->setContentsMargins(2, 0, 0, 0);
+    m_caption->installEventFilter(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -172,10 +174,26 @@ void KanbanToolbarLabeledControl::setTheme(const AppThemeData& theme)
     AppTextStyle style = theme.textTheme.labelMedium;
     style.weight = 700;
     style.letterSpacing = 0.3;
-    m_caption->setFont(appTextFont(font(), style));
+    m_captionFont = appTextFont(font(), style);
+    m_captionColor = toolbarColorOf(theme.hintColor);
+    applyCaptionLook();
+}
+
+void KanbanToolbarLabeledControl::applyCaptionLook()
+{
+    m_caption->setFont(m_captionFont);
     QPalette palette = m_caption->palette();
-    palette.setColor(QPalette::WindowText, toolbarColorOf(theme.hintColor));
+    palette.setColor(QPalette::WindowText, m_captionColor);
     m_caption->setPalette(palette);
+}
+
+bool KanbanToolbarLabeledControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Polished anew under the application's style sheet (as when the board restored at start-up
+    // meets the saved theme), the caption gets back the font and palette it had before its own.
+    if (watched == m_caption && event->type() == QEvent::StyleChange && m_captionColor.isValid())
+        applyCaptionLook();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- segments ----------------------------------------------------------------------------------

@@ -88,9 +88,16 @@ public:
     QWidget* control() const { return m_control; }
     void setTheme(const AppThemeData& theme);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void applyCaptionLook();
+
     QLabel* m_caption;
     QWidget* m_control;
+    QFont m_captionFont;
+    QColor m_captionColor;
 };
 
 // A segmented choice of exactly one value: exclusive buttons without check marks, bold labels.
