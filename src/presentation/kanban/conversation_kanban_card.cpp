@@ -11,10 +11,10 @@
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/painted_item_accessible.h"
 #include "presentation/widgets/text_measurement.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,44 +29,6 @@ constexpr qreal pinGap = 8;
 constexpr qreal pinSize = 14;
 constexpr qreal savedGap = 10;
 constexpr int lookDurationMs = 160;
-
-class KanbanCardAccessible final : public QAccessibleWidget
-{
-public:
-    explicit KanbanCardAccessible(ConversationKanbanCard* card)
-        : QAccessibleWidget(card, QAccessible::Button)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return card()->conversation().explicitTitleOrFallback();
-        return QAccessibleWidget::text(kind);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = card()->isSelected();
-        return state;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            card()->click();
-    }
-
-private:
-    ConversationKanbanCard* card() const { return static_cast<ConversationKanbanCard*>(widget()); }
-};
-
-QAccessibleInterface* kanbanCardAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* card = qobject_cast<ConversationKanbanCard*>(object))
-        return new KanbanCardAccessible(card);
-    return nullptr;
-}
 
 } // namespace
 
@@ -142,10 +104,7 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
         update();
         m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
     });
-    [[maybe_unused]] static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(&kanbanCardAccessibleFactory);
-        return true;
-    }();
+    installPaintedItemAccessible<ConversationKanbanCard, QAccessible::Button>();
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -311,6 +270,14 @@ void ConversationKanbanCard::leaveEvent(QEvent* event)
         updateLook(true);
     }
     QAbstractButton::leaveEvent(event);
+}
+
+PaintedItemAccessibility ConversationKanbanCard::accessibility()
+{
+    return {
+        .name = m_conversation.explicitTitleOrFallback(), .selected = m_selected, .press = [this] {
+            click();
+        }};
 }
 
 } // namespace vellora

@@ -20,6 +20,7 @@ template<typename T>
 class ClockTransition;
 class KanbanHoverHint;
 class LaidOutText;
+struct PaintedItemAccessibility;
 
 // The fonts and numbers a card is drawn with in a theme, and the card's height for a task,
 // kept per title, pin, saved-time text and width: a board rebuilt for every keystroke measures
@@ -88,6 +89,8 @@ public:
 
     const ConversationSummary& conversation() const { return m_conversation; }
     bool isSelected() const { return m_selected; }
+    // What a screen reader reads of the card; pressing it opens the task, as a click does.
+    PaintedItemAccessibility accessibility();
     QString savedText() const;
     KanbanHoverHint& hoverHint() const { return *m_hint; }
 
