@@ -97,13 +97,11 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
     : QAbstractButton(parent)
     , m_clock(clock)
     , m_hint(new KanbanHoverHint(*this, clock))
-    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
-    , m_look(std::make_unique<ClockTransition<Look>>(*m_lookAnimation))
-{
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
+    , m_look(clock, lookDurationMs, *this, [this] {
         update();
-        m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
-    });
+        m_shadow.setShadows(m_look.shown().shadows, cornerRadius);
+    })
+{
     installPaintedItemAccessible<ConversationKanbanCard, QAccessible::Button>();
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -132,7 +130,7 @@ ConversationKanbanCard::Look ConversationKanbanCard::Look::lerp(const Look& a, c
 
 ConversationKanbanCard::Look ConversationKanbanCard::shownLook() const
 {
-    return m_look->shown();
+    return m_look.shown();
 }
 
 ConversationKanbanCard::Look ConversationKanbanCard::targetLook() const
@@ -163,10 +161,7 @@ ConversationKanbanCard::Look ConversationKanbanCard::targetLook() const
 
 void ConversationKanbanCard::updateLook(bool animate)
 {
-    if (!m_look->moveTo(targetLook(), animate))
-        return;
-    update();
-    m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
+    m_look.moveTo(targetLook(), animate);
 }
 
 void ConversationKanbanCard::setConversation(const ConversationSummary& conversation,
@@ -206,7 +201,7 @@ void ConversationKanbanCard::paintEvent(QPaintEvent*)
     const MaterialColorScheme& scheme = theme.colorScheme;
     const quint32 accent =
         argb::withAlpha(ConversationPriority::accentColorHex(m_conversation.priority), 0xFF);
-    const Look look = m_look->shown();
+    const Look look = m_look.shown();
     const quint32 fill = look.fill;
     const quint32 outline = look.outline;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

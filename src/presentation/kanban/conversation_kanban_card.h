@@ -3,6 +3,7 @@
 #include "domain/models/conversation_summary.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/theme/app_theme_token_access.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/surface_shadow.h"
 
 #include <QAbstractButton>
@@ -15,9 +16,6 @@
 namespace vellora {
 
 class Clock;
-class ClockAnimation;
-template<typename T>
-class ClockTransition;
 class KanbanHoverHint;
 class LaidOutText;
 struct PaintedItemAccessibility;
@@ -115,8 +113,7 @@ private:
     bool m_selected = false;
     bool m_hovered = false;
     KanbanHoverHint* m_hint = nullptr;
-    ClockAnimation* m_lookAnimation = nullptr;
-    std::unique_ptr<ClockTransition<Look>> m_look;
+    AnimatedLook<Look> m_look;
     // The look's one shadow, in the column's room around the card.
     SurfaceShadow m_shadow{this};
 };

@@ -118,8 +118,10 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_historyButton(new QToolButton(this))
     , m_reorderButton(new DialogReorderMenuButton(this))
     , m_attachmentStrip(new DialogAttachmentPreviewStrip(clock, this))
-    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
-    , m_look(*m_lookAnimation)
+    , m_look(clock, lookDurationMs, *this, [this] {
+        update();
+        syncShadow();
+    })
 {
     installPaintedItemAccessible<DialogCard, QAccessible::ListItem>();
 
@@ -170,10 +172,6 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             &DialogCard::downloadAttachmentRequested);
     connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::showAllRequested, this,
             [this] { emit showAllAttachmentsRequested(dialogId()); });
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
-        update();
-        syncShadow();
-    });
 }
 
 DialogCard::~DialogCard()
@@ -429,10 +427,7 @@ void DialogCard::updateLook(bool animate)
 {
     const DialogCardSurfaceLook target = DialogCardSurfaceLook::of(
         m_inputs.theme, m_inputs.isActive, m_hovered, m_inputs.isAttachmentDropTarget);
-    if (!m_look.moveTo(target, animate))
-        return;
-    update();
-    syncShadow();
+    m_look.moveTo(target, animate);
 }
 
 void DialogCard::setShadowLayer(QWidget* layer)

@@ -216,8 +216,7 @@ private:
     DialogReorderMenuButton* m_reorderButton;
     DialogAttachmentPreviewStrip* m_attachmentStrip;
 
-    ClockAnimation* m_lookAnimation;
-    ClockTransition<DialogCardSurfaceLook> m_look;
+    AnimatedLook<DialogCardSurfaceLook> m_look;
     QPointer<DialogCardShadow> m_shadow;
     QPointer<QWidget> m_shadowLayer;
 
