@@ -4,6 +4,7 @@
 #include "app/library_account_release.h"
 #include "app/storage_scope.h"
 #include "core/utils/future_watch.h"
+#include "infrastructure/preferences/sync_device_id_provider.h"
 #include "presentation/screens/sync_account/sync_account_screen.h"
 #include "presentation/widgets/app_page_navigator.h"
 

@@ -8,6 +8,7 @@
 #include "library_account_release.h"
 #include "storage_scope.h"
 #include "sync_account_pages.h"
+#include "workspace_notepad_shortcuts.h"
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
 
@@ -33,6 +34,7 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/future_watch.h"
 #include "infrastructure/clipboard/prompt_clipboard_service.h"
+#include "infrastructure/database/app_database.h"
 #include "infrastructure/media/attachment_download.h"
 #include "infrastructure/media/attachment_open_service.h"
 #include "infrastructure/media/attachment_path_gateway.h"
@@ -54,12 +56,7 @@
 #include "presentation/screens/sync_alerts/sync_conflicts_screen.h"
 #include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
-#include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
-#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
-#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
-#include "presentation/screens/workspace_pane/prompt_copy.h"
-#include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_quick_search/quick_search_overlay.h"
 #include "presentation/screens/workspace_screen/account_deletion_command.h"
@@ -83,11 +80,9 @@
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/circular_progress_indicator.h"
-#include "presentation/widgets/prompt_target_menu.h"
 
 #include <QApplication>
 #include <QFuture>
-#include <QPromise>
 #include <QTimer>
 
 namespace vellora {
@@ -96,20 +91,6 @@ namespace {
 
 constexpr int loadingDiameter = 32;
 constexpr double loadingStrokeWidth = 2.4;
-
-// Finishes once `sender` emits `signal` (what a command opened is closed again), at once when
-// nothing was opened; a sender gone without a word cancels it.
-template<typename Sender, typename Signal>
-QFuture<void> whenEmitted(Sender* sender, Signal signal)
-{
-    if (!sender)
-        return QtFuture::makeReadyFuture();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> done = promise->future();
-    QObject::connect(sender, signal, sender, [promise] { promise->finish(); });
-    return done;
-}
 
 // The guide asks for the active view's bindings each time it shows.
 WorkspaceShortcutsOverlay::BindingsSource guideBindingsOf(const WorkspaceShortcuts& shortcuts)
@@ -188,6 +169,18 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
               .openNavigationDrawer = [this] { m_drawer->open(); },
               .openThemeMenu = [this] { m_drawer->openThemeMenu(); },
               .openBackgroundImageMenu = [this] { m_drawer->openBackgroundImageMenu(); },
+          }))
+    , m_notepadShortcuts(
+          std::make_unique<WorkspaceNotepadShortcuts>(WorkspaceNotepadShortcutServices{
+              .app = app,
+              .workspace = workspace,
+              .editor = m_editor,
+              .controller = *m_controller,
+              .display = *m_display,
+              .toasts = m_toasts,
+              .clipboard = m_plainClipboard,
+              .theme = m_theme,
+              .reportFailure = [this](const QString& what) { reportCommandFailure(what); },
           }))
 {
     m_shortcuts->setKanbanCallbacks(kanbanShortcutCallbacks());
@@ -702,12 +695,17 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
                 [this](NotepadConversationShortcutAction action,
                        const ConversationListOrderRecord& record,
                        const std::optional<QRect>& anchor) {
-                    runNotepadConversationShortcut(action, record, anchor);
+                    if (m_notepadScreen)
+                        m_notepadShortcuts->runConversationShortcut(*m_notepadScreen, action,
+                                                                    record, anchor);
                 },
             .onPromptShortcut =
                 [this](NotepadPromptShortcutAction action, const QString& dialogId,
                        const std::optional<QRect>& anchor) {
-                    return runNotepadPromptShortcut(action, dialogId, anchor);
+                    if (!m_notepadScreen)
+                        return QtFuture::makeReadyFuture();
+                    return m_notepadShortcuts->runPromptShortcut(*m_notepadScreen, action, dialogId,
+                                                                 anchor);
                 },
         },
         NotepadModeScreenViews{
@@ -749,165 +747,6 @@ void WorkspaceScreen::buildNotepadScreen(WorkspaceScope& workspace)
             },
         },
         *m_notepadScreenController, m_theme, this);
-}
-
-void WorkspaceScreen::runNotepadConversationShortcut(NotepadConversationShortcutAction action,
-                                                     const ConversationListOrderRecord& record,
-                                                     const std::optional<QRect>& anchor)
-{
-    if (!m_notepadScreen)
-        return;
-    using Action = NotepadConversationShortcutAction;
-    const ConversationContextMenuController menu =
-        ConversationContextMenuController::forConversation(
-            *m_notepadScreen, ConversationViewModel::fromListOrderRecord(record), m_editor,
-            m_workspace.projects().listProjects(),
-            ConversationContextMenuLook{
-                .theme = m_theme,
-                .statusColors =
-                    StatusColorResolver::of(&m_app.statusColorSettingsController()).palette(),
-                .clock = &m_app.clock(),
-            },
-            [this](const QString& message) {
-                m_toasts.show(message, AppToastController::defaultDurationMs, AppToastTone::error);
-            });
-    // The menus open under the anchor: the whole menu at its left, a submenu at its right.
-    const auto openSubmenu = [&menu, &anchor](ConversationSubmenu submenu) {
-        if (anchor)
-            menu.showAt(anchor->bottomRight(), submenu, true);
-    };
-    switch (action) {
-    case Action::openMenu:
-        if (anchor)
-            menu.showAt(anchor->bottomLeft());
-        break;
-    case Action::togglePin:
-        menu.run(ConversationMenuSelection::of(ConversationAction::pin));
-        break;
-    case Action::rename:
-        menu.run(ConversationMenuSelection::of(ConversationAction::rename));
-        break;
-    case Action::openTaskNotes:
-        menu.run(ConversationMenuSelection::of(ConversationAction::taskNotes));
-        break;
-    case Action::openMarkPromptsOrStatusMenu:
-        openSubmenu(record.dialogCount < 1 ? ConversationSubmenu::taskStatus
-                                           : ConversationSubmenu::markAllPrompts);
-        break;
-    case Action::openStatusMenu:
-        openSubmenu(ConversationSubmenu::taskStatus);
-        break;
-    case Action::openPriorityMenu:
-        openSubmenu(ConversationSubmenu::priority);
-        break;
-    }
-}
-
-QFuture<void> WorkspaceScreen::runNotepadPromptShortcut(NotepadPromptShortcutAction action,
-                                                        const QString& dialogId,
-                                                        const std::optional<QRect>& anchor)
-{
-    if (!m_notepadScreen)
-        return QtFuture::makeReadyFuture();
-    NotepadModeScreen& context = *m_notepadScreen;
-    switch (action) {
-    case NotepadPromptShortcutAction::copyPrimary:
-        copyNotepadPrompt(dialogId, m_controller->promptTarget(), false);
-        break;
-    case NotepadPromptShortcutAction::saveVersion:
-        m_editor.saveVersion();
-        break;
-    case NotepadPromptShortcutAction::openVersionHistory:
-        return whenEmitted(showDialogVersionHistory(
-                               context, m_workspace.dialogVersions(), dialogId,
-                               {.clipboard = m_plainClipboard,
-                                .showToast =
-                                    [this](const QString& message, bool success) {
-                                        m_toasts.show(
-                                            message, AppToastController::defaultDurationMs,
-                                            success ? AppToastTone::success : AppToastTone::error);
-                                    }},
-                               m_theme),
-                           &DismissibleWindowLayer::closed);
-    case NotepadPromptShortcutAction::openTagEditor: {
-        if (!m_editor.editorContext())
-            break;
-        auto* dialog = new ComposerTagEditorDialog(
-            m_editor.currentTagNames(),
-            {.replaceTags =
-                 [this](const QStringList& names) { m_editor.replaceCurrentTags(names); },
-             .showErrorToast =
-                 [this](const QString& message) {
-                     m_toasts.show(message, AppToastController::defaultDurationMs,
-                                   AppToastTone::error);
-                 }},
-            &context);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-        return whenEmitted(dialog, &QDialog::finished);
-    }
-    case NotepadPromptShortcutAction::openReorderMenu:
-        if (anchor)
-            return whenEmitted(showNotepadDialogReorderMenu(dialogId, *anchor),
-                               &AnchoredDropdownSurface::finished);
-        break;
-    case NotepadPromptShortcutAction::openCopyTargetMenu:
-        if (anchor) {
-            return whenEmitted(showPromptTargetMenu(context, *anchor, m_controller->promptTarget(),
-                                                    m_theme,
-                                                    [this, dialogId](PromptTarget target) {
-                                                        copyNotepadPrompt(dialogId, target, true);
-                                                    }),
-                               &AnchoredDropdownSurface::finished);
-        }
-        break;
-    }
-    return QtFuture::makeReadyFuture();
-}
-
-void WorkspaceScreen::copyNotepadPrompt(const QString& dialogId, PromptTarget target,
-                                        bool resetCopyCycle)
-{
-    const std::optional<EditorContext>& context = m_editor.editorContext();
-    if (!context || context->dialogId != dialogId)
-        return;
-    const std::optional<Dialog> row = m_workspace.dialogs().getById(dialogId);
-    const bool moveOn = m_display->value(DisplaySwitch::setExecutingOnCopyWhenOpen) && row &&
-                        row->status == QLatin1String("OPEN");
-    copyDialogWithAttachments(
-        m_workspace.attachments(), m_workspace.promptClipboardService(),
-        {.snapshot = {.dialogId = dialogId, .text = m_editor.composer().text(), .attachments = {}},
-         .target = normalizedTarget(target),
-         .resetCopyCycle = resetCopyCycle},
-        [this](PromptTarget used) { m_controller->setPromptTarget(used); },
-        [this, dialogId, moveOn] {
-            if (moveOn)
-                m_editor.setDialogStatus(dialogId, QStringLiteral("EXECUTING"));
-        },
-        [this](const PromptCopyToast& toast) {
-            m_toasts.show(toast.message, AppToastController::defaultDurationMs,
-                          appToastToneOf(toast.tone));
-        });
-}
-
-AnchoredDropdownSurface* WorkspaceScreen::showNotepadDialogReorderMenu(const QString& dialogId,
-                                                                       const QRect& anchor)
-{
-    const std::optional<DialogReorderMenuRequest> request =
-        m_controller->notepadDialogReorderMenu(dialogId, anchor);
-    if (!request || !m_notepadScreen)
-        return nullptr;
-    return showDialogReorderMenu(
-        *m_notepadScreen, *request, m_theme, [this, dialogId](DialogReorderAction chosen) {
-            try {
-                if (chosen == DialogReorderAction::moveUp)
-                    m_editor.moveDialogUp(dialogId);
-                else
-                    m_editor.moveDialogDown(dialogId);
-            } catch (...) {
-                reportCommandFailure(QStringLiteral("The prompt could not be moved."));
-            }
-        });
 }
 
 void WorkspaceScreen::reportCommandFailure(const QString& what)

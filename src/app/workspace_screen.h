@@ -23,7 +23,6 @@
 namespace vellora {
 
 class AccountDeletionCommand;
-class AnchoredDropdownSurface;
 class StorageScope;
 class AppCommandToasts;
 class AppDataBackupService;
@@ -57,6 +56,7 @@ class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
 class WorkspaceSyncCommand;
 class WorkspaceLibraryResolution;
+class WorkspaceNotepadShortcuts;
 class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
@@ -144,17 +144,6 @@ private:
     bool placeNotepadMode();
     void buildNotepadScreen(WorkspaceScope& workspace);
     void reportCommandFailure(const QString& what);
-    void runNotepadConversationShortcut(NotepadConversationShortcutAction action,
-                                        const ConversationListOrderRecord& record,
-                                        const std::optional<QRect>& anchor);
-    QFuture<void> runNotepadPromptShortcut(NotepadPromptShortcutAction action,
-                                           const QString& dialogId,
-                                           const std::optional<QRect>& anchor);
-    AnchoredDropdownSurface* showNotepadDialogReorderMenu(const QString& dialogId,
-                                                          const QRect& anchor);
-    // Copies what notepad's editor shows of the open prompt `dialogId`, edits not yet stored
-    // included; any other prompt is left alone.
-    void copyNotepadPrompt(const QString& dialogId, PromptTarget target, bool resetCopyCycle);
 
     WorkspaceScope& m_workspace;
     AppScope& m_app;
@@ -192,6 +181,7 @@ private:
     std::unique_ptr<NotepadModeScreenController> m_notepadScreenController;
     std::unique_ptr<WorkspaceScreenController> m_controller;
     std::unique_ptr<WorkspaceShortcuts> m_shortcuts;
+    std::unique_ptr<WorkspaceNotepadShortcuts> m_notepadShortcuts;
     // What every sidebar the screen shows is made with; a changed header placement makes a new
     // one.
     std::unique_ptr<WorkspaceSidebarServices> m_sidebarServices;

@@ -14,6 +14,7 @@
 #include "infrastructure/database/tables/dialog_versions_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/repositories/conversation_conflict_fields.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/sync_snapshot_row_writer.h"
 
@@ -25,16 +26,6 @@ namespace vellora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json textOrNull(const std::optional<QString>& text)
-{
-    return text ? jsonString(*text) : Json(nullptr);
-}
-
-Json numberOrNull(const std::optional<qint64>& number)
-{
-    return number ? Json(*number) : Json(nullptr);
-}
 
 // The title the server gets for a task: its own, else its derived one, else the untitled text.
 QString syncTitle(const Conversation& task)
@@ -209,20 +200,15 @@ QString SyncConflictForkService::copyConversation(const Conversation& original,
     Json fields = Json::object();
     fields["projectId"] = jsonString(copy.projectId);
     fields["title"] = jsonString(syncTitle(copy));
-    fields["taskNotes"] = textOrNull(copy.taskNotes);
+    fields["taskNotes"] = jsonStringOrNull(copy.taskNotes);
     fields["status"] = jsonString(copy.status);
     fields["pinned"] = copy.pinned;
     fields["priority"] = copy.priority;
     fields["createdAt"] = copy.createdAt;
     fields["updatedAt"] = copy.updatedAt;
     fields["lastActivityAt"] = copy.lastActivityAt;
-    fields["completedAt"] = numberOrNull(copy.completedAt);
-    fields["conflictGroupId"] = textOrNull(copy.conflictGroupId);
-    fields["conflictOriginConversationId"] = textOrNull(copy.conflictOriginConversationId);
-    fields["conflictSourceDeviceId"] = textOrNull(copy.conflictSourceDeviceId);
-    fields["conflictSourceDeviceName"] = textOrNull(copy.conflictSourceDeviceName);
-    fields["conflictCreatedAt"] = numberOrNull(copy.conflictCreatedAt);
-    fields["conflictReason"] = textOrNull(copy.conflictReason);
+    fields["completedAt"] = jsonNumberOrNull(copy.completedAt);
+    writeConversationConflictFields(fields, copy);
     MutationRecordOptions options{.accountId = request.accountId,
                                   .deviceId = request.sourceDeviceId};
     // A project made here and not yet on the server must reach it before a task placed in it.
@@ -278,8 +264,8 @@ void SyncConflictForkService::copyDialog(const Dialog& original, const QString& 
     fields["sortOrder"] = copy.sortOrder;
     fields["createdAt"] = copy.createdAt;
     fields["updatedAt"] = copy.updatedAt;
-    fields["completedAt"] = numberOrNull(copy.completedAt);
-    fields["reopenedAt"] = numberOrNull(copy.reopenedAt);
+    fields["completedAt"] = jsonNumberOrNull(copy.completedAt);
+    fields["reopenedAt"] = jsonNumberOrNull(copy.reopenedAt);
     m_recorder.recordMutation(
         SyncEntityType::dialog, copy.id, PendingMutationOperation::create, fields,
         {.accountId = request.accountId,

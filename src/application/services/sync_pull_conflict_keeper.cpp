@@ -8,6 +8,7 @@
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/network/sync_wire_records.h"
+#include "infrastructure/repositories/conversation_conflict_fields.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/sync_snapshot_fields.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json text(const std::optional<QString>& value)
-{
-    return value ? jsonString(*value) : Json(nullptr);
-}
-
-Json number(const std::optional<qint64>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 Json rowObject(const Project& row)
 {
     Json object = Json::object();
@@ -42,7 +33,7 @@ Json rowObject(const Project& row)
     object["isDefaultNoProject"] = row.isDefaultNoProject;
     object["createdAt"] = row.createdAt;
     object["updatedAt"] = row.updatedAt;
-    object["archivedAt"] = number(row.archivedAt);
+    object["archivedAt"] = jsonNumberOrNull(row.archivedAt);
     return object;
 }
 
@@ -51,8 +42,8 @@ Json rowObject(const Conversation& row)
     Json object = Json::object();
     object["id"] = jsonString(row.id);
     object["projectId"] = jsonString(row.projectId);
-    object["title"] = text(row.title);
-    object["taskNotes"] = text(row.taskNotes);
+    object["title"] = jsonStringOrNull(row.title);
+    object["taskNotes"] = jsonStringOrNull(row.taskNotes);
     object["status"] = jsonString(row.status);
     object["derivedTitle"] = jsonString(row.derivedTitle);
     object["previewText"] = jsonString(row.previewText);
@@ -63,14 +54,9 @@ Json rowObject(const Conversation& row)
     object["createdAt"] = row.createdAt;
     object["updatedAt"] = row.updatedAt;
     object["lastActivityAt"] = row.lastActivityAt;
-    object["completedAt"] = number(row.completedAt);
-    object["archivedAt"] = number(row.archivedAt);
-    object["conflictGroupId"] = text(row.conflictGroupId);
-    object["conflictOriginConversationId"] = text(row.conflictOriginConversationId);
-    object["conflictSourceDeviceId"] = text(row.conflictSourceDeviceId);
-    object["conflictSourceDeviceName"] = text(row.conflictSourceDeviceName);
-    object["conflictCreatedAt"] = number(row.conflictCreatedAt);
-    object["conflictReason"] = text(row.conflictReason);
+    object["completedAt"] = jsonNumberOrNull(row.completedAt);
+    object["archivedAt"] = jsonNumberOrNull(row.archivedAt);
+    writeConversationConflictFields(object, row);
     return object;
 }
 
@@ -86,8 +72,8 @@ Json rowObject(const Dialog& row)
     object["sortOrder"] = row.sortOrder;
     object["createdAt"] = row.createdAt;
     object["updatedAt"] = row.updatedAt;
-    object["completedAt"] = number(row.completedAt);
-    object["reopenedAt"] = number(row.reopenedAt);
+    object["completedAt"] = jsonNumberOrNull(row.completedAt);
+    object["reopenedAt"] = jsonNumberOrNull(row.reopenedAt);
     return object;
 }
 
@@ -113,12 +99,12 @@ Json rowObject(const Snippet& row)
     object["title"] = jsonString(row.title);
     object["content"] = jsonString(row.content);
     object["includeInNewPrompts"] = row.includeInNewPrompts;
-    object["includeOrder"] = number(row.includeOrder);
+    object["includeOrder"] = jsonNumberOrNull(row.includeOrder);
     object["usageCount"] = row.usageCount;
     object["createdAt"] = row.createdAt;
     object["updatedAt"] = row.updatedAt;
-    object["lastUsedAt"] = number(row.lastUsedAt);
-    object["archivedAt"] = number(row.archivedAt);
+    object["lastUsedAt"] = jsonNumberOrNull(row.lastUsedAt);
+    object["archivedAt"] = jsonNumberOrNull(row.archivedAt);
     return object;
 }
 
@@ -150,12 +136,12 @@ Json metadataObject(const std::optional<EntitySyncMeta>& metadata)
     if (!metadata)
         return nullptr;
     Json object = Json::object();
-    object["accountId"] = text(metadata->accountId);
-    object["lastKnownServerRowVersion"] = number(metadata->lastKnownServerRowVersion);
+    object["accountId"] = jsonStringOrNull(metadata->accountId);
+    object["lastKnownServerRowVersion"] = jsonNumberOrNull(metadata->lastKnownServerRowVersion);
     object["dirty"] = metadata->dirty;
     object["pendingDelete"] = metadata->pendingDelete;
-    object["lastQueuedMutationId"] = text(metadata->lastQueuedMutationId);
-    object["lastConflictCode"] = text(metadata->lastConflictCode);
+    object["lastQueuedMutationId"] = jsonStringOrNull(metadata->lastQueuedMutationId);
+    object["lastConflictCode"] = jsonStringOrNull(metadata->lastConflictCode);
     return object;
 }
 
@@ -167,12 +153,12 @@ Json mutationObject(const PendingMutation& mutation)
     object["clientMutationId"] = jsonString(mutation.clientMutationId);
     object["operation"] = jsonString(toStorageName(mutation.operation));
     object["status"] = jsonString(toStorageName(mutation.status));
-    object["baseRowVersion"] = number(mutation.baseRowVersion);
-    object["dependencyMutationId"] = text(mutation.dependencyMutationId);
+    object["baseRowVersion"] = jsonNumberOrNull(mutation.baseRowVersion);
+    object["dependencyMutationId"] = jsonStringOrNull(mutation.dependencyMutationId);
     object["localEnqueueSeq"] = mutation.localEnqueueSeq;
     object["changedFields"] = changedFields.is_object() ? changedFields : Json::object();
-    object["lastErrorCode"] = text(mutation.lastErrorCode);
-    object["lastErrorMessage"] = text(mutation.lastErrorMessage);
+    object["lastErrorCode"] = jsonStringOrNull(mutation.lastErrorCode);
+    object["lastErrorMessage"] = jsonStringOrNull(mutation.lastErrorMessage);
     return object;
 }
 

@@ -7,6 +7,7 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
+#include "infrastructure/repositories/conversation_conflict_fields.h"
 #include "infrastructure/repositories/store_context.h"
 
 using namespace Qt::StringLiterals;
@@ -46,15 +47,8 @@ Json taskFields(const Conversation& task)
     fields["updatedAt"] = task.updatedAt;
     fields["lastActivityAt"] = task.lastActivityAt;
     fields["completedAt"] = jsonNumberOrNull(task.completedAt);
-    if (task.conflictGroupId || task.conflictOriginConversationId) {
-        fields["conflictGroupId"] = jsonStringOrNull(task.conflictGroupId);
-        fields["conflictOriginConversationId"] =
-            jsonStringOrNull(task.conflictOriginConversationId);
-        fields["conflictSourceDeviceId"] = jsonStringOrNull(task.conflictSourceDeviceId);
-        fields["conflictSourceDeviceName"] = jsonStringOrNull(task.conflictSourceDeviceName);
-        fields["conflictCreatedAt"] = jsonNumberOrNull(task.conflictCreatedAt);
-        fields["conflictReason"] = jsonStringOrNull(task.conflictReason);
-    }
+    if (task.conflictGroupId || task.conflictOriginConversationId)
+        writeConversationConflictFields(fields, task);
     return fields;
 }
 

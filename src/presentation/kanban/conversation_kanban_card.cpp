@@ -11,10 +11,10 @@
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/painted_item_accessible.h"
 #include "presentation/widgets/text_measurement.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,44 +29,6 @@ constexpr qreal pinGap = 8;
 constexpr qreal pinSize = 14;
 constexpr qreal savedGap = 10;
 constexpr int lookDurationMs = 160;
-
-class KanbanCardAccessible final : public QAccessibleWidget
-{
-public:
-    explicit KanbanCardAccessible(ConversationKanbanCard* card)
-        : QAccessibleWidget(card, QAccessible::Button)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return card()->conversation().explicitTitleOrFallback();
-        return QAccessibleWidget::text(kind);
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = card()->isSelected();
-        return state;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            card()->click();
-    }
-
-private:
-    ConversationKanbanCard* card() const { return static_cast<ConversationKanbanCard*>(widget()); }
-};
-
-QAccessibleInterface* kanbanCardAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* card = qobject_cast<ConversationKanbanCard*>(object))
-        return new KanbanCardAccessible(card);
-    return nullptr;
-}
 
 } // namespace
 
@@ -135,17 +97,12 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
     : QAbstractButton(parent)
     , m_clock(clock)
     , m_hint(new KanbanHoverHint(*this, clock))
-    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
-    , m_look(std::make_unique<ClockTransition<Look>>(*m_lookAnimation))
-{
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
+    , m_look(clock, lookDurationMs, *this, [this] {
         update();
-        m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
-    });
-    [[maybe_unused]] static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(&kanbanCardAccessibleFactory);
-        return true;
-    }();
+        m_shadow.setShadows(m_look.shown().shadows, cornerRadius);
+    })
+{
+    installPaintedItemAccessible<ConversationKanbanCard, QAccessible::Button>();
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -173,7 +130,7 @@ ConversationKanbanCard::Look ConversationKanbanCard::Look::lerp(const Look& a, c
 
 ConversationKanbanCard::Look ConversationKanbanCard::shownLook() const
 {
-    return m_look->shown();
+    return m_look.shown();
 }
 
 ConversationKanbanCard::Look ConversationKanbanCard::targetLook() const
@@ -204,10 +161,7 @@ ConversationKanbanCard::Look ConversationKanbanCard::targetLook() const
 
 void ConversationKanbanCard::updateLook(bool animate)
 {
-    if (!m_look->moveTo(targetLook(), animate))
-        return;
-    update();
-    m_shadow.setShadows(m_look->shown().shadows, cornerRadius);
+    m_look.moveTo(targetLook(), animate);
 }
 
 void ConversationKanbanCard::setConversation(const ConversationSummary& conversation,
@@ -247,7 +201,7 @@ void ConversationKanbanCard::paintEvent(QPaintEvent*)
     const MaterialColorScheme& scheme = theme.colorScheme;
     const quint32 accent =
         argb::withAlpha(ConversationPriority::accentColorHex(m_conversation.priority), 0xFF);
-    const Look look = m_look->shown();
+    const Look look = m_look.shown();
     const quint32 fill = look.fill;
     const quint32 outline = look.outline;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -311,6 +265,14 @@ void ConversationKanbanCard::leaveEvent(QEvent* event)
         updateLook(true);
     }
     QAbstractButton::leaveEvent(event);
+}
+
+PaintedItemAccessibility ConversationKanbanCard::accessibility()
+{
+    return {
+        .name = m_conversation.explicitTitleOrFallback(), .selected = m_selected, .press = [this] {
+            click();
+        }};
 }
 
 } // namespace vellora

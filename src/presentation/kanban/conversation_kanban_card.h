@@ -3,6 +3,7 @@
 #include "domain/models/conversation_summary.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/theme/app_theme_token_access.h"
+#include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/surface_shadow.h"
 
 #include <QAbstractButton>
@@ -15,11 +16,9 @@
 namespace vellora {
 
 class Clock;
-class ClockAnimation;
-template<typename T>
-class ClockTransition;
 class KanbanHoverHint;
 class LaidOutText;
+struct PaintedItemAccessibility;
 
 // The fonts and numbers a card is drawn with in a theme, and the card's height for a task,
 // kept per title, pin, saved-time text and width: a board rebuilt for every keystroke measures
@@ -88,6 +87,8 @@ public:
 
     const ConversationSummary& conversation() const { return m_conversation; }
     bool isSelected() const { return m_selected; }
+    // What a screen reader reads of the card; pressing it opens the task, as a click does.
+    PaintedItemAccessibility accessibility();
     QString savedText() const;
     KanbanHoverHint& hoverHint() const { return *m_hint; }
 
@@ -112,8 +113,7 @@ private:
     bool m_selected = false;
     bool m_hovered = false;
     KanbanHoverHint* m_hint = nullptr;
-    ClockAnimation* m_lookAnimation = nullptr;
-    std::unique_ptr<ClockTransition<Look>> m_look;
+    AnimatedLook<Look> m_look;
     // The look's one shadow, in the column's room around the card.
     SurfaceShadow m_shadow{this};
 };

@@ -2,7 +2,6 @@
 
 #include "presentation/kanban/kanban_toolbar_parts.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -56,21 +55,14 @@ KanbanProjectPicker::KanbanProjectPicker(QWidget* parent)
 
 KanbanProjectPicker::~KanbanProjectPicker()
 {
-    if (m_controller)
-        m_controller->detach(*this);
+    m_controllerLink.detach();
     if (m_menu)
         m_menu->close(std::nullopt);
 }
 
 void KanbanProjectPicker::setController(SidebarProjectPickerController* controller)
 {
-    if (controller == m_controller)
-        return;
-    if (m_controller)
-        m_controller->detach(*this);
-    m_controller = controller;
-    if (isVisible())
-        attachToController();
+    m_controllerLink.setController(controller);
 }
 
 void KanbanProjectPicker::setSelection(const std::optional<QString>& selectedProjectId,
@@ -102,13 +94,7 @@ void KanbanProjectPicker::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // After the frame: a menu asked for before the picker was laid out opens at its place.
-    QTimer::singleShot(0, this, &KanbanProjectPicker::attachToController);
-}
-
-void KanbanProjectPicker::attachToController()
-{
-    if (m_controller && isVisible())
-        m_controller->attach(*this);
+    m_controllerLink.pickerShown();
 }
 
 void KanbanProjectPicker::showMenu()

@@ -4,6 +4,7 @@
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker_controller.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
+#include "presentation/widgets/picker_controller_link.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -68,9 +69,9 @@ protected:
 
 private:
     void refreshFace();
-    void attachToController();
 
-    SidebarProjectPickerController* m_controller = nullptr;
+    PickerControllerLink<SidebarProjectPickerController, ProjectPickerMenuHost> m_controllerLink{
+        *this, *this};
     std::optional<QString> m_selectedProjectId;
     QString m_selectedLabel = QStringLiteral("All projects");
     std::vector<ConversationKanbanProjectOption> m_options;

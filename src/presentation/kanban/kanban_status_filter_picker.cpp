@@ -6,7 +6,6 @@
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -32,8 +31,7 @@ KanbanStatusFilterPicker::KanbanStatusFilterPicker(const ConversationStatusFilte
 
 KanbanStatusFilterPicker::~KanbanStatusFilterPicker()
 {
-    if (m_controller)
-        m_controller->detach(*this);
+    m_controllerLink.detach();
     if (m_surface)
         m_surface->close(std::nullopt);
 }
@@ -61,26 +59,14 @@ void KanbanStatusFilterPicker::setLook(const StatusFilterMenuLook& look)
 
 void KanbanStatusFilterPicker::setController(ConversationStatusFilterPickerController* controller)
 {
-    if (controller == m_controller)
-        return;
-    if (m_controller)
-        m_controller->detach(*this);
-    m_controller = controller;
-    if (isVisible())
-        attachToController();
+    m_controllerLink.setController(controller);
 }
 
 void KanbanStatusFilterPicker::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // After the frame, once the button has its place: a request that waited opens beside it.
-    QTimer::singleShot(0, this, &KanbanStatusFilterPicker::attachToController);
-}
-
-void KanbanStatusFilterPicker::attachToController()
-{
-    if (m_controller && isVisible())
-        m_controller->attach(*this);
+    m_controllerLink.pickerShown();
 }
 
 void KanbanStatusFilterPicker::refreshFace()

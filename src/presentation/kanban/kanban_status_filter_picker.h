@@ -3,6 +3,7 @@
 #include "core/conversation_status_filter.h"
 #include "presentation/screens/workspace_sidebar/status_filter_menu.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
+#include "presentation/widgets/picker_controller_link.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -52,11 +53,11 @@ protected:
 
 private:
     void refreshFace();
-    void attachToController();
 
     ConversationStatusFilter m_filter;
     StatusFilterMenuLook m_look;
-    ConversationStatusFilterPickerController* m_controller = nullptr;
+    PickerControllerLink<ConversationStatusFilterPickerController, StatusFilterMenuHost>
+        m_controllerLink{*this, *this};
     KanbanToolbarMenuButton* m_button;
     KanbanToolbarLabeledControl* m_labeled;
     QPointer<AnchoredDropdownSurface> m_surface;

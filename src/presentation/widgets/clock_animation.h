@@ -106,6 +106,8 @@ public:
     AnimatedLook& operator=(const AnimatedLook&) = delete;
 
     T shown() const { return m_transition.shown(); }
+    const T& from() const { return m_transition.from(); }
+    const T& target() const { return m_transition.target(); }
 
     // As ClockTransition::moveTo; a change is reported at once.
     void moveTo(const T& target, bool animate)

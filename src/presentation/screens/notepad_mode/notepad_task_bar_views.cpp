@@ -5,13 +5,12 @@
 #include "presentation/notepad/notepad_task_bar_logic.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/argb_color.h"
-#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/conversation_pin_button.h"
+#include "presentation/widgets/painted_item_accessible.h"
 #include "presentation/widgets/plain_text_tool_tip.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
@@ -64,14 +63,20 @@ void drawElidedLine(QPainter& painter, const QRectF& box, const QString& text, c
                      metrics.elidedText(text, Qt::ElideRight, box.width()));
 }
 
-QString pressActionName()
+// A task's tab or row: named by its title, selected while its task is shown; its press
+// selects the task and its menu action opens the task menu.
+PaintedItemAccessibility notepadTaskAccessibility(QWidget& item, const QString& title,
+                                                  bool selected, const NotepadTaskActions& actions)
 {
-    return QAccessibleActionInterface::pressAction();
-}
-
-QString showMenuActionName()
-{
-    return QAccessibleActionInterface::showMenuAction();
+    return {.name = title,
+            .selected = selected,
+            .press = actions.onSelect,
+            .hasMenu = true,
+            .showMenu = actions.onContextMenu
+                            ? std::function<void()>([&item, menu = actions.onContextMenu] {
+                                  menu(item.mapToGlobal(item.rect().center()));
+                              })
+                            : std::function<void()>()};
 }
 
 } // namespace
@@ -323,47 +328,11 @@ bool NotepadTaskDropTarget::handle(QEvent* event)
 
 // --- tab -------------------------------------------------------------------------------------
 
-// A tab reads out as a page tab named by its title, selected while its task is shown.
-class NotepadTaskTabAccessible final : public QAccessibleWidget
-{
-public:
-    explicit NotepadTaskTabAccessible(NotepadTaskTab* tab)
-        : QAccessibleWidget(tab, QAccessible::PageTab)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return tab()->m_record.derivedTitle;
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = tab()->m_active;
-        return state;
-    }
-
-    QStringList actionNames() const override { return {pressActionName(), showMenuActionName()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressActionName() && tab()->m_actions.onSelect)
-            tab()->m_actions.onSelect();
-        else if (name == showMenuActionName() && tab()->m_actions.onContextMenu)
-            tab()->m_actions.onContextMenu(tab()->mapToGlobal(tab()->rect().center()));
-    }
-
-private:
-    NotepadTaskTab* tab() const { return static_cast<NotepadTaskTab*>(widget()); }
-};
-
 NotepadTaskTab::NotepadTaskTab(const NotepadTaskBarLook& look, QWidget* parent)
     : QWidget(parent)
     , m_look(look)
 {
-    installAccessibleFactory<NotepadTaskTab, NotepadTaskTabAccessible>();
+    installPaintedItemAccessible<NotepadTaskTab, QAccessible::PageTab>();
     setFixedHeight(height);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -772,43 +741,6 @@ void NotepadHorizontalProjectGroup::paintEvent(QPaintEvent*)
 
 // --- left bar row ----------------------------------------------------------------------------
 
-// A row reads out as a list item named by its title, selected while its task is shown.
-class NotepadVerticalTaskRowAccessible final : public QAccessibleWidget
-{
-public:
-    explicit NotepadVerticalTaskRowAccessible(NotepadVerticalTaskRow* row)
-        : QAccessibleWidget(row, QAccessible::ListItem)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return row()->m_inputs.record.derivedTitle;
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = row()->m_inputs.isActive;
-        return state;
-    }
-
-    QStringList actionNames() const override { return {pressActionName(), showMenuActionName()}; }
-    void doAction(const QString& name) override
-    {
-        const NotepadTaskActions& actions = row()->m_inputs.actions;
-        if (name == pressActionName() && actions.onSelect)
-            actions.onSelect();
-        else if (name == showMenuActionName() && actions.onContextMenu)
-            actions.onContextMenu(row()->mapToGlobal(row()->rect().center()));
-    }
-
-private:
-    NotepadVerticalTaskRow* row() const { return static_cast<NotepadVerticalTaskRow*>(widget()); }
-};
-
 NotepadVerticalTaskRow::NotepadVerticalTaskRow(const NotepadTaskBarLook& look,
                                                NotepadTaskDragHost& host, QWidget* parent)
     : QWidget(parent)
@@ -817,7 +749,7 @@ NotepadVerticalTaskRow::NotepadVerticalTaskRow(const NotepadTaskBarLook& look,
     , m_dropLight(look.clock, rowLookChangeMs, *this)
     , m_activeLight(look.clock, rowLookChangeMs, *this)
 {
-    installAccessibleFactory<NotepadVerticalTaskRow, NotepadVerticalTaskRowAccessible>();
+    installPaintedItemAccessible<NotepadVerticalTaskRow, QAccessible::ListItem>();
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
 }
@@ -1064,6 +996,17 @@ void NotepadVerticalProjectGroupHeader::paintEvent(QPaintEvent*)
     const double light = m_dropLight.value();
     painter.fillRect(QRectF(box.left(), box.top(), blendShare(2, 3, light), box.height()),
                      notepadArgb(m_color, blendShare(0.7, 1.0, light)));
+}
+
+PaintedItemAccessibility NotepadTaskTab::accessibility()
+{
+    return notepadTaskAccessibility(*this, m_record.derivedTitle, m_active, m_actions);
+}
+
+PaintedItemAccessibility NotepadVerticalTaskRow::accessibility()
+{
+    return notepadTaskAccessibility(*this, m_inputs.record.derivedTitle, m_inputs.isActive,
+                                    m_inputs.actions);
 }
 
 } // namespace vellora

@@ -21,6 +21,7 @@ namespace vellora {
 class Clock;
 class ClockAnimation;
 class ConversationPinButton;
+struct PaintedItemAccessibility;
 
 // What every view of the task bars draws with.
 struct NotepadTaskBarLook
@@ -193,6 +194,9 @@ public:
     // Shows the whole title below the tab when it is cut.
     OverflowAwareTextHoverHint::Configuration hoverHint() const;
 
+    // What a screen reader reads of it and what its actions do.
+    PaintedItemAccessibility accessibility();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -202,7 +206,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    friend class NotepadTaskTabAccessible;
     QFont titleFont() const;
     void placeButtons();
 
@@ -350,6 +353,9 @@ public:
     // Shows the whole title above the row when it is cut.
     OverflowAwareTextHoverHint::Configuration hoverHint() const;
 
+    // What a screen reader reads of it and what its actions do.
+    PaintedItemAccessibility accessibility();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -360,7 +366,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    friend class NotepadVerticalTaskRowAccessible;
     QFont titleFont() const;
     QFont smallFont() const;
     QString priorityText() const;

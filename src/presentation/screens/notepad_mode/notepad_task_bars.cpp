@@ -8,28 +8,23 @@
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_screen_state.h"
 #include "presentation/notepad/notepad_search_order.h"
-#include "presentation/screens/notepad_mode/notepad_task_search_views.h"
-#include "presentation/theme/app_text_font.h"
+#include "presentation/screens/notepad_mode/notepad_conversation_picker.h"
+#include "presentation/screens/notepad_mode/notepad_glass_surface.h"
+#include "presentation/screens/notepad_mode/notepad_left_task_list.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -42,57 +37,10 @@ namespace {
 constexpr int topBarHeight = 30;
 constexpr int compactButton = 28;
 constexpr int compactIcon = 16;
-constexpr int newTaskRowHeight = 38;
-constexpr int newTaskRowExtent = newTaskRowHeight + 5;
-constexpr int pickerRowHeight = 42;
 constexpr qint64 ageRepaintMs = 60'000;
 constexpr int revealMs = 180;
 // Turns a find match waits for its label to be listed.
 constexpr int maxMatchRevealWaits = 3;
-
-// A translucent surface the bars stand on: the surface colour at 74 % and a faint outline.
-class NotepadGlassSurface final : public QWidget
-{
-public:
-    NotepadGlassSurface(const NotepadTaskBarLook& look, qreal radius, bool roundLeft,
-                        QWidget* parent)
-        : QWidget(parent)
-        , m_look(look)
-        , m_radius(radius)
-        , m_roundLeft(roundLeft)
-    {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        if (m_radius > 0) {
-            // Rounded on the right only: the bar stands against the window's left edge.
-            path.addRoundedRect(box, m_radius, m_radius);
-            if (!m_roundLeft)
-                path.addRect(box.adjusted(0, 0, -box.width() / 2, 0));
-            path = path.simplified();
-        } else {
-            path.addRect(box);
-        }
-        const MaterialColorScheme& scheme = m_look.theme.colorScheme;
-        painter.fillPath(path, notepadArgb(scheme.surface, 0.74));
-        painter.setPen(QPen(notepadArgb(scheme.outlineVariant, 0.68), 1));
-        if (m_radius > 0)
-            painter.drawPath(path);
-        else
-            painter.drawLine(box.bottomLeft(), box.bottomRight());
-    }
-
-private:
-    const NotepadTaskBarLook& m_look;
-    qreal m_radius;
-    bool m_roundLeft;
-};
 
 QToolButton* compactIconButton(const QString& key, const QString& tooltip, QWidget* parent)
 {
@@ -107,307 +55,7 @@ QToolButton* compactIconButton(const QString& key, const QString& tooltip, QWidg
     return button;
 }
 
-// The first row of the left bar.
-class NotepadNewTaskRow final : public QWidget
-{
-public:
-    NotepadNewTaskRow(const NotepadTaskBarLook& look, std::function<void()> onPressed,
-                      QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_look(look)
-        , m_onPressed(std::move(onPressed))
-    {
-        setObjectName(u"notepadLeftNewTaskButton"_s);
-        setAccessibleName(u"New task"_s);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor primary =
-            notepadArgb(m_look.theme.colorScheme.primary, isEnabled() ? 1.0 : 0.38);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(notepadArgb(m_look.theme.colorScheme.primary, 0.10));
-        const QRectF card(0, 0, width(), newTaskRowHeight);
-        painter.drawRoundedRect(card, 9, 9);
-        AppTextStyle style = m_look.theme.textTheme.labelLarge;
-        style.weight = 600;
-        const QFont font = appTextFont(QApplication::font(), style);
-        const QString label = u"New task"_s;
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(label);
-        const qreal left = (width() - 17 - 8 - textWidth) / 2;
-        app_icon::paint(painter, QRectF(left, (newTaskRowHeight - 17) / 2.0, 17, 17), u"add",
-                        primary);
-        painter.setFont(font);
-        painter.setPen(primary);
-        painter.drawText(QRectF(left + 17 + 8, 0, textWidth + 1, newTaskRowHeight),
-                         Qt::AlignVCenter | Qt::AlignLeft, label);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && m_onPressed &&
-            QRectF(0, 0, width(), newTaskRowHeight).contains(event->position())) {
-            m_onPressed();
-        }
-    }
-
-private:
-    const NotepadTaskBarLook& m_look;
-    std::function<void()> m_onPressed;
-};
-
 } // namespace
-
-// --- the left bar's list ---------------------------------------------------------------------
-
-struct NotepadLeftEntry
-{
-    enum class Kind
-    {
-        header,
-        task,
-        snippetHeader,
-        snippet,
-        searchState,
-    };
-    Kind kind;
-    const NotepadProjectTabGroup* group = nullptr;
-    const ConversationListOrderRecord* record = nullptr;
-    int snippetIndex = -1;
-};
-
-// What a search adds below the task groups of the left bar.
-struct NotepadLeftSearchRows
-{
-    bool active = false;
-    bool running = false;
-    std::optional<QString> error;
-    bool resultsAvailable = false;
-    QList<SnippetSearchResult> snippets;
-    bool canInsert = false;
-};
-
-// The rows of the left bar: "New task", then each project's header followed by its tasks unless
-// it is collapsed. Every row has its exact height, so only the rows in view are built.
-class NotepadLeftTaskList final : public ExactExtentListSource
-{
-public:
-    enum Kind
-    {
-        newTaskKind,
-        headerKind,
-        taskKind,
-        snippetHeaderKind,
-        snippetKind,
-        searchStateKind,
-    };
-
-    NotepadLeftTaskList(NotepadTaskBars& bars, const NotepadTaskBarLook& look)
-        : m_bars(bars)
-        , m_look(look)
-    {}
-
-    std::function<NotepadTaskActions(const ConversationListOrderRecord&)> actionsFor;
-    std::function<quint32(const QString&)> colorOf;
-    std::function<void()> onCreateTask;
-    std::function<void(const QString&)> onToggleGroup;
-    std::function<void(const QString&)> onInsertSnippet;
-
-    void set(std::vector<NotepadProjectTabGroup> groups, const QSet<QString>& collapsed,
-             std::optional<QString> activeId, bool blocked, bool showPriority,
-             const QSet<QString>& moving, NotepadLeftSearchRows search = {})
-    {
-        m_search = std::move(search);
-        m_groups = std::move(groups);
-        m_collapsed = collapsed;
-        m_activeId = std::move(activeId);
-        m_blocked = blocked;
-        m_showPriority = showPriority;
-        m_moving = moving;
-        m_entries.clear();
-        m_positions.clear();
-        for (const NotepadProjectTabGroup& group : m_groups) {
-            m_entries.push_back({NotepadLeftEntry::Kind::header, &group, nullptr});
-            m_positions.insert(
-                WorkspaceQuickSearchService::notepadProjectNameEntryId(group.projectId),
-                static_cast<int>(m_entries.size()));
-            if (m_collapsed.contains(group.projectId))
-                continue;
-            for (const ConversationListOrderRecord& record : group.conversations) {
-                m_entries.push_back({NotepadLeftEntry::Kind::task, &group, &record});
-                m_positions.insert(WorkspaceQuickSearchService::notepadTaskTitleEntryId(record.id),
-                                   static_cast<int>(m_entries.size()));
-            }
-        }
-        if (m_search.active)
-            appendSearchRows();
-    }
-
-    // The list position of a find entry (position 0 is "New task"), -1 when it is not listed.
-    int positionOf(const QString& entryId) const { return m_positions.value(entryId, -1); }
-
-    QStringList taskIds() const
-    {
-        QStringList ids;
-        for (const NotepadLeftEntry& entry : m_entries) {
-            if (entry.record)
-                ids.append(entry.record->id);
-        }
-        return ids;
-    }
-
-    int childCount() const override { return static_cast<int>(m_entries.size()) + 1; }
-    qreal childExtent(int index, qreal width) const override
-    {
-        namespace rows = notepad_search_rows;
-        switch (childKind(index)) {
-        case newTaskKind:
-            return newTaskRowExtent;
-        case headerKind:
-            return NotepadVerticalProjectGroupHeader::extent;
-        case snippetHeaderKind:
-            return rows::headerExtent(m_look);
-        case searchStateKind:
-            return rows::stateExtent(m_look);
-        case snippetKind:
-            return rows::snippetExtent(m_look, m_search.snippets[m_entries[index - 1].snippetIndex],
-                                       width);
-        default:
-            return NotepadVerticalTaskRow::extent;
-        }
-    }
-    int childKind(int index) const override
-    {
-        if (index == 0)
-            return newTaskKind;
-        switch (m_entries[index - 1].kind) {
-        case NotepadLeftEntry::Kind::header:
-            return headerKind;
-        case NotepadLeftEntry::Kind::task:
-            return taskKind;
-        case NotepadLeftEntry::Kind::snippetHeader:
-            return snippetHeaderKind;
-        case NotepadLeftEntry::Kind::snippet:
-            return snippetKind;
-        case NotepadLeftEntry::Kind::searchState:
-            return searchStateKind;
-        }
-        return taskKind;
-    }
-    std::unique_ptr<QWidget> createRow(int kind) override
-    {
-        switch (kind) {
-        case newTaskKind:
-            return std::make_unique<NotepadNewTaskRow>(m_look, [this] {
-                if (onCreateTask)
-                    onCreateTask();
-            });
-        case headerKind:
-            return std::make_unique<NotepadVerticalProjectGroupHeader>(m_look, m_bars);
-        case snippetHeaderKind:
-            return std::make_unique<NotepadSearchResultsHeader>(m_look);
-        case snippetKind:
-            return std::make_unique<NotepadSnippetSearchResultRow>(m_look);
-        case searchStateKind:
-            return std::make_unique<NotepadSearchStateRow>(m_look);
-        default:
-            // The row stands in a hover hint that shows its title whole when it is cut.
-            return std::make_unique<OverflowAwareTextHoverHint>(
-                new NotepadVerticalTaskRow(m_look, m_bars), m_look.clock);
-        }
-    }
-    void bindRow(QWidget& row, int index) override
-    {
-        if (index == 0) {
-            row.setEnabled(!m_blocked);
-            row.update();
-            return;
-        }
-        const NotepadLeftEntry& entry = m_entries[index - 1];
-        switch (entry.kind) {
-        case NotepadLeftEntry::Kind::snippetHeader:
-            static_cast<NotepadSearchResultsHeader&>(row).setCount(
-                static_cast<int>(m_search.snippets.size()));
-            return;
-        case NotepadLeftEntry::Kind::searchState:
-            bindStateRow(static_cast<NotepadSearchStateRow&>(row));
-            return;
-        case NotepadLeftEntry::Kind::snippet: {
-            const SnippetSearchResult& hit = m_search.snippets[entry.snippetIndex];
-            std::function<void()> insert;
-            if (m_search.canInsert && onInsertSnippet)
-                insert = [this, id = hit.snippetId] {
-                    onInsertSnippet(id);
-                };
-            static_cast<NotepadSnippetSearchResultRow&>(row).setHit(hit, std::move(insert));
-            return;
-        }
-        default:
-            break;
-        }
-        const NotepadProjectTabGroup& group = *entry.group;
-        const quint32 color = colorOf(group.projectId);
-        if (entry.kind == NotepadLeftEntry::Kind::header) {
-            static_cast<NotepadVerticalProjectGroupHeader&>(row).setInputs(
-                group, color, m_collapsed.contains(group.projectId),
-                [this, id = group.projectId] { onToggleGroup(id); });
-            return;
-        }
-        const ConversationListOrderRecord& record = *entry.record;
-        NotepadVerticalTaskRow::Inputs inputs;
-        inputs.record = record;
-        inputs.color = color;
-        inputs.groupLabel = group.projectName;
-        inputs.showPriority = m_showPriority;
-        inputs.isActive = m_activeId == record.id;
-        inputs.canDrag = !m_blocked && !m_moving.contains(record.id);
-        if (!m_blocked)
-            inputs.actions = actionsFor(record);
-        auto* task = row.findChild<NotepadVerticalTaskRow*>(QString(), Qt::FindDirectChildrenOnly);
-        task->setInputs(std::move(inputs));
-        static_cast<OverflowAwareTextHoverHint&>(row).setConfiguration(task->hoverHint());
-    }
-
-private:
-    // After the task groups: the snippet hits under their header, then the search's state.
-    void appendSearchRows()
-    {
-        const bool settled = !m_search.running && !m_search.error;
-        if (settled && !m_search.snippets.isEmpty()) {
-            m_entries.push_back({NotepadLeftEntry::Kind::snippetHeader});
-            for (int i = 0; i < m_search.snippets.size(); ++i)
-                m_entries.push_back({NotepadLeftEntry::Kind::snippet, nullptr, nullptr, i});
-        }
-        const bool empty =
-            settled && m_search.resultsAvailable && m_groups.empty() && m_search.snippets.isEmpty();
-        if (m_search.running || m_search.error || empty)
-            m_entries.push_back({NotepadLeftEntry::Kind::searchState});
-    }
-    void bindStateRow(NotepadSearchStateRow& row) const
-    {
-        if (m_search.running)
-            row.setState(NotepadSearchStateRow::searchingText, false);
-        else if (m_search.error)
-            row.setState(*m_search.error, true);
-        else
-            row.setState(NotepadSearchStateRow::emptyText, false);
-    }
-
-    NotepadTaskBars& m_bars;
-    const NotepadTaskBarLook& m_look;
-    NotepadLeftSearchRows m_search;
-    std::vector<NotepadProjectTabGroup> m_groups;
-    std::vector<NotepadLeftEntry> m_entries;
-    QHash<QString, int> m_positions;
-    QSet<QString> m_collapsed;
-    std::optional<QString> m_activeId;
-    bool m_blocked = false;
-    bool m_showPriority = false;
-    QSet<QString> m_moving;
-};
 
 // --- the bars --------------------------------------------------------------------------------
 
@@ -1093,182 +741,18 @@ bool NotepadTaskBars::eventFilter(QObject* watched, QEvent* event)
 
 // --- picker and group menu -------------------------------------------------------------------
 
-namespace {
-
-// One task of the picker: status dot, title, project, and a check mark for the selected one.
-class NotepadPickerRow final : public QWidget
-{
-public:
-    NotepadPickerRow(const NotepadTaskBarLook& look, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_look(look)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-    }
-    std::function<void()> onPressed;
-    void set(const ConversationListOrderRecord& record, const QString& projectName, bool selected)
-    {
-        m_record = record;
-        m_project = projectName;
-        m_selected = selected;
-        setObjectName(u"notepadConversationPickerItem-"_s + record.id);
-        setAccessibleName(record.derivedTitle);
-        setAccessibleDescription(projectName);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const MaterialColorScheme& scheme = m_look.theme.colorScheme;
-        if (underMouse())
-            painter.fillRect(rect(), notepadArgb(scheme.onSurface, 0.05));
-        qreal x = 12;
-        paintNotepadStatusDot(painter, QPointF(x + 4, height() / 2.0), 8, m_record.status,
-                              m_record.openDialogCount, m_look.colors);
-        x += 8 + 9;
-        qreal right = width() - 12;
-        if (m_selected) {
-            app_icon::paint(painter, QRectF(right - 16, (height() - 16) / 2.0, 16, 16), u"check",
-                            notepadArgb(scheme.primary));
-            right -= 16 + 8;
-        }
-        AppTextStyle small = m_look.theme.textTheme.labelSmall;
-        const QFont projectFont = appTextFont(QApplication::font(), small);
-        const QFontMetricsF projectMetrics(projectFont);
-        const qreal projectWidth =
-            std::min<qreal>(130, projectMetrics.horizontalAdvance(m_project));
-        painter.setFont(projectFont);
-        painter.setPen(notepadArgb(m_look.theme.hintColor));
-        painter.drawText(QRectF(right - projectWidth, 0, projectWidth, height()),
-                         Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
-                         projectMetrics.elidedText(m_project, Qt::ElideRight, projectWidth));
-        right -= projectWidth + 8;
-        AppTextStyle titleStyle = m_look.theme.textTheme.bodyMedium;
-        titleStyle.weight = m_selected ? 700 : 500;
-        const QFont titleFont = appTextFont(QApplication::font(), titleStyle);
-        painter.setFont(titleFont);
-        painter.setPen(notepadArgb(scheme.onSurface));
-        painter.drawText(QRectF(x, 0, std::max(0.0, right - x), height()),
-                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         QFontMetricsF(titleFont).elidedText(m_record.derivedTitle, Qt::ElideRight,
-                                                             std::max(0.0, right - x)));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-            onPressed) {
-            onPressed();
-        }
-    }
-
-private:
-    const NotepadTaskBarLook& m_look;
-    ConversationListOrderRecord m_record;
-    QString m_project;
-    bool m_selected = false;
-};
-
-class NotepadPickerList final : public ExactExtentListSource
-{
-public:
-    NotepadPickerList(const NotepadTaskBarLook& look,
-                      std::vector<ConversationListOrderRecord> records,
-                      QHash<QString, QString> projectNames, std::optional<QString> selected,
-                      std::function<void(int)> onChosen)
-        : m_look(look)
-        , m_records(std::move(records))
-        , m_projectNames(std::move(projectNames))
-        , m_selected(std::move(selected))
-        , m_onChosen(std::move(onChosen))
-    {}
-    int childCount() const override { return static_cast<int>(m_records.size()); }
-    qreal childExtent(int, qreal) const override { return pickerRowHeight; }
-    std::unique_ptr<QWidget> createRow(int) override
-    {
-        return std::make_unique<NotepadPickerRow>(m_look);
-    }
-    void bindRow(QWidget& row, int index) override
-    {
-        auto& picker = static_cast<NotepadPickerRow&>(row);
-        const ConversationListOrderRecord& record = m_records[index];
-        const QString* name = m_projectNames.contains(record.projectId)
-                                  ? &*m_projectNames.constFind(record.projectId)
-                                  : nullptr;
-        picker.set(record, NotepadProjectTabGroupOrganizer::labelFor(record.projectId, name),
-                   m_selected == record.id);
-        picker.onPressed = [this, index] {
-            m_onChosen(index);
-        };
-    }
-
-private:
-    const NotepadTaskBarLook& m_look;
-    std::vector<ConversationListOrderRecord> m_records;
-    QHash<QString, QString> m_projectNames;
-    std::optional<QString> m_selected;
-    std::function<void(int)> m_onChosen;
-};
-
-// The picker's list: owns its source, so it lives as long as the surface shows it.
-class NotepadPickerView final : public QWidget
-{
-public:
-    NotepadPickerView(Clock& clock, std::unique_ptr<NotepadPickerList> source, int width,
-                      int height)
-        : m_source(std::move(source))
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* list = new ExactExtentListView(clock, this);
-        list->setObjectName(u"notepadConversationPickerList"_s);
-        list->setFrameShape(QFrame::NoFrame);
-        list->setPadding(QMargins(0, 6, 0, 6));
-        list->setSource(m_source.get());
-        m_list = list;
-        layout->addWidget(list);
-        setFixedSize(width, height);
-    }
-    ~NotepadPickerView() override { m_list->setSource(nullptr); }
-
-private:
-    std::unique_ptr<NotepadPickerList> m_source;
-    ExactExtentListView* m_list = nullptr;
-};
-
-} // namespace
-
 void NotepadTaskBars::showConversationPicker()
 {
-    QWidget* window = m_screen->window();
-    if (!window || !m_picker->isVisible())
+    if (!m_screen->window() || !m_picker->isVisible())
         return;
     const std::vector<ConversationListOrderRecord> records =
         visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter());
     if (records.empty())
         return;
-    QHash<QString, QString> names;
-    for (const Project& project : m_projects)
-        names.insert(project.id, project.name);
-    const int width = std::min(window->width() - 16, 440);
-    const int height = pickerRowHeight * static_cast<int>(records.size()) + 12;
-    const QRectF anchor(m_picker->mapTo(window, QPoint(0, 0)), m_picker->size());
-    auto surfaceSlot = std::make_shared<QPointer<AnchoredDropdownSurface>>();
-    auto source = std::make_unique<NotepadPickerList>(m_look, records, names,
-                                                      m_services.editor.selectedConversationId(),
-                                                      [surfaceSlot](int index) {
-                                                          if (*surfaceSlot)
-                                                              (*surfaceSlot)->close(index);
-                                                      });
-    auto* content = new NotepadPickerView(m_look.clock, std::move(source), width,
-                                          std::min(height, window->height() - 16));
-    auto* surface =
-        new AnchoredDropdownSurface(window, anchor, u"Close task list"_s, content,
-                                    u"notepadConversationPicker"_s, width, height, true);
-    *surfaceSlot = surface;
+    AnchoredDropdownSurface* surface = showNotepadConversationPicker(
+        m_look, *m_picker, records, m_projects, m_services.editor.selectedConversationId());
+    if (!surface)
+        return;
     connect(surface, &AnchoredDropdownSurface::finished, this,
             [this, records](std::optional<int> index) {
                 if (!index || *index < 0 || *index >= static_cast<int>(records.size()))

@@ -10,18 +10,17 @@
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_theme_token_access.h"
-#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/circular_progress_indicator.h"
 #include "presentation/widgets/clock_animation.h"
 #include "presentation/widgets/dialog_prompt_preview.h"
 #include "presentation/widgets/dismissible_selection_area.h"
 #include "presentation/widgets/meta_badge.h"
+#include "presentation/widgets/painted_item_accessible.h"
 #include "presentation/widgets/plain_text_tool_tip.h"
 #include "presentation/widgets/prompt_copy_split_button.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,41 +102,6 @@ private:
     QMargins m_margins;
 };
 
-// What a screen reader says of a card: a list item named by the prompt's first line, selected
-// while the prompt is open in the composer; pressing it does what a click on the card does.
-class DialogCardAccessible final : public QAccessibleWidget
-{
-public:
-    explicit DialogCardAccessible(DialogCard* card)
-        : QAccessibleWidget(card, QAccessible::ListItem)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return card()->title();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = card()->m_inputs.isActive;
-        return state;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            card()->activate();
-    }
-
-private:
-    DialogCard* card() const { return static_cast<DialogCard*>(widget()); }
-};
-
 DialogCard::DialogCard(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_clock(clock)
@@ -154,10 +118,12 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
     , m_historyButton(new QToolButton(this))
     , m_reorderButton(new DialogReorderMenuButton(this))
     , m_attachmentStrip(new DialogAttachmentPreviewStrip(clock, this))
-    , m_lookAnimation(new ClockAnimation(clock, lookDurationMs, this))
-    , m_look(*m_lookAnimation)
+    , m_look(clock, lookDurationMs, *this, [this] {
+        update();
+        syncShadow();
+    })
 {
-    installAccessibleFactory<DialogCard, DialogCardAccessible>();
+    installPaintedItemAccessible<DialogCard, QAccessible::ListItem>();
 
     setAttribute(Qt::WA_TranslucentBackground);
     m_expandButton->setAutoRaise(true);
@@ -206,10 +172,6 @@ DialogCard::DialogCard(Clock& clock, QWidget* parent)
             &DialogCard::downloadAttachmentRequested);
     connect(m_attachmentStrip, &DialogAttachmentPreviewStrip::showAllRequested, this,
             [this] { emit showAllAttachmentsRequested(dialogId()); });
-    connect(m_lookAnimation, &ClockAnimation::frame, this, [this] {
-        update();
-        syncShadow();
-    });
 }
 
 DialogCard::~DialogCard()
@@ -465,10 +427,7 @@ void DialogCard::updateLook(bool animate)
 {
     const DialogCardSurfaceLook target = DialogCardSurfaceLook::of(
         m_inputs.theme, m_inputs.isActive, m_hovered, m_inputs.isAttachmentDropTarget);
-    if (!m_look.moveTo(target, animate))
-        return;
-    update();
-    syncShadow();
+    m_look.moveTo(target, animate);
 }
 
 void DialogCard::setShadowLayer(QWidget* layer)
@@ -644,6 +603,15 @@ void DialogCard::onTextReleased(const QPoint& globalPosition)
     } else {
         emit revealComposerRequested(dialogId());
     }
+}
+
+PaintedItemAccessibility DialogCard::accessibility()
+{
+    // A list item named by the prompt's first line, selected while the prompt is open in the
+    // composer; pressing it does what a click on the card does.
+    return {.name = title(), .selected = m_inputs.isActive, .press = [this] {
+                activate();
+            }};
 }
 
 } // namespace vellora

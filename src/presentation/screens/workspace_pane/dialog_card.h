@@ -26,7 +26,6 @@ class AttachmentThumbnailLoader;
 class CircularProgressIndicator;
 class DialogAttachmentPreviewStrip;
 class Clock;
-class DialogCardAccessible;
 class DialogCardShadow;
 class DialogCreationDateLabel;
 class DialogReorderMenuButton;
@@ -34,6 +33,7 @@ class DialogPromptPreview;
 class DialogStatusBadge;
 class DismissibleSelectionArea;
 class MetaBadge;
+struct PaintedItemAccessibility;
 class PromptCopySplitButton;
 
 // Everything a prompt card shows. The timeline builds one per visible prompt and hands a
@@ -110,6 +110,8 @@ public:
     bool isHovered() const { return m_hovered; }
     // The first line of the prompt's text: what the card is called.
     QString title() const;
+    // What a screen reader reads of the card and what its press does.
+    PaintedItemAccessibility accessibility();
 
     const DialogCardLayout& pieceLayout() const { return m_layout; }
     DialogCardSurfaceLook shownLook() const;
@@ -173,8 +175,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    friend class DialogCardAccessible;
-
     static DialogCardLayoutInputs layoutInputs(const DialogCardInputs& inputs, bool expanded);
     void showPieces(bool rebound);
     void showFooter();
@@ -216,8 +216,7 @@ private:
     DialogReorderMenuButton* m_reorderButton;
     DialogAttachmentPreviewStrip* m_attachmentStrip;
 
-    ClockAnimation* m_lookAnimation;
-    ClockTransition<DialogCardSurfaceLook> m_look;
+    AnimatedLook<DialogCardSurfaceLook> m_look;
     QPointer<DialogCardShadow> m_shadow;
     QPointer<QWidget> m_shadowLayer;
 

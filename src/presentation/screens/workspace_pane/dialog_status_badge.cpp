@@ -3,10 +3,10 @@
 #include "presentation/status_colors/status_color_visual.h"
 #include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/argb_color.h"
-#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/clock_animation.h"
+#include "presentation/widgets/painted_item_accessible.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,44 +21,27 @@ constexpr QPointF hoverShadowOffset(0, 3);
 
 } // namespace
 
-// A button named by the status it shows; pressing it moves to the next status, as a click does.
-class DialogStatusBadgeAccessible final : public QAccessibleWidget
-{
-public:
-    explicit DialogStatusBadgeAccessible(DialogStatusBadge* badge)
-        : QAccessibleWidget(badge, QAccessible::Button)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return badge()->status();
-        return QAccessibleWidget::text(kind);
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            emit badge()->advanceRequested();
-    }
-
-private:
-    DialogStatusBadge* badge() const { return static_cast<DialogStatusBadge*>(widget()); }
-};
-
 DialogStatusBadge::DialogStatusBadge(Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_text(MetaBadge::layOutLabel(m_look))
     , m_hoverAnimation(new ClockAnimation(clock, hoverDurationMs, this))
 {
-    installAccessibleFactory<DialogStatusBadge, DialogStatusBadgeAccessible>();
+    installPaintedItemAccessible<DialogStatusBadge, QAccessible::Button>();
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     connect(m_hoverAnimation, &ClockAnimation::frame, this, qOverload<>(&QWidget::update));
 }
 
 DialogStatusBadge::~DialogStatusBadge() = default;
+
+PaintedItemAccessibility DialogStatusBadge::accessibility()
+{
+    // A button named by the status it shows; pressing it moves to the next status, as a click
+    // does.
+    return {.name = status(), .press = [this] {
+                emit advanceRequested();
+            }};
+}
 
 void DialogStatusBadge::setStatus(const QString& status, const StatusBadgeVisual& colors,
                                   const AppThemeData& theme, qreal textScale)

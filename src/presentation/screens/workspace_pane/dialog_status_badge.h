@@ -10,6 +10,7 @@ namespace vellora {
 
 class Clock;
 class ClockAnimation;
+struct PaintedItemAccessibility;
 struct StatusBadgeVisual;
 
 // The status of a prompt as a filled badge in the status's badge colours. A primary click asks
@@ -30,6 +31,8 @@ public:
     void setStatus(const QString& status, const StatusBadgeVisual& colors,
                    const AppThemeData& theme, qreal textScale);
     const QString& status() const { return m_look.label; }
+    // What a screen reader reads of the badge and what its press does.
+    PaintedItemAccessibility accessibility();
     const MetaBadge::Look& look() const { return m_look; }
 
     QSizeF badgeSize() const;

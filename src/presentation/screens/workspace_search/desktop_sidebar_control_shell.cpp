@@ -42,17 +42,16 @@ desktopSidebarControlShellLook(const AppThemeData& theme, bool isFocused, bool i
 
 DesktopSidebarControlShell::DesktopSidebarControlShell(Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_animation(new ClockAnimation(clock, animationMs, this))
-    , m_look(*m_animation)
+    , m_look(clock, animationMs, *this,
+             [this] {
+                 applyShadows();
+                 update();
+             })
     , m_shadow(std::make_unique<SurfaceShadow>(this))
 {
     auto* layout = new QVBoxLayout(this);
     const int inset = 2;
     layout->setContentsMargins(inset, inset, inset, inset);
-    connect(m_animation, &ClockAnimation::frame, this, [this] {
-        applyShadows();
-        update();
-    });
     updateLook(false);
 }
 
@@ -114,10 +113,7 @@ ControlShellLook DesktopSidebarControlShell::targetLook() const
 
 void DesktopSidebarControlShell::updateLook(bool animate)
 {
-    if (m_look.moveTo(targetLook(), animate)) {
-        applyShadows();
-        update();
-    }
+    m_look.moveTo(targetLook(), animate);
 }
 
 void DesktopSidebarControlShell::applyShadows()

@@ -83,8 +83,7 @@ private:
     bool m_focused = false;
     bool m_hovered = false;
     QPointer<QWidget> m_child;
-    ClockAnimation* m_animation;
-    ClockTransition<ControlShellLook> m_look;
+    AnimatedLook<ControlShellLook> m_look;
     std::unique_ptr<SurfaceShadow> m_shadow;
 };
 

@@ -12,12 +12,9 @@ SearchAttentionGlow::Look SearchAttentionGlow::Look::lerp(const Look& a, const L
 
 SearchAttentionGlow::SearchAttentionGlow(Clock& clock, QWidget* surface)
     : QObject(surface)
-    , m_animation(new ClockAnimation(clock, animationMs, this))
-    , m_look(*m_animation)
+    , m_look(clock, animationMs, *this, [this] { apply(); })
     , m_shadow(std::make_unique<SurfaceShadow>(surface))
-{
-    connect(m_animation, &ClockAnimation::frame, this, &SearchAttentionGlow::apply);
-}
+{}
 
 SearchAttentionGlow::~SearchAttentionGlow() = default;
 
@@ -37,8 +34,7 @@ void SearchAttentionGlow::setFocused(bool focused)
 
 void SearchAttentionGlow::updateLook(bool animate)
 {
-    if (m_look.moveTo({m_focused ? m_glowShadows : std::vector<AppShadow>{}}, animate))
-        apply();
+    m_look.moveTo({m_focused ? m_glowShadows : std::vector<AppShadow>{}}, animate);
 }
 
 void SearchAttentionGlow::apply()

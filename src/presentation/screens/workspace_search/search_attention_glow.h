@@ -48,8 +48,7 @@ private:
 
     std::vector<AppShadow> m_glowShadows;
     bool m_focused = false;
-    ClockAnimation* m_animation;
-    ClockTransition<Look> m_look;
+    AnimatedLook<Look> m_look;
     std::unique_ptr<SurfaceShadow> m_shadow;
 };
 

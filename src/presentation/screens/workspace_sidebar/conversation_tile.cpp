@@ -5,13 +5,12 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/text_normalizer.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile_ticker.h"
-#include "presentation/widgets/accessible_factory.h"
 #include "presentation/widgets/conversation_pin_button.h"
+#include "presentation/widgets/painted_item_accessible.h"
 #include "presentation/widgets/plain_text_tool_tip.h"
 #include "presentation/widgets/surface_shadow.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -28,49 +27,7 @@ namespace {
 
 using TileMetrics = ConversationTileLayoutMetrics;
 
-QString showMenuActionName()
-{
-    return QAccessibleActionInterface::showMenuAction();
-}
-
 } // namespace
-
-// What a screen reader says of a tile: a list item named by the task's title, selected while
-// the task is; pressing it selects the task, and its menu action opens the task menu.
-class ConversationTileAccessible final : public QAccessibleWidget
-{
-public:
-    explicit ConversationTileAccessible(ConversationTile* tile)
-        : QAccessibleWidget(tile, QAccessible::ListItem)
-    {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return tile()->m_inputs.record.derivedTitle;
-        return QAccessibleWidget::text(kind);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.selectable = true;
-        state.selected = tile()->m_inputs.isSelected;
-        return state;
-    }
-
-    QStringList actionNames() const override { return {pressAction(), showMenuActionName()}; }
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            tile()->select();
-        else if (name == showMenuActionName())
-            tile()->requestMenuAt(tile()->mapToGlobal(tile()->rect().center()));
-    }
-
-private:
-    ConversationTile* tile() const { return static_cast<ConversationTile*>(widget()); }
-};
 
 ConversationTile::ConversationTile(ConversationTileTicker& ticker, QWidget* parent)
     : QWidget(parent)
@@ -82,7 +39,7 @@ ConversationTile::ConversationTile(ConversationTileTicker& ticker, QWidget* pare
         update();
     })
 {
-    installAccessibleFactory<ConversationTile, ConversationTileAccessible>();
+    installPaintedItemAccessible<ConversationTile, QAccessible::ListItem>();
 
     setAttribute(Qt::WA_TranslucentBackground);
     // Keyboard users reach tiles with Tab; a click selects the task without taking the focus.
@@ -417,6 +374,20 @@ void ConversationTile::contextMenuEvent(QContextMenuEvent* event)
         const QRect box = rect();
         requestMenuAt(mapToGlobal(QPoint(box.left() + int(TileMetrics::leftInset), box.bottom())));
     }
+}
+
+PaintedItemAccessibility ConversationTile::accessibility()
+{
+    // A list item named by the task's title, selected while the task is; pressing it selects
+    // the task, and its menu action opens the task menu.
+    return {.name = m_inputs.record.derivedTitle,
+            .selected = m_inputs.isSelected,
+            .press = [this] { select(); },
+            .hasMenu = true,
+            .showMenu =
+                [this] {
+                    requestMenuAt(mapToGlobal(rect().center()));
+                }};
 }
 
 } // namespace vellora

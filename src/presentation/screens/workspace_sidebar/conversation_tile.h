@@ -20,9 +20,9 @@
 namespace vellora {
 
 class ConversationPinButton;
-class ConversationTileAccessible;
 class ConversationTileTicker;
 class SurfaceShadow;
+struct PaintedItemAccessibility;
 
 // Everything a task tile shows. The list builds one per visible task and hands a recycled tile
 // the inputs of another task.
@@ -103,6 +103,8 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
+    // What a screen reader reads of the tile and what its actions do.
+    PaintedItemAccessibility accessibility();
 
 signals:
     void selectRequested(const QString& conversationId);
@@ -128,8 +130,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    friend class ConversationTileAccessible;
-
     void followSummary(const ConversationSummaryWatchFactory& factory);
     void onSummaryChanged();
     // Builds what the tile shows and lays it out at its width.

@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 
 #include <cmath>
 
@@ -197,8 +196,7 @@ SidebarProjectPicker::SidebarProjectPicker(QWidget* parent)
 
 SidebarProjectPicker::~SidebarProjectPicker()
 {
-    if (m_controller)
-        m_controller->detach(*this);
+    m_controllerLink.detach();
     if (m_menu)
         m_menu->close(std::nullopt);
 }
@@ -230,13 +228,7 @@ void SidebarProjectPicker::setTheme(const AppThemeData& theme)
 
 void SidebarProjectPicker::setController(SidebarProjectPickerController* controller)
 {
-    if (controller == m_controller)
-        return;
-    if (m_controller)
-        m_controller->detach(*this);
-    m_controller = controller;
-    if (isVisible())
-        attachToController();
+    m_controllerLink.setController(controller);
 }
 
 QString SidebarProjectPicker::label() const
@@ -274,13 +266,7 @@ void SidebarProjectPicker::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // After the frame: a menu that was waiting opens at the laid-out box.
-    QTimer::singleShot(0, this, &SidebarProjectPicker::attachToController);
-}
-
-void SidebarProjectPicker::attachToController()
-{
-    if (m_controller && isVisible())
-        m_controller->attach(*this);
+    m_controllerLink.pickerShown();
 }
 
 void SidebarProjectPicker::showMenu()

@@ -4,6 +4,7 @@
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker_model.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
+#include "presentation/widgets/picker_controller_link.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -70,7 +71,6 @@ protected:
 private:
     void refreshLabel();
     void applyTheme();
-    void attachToController();
     void menuFinished(const std::vector<QString>& values, std::optional<int> index);
 
     std::vector<Project> m_projects;
@@ -78,7 +78,8 @@ private:
     ProjectConversationCountsById m_counts;
     AppThemeData m_theme;
     bool m_hasTheme = false;
-    SidebarProjectPickerController* m_controller = nullptr;
+    PickerControllerLink<SidebarProjectPickerController, ProjectPickerMenuHost> m_controllerLink{
+        *this, *this};
     AppSplitButtonSurface* m_surface = nullptr;
     ProjectPickerLabel* m_primary = nullptr;
     ProjectPickerChevron* m_chevron = nullptr;

@@ -9,7 +9,6 @@
 #include "presentation/widgets/app_icon.h"
 
 #include <QPainter>
-#include <QTimer>
 
 namespace vellora {
 
@@ -50,8 +49,7 @@ ConversationStatusFilterPicker::ConversationStatusFilterPicker(
 
 ConversationStatusFilterPicker::~ConversationStatusFilterPicker()
 {
-    if (m_controller)
-        m_controller->detach(*this);
+    m_controllerLink.detach();
     if (m_surface)
         m_surface->close(std::nullopt);
 }
@@ -74,27 +72,15 @@ void ConversationStatusFilterPicker::setLook(const StatusFilterMenuLook& look)
 void ConversationStatusFilterPicker::setController(
     ConversationStatusFilterPickerController* controller)
 {
-    if (controller == m_controller)
-        return;
-    if (m_controller)
-        m_controller->detach(*this);
-    m_controller = controller;
-    if (m_controller && m_attached)
-        m_controller->attach(*this);
+    m_controllerLink.setController(controller);
 }
 
 void ConversationStatusFilterPicker::showEvent(QShowEvent* event)
 {
     QAbstractButton::showEvent(event);
-    if (m_attached)
-        return;
-    m_attached = true;
     // After the frame, when the picker has its place: a request that waited opens the menu
     // beside it.
-    QTimer::singleShot(0, this, [this] {
-        if (m_controller)
-            m_controller->attach(*this);
-    });
+    m_controllerLink.pickerShown();
 }
 
 void ConversationStatusFilterPicker::showFilterMenu(bool focusFirstOption)

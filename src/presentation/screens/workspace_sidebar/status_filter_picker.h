@@ -3,6 +3,7 @@
 #include "core/conversation_status_filter.h"
 #include "presentation/screens/workspace_sidebar/status_filter_menu.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker_controller.h"
+#include "presentation/widgets/picker_controller_link.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -63,8 +64,8 @@ private:
     Style m_style;
     ConversationStatusFilter m_filter;
     StatusFilterMenuLook m_look;
-    ConversationStatusFilterPickerController* m_controller = nullptr;
-    bool m_attached = false;
+    PickerControllerLink<ConversationStatusFilterPickerController, StatusFilterMenuHost>
+        m_controllerLink{*this, *this, PickerAttachMoment::firstShow};
     bool m_menuOpen = false;
     QPointer<AnchoredDropdownSurface> m_surface;
 };

@@ -11,7 +11,6 @@
 #include "infrastructure/repositories/tag_repository.h"
 #include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
 #include "presentation/screens/workspace_pane/conversation_view_model.h"
-#include "presentation/screens/workspace_search/search_toolbar_button.h"
 #include "presentation/screens/workspace_search/sidebar_search_mode.h"
 #include "presentation/screens/workspace_search/sidebar_search_results_view.h"
 #include "presentation/screens/workspace_search/tag_search_sheet.h"
@@ -24,27 +23,23 @@
 #include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
-#include "presentation/screens/workspace_sidebar/sync_now_icon_button.h"
+#include "presentation/screens/workspace_sidebar/workspace_sidebar_header.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/theme/app_style_classes.h"
-#include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/app_icon.h"
 #include "presentation/widgets/date_group_bulk_context_menu.h"
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/panel.h"
-#include "presentation/widgets/vellora_header_icon.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -218,123 +213,87 @@ WorkspaceSidebar::~WorkspaceSidebar()
 
 void WorkspaceSidebar::buildHeader(QWidget& column)
 {
-    auto* header = new QWidget(&column);
-    auto* block = new QVBoxLayout(header);
-    block->setContentsMargins(12, 10, 12, 10);
-    block->setSpacing(0);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    m_headerIcon = new VelloraHeaderIcon(28, header);
-    m_headerIcon->setObjectName(headerIconKey);
-    m_title = new QLabel(QStringLiteral("Vellora"), header);
-    m_title->setTextFormat(Qt::PlainText);
-    // Size and weight through the style sheet: a font set on the label alone is replaced by
-    // the one it had when first polished as soon as the application's style sheet changes,
-    // which it does at start-up once the saved theme is applied.
-    setAppStyleClass(m_title, AppStyleClass::textStyleProperty, "titleMedium");
-    m_title->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    row->addWidget(m_headerIcon);
-    row->addWidget(m_title, 1);
-    if (m_services.syncActivity) {
-        m_syncNow = new SyncNowIconButton(m_services.clock, *m_services.syncActivity, header);
-        connect(m_syncNow, &QAbstractButton::clicked, this, [this] {
-            if (m_commands.callbacks().syncNow)
-                m_commands.callbacks().syncNow();
-        });
-        row->addWidget(m_syncNow);
-    }
-    if (m_commands.callbacks().openNavigationDrawer) {
-        m_navigationButton = new QToolButton(header);
-        QToolButton* menu = m_navigationButton;
-        menu->setObjectName(openNavigationKey);
-        menu->setIconSize(QSize(18, 18));
-        menu->setAutoRaise(true);
-        menu->setToolTip(QStringLiteral("Open navigation"));
-        menu->setAccessibleName(QStringLiteral("Open navigation"));
-        menu->setFocusPolicy(Qt::TabFocus);
-        menu->setCursor(Qt::PointingHandCursor);
-        connect(menu, &QToolButton::clicked, this,
-                [this] { m_commands.callbacks().openNavigationDrawer(); });
-        row->addWidget(menu);
-    }
-    block->addLayout(row);
-
-    block->addSpacing(10);
-    m_searchField =
-        new WorkspaceFullTextSearchField(m_services.search, m_services.clock,
-                                         WorkspaceFullTextSearchFieldOptions::sidebar(), header);
-    QAbstractButton* tagButton = makeTagDialogSearchButton(false).release();
-    connect(tagButton, &QAbstractButton::clicked, this, &WorkspaceSidebar::openTagSearch);
-    m_searchField->setEmptyQueryTrailing(tagButton);
-    block->addWidget(m_searchField);
-
-    block->addSpacing(12);
-    m_projectPicker = new SidebarProjectPicker(header);
-    m_projectPicker->setController(&m_services.projectPickerController);
-    connect(m_projectPicker, &SidebarProjectPicker::selectProjectRequested, this,
+    m_header = new WorkspaceSidebarHeader(
+        WorkspaceSidebarHeaderServices{
+            .search = m_services.search,
+            .clock = m_services.clock,
+            .projectPickerController = m_services.projectPickerController,
+            .statusFilterPickerController = m_services.statusFilterPickerController,
+            .syncActivity = m_services.syncActivity,
+            .hasNavigation = static_cast<bool>(m_commands.callbacks().openNavigationDrawer),
+            .hasKanban = static_cast<bool>(m_commands.callbacks().openKanbanBoard),
+        },
+        m_quickActions.currentStatusFilter(), m_theme, &column);
+    WorkspaceSidebarHeader* header = m_header;
+    connect(header, &WorkspaceSidebarHeader::syncNowRequested, this, [this] {
+        if (m_commands.callbacks().syncNow)
+            m_commands.callbacks().syncNow();
+    });
+    connect(header, &WorkspaceSidebarHeader::navigationRequested, this,
+            [this] { m_commands.callbacks().openNavigationDrawer(); });
+    connect(header, &WorkspaceSidebarHeader::tagSearchRequested, this,
+            &WorkspaceSidebar::openTagSearch);
+    connect(header, &WorkspaceSidebarHeader::selectProjectRequested, this,
             [this](const std::optional<QString>& projectId) { selectProject(projectId); });
-    connect(m_projectPicker, &SidebarProjectPicker::createProjectRequested, this,
+    connect(header, &WorkspaceSidebarHeader::createProjectRequested, this,
             &WorkspaceSidebar::openNewProjectDialog);
-    block->addWidget(m_projectPicker);
-
-    block->addSpacing(8);
-    block->addWidget(buildQuickActionRow(*header));
+    connect(header, &WorkspaceSidebarHeader::statusFilterChanged, this,
+            &WorkspaceSidebar::setStatusFilter);
+    connect(header, &WorkspaceSidebarHeader::statusGroupingRequested, this, [this](bool enabled) {
+        if (m_commands.setStatusGroupingEnabled(enabled))
+            rebuild();
+    });
+    connect(header, &WorkspaceSidebarHeader::priorityGroupingRequested, this, [this](bool enabled) {
+        if (m_commands.setPriorityGroupingEnabled(enabled))
+            rebuild();
+    });
+    connect(header, &WorkspaceSidebarHeader::priorityNumbersRequested, this,
+            [this](bool visible) { setPriorityNumbersVisible(visible); });
+    connect(header, &WorkspaceSidebarHeader::kanbanRequested, this,
+            [this] { m_commands.callbacks().openKanbanBoard(); });
+    connect(header, &WorkspaceSidebarHeader::copyInitialSnippetsRequested, this,
+            &WorkspaceSidebar::copyInitialSnippets);
     static_cast<QVBoxLayout*>(column.layout())->addWidget(header);
 }
 
-QWidget* WorkspaceSidebar::buildQuickActionRow(QWidget& header)
+SidebarProjectPicker& WorkspaceSidebar::projectPicker() const
 {
-    auto* row = new QWidget(&header);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    m_statusFilter = new ConversationStatusFilterPicker(
-        ConversationStatusFilterPicker::Style::quickAction, m_quickActions.currentStatusFilter(),
-        StatusFilterMenuLook{.theme = m_theme}, row);
-    m_statusFilter->setObjectName(statusFilterKey);
-    m_statusFilter->setController(&m_services.statusFilterPickerController);
-    connect(m_statusFilter, &ConversationStatusFilterPicker::filterChanged, this,
-            &WorkspaceSidebar::setStatusFilter);
-    layout->addWidget(m_statusFilter, 1);
+    return m_header->projectPicker();
+}
 
-    const auto addToggle = [&](const QString& key, const QString& icon, const QString& label,
-                               auto onRequest) {
-        auto* toggle = new QuickActionToggleButton(key, icon, label + QStringLiteral(" (On)"),
-                                                   label + QStringLiteral(" (Off)"), row);
-        connect(toggle, &QuickActionToggleButton::valueChangeRequested, this, onRequest);
-        layout->addWidget(toggle, 1);
-        return toggle;
-    };
-    m_statusGroupingToggle =
-        addToggle(statusGroupingKey, QStringLiteral("category"),
-                  QStringLiteral("Group tasks by status"), [this](bool enabled) {
-                      if (m_commands.setStatusGroupingEnabled(enabled))
-                          rebuild();
-                  });
-    m_priorityGroupingToggle =
-        addToggle(priorityGroupingKey, QStringLiteral("segment"),
-                  QStringLiteral("Group tasks by priority"), [this](bool enabled) {
-                      if (m_commands.setPriorityGroupingEnabled(enabled))
-                          rebuild();
-                  });
-    m_priorityNumbersToggle =
-        addToggle(priorityNumbersKey, QStringLiteral("stacked_bar_chart"),
-                  QStringLiteral("Show priority numbers"),
-                  [this](bool visible) { setPriorityNumbersVisible(visible); });
+ConversationStatusFilterPicker& WorkspaceSidebar::statusFilterPicker() const
+{
+    return m_header->statusFilterPicker();
+}
 
-    if (const auto& openKanban = m_commands.callbacks().openKanbanBoard) {
-        m_kanban = new QuickActionButton(kanbanKey, QStringLiteral("view_kanban"),
-                                         QStringLiteral("Kanban board"), row);
-        connect(m_kanban, &QAbstractButton::clicked, this, [openKanban] { openKanban(); });
-        layout->addWidget(m_kanban, 1);
-    }
-    m_copySnippets = new QuickActionButton(copyInitialSnippetsKey, QStringLiteral("copy_all"),
-                                           QStringLiteral("Copy initial snippets"), row);
-    connect(m_copySnippets, &QAbstractButton::clicked, this,
-            &WorkspaceSidebar::copyInitialSnippets);
-    m_copySnippets->hide();
-    layout->addWidget(m_copySnippets, 1);
-    return row;
+QuickActionToggleButton& WorkspaceSidebar::statusGroupingToggle() const
+{
+    return m_header->statusGroupingToggle();
+}
+
+QuickActionToggleButton& WorkspaceSidebar::priorityGroupingToggle() const
+{
+    return m_header->priorityGroupingToggle();
+}
+
+QuickActionToggleButton& WorkspaceSidebar::priorityNumbersToggle() const
+{
+    return m_header->priorityNumbersToggle();
+}
+
+QuickActionButton& WorkspaceSidebar::copyInitialSnippetsButton() const
+{
+    return m_header->copyInitialSnippetsButton();
+}
+
+SyncNowIconButton* WorkspaceSidebar::syncNowButton() const
+{
+    return m_header->syncNowButton();
+}
+
+WorkspaceFullTextSearchField& WorkspaceSidebar::searchField() const
+{
+    return m_header->searchField();
 }
 
 void WorkspaceSidebar::layOutPinned(QWidget& column, QLayout& footer)
@@ -433,41 +392,16 @@ void WorkspaceSidebar::setInputs(const WorkspaceSidebarInputs& inputs)
 void WorkspaceSidebar::applyTheme()
 {
     m_panel->setTheme(m_theme);
-    m_headerIcon->setTheme(&m_theme);
-    AppTextStyle titleStyle = m_theme.textTheme.titleMedium;
-    titleStyle.weight = 700;
-    titleStyle.letterSpacing = -0.2;
-    m_title->setFont(appTextFont(font(), titleStyle));
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(titleStyle.color));
-    m_title->setPalette(titlePalette);
+    m_header->setTheme(m_theme,
+                       m_services.statusColors ? &m_services.statusColors->palette() : nullptr);
     QPalette dividerPalette = m_divider->palette();
     dividerPalette.setColor(QPalette::Window, QColor::fromRgba(m_theme.dividerColor));
     m_divider->setPalette(dividerPalette);
     m_emptyMessage->setTheme(m_theme);
     m_newTask->setIcon(app_icon::icon(u"add", QColor::fromRgba(m_theme.colorScheme.onPrimary), 18));
-    if (m_syncNow)
-        m_syncNow->setTheme(m_theme);
-    if (m_navigationButton) {
-        m_navigationButton->setIcon(
-            app_icon::icon(u"menu", QColor::fromRgba(m_theme.colorScheme.onSurface), 18));
-    }
-    m_projectPicker->setTheme(m_theme);
-    m_searchField->setTheme(m_theme);
     m_searchResults->setTheme(m_theme);
     if (m_services.statusColors)
         m_searchResults->setStatusColors(m_services.statusColors->palette());
-    StatusFilterMenuLook look{.theme = m_theme};
-    if (m_services.statusColors)
-        look.statusColors = m_services.statusColors->palette();
-    m_statusFilter->setLook(look);
-    for (QuickActionButton* button :
-         {static_cast<QuickActionButton*>(m_statusGroupingToggle),
-          static_cast<QuickActionButton*>(m_priorityGroupingToggle),
-          static_cast<QuickActionButton*>(m_priorityNumbersToggle), m_kanban, m_copySnippets}) {
-        if (button)
-            button->setTheme(m_theme);
-    }
 }
 
 QWidget* WorkspaceSidebar::shownBody() const
@@ -792,17 +726,18 @@ void WorkspaceSidebar::refreshHeader()
     static const std::vector<Project> none;
     const std::vector<Project>& projects =
         m_projectsStream->value() ? *m_projectsStream->value() : none;
-    m_projectPicker->setProjects(projects);
-    m_projectPicker->setSelectedMenuValue(
+    m_header->projectPicker().setProjects(projects);
+    m_header->projectPicker().setSelectedMenuValue(
         m_projectFilter && project_picker::selectedProject(projects, *m_projectFilter)
             ? *m_projectFilter
             : project_picker::allProjectsValue);
-    m_projectPicker->setConversationCounts(m_body.countsByProjectId);
-    m_statusFilter->setFilter(m_quickActions.currentStatusFilter());
-    m_statusGroupingToggle->setValue(m_quickActions.isStatusGroupingEnabled());
-    m_priorityGroupingToggle->setValue(m_quickActions.isPriorityGroupingEnabled());
-    m_priorityNumbersToggle->setValue(m_showPriorityNumbers);
-    m_copySnippets->setVisible(m_hasInitialSnippetsStream->value().value_or(false));
+    m_header->projectPicker().setConversationCounts(m_body.countsByProjectId);
+    m_header->statusFilterPicker().setFilter(m_quickActions.currentStatusFilter());
+    m_header->statusGroupingToggle().setValue(m_quickActions.isStatusGroupingEnabled());
+    m_header->priorityGroupingToggle().setValue(m_quickActions.isPriorityGroupingEnabled());
+    m_header->priorityNumbersToggle().setValue(m_showPriorityNumbers);
+    m_header->copyInitialSnippetsButton().setVisible(
+        m_hasInitialSnippetsStream->value().value_or(false));
 }
 
 void WorkspaceSidebar::scheduleMissingProjectCheck()
@@ -881,7 +816,7 @@ void WorkspaceSidebar::setStatusFilter(const ConversationStatusFilter& filter)
     // The search service's notice rebuilds the list.
     if (m_quickActions.setCurrentStatusFilter(filter))
         copyStatusFilterToSearch();
-    m_statusFilter->setFilter(m_quickActions.currentStatusFilter());
+    m_header->statusFilterPicker().setFilter(m_quickActions.currentStatusFilter());
 }
 
 void WorkspaceSidebar::setPriorityNumbersVisible(bool visible)
@@ -993,13 +928,13 @@ void WorkspaceSidebar::openTagSearch()
 
 void WorkspaceSidebar::focusSearchField()
 {
-    m_searchField->focusInput();
+    m_header->searchField().focusInput();
     // Again once laid out, with the whole query selected for typing over.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_searchField->focusInput();
-            m_searchField->input()->selectAll();
+            m_header->searchField().focusInput();
+            m_header->searchField().input()->selectAll();
         },
         Qt::QueuedConnection);
 }

@@ -23,10 +23,8 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 
 namespace vellora {
 
@@ -58,10 +56,10 @@ class TagRepository;
 class WorkspaceFullTextSearchField;
 class WorkspaceSearchHighlightService;
 class SyncNowIconButton;
-class VelloraHeaderIcon;
 class WorkspaceQuickSearchService;
 struct WorkspaceQuickSearchMatch;
 class WorkspaceSearchService;
+class WorkspaceSidebarHeader;
 class WorkspaceSidebarQuickActionController;
 
 struct WorkspaceSidebarServices
@@ -178,16 +176,16 @@ public:
     // The header's controls, as one block: above the body, or scrolling with the list.
     QWidget& headerBlock() const { return *m_headerBlock; }
     QPushButton& newTaskButton() const { return *m_newTask; }
-    SidebarProjectPicker& projectPicker() const { return *m_projectPicker; }
-    ConversationStatusFilterPicker& statusFilterPicker() const { return *m_statusFilter; }
-    QuickActionToggleButton& statusGroupingToggle() const { return *m_statusGroupingToggle; }
-    QuickActionToggleButton& priorityGroupingToggle() const { return *m_priorityGroupingToggle; }
-    QuickActionToggleButton& priorityNumbersToggle() const { return *m_priorityNumbersToggle; }
+    SidebarProjectPicker& projectPicker() const;
+    ConversationStatusFilterPicker& statusFilterPicker() const;
+    QuickActionToggleButton& statusGroupingToggle() const;
+    QuickActionToggleButton& priorityGroupingToggle() const;
+    QuickActionToggleButton& priorityNumbersToggle() const;
     // Shown exactly while a snippet is marked for new tasks.
-    QuickActionButton& copyInitialSnippetsButton() const { return *m_copySnippets; }
+    QuickActionButton& copyInitialSnippetsButton() const;
     // None while no sync activity is given.
-    SyncNowIconButton* syncNowButton() const { return m_syncNow; }
-    WorkspaceFullTextSearchField& searchField() const { return *m_searchField; }
+    SyncNowIconButton* syncNowButton() const;
+    WorkspaceFullTextSearchField& searchField() const;
     SidebarSearchResultsView& searchResults() const { return *m_searchResults; }
 
 protected:
@@ -226,7 +224,6 @@ private:
     void focusSearchField() override;
 
     void buildHeader(QWidget& column);
-    QWidget* buildQuickActionRow(QWidget& header);
     void applyStoredPreferences();
     void setStatusFilter(const ConversationStatusFilter& filter);
     void setPriorityNumbersVisible(bool visible);
@@ -316,21 +313,10 @@ private:
 
     Panel* m_panel = nullptr;
     QWidget* m_headerBlock = nullptr;
-    VelloraHeaderIcon* m_headerIcon = nullptr;
-    QLabel* m_title = nullptr;
-    SyncNowIconButton* m_syncNow = nullptr;
-    QToolButton* m_navigationButton = nullptr;
-    WorkspaceFullTextSearchField* m_searchField = nullptr;
+    WorkspaceSidebarHeader* m_header = nullptr;
     SidebarSearchResultsView* m_searchResults = nullptr;
     // The unpinned form's header and divider, on whichever list is shown.
     QWidget* m_unpinnedLeading = nullptr;
-    SidebarProjectPicker* m_projectPicker = nullptr;
-    ConversationStatusFilterPicker* m_statusFilter = nullptr;
-    QuickActionToggleButton* m_statusGroupingToggle = nullptr;
-    QuickActionToggleButton* m_priorityGroupingToggle = nullptr;
-    QuickActionToggleButton* m_priorityNumbersToggle = nullptr;
-    QuickActionButton* m_kanban = nullptr;
-    QuickActionButton* m_copySnippets = nullptr;
     QWidget* m_divider = nullptr;
     // Holds the body under a pinned header; none when the header scrolls with the list, whose
     // empty fill then shows the message or the blank body.
