@@ -87,8 +87,8 @@ Json promptSyncFields(const Dialog& prompt)
     fields["sortOrder"] = prompt.sortOrder;
     fields["createdAt"] = prompt.createdAt;
     fields["updatedAt"] = prompt.updatedAt;
-    fields["completedAt"] = number(prompt.completedAt);
-    fields["reopenedAt"] = number(prompt.reopenedAt);
+    fields["completedAt"] = jsonNumberOrNull(prompt.completedAt);
+    fields["reopenedAt"] = jsonNumberOrNull(prompt.reopenedAt);
     return fields;
 }
 
