@@ -6,7 +6,9 @@
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/entity_sync_metas_table.h"
+#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/database/tables/projects_table.h"
+#include "infrastructure/repositories/visibility_rule.h"
 
 #include <random>
 
@@ -124,6 +126,18 @@ LargePromptTask addLargePromptTask(AppDatabase& database, const QString& name, q
                            task.taskId, text, lastActivityAt, lastActivityAt);
     });
     return task;
+}
+
+void indexEveryVisiblePrompt(AppDatabase& database)
+{
+    database.connection().execute(
+        u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
+        u" conversation_title, project_name) SELECT d.id, d.conversation_id,"
+        u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
+        u" JOIN conversations c ON c.id = d.conversation_id"
+        u" JOIN projects p ON p.id = c.project_id WHERE "_s +
+            visibility::visibleDialog(),
+        {sql::insertedInto(DialogFtsTable::tableId)});
 }
 
 } // namespace vellora::bench

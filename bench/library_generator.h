@@ -32,6 +32,11 @@ struct GeneratedLibrary
 // pending deletes) and prompts of word-like text, all from one seeded generator.
 GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape = {});
 
+// Writes the full-text row of every visible prompt in one statement, the rows the program's
+// saves write one by one (a refresh per prompt deletes by an unindexed column, a scan of the
+// whole index).
+void indexEveryVisiblePrompt(AppDatabase& database);
+
 struct LargePromptTask
 {
     QString taskId;

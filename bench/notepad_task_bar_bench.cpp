@@ -7,6 +7,7 @@
 //   out in the bar, painted / the same hits sorted by the same keys alone.
 
 #include "generated_task_list.h"
+#include "library_generator.h"
 #include "no_secrets.h"
 #include "run_benchmarks.h"
 
@@ -22,9 +23,7 @@
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/dialogs_table.h"
-#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
-#include "infrastructure/repositories/visibility_rule.h"
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
 #include "presentation/conversations/conversation_list_ordering.h"
@@ -197,15 +196,7 @@ private:
                                    {sql::insertedInto(DialogsTable::tableId)},
                                    QString(records[i].id + u"-prompt"_s), records[i].id, text);
             }
-            // The rows the index refresh writes, for every visible prompt in one statement.
-            connection.execute(
-                u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
-                u" conversation_title, project_name) SELECT d.id, d.conversation_id,"
-                u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
-                u" JOIN conversations c ON c.id = d.conversation_id"
-                u" JOIN projects p ON p.id = c.project_id WHERE "_s +
-                    visibility::visibleDialog(),
-                {sql::insertedInto(DialogFtsTable::tableId)});
+            bench::indexEveryVisiblePrompt(database);
         });
     }
 

@@ -8,13 +8,15 @@
 // Cases: a task whose prompt holds 1 MB and one whose prompt holds 5 MB, typed into at the end
 // and in the middle, in the workspace's composer (both tasks) and then in notepad mode (entered
 // once, both tasks), on a library of those two tasks alone and on the generated library of
-// 10,000 tasks with them; on the generated library first, the sidebar's status filter. Keys come at
-// a fast typist's pace (one every 100 ms, or at once after a frame that took longer); for each case
-// the p50 and p95 of the program and of the bare field are printed, with the longest event-loop
-// stall (the longest single event the loop delivered) while typing and in the second after the
-// last key (when the typed text is saved).
+// 10,000 tasks with them (all projects chosen); on the generated library first, the sidebar's
+// status filter and a common word typed into the sidebar's search (to the first painted screen
+// of results, beside the bare full-text statement for the first screen of ranked ids). Keys come
+// at a fast typist's pace (one every 100 ms, or at once after a frame that took longer); for each
+// case the p50 and p95 of the program and of the bare field are printed, with the longest
+// event-loop stall (the longest single event the loop delivered) while typing and in the second
+// after the last key (when the typed text is saved).
 // Goals: p95 at most 16 ms with the 1 MB prompt and 33 ms with the 5 MB one, not growing with
-// the library.
+// the library; the search's first screen of results within 100 ms, no stall over 50 ms.
 #include "library_generator.h"
 #include "no_secrets.h"
 
@@ -25,13 +27,18 @@
 #include "app/workspace_screen.h"
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
+#include "application/services/workspace_search_service.h"
 #include "core/conversation_status_filter.h"
 #include "core/utils/clock.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/statement.h"
+#include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/storage/app_storage_layout.h"
+#include "presentation/screens/workspace_search/sidebar_search_results_view.h"
+#include "presentation/screens/workspace_search/workspace_full_text_search_field.h"
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
+#include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
@@ -41,6 +48,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
@@ -60,6 +68,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -216,16 +225,19 @@ struct LibraryFolder
     bench::LargePromptTask fiveMegabyteTask;
     // Every task's title and status, for the bare list.
     std::vector<std::pair<QString, QString>> taskRows;
+    QString databasePath = AppStorageLayout(library).databaseFilePath();
 
     explicit LibraryFolder(bool generated)
     {
         QDir().mkpath(support);
         QDir().mkpath(library);
         const SystemClock clock;
-        AppDatabase database(AppStorageLayout(library).databaseFilePath(), clock);
+        AppDatabase database(databasePath, clock);
         database.waitForOpen();
-        if (generated)
+        if (generated) {
             bench::generateLibrary(database);
+            bench::indexEveryVisiblePrompt(database);
+        }
         oneMegabyteTask =
             bench::addLargePromptTask(database, u"1mb"_s, oneMegabyte, 1'800'000'000'000);
         fiveMegabyteTask =
@@ -269,6 +281,20 @@ public:
         return m_program->shell()->workspaceScope()->editor();
     }
     MainWindow& window() const { return m_program->window(); }
+    // A first start shows the default project alone ("[No project]", which holds none of the
+    // generated tasks), and the list and the search look there only: every project is chosen,
+    // as through the sidebar's project picker.
+    void chooseAllProjects()
+    {
+        emit screen()->sidebar().projectPicker().selectProjectRequested(std::nullopt);
+        if (!runUntil([this] { return !search().projectFilter(); }, 10'000))
+            throw std::runtime_error("all projects could not be chosen");
+        runFor(500);
+    }
+    WorkspaceSearchService& search() const
+    {
+        return m_program->shell()->workspaceScope()->searchService();
+    }
 
     // The shown prompt editor holding the prompt of `characters` characters (and what the cases
     // before typed into it), once there is one.
@@ -554,11 +580,123 @@ void measureStatusFilter(RunningProgram& program, const LibraryFolder& folder)
     std::fflush(stdout);
 }
 
-void measureLibrary(bool generated)
+// The bare side of the search: the full-text statement alone returning the first screen of
+// ranked prompt ids, through sqlite3 on a connection of its own, prepared once.
+class BareRankedIds
+{
+public:
+    BareRankedIds(const QString& databasePath, int screenRows)
+    {
+        sqlite3_open_v2(databasePath.toUtf8().constData(), &m_handle, SQLITE_OPEN_READONLY,
+                        nullptr);
+        sqlite3_prepare_v2(m_handle,
+                           "SELECT dialog_id FROM dialog_fts WHERE dialog_fts MATCH ?"
+                           " ORDER BY bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) LIMIT ?",
+                           -1, &m_statement, nullptr);
+        sqlite3_bind_int(m_statement, 2, screenRows);
+    }
+    ~BareRankedIds()
+    {
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_handle);
+    }
+    BareRankedIds(const BareRankedIds&) = delete;
+    BareRankedIds& operator=(const BareRankedIds&) = delete;
+
+    // Milliseconds to the ids of `match`; `rows` takes how many came.
+    double run(const QByteArray& match, int& rows)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        sqlite3_reset(m_statement);
+        sqlite3_bind_text(m_statement, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+        rows = 0;
+        while (sqlite3_step(m_statement) == SQLITE_ROW)
+            ++rows;
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    sqlite3* m_handle = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// Typing "parser" into the sidebar's search field at a typist's pace on the generated library
+// (88,726 hits), timed from the last key to the painted frame of the results list showing hits;
+// beside it, the bare statement for the first screen of ranked ids. The field is emptied
+// between rounds.
+void measureSearch(RunningProgram& program, const LibraryFolder& folder)
+{
+    WorkspaceSidebar& sidebar = program.screen()->sidebar();
+    QLineEdit& input = *sidebar.searchField().input();
+    SidebarSearchResultsView& results = sidebar.searchResults();
+    const WorkspaceSearchService& search = program.search();
+    QWidget& listViewport = *results.list().viewport();
+    QWindow& window = *program.window().windowHandle();
+    const QString term = u"parser"_s;
+    const auto resultsShown = [&] {
+        return !search.isSearchInProgress() && !search.dialogResults().isEmpty() &&
+               results.state() == SidebarSearchResultsView::State::results;
+    };
+    constexpr int rounds = 5;
+    std::vector<double> toFrame;
+    std::vector<double> stalls;
+    std::vector<double> bareTimes;
+    int hits = 0;
+    TimedApplication& app = application();
+    for (int round = 0; round < rounds; ++round) {
+        input.setFocus();
+        input.clear();
+        if (!runUntil([&] { return !search.hasQuery() && !search.isSearchInProgress(); }, 60'000))
+            throw std::runtime_error("the emptied search did not settle");
+        runFor(500);
+        if (program.window().windowHandle()->focusObject() != &input)
+            throw std::runtime_error("the search field does not have the focus");
+        for (qsizetype key = 0; key + 1 < term.size(); ++key) {
+            QTest::keyClick(&window, term.at(key).toLatin1());
+            runFor(keyIntervalMs);
+        }
+        app.takeLongestEventMs();
+        toFrame.push_back(changeToFrame(
+            listViewport, [&] { QTest::keyClick(&window, term.back().toLatin1()); }, resultsShown));
+        runFor(quietAfterTypingMs);
+        stalls.push_back(app.takeLongestEventMs());
+        hits = int(search.dialogResults().size());
+    }
+    input.clear();
+    runUntil([&] { return !search.isSearchInProgress(); }, 60'000);
+
+    const int screenRows = std::max(1, int(results.list().viewport()->height() / 60));
+    BareRankedIds bare(folder.databasePath, screenRows);
+    const QByteArray match = SearchRepository::ftsQuery(term, false).toUtf8();
+    int bareRows = 0;
+    bare.run(match, bareRows); // warm
+    for (int round = 0; round < rounds; ++round)
+        bareTimes.push_back(bare.run(match, bareRows));
+    const double p50 = percentile(toFrame, 0.5);
+    const double bareP50 = percentile(bareTimes, 0.5);
+    std::printf("10,000-task library, sidebar search \"%s\" (%d hits): last key to the first "
+                "painted results p50 %.1f ms (max %.1f ms), bare first %d ranked ids p50 %.1f ms: "
+                "%.1fx; longest stall from the last key to a second after the frame %.1f ms; goal "
+                "(<= 100 ms, no stall over 50 ms) %s\n",
+                qUtf8Printable(term), hits, p50, *std::max_element(toFrame.begin(), toFrame.end()),
+                bareRows, bareP50, p50 / bareP50, *std::max_element(stalls.begin(), stalls.end()),
+                p50 <= 100 && *std::max_element(stalls.begin(), stalls.end()) <= 50 ? "HOLDS"
+                                                                                    : "MISSED");
+    std::fflush(stdout);
+}
+
+void measureLibrary(bool generated, bool searchOnly = false)
 {
     const char* libraryName = generated ? "10,000-task library" : "two-task library";
     const LibraryFolder folder(generated);
     RunningProgram program(folder);
+    if (generated)
+        program.chooseAllProjects();
+    if (searchOnly) {
+        measureSearch(program, folder);
+        return;
+    }
     if (generated) {
         // The typing cases still run when the filter's frame is not seen.
         try {
@@ -568,6 +706,13 @@ void measureLibrary(bool generated)
         } catch (const std::exception& error) {
             std::printf("10,000-task library, sidebar status filter: not measured: %s\n",
                         error.what());
+        }
+        try {
+            measureSearch(program, folder);
+        } catch (const StopRequested&) {
+            throw;
+        } catch (const std::exception& error) {
+            std::printf("10,000-task library, sidebar search: not measured: %s\n", error.what());
         }
     }
     struct Prompt
@@ -618,12 +763,15 @@ int main(int argc, char** argv)
     TimedApplication app(argc, argv);
     // A steady caret on both sides: a blink is the toolkit's own repaint, not the keystroke's.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
-    // An argument picks one library: "two" (the two large tasks alone) or "generated".
+    // An argument picks one library: "two" (the two large tasks alone) or "generated"; or
+    // "search", the search on the generated library alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
-        if (only != u"generated"_s)
+        if (only == u"search"_s)
+            measureLibrary(true, true);
+        else if (only != u"generated"_s)
             measureLibrary(false);
-        if (only != u"two"_s)
+        if (only != u"two"_s && only != u"search"_s)
             measureLibrary(true);
     } catch (const StopRequested& stop) {
         std::fprintf(stderr, "program_bench: %s\n", stop.what());

@@ -14,9 +14,7 @@
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/tables/conversations_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
-#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/repositories/search_repository.h"
-#include "infrastructure/repositories/visibility_rule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,16 +67,7 @@ Library& library()
                     content.visiblePromptIds.at(qsizetype(i) * 3001 %
                                                 content.visiblePromptIds.size()));
             }
-            // The rows syncDialogIndex writes, for every visible prompt in one statement (a
-            // refresh per prompt deletes by an unindexed column, a scan of the whole index).
-            connection.execute(
-                u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
-                u" conversation_title, project_name) SELECT d.id, d.conversation_id,"
-                u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
-                u" JOIN conversations c ON c.id = d.conversation_id"
-                u" JOIN projects p ON p.id = c.project_id WHERE "_s +
-                    vellora::visibility::visibleDialog(),
-                {vellora::sql::insertedInto(vellora::DialogFtsTable::tableId)});
+            vellora::bench::indexEveryVisiblePrompt(*made->database);
         });
         QCoreApplication::processEvents();
         // Closed with the application, so that its temporary folder (hundreds of megabytes)

@@ -13,10 +13,8 @@
 #include "core/utils/clock.h"
 #include "core/utils/text_normalizer.h"
 #include "infrastructure/database/app_database.h"
-#include "infrastructure/database/tables/full_text_tables.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/search_repository.h"
-#include "infrastructure/repositories/visibility_rule.h"
 #include "presentation/screens/workspace_search/search_results_content.h"
 #include "presentation/screens/workspace_search/search_results_rows.h"
 #include "presentation/screens/workspace_search/search_tile.h"
@@ -62,16 +60,7 @@ Library& library()
             std::make_unique<AppDatabase>(made->dir.filePath(u"data.sqlite"_s), made->clock);
         made->database->waitForOpen();
         bench::generateLibrary(*made->database);
-        // The rows syncDialogIndex writes, for every visible prompt in one statement (a refresh
-        // per prompt deletes by an unindexed column, a scan of the whole index).
-        made->database->connection().execute(
-            u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
-            u" conversation_title, project_name) SELECT d.id, d.conversation_id,"
-            u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
-            u" JOIN conversations c ON c.id = d.conversation_id"
-            u" JOIN projects p ON p.id = c.project_id WHERE "_s +
-                visibility::visibleDialog(),
-            {sql::insertedInto(DialogFtsTable::tableId)});
+        bench::indexEveryVisiblePrompt(*made->database);
         made->hits = SearchRepository(*made->database).searchDialogs(commonTerm, {});
         made->summaries = ConversationRepository::readSummaries(made->database->connection());
         QCoreApplication::processEvents();

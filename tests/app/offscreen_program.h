@@ -27,7 +27,8 @@ namespace vellora::test {
 class OffscreenProgram
 {
 public:
-    OffscreenProgram()
+    // `moreSql` runs on the library after its rows are written, before the program opens it.
+    explicit OffscreenProgram(const QString& moreSql = {})
     {
         using namespace Qt::StringLiterals;
         // The caret's blinking is the toolkit's own, not a screen's work.
@@ -47,6 +48,8 @@ public:
                 u" updated_at) VALUES ('d1', 'c1', 'Write the parser', 0, 1, 1),"
                 u" ('d2', 'c1', 'Test the parser', 1, 1, 1),"
                 u" ('d3', 'c2', 'Collect the notes', 0, 1, 1);"_s);
+            if (!moreSql.isEmpty())
+                database.connection().executeScript(moreSql);
         }
         VelloraProgramOptions options;
         options.applicationSupportPath = m_support;

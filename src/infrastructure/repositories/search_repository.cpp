@@ -154,6 +154,20 @@ struct FieldHit
     QString preview;
 };
 
+// The first field that holds a match of a chunk, with its excerpt.
+std::optional<FieldHit> firstFieldHit(const QList<SearchField>& fields,
+                                      const QList<WorkspaceSearchChunk>& chunks,
+                                      const TextMatchOptions& options)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const std::optional<TextRange> match =
+            WorkspaceSearchMatcher::findBestFieldMatch(fields[i].field, chunks, options);
+        if (match)
+            return FieldHit{i, match->start, fieldExcerpt(fields[i], *match)};
+    }
+    return std::nullopt;
+}
+
 // The exact check: every chunk must match one of the fields; the preview comes from the first
 // field that holds a match.
 std::optional<FieldHit> exactFieldHit(const QList<SearchField>& fields,
@@ -166,13 +180,7 @@ std::optional<FieldHit> exactFieldHit(const QList<SearchField>& fields,
         plain.append(field.field);
     if (!WorkspaceSearchMatcher::matchesAllChunks(plain, chunks, options))
         return std::nullopt;
-    for (int i = 0; i < fields.size(); ++i) {
-        const std::optional<TextRange> match =
-            WorkspaceSearchMatcher::findBestFieldMatch(fields[i].field, chunks, options);
-        if (match)
-            return FieldHit{i, match->start, fieldExcerpt(fields[i], *match)};
-    }
-    return std::nullopt;
+    return firstFieldHit(fields, chunks, options);
 }
 
 // The first field in which the pattern matches (an empty match counts).
@@ -624,6 +632,35 @@ QStringList taskIdsOf(const SearchTaskList& tasks, const std::vector<TaskCandida
     return ids;
 }
 
+// A prompt without text found through its task, tags or project has an empty full-text
+// excerpt; it shows the labelled excerpt of the first of those that holds a match instead, as
+// the case-sensitive search gives it. Read only for such hits.
+void labelEmptyExcerpts(sql::Connection& db, QList<DialogSearchResult>& results,
+                        const QList<qsizetype>& positions,
+                        const QList<WorkspaceSearchChunk>& chunks, const TextMatchOptions& options)
+{
+    if (positions.isEmpty())
+        return;
+    sql::Statement fields = db.prepare(u"SELECT COALESCE(c.title, ''), "_s + dialogTagNamesSql +
+                                       u", p.name FROM dialogs d"
+                                       u" JOIN conversations c ON c.id = d.conversation_id"
+                                       u" JOIN projects p ON p.id = c.project_id WHERE d.id = ?"_s);
+    for (const qsizetype position : positions) {
+        DialogSearchResult& result = results[position];
+        fields.reset();
+        fields.bind(1, *result.dialogId);
+        if (!fields.step())
+            continue;
+        const QList<SearchField> labelled{
+            SearchField(fields.text(0), u"Task"_s),
+            SearchField(fields.text(1), u"Tags"_s),
+            SearchField(fields.text(2), u"Project"_s),
+        };
+        if (std::optional<FieldHit> hit = firstFieldHit(labelled, chunks, options))
+            result.preview = std::move(hit->preview);
+    }
+}
+
 } // namespace
 
 struct SearchTaskCache::Data
@@ -846,11 +883,15 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
                        u" bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank"_s +
                        fromClause);
         bindSearchValues(statement, {match}, filter);
+        QList<qsizetype> withoutExcerpt;
         while (statement.step()) {
             results.append(DialogSearchResult{statement.text(0), statement.text(1),
                                               statement.text(2), statement.text(3),
                                               statement.text(4), statement.text(5)});
+            if (results.constLast().preview.isEmpty())
+                withoutExcerpt.append(results.size() - 1);
         }
+        labelEmptyExcerpts(db, results, withoutExcerpt, chunks, options);
     } else {
         // Full-text matching folds case and accents, so it only offers candidates, in rank
         // order; the exact check decides. One statement read a page at a time sees one

@@ -163,6 +163,55 @@ TEST_F(SearchRepositoryTest, FullTextHitsCarryMarkedExcerptsAndTaskFields)
     EXPECT_EQ(untitled.front().conversationTitle, u"Untitled task"_s);
 }
 
+// A prompt without text is found through its task, tags or project; its preview names where,
+// in either letter-case mode. A prompt with text found the same way keeps the start of its text
+// (the case-sensitive search labels it).
+TEST_F(SearchRepositoryTest, PromptsWithoutTextShowWhereTheyMatched)
+{
+    addProject(u"p3"_s, u"Parser"_s);
+    addTask(u"c5"_s, u"p3"_s, u"Unicode identifiers"_s);
+    addTask(u"c6"_s, u"p3"_s, u"Tokeniser speed"_s);
+    addDialog(u"d5"_s, u"c5"_s, u""_s);
+    addDialog(u"d6"_s, u"c5"_s, u"  \n "_s);
+    addDialog(u"d7"_s, u"c6"_s, u"Profile the lexer first"_s);
+    addTag(u"t3"_s, u"Grammar"_s);
+    linkTag(u"d5"_s, u"t3"_s);
+    indexAll();
+    const auto previewOf = [](const QList<DialogSearchResult>& results, const QString& key) {
+        for (const DialogSearchResult& result : results) {
+            if (result.stableKey() == key)
+                return result.preview;
+        }
+        return u"(not found)"_s;
+    };
+    struct Case
+    {
+        QString query;
+        QString key;
+        QString preview;
+        QString caseSensitivePreview;
+    };
+    const Case cases[] = {
+        {u"Parser"_s, u"dialog:d5"_s, u"Project: Parser"_s, u"Project: Parser"_s},
+        {u"Parser"_s, u"dialog:d6"_s, u"Project: Parser"_s, u"Project: Parser"_s},
+        {u"Parser"_s, u"dialog:d7"_s, u"Profile the lexer first"_s, u"Project: Parser"_s},
+        {u"Unicode"_s, u"dialog:d5"_s, u"Task: Unicode identifiers"_s,
+         u"Task: Unicode identifiers"_s},
+        {u"Grammar"_s, u"dialog:d5"_s, u"Tags: Grammar"_s, u"Tags: Grammar"_s},
+        {u"Grammar Parser"_s, u"dialog:d5"_s, u"Tags: Grammar"_s, u"Tags: Grammar"_s},
+    };
+    for (const Case& test : cases) {
+        for (const bool caseSensitive : {false, true}) {
+            TextMatchOptions options;
+            options.isCaseSensitive = caseSensitive;
+            EXPECT_EQ(previewOf(repository.searchDialogs(test.query, options), test.key),
+                      caseSensitive ? test.caseSensitivePreview : test.preview)
+                << test.query.toStdString() << " " << test.key.toStdString()
+                << (caseSensitive ? " case-sensitive" : "");
+        }
+    }
+}
+
 TEST_F(SearchRepositoryTest, BodyOutranksTheSameWordInATag)
 {
     addTask(u"c5"_s, u"p1"_s, u"Ranking"_s);
