@@ -1034,6 +1034,7 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
         m_notepadScreen->setTheme(theme);
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
     m_progressOverlay->setTheme(theme);
+    m_drawer->updateTheme();
     if (m_syncBanner)
         m_syncBanner->setTheme(theme);
 }

@@ -1,8 +1,11 @@
 // The workspace's drawer in the running shell: Control+Shift+9 opens it with the background
-// menu at its row, whose choice is shown and kept; its switches reach the sidebar.
+// menu at its row, whose choice is shown and kept; its switches reach the sidebar; a theme chosen
+// in it recolours the drawer and the screen behind it at once.
 
 #include "app/app_scope.h"
 #include "app/background/app_background_image_controller.h"
+#include "app/theme/app_theme_controller.h"
+#include "app/theme/app_theme_cross_fade.h"
 #include "app/vellora_app_shell.h"
 #include "app/workspace_scope.h"
 #include "app/workspace_screen.h"
@@ -11,6 +14,9 @@
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/storage/app_storage_root.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
+#include "presentation/screens/workspace_drawer/drawer_rows.h"
+#include "presentation/screens/workspace_drawer/workspace_navigation_drawer.h"
+#include "presentation/screens/workspace_pane/workspace_pane.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
@@ -21,6 +27,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,6 +59,13 @@ protected:
         shell->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(shell.get()));
     }
+    ~WorkspaceBackgroundMenuTest() override
+    {
+        // The shell put its look on the application.
+        shell.reset();
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
 
     QWidget* menu() const { return shell->findChild<QWidget*>(u"drawerBackgroundImageMenu"_s); }
     QAbstractButton* item(const QString& storageKey) const
@@ -73,6 +89,13 @@ protected:
         QTest::keyClick(shell->windowHandle(), Qt::Key_ParenLeft,
                         Qt::ControlModifier | Qt::ShiftModifier);
         test::drainEvents();
+    }
+
+    // How light the window shows a widget's point, 0 (black) to 1 (white).
+    double shownLightness(const QWidget& widget, QPoint point) const
+    {
+        const QImage shown = shell->grab().toImage();
+        return QColor(shown.pixel(widget.mapTo(shell.get(), point))).lightnessF();
     }
 
     test::TempDir temp;
@@ -154,6 +177,57 @@ TEST_F(WorkspaceBackgroundMenuTest, ThePinSwitchKeepsTheTaskListWhereItWas)
     ASSERT_FALSE(sidebar()->inputs().pinSidebarHeader);
     EXPECT_NEAR(controller.captureViewState().conversationListOffset, before, 0.5)
         << "the new sidebar shows the list where the old one left it";
+}
+
+TEST_F(WorkspaceBackgroundMenuTest, AThemeChosenInTheDrawerRecoloursTheDrawerAndTheScreenAtOnce)
+{
+    // Flat colours, without a picture through the panels.
+    app.backgroundImageController().selectImage(std::nullopt);
+    auto* fade = shell->findChild<AppThemeCrossFade*>();
+    ASSERT_TRUE(QTest::qWaitFor([fade] { return !fade->isCovering(); }));
+    ASSERT_EQ(app.themeController().selectedThemeId(), AppThemeId::neon);
+    // Control+Shift+0 as a keyboard sends it: Shift turns the 0 into ")".
+    QTest::keyClick(shell->windowHandle(), Qt::Key_ParenRight,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    test::drainEvents();
+    const auto backupTile = [this] {
+        return shell->findChild<QWidget*>(u"drawerBackupDataTile"_s);
+    };
+    ASSERT_NE(backupTile(), nullptr);
+    const QPoint onTheTile(backupTile()->width() - 40, 5);
+    ASSERT_LT(shownLightness(*backupTile(), onTheTile), 0.4) << "Neon is dark";
+
+    auto* lumen = shell->findChild<QWidget*>(u"drawerThemeMenuItem-lumen"_s);
+    ASSERT_NE(lumen, nullptr);
+    QTest::mouseClick(lumen, Qt::LeftButton);
+    test::drainEvents();
+    ASSERT_EQ(app.themeController().selectedThemeId(), AppThemeId::lumen);
+    ASSERT_TRUE(QTest::qWaitFor([fade] { return !fade->isCovering(); }));
+
+    auto* drawer = shell->findChild<WorkspaceNavigationDrawer*>();
+    ASSERT_NE(drawer, nullptr) << "the drawer stays open";
+    EXPECT_EQ(drawer->theme(), shell->currentTheme());
+    ASSERT_NE(backupTile(), nullptr);
+    EXPECT_GT(shownLightness(*backupTile(), onTheTile), 0.7) << "the rows are light";
+    const QLabel* title = nullptr;
+    for (const QLabel* label : backupTile()->findChildren<QLabel*>())
+        if (label->text() == u"Backup data"_s)
+            title = label;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText),
+              drawerColor(shell->currentTheme().colorScheme.onSurface));
+    // Behind the drawer, under its faint shade, with it still open.
+    const QWidget* behind = sidebar();
+    EXPECT_GT(shownLightness(*behind, QPoint(behind->width() / 2, behind->height() / 3)), 0.6);
+    const QWidget* pane = shell->findChild<WorkspacePane*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_GT(shownLightness(*pane, QPoint(pane->width() / 4, pane->height() / 4)), 0.6);
+
+    // The new rows work: the theme menu opens again from its row.
+    QTest::keyClick(shell->windowHandle(), Qt::Key_ParenRight,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    test::drainEvents();
+    EXPECT_NE(shell->findChild<QWidget*>(u"drawerThemeMenuItem-neon"_s), nullptr);
 }
 
 } // namespace

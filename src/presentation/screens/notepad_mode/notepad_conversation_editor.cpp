@@ -87,6 +87,9 @@ NotepadConversationEditor::NotepadConversationEditor(ConversationEditorService& 
     layout->addWidget(m_failure);
     m_list->setObjectName(QStringLiteral("notepadDialogTimeline"));
     m_list->setFrameShape(QFrame::NoFrame);
+    // The rows above and below the open prompt scroll in with the wheel; a bar would stand beside
+    // the minimap and narrow the editor.
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->hide();
     m_statusMenu = [this](QWidget& view, const QPoint& at, const QString& current,

@@ -89,6 +89,12 @@ void WorkspaceDrawerHost::updateSyncAlerts()
         m_layer->drawer().updateSyncAlerts();
 }
 
+void WorkspaceDrawerHost::updateTheme()
+{
+    if (m_layer)
+        m_layer->drawer().setTheme(m_services.theme());
+}
+
 void WorkspaceDrawerHost::open()
 {
     if (m_layer)

@@ -69,6 +69,8 @@ public:
     void open();
     // The open drawer shows or hides "Sync alerts" anew.
     void updateSyncAlerts();
+    // The open drawer takes the screen's theme now, not at its next opening.
+    void updateTheme();
     void close();
     bool isOpen() const;
     NavigationDrawerLayer* layer() const;

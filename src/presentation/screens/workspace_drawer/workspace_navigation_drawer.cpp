@@ -6,10 +6,12 @@
 #include "presentation/theme/app_theme_token_access.h"
 #include "presentation/widgets/covering_layer.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,28 +84,73 @@ WorkspaceNavigationDrawer::WorkspaceNavigationDrawer(WorkspaceNavigationDrawerIn
 {
     setObjectName(QStringLiteral("workspaceNavigationDrawer"));
     setAccessibleName(QStringLiteral("Navigation drawer"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The drawer's gradient shows through the list.
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                         "{ background: transparent; }"));
-    auto* content = new QWidget(scroll);
-    m_content = content;
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                                           "{ background: transparent; }"));
     // The rows are as wide as the list, however long their texts.
-    scroll->viewport()->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
+    m_content = buildContent();
+    m_scroll->setWidget(m_content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    connect(&m_inputs.display, &WorkspaceDisplaySettings::changed, this,
+            &WorkspaceNavigationDrawer::refresh);
+}
+
+QWidget* WorkspaceNavigationDrawer::buildContent()
+{
+    m_switches.clear();
+    m_leftPane = nullptr;
+    m_notes = nullptr;
+    m_syncAlerts = nullptr;
+    auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 14);
     column->setSpacing(8);
     build(*column);
     column->addStretch(1);
-    scroll->setWidget(content);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    connect(&m_inputs.display, &WorkspaceDisplaySettings::changed, this,
-            &WorkspaceNavigationDrawer::refresh);
+    return content;
+}
+
+void WorkspaceNavigationDrawer::setTheme(const AppThemeData& theme)
+{
+    if (theme == m_theme)
+        return;
+    m_theme = theme;
+    // Every row holds the colours it was made with: the rows are made again.
+    QStringList expanded;
+    for (const ExpandableDrawerSection* section :
+         m_content->findChildren<ExpandableDrawerSection*>())
+        if (section->isExpanded())
+            expanded << section->header().objectName();
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusedInside = focused && m_content->isAncestorOf(focused);
+    const QString focusedKey = focusedInside ? focused->objectName() : QString();
+    const int offset = m_scroll->verticalScrollBar()->value();
+    // The keys stay with the drawer's layer, not with whatever is next in the window.
+    if (focusedInside && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+
+    // The row whose menu chose the theme is still on the stack: the old rows go after it.
+    QWidget* old = m_scroll->takeWidget();
+    old->hide();
+    old->deleteLater();
+    m_content = buildContent();
+    for (ExpandableDrawerSection* section : m_content->findChildren<ExpandableDrawerSection*>())
+        if (expanded.contains(section->header().objectName()))
+            section->setExpanded(true);
+    m_content->setFixedWidth(m_scroll->viewport()->width());
+    m_scroll->setWidget(m_content);
+    m_scroll->verticalScrollBar()->setValue(offset);
+    if (!focusedKey.isEmpty())
+        if (QWidget* row = m_content->findChild<QWidget*>(focusedKey))
+            row->setFocus(Qt::OtherFocusReason);
+    update();
 }
 
 void WorkspaceNavigationDrawer::addSection(QVBoxLayout& column, const QString& title,

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vellora {
@@ -58,7 +59,7 @@ struct WorkspaceNavigationDrawerInputs
 
 // The end drawer's content: the shortcut hint, the project, account and UI settings and the
 // app directories, on a scrolling column over the theme's drawer gradient. It follows the display
-// settings while it lives; the screen makes a new one at every opening.
+// settings and the theme while it lives; the screen makes a new one at every opening.
 class WorkspaceNavigationDrawer final : public QWidget
 {
     Q_OBJECT
@@ -71,6 +72,10 @@ public:
 
     // Shows or hides "Sync alerts" as `hasSyncAlerts` now says.
     void updateSyncAlerts();
+    // The rows are made again in `theme`, at the same place, with the same sections open and the
+    // same row focused.
+    void setTheme(const AppThemeData& theme);
+    const AppThemeData& theme() const { return m_theme; }
 
 signals:
     // An entry that closes the drawer before its command runs.
@@ -81,6 +86,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildContent();
     void build(QVBoxLayout& column);
     void addSection(QVBoxLayout& column, const QString& title, const QString& key);
     QWidget* buildLegalEntries(QWidget& parent);
@@ -91,6 +97,7 @@ private:
     std::vector<std::pair<int, DrawerSwitchTile*>> m_switches;
     DrawerSegmentedTile* m_leftPane = nullptr;
     DrawerSegmentedTile* m_notes = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_syncAlerts = nullptr;
 };
