@@ -18,6 +18,7 @@
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
+#include "infrastructure/repositories/local_library_operation_lock_repository.h"
 #include "infrastructure/repositories/local_sync_mutation_recorder.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
@@ -121,6 +122,14 @@ void ComposerAutosave::runAutosave()
 {
     try {
         flush();
+    } catch (const LocalLibraryWriteBlockedException&) {
+        // The lock is held only while this library is uploaded as the cloud's, a matter of
+        // seconds: the text typed meanwhile is stored once it goes, without waiting for a key
+        // the user may never press.
+        m_deps.logger.info(u"conversation editor autosave waits for the library lock"_s,
+                           LogCategory::storage);
+        if (!m_session.disposed)
+            m_autosaveTimer->start(lockedRetryDelayMs);
     } catch (const std::exception& error) {
         // The text stays in the composer, marked unsaved; the next change, navigation or
         // lifecycle flush tries again.

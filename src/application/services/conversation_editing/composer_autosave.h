@@ -67,6 +67,8 @@ class ComposerAutosave : public QObject
 
 public:
     static constexpr qint64 autosaveDelayMs = 400;
+    // How soon a save refused while the library is locked for an upload is tried again.
+    static constexpr qint64 lockedRetryDelayMs = 2'000;
 
     ComposerAutosave(const ConversationEditorDependencies& deps, EditorSession& session,
                      SaveFollowUps& followUps, EditorOutbox& outbox,
