@@ -11,6 +11,7 @@
 #include "presentation/screens/notepad_mode/notepad_conversation_picker.h"
 #include "presentation/screens/notepad_mode/notepad_glass_surface.h"
 #include "presentation/screens/notepad_mode/notepad_left_task_list.h"
+#include "presentation/screens/notepad_mode/notepad_task_bar_drag.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_icon.h"
@@ -18,7 +19,6 @@
 #include "presentation/widgets/exact_extent_list_view.h"
 
 #include <QHBoxLayout>
-#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -67,13 +67,24 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     , m_look{clock, theme, colors}
     , m_screen(screen)
 {
+    NotepadTaskBarDrag::Bars dragBars;
+    dragBars.isLeft = [this] {
+        return isLeft();
+    };
+    dragBars.isBlocked = [this] {
+        return isBlocked();
+    };
+    dragBars.rebuild = [this] {
+        rebuild();
+    };
+    m_drag = std::make_unique<NotepadTaskBarDrag>(m_services, std::move(dragBars), clock);
     buildTopBar();
 
     m_leftBar = new NotepadGlassSurface(m_look, 16, false, screen);
     m_leftBar->setObjectName(u"notepadLeftTaskBar"_s);
     auto* leftColumn = new QVBoxLayout(m_leftBar);
     leftColumn->setContentsMargins(0, 0, 0, 0);
-    m_leftList = std::make_unique<NotepadLeftTaskList>(*this, m_look);
+    m_leftList = std::make_unique<NotepadLeftTaskList>(*m_drag, m_look);
     m_leftList->actionsFor = [this](const ConversationListOrderRecord& record) {
         return actionsFor(record);
     };
@@ -98,7 +109,6 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     m_leftView->setPadding(QMargins(7, 8, 7, 10));
     m_leftView->setAcceptDrops(true);
     m_leftView->viewport()->setAcceptDrops(true);
-    m_leftView->viewport()->installEventFilter(this);
     m_leftView->setSource(m_leftList.get());
     leftColumn->addWidget(m_leftView);
 
@@ -109,7 +119,7 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
         m_ageTimer->start(ageRepaintMs);
     });
     m_ageTimer->start(ageRepaintMs);
-    m_dragAutoScrollTimer = clock.createTimer(this, [this] { advanceDragAutoScroll(); });
+    m_drag->setScrollRegions(*m_leftView, *m_strip);
     m_screen->installEventFilter(this);
     m_lastQuickSearchVisible = m_services.quickSearch.isVisible();
     connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
@@ -318,7 +328,8 @@ void NotepadTaskBars::rebuildTopBar()
         !visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter())
              .empty());
 
-    std::vector<NotepadProjectTabGroup> groups = openGroups(m_draggingConversationId.has_value());
+    std::vector<NotepadProjectTabGroup> groups =
+        openGroups(m_drag->draggingConversationId().has_value());
     // A search shows only the tabs with hits, once a run has answered; a failed run has none.
     if (isSearchActive() && m_services.search->hasCompletedSearch()) {
         QSet<QString> hits;
@@ -349,7 +360,7 @@ void NotepadTaskBars::rebuildTopBar()
             widget = found->second;
             m_groupWidgets.erase(found);
         } else {
-            widget = new NotepadHorizontalProjectGroup(m_look, *this, m_stripContent);
+            widget = new NotepadHorizontalProjectGroup(m_look, *m_drag, m_stripContent);
         }
         layout->insertWidget(static_cast<int>(index), widget);
         kept.emplace(group.projectId, widget);
@@ -361,7 +372,7 @@ void NotepadTaskBars::rebuildTopBar()
         inputs.activeConversationId = active;
         inputs.interactive = !blocked;
         inputs.canDragTask = [this, blocked](const QString& id) {
-            return !blocked && !m_movingConversationIds.contains(id);
+            return !blocked && !m_drag->isMoving(id);
         };
         inputs.onToggleCollapsed = [this, id = group.projectId] {
             m_services.mode.toggleProjectGroup(id);
@@ -436,8 +447,8 @@ void NotepadTaskBars::rebuildLeftBar()
     prepareTabReveal(groups, collapsed);
     reportQuickSearchScope(groups, collapsed);
     m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
-                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds,
-                    std::move(searchRows));
+                    isBlocked(), sidebar.showConversationPriorityBadges,
+                    m_drag->movingConversationIds(), std::move(searchRows));
     m_leftView->childrenChanged();
     m_services.state.setVisibleConversationIds(m_leftList->taskIds());
 }
@@ -725,17 +736,6 @@ bool NotepadTaskBars::eventFilter(QObject* watched, QEvent* event)
             m_screen->window() ? m_screen->window()->width() : m_screen->width();
         m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
     }
-    // Drags over the bar's free space still drive the auto-scroll.
-    if ((watched == m_strip->viewport() || watched == m_leftView->viewport()) &&
-        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        taskDragMoved(static_cast<QWidget*>(watched)->mapToGlobal(drag->position().toPoint()));
-        if (currentDrag(drag->mimeData(), drag->source()) && event->type() == QEvent::DragEnter)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -817,131 +817,6 @@ void NotepadTaskBars::closeConversationTab(const ConversationListOrderRecord& re
 {
     run(u"The tab could not be closed."_s,
         [this, id = record.id] { m_services.state.closeConversationTab(id, flattenedOpenIds()); });
-}
-
-// --- drag and move ---------------------------------------------------------------------------
-
-void NotepadTaskBars::taskDragStarted(const ConversationListOrderRecord& record)
-{
-    m_draggingConversationId = record.id;
-    m_dragData = NotepadTaskDragData{record};
-    rebuild();
-}
-
-void NotepadTaskBars::taskDragMoved(const QPoint& globalPosition)
-{
-    if (!m_dragData) {
-        stopDragAutoScroll();
-        return;
-    }
-    const bool left = isLeft();
-    QWidget* region = left ? static_cast<QWidget*>(m_leftView) : m_strip;
-    if (!region->isVisible()) {
-        stopDragAutoScroll();
-        return;
-    }
-    const QRectF rect(region->mapToGlobal(QPoint(0, 0)), region->size());
-    const int step =
-        bar::dragAutoScrollStepAt(rect, globalPosition, left ? Qt::Vertical : Qt::Horizontal);
-    if (step == 0) {
-        stopDragAutoScroll();
-        return;
-    }
-    m_dragAutoScrollStep = step;
-    m_autoScrollLeftList = left;
-    if (!m_dragAutoScrollTimer->isActive())
-        m_dragAutoScrollTimer->start(bar::dragAutoScrollIntervalMs);
-}
-
-void NotepadTaskBars::advanceDragAutoScroll()
-{
-    if (m_dragAutoScrollStep == 0)
-        return;
-    if (m_autoScrollLeftList) {
-        const qreal target = std::clamp(m_leftView->scrollOffset() + m_dragAutoScrollStep, 0.0,
-                                        m_leftView->maxScrollOffset());
-        if (target != m_leftView->scrollOffset())
-            m_leftView->jumpTo(target);
-    } else {
-        QScrollBar* scrollBar = m_strip->horizontalScrollBar();
-        const int target =
-            std::clamp(scrollBar->value() + m_dragAutoScrollStep, 0, scrollBar->maximum());
-        if (target != scrollBar->value())
-            scrollBar->setValue(target);
-    }
-    // Keeps running at the end of the list until the pointer leaves the edge or the drag ends.
-    m_dragAutoScrollTimer->start(bar::dragAutoScrollIntervalMs);
-}
-
-void NotepadTaskBars::stopDragAutoScroll()
-{
-    m_dragAutoScrollTimer->stop();
-    m_dragAutoScrollStep = 0;
-}
-
-void NotepadTaskBars::taskDragEnded(bool)
-{
-    stopDragAutoScroll();
-    // A drop that moved the task has cleared the mark already; any other end (a refused drop
-    // included) clears it here, or the empty groups of the drag would stay.
-    if (m_draggingConversationId && !m_movingConversationIds.contains(*m_draggingConversationId)) {
-        m_draggingConversationId.reset();
-        m_dragData.reset();
-        rebuild();
-    }
-}
-
-std::optional<NotepadTaskDragData> NotepadTaskBars::currentDrag(const QMimeData* mime,
-                                                                QObject* source) const
-{
-    // Only a drag this screen started counts; what it carries is read from the screen's own
-    // state, never from the dragged bytes.
-    if (!m_dragData || !mime || !mime->hasFormat(mimeType) || source != this)
-        return std::nullopt;
-    return m_dragData;
-}
-
-bool NotepadTaskBars::canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
-                                           const QString& projectId) const
-{
-    if (!data || isBlocked())
-        return false;
-    if (data->conversation.projectId == projectId)
-        return false;
-    return !m_movingConversationIds.contains(data->conversation.id);
-}
-
-void NotepadTaskBars::moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
-                                        const QString& projectLabel)
-{
-    if (!canMoveTaskToProject(data, projectId))
-        return;
-    const QString id = data.conversation.id;
-    ConversationEditorService& editor = m_services.editor;
-    const bool wasSelected = editor.selectedConversationId() == id;
-    m_movingConversationIds.insert(id);
-    m_services.mode.expandProjectGroup(projectId);
-    rebuild();
-    const QPointer<NotepadTaskBars> self(this);
-    try {
-        editor.moveConversationToProject(id, projectId, wasSelected);
-        if (wasSelected) {
-            if (editor.projectFilterId())
-                editor.setProjectFilter(projectId);
-            m_services.state.revealMovedConversation(id);
-        }
-    } catch (...) {
-        if (self && m_services.showError)
-            m_services.showError(u"Could not move the task to "_s + projectLabel + u"."_s);
-    }
-    if (!self)
-        return;
-    m_movingConversationIds.remove(id);
-    if (m_draggingConversationId == id) {
-        m_draggingConversationId.reset();
-        m_dragData.reset();
-    }
-    rebuild();
 }
 
 } // namespace vellora

@@ -28,6 +28,7 @@ class ExactExtentListView;
 class NotepadLeftTaskList;
 class NotepadModeController;
 class NotepadModeScreenState;
+class NotepadTaskBarDrag;
 class WorkspaceQuickSearchService;
 class WorkspaceSearchService;
 struct WorkspaceQuickSearchMatch;
@@ -58,9 +59,9 @@ struct NotepadTaskBarServices
 };
 
 // Notepad mode's task bars: the tabs of the open tasks on top, or every visible task on the
-// left, both grouped by project. Selecting, closing, collapsing, unpinning and moving tasks by
-// drag and drop between projects, with auto-scroll near the bar's ends during a drag.
-class NotepadTaskBars final : public QObject, public NotepadTaskDragHost
+// left, both grouped by project. Selecting, closing, collapsing and unpinning tasks; moving them
+// by drag and drop between projects is the job of the bars' `drag()`.
+class NotepadTaskBars final : public QObject
 {
     Q_OBJECT
 
@@ -92,7 +93,8 @@ public:
                          const std::optional<QStringList>& searchOrder = std::nullopt) const;
     // The open tabs grouped as the top bar shows them (collapsed groups included).
     std::vector<NotepadProjectTabGroup> openGroups(bool includeEmptyProjects) const;
-    std::optional<QString> draggingConversationId() const { return m_draggingConversationId; }
+    // Moving tasks by drag and drop, the auto-scroll during a drag included.
+    NotepadTaskBarDrag& drag() const { return *m_drag; }
 
     void scrollTabs(int direction);
     void handleTabStripWheel(qreal delta);
@@ -100,21 +102,6 @@ public:
     void showProjectGroupMenu(const NotepadProjectTabGroup& group, const QPoint& globalPosition);
     void closeProjectGroup(const NotepadProjectTabGroup& group);
     void closeConversationTab(const ConversationListOrderRecord& record);
-    void advanceDragAutoScroll();
-    void stopDragAutoScroll();
-    int dragAutoScrollStep() const { return m_dragAutoScrollStep; }
-
-    // NotepadTaskDragHost
-    QObject* dragOwner() override { return this; }
-    void taskDragStarted(const ConversationListOrderRecord& record) override;
-    void taskDragMoved(const QPoint& globalPosition) override;
-    void taskDragEnded(bool accepted) override;
-    std::optional<NotepadTaskDragData> currentDrag(const QMimeData* mime,
-                                                   QObject* source) const override;
-    bool canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
-                              const QString& projectId) const override;
-    void moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
-                           const QString& projectLabel) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -153,6 +140,8 @@ private:
 
     NotepadTaskBarServices m_services;
     NotepadTaskBarLook m_look;
+    // Declared after the services it refers to, so it goes first.
+    std::unique_ptr<NotepadTaskBarDrag> m_drag;
     QWidget* m_screen;
     std::vector<ConversationListOrderRecord> m_records;
     std::vector<Project> m_projects;
@@ -171,12 +160,6 @@ private:
     ExactExtentListView* m_leftView = nullptr;
     std::unique_ptr<ClockTimer> m_ageTimer;
 
-    std::optional<QString> m_draggingConversationId;
-    std::optional<NotepadTaskDragData> m_dragData;
-    QSet<QString> m_movingConversationIds;
-    std::unique_ptr<ClockTimer> m_dragAutoScrollTimer;
-    int m_dragAutoScrollStep = 0;
-    bool m_autoScrollLeftList = false;
     notepad_task_bar::WheelScrollTarget m_wheel;
     ClockAnimation* m_stripAnimation = nullptr;
     qreal m_stripFrom = 0;
