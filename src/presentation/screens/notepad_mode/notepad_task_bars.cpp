@@ -12,6 +12,7 @@
 #include "presentation/screens/notepad_mode/notepad_glass_surface.h"
 #include "presentation/screens/notepad_mode/notepad_left_task_list.h"
 #include "presentation/screens/notepad_mode/notepad_task_bar_drag.h"
+#include "presentation/screens/notepad_mode/notepad_task_bar_reveal.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_icon.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -39,8 +39,6 @@ constexpr int compactButton = 28;
 constexpr int compactIcon = 16;
 constexpr qint64 ageRepaintMs = 60'000;
 constexpr int revealMs = 180;
-// Turns a find match waits for its label to be listed.
-constexpr int maxMatchRevealWaits = 3;
 
 QToolButton* compactIconButton(const QString& key, const QString& tooltip, QWidget* parent)
 {
@@ -78,6 +76,20 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
         rebuild();
     };
     m_drag = std::make_unique<NotepadTaskBarDrag>(m_services, std::move(dragBars), clock);
+    NotepadTaskBarReveal::Bars revealBars;
+    revealBars.spanOfEntry = [this](const QString& entryId) {
+        return spanOfEntry(entryId);
+    };
+    revealBars.centreSpan = [this](const NotepadTaskBarSpan& span, bool animate) {
+        centreSpan(span, animate);
+    };
+    revealBars.isSearchActive = [this] {
+        return isSearchActive();
+    };
+    revealBars.rebuild = [this] {
+        rebuild();
+    };
+    m_reveal = std::make_unique<NotepadTaskBarReveal>(m_services, std::move(revealBars));
     buildTopBar();
 
     m_leftBar = new NotepadGlassSurface(m_look, 16, false, screen);
@@ -121,17 +133,12 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     m_ageTimer->start(ageRepaintMs);
     m_drag->setScrollRegions(*m_leftView, *m_strip);
     m_screen->installEventFilter(this);
-    m_lastQuickSearchVisible = m_services.quickSearch.isVisible();
-    connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
-            &NotepadTaskBars::handleQuickSearchChanged);
 }
 
 NotepadTaskBars::~NotepadTaskBars()
 {
     if (m_leftView)
         m_leftView->setSource(nullptr);
-    // The bar's labels leave find-in-view with it, without waking the views that are going too.
-    m_services.quickSearch.clearNotepadBarScope(false);
 }
 
 void NotepadTaskBars::buildTopBar()
@@ -412,8 +419,7 @@ void NotepadTaskBars::rebuildTopBar()
     m_groupWidgets = std::move(kept);
     m_stripContent->adjustSize();
     m_services.state.setVisibleConversationIds(visibleIds);
-    prepareTabReveal(groups, collapsed);
-    reportQuickSearchScope(groups, collapsed);
+    m_reveal->barBuilt(groups, collapsed);
 }
 
 void NotepadTaskBars::rebuildLeftBar()
@@ -444,8 +450,7 @@ void NotepadTaskBars::rebuildLeftBar()
     }
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
-    prepareTabReveal(groups, collapsed);
-    reportQuickSearchScope(groups, collapsed);
+    m_reveal->barBuilt(groups, collapsed);
     m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
                     isBlocked(), sidebar.showConversationPriorityBadges,
                     m_drag->movingConversationIds(), std::move(searchRows));
@@ -478,12 +483,16 @@ QStringList NotepadTaskBars::orderedSearchConversationIds() const
                                                 sidebar.normalQuickActions, separators, true});
 }
 
-// --- reveals and find-in-view ----------------------------------------------------------------
+// --- where entries lie -----------------------------------------------------------------------
 
-void NotepadTaskBars::afterTurn(std::function<void()> step)
+void NotepadTaskBars::revealTab(const std::optional<QString>& conversationId, bool animate)
 {
-    // Once the rebuild that asked has been laid out.
-    QTimer::singleShot(0, this, std::move(step));
+    m_reveal->revealTab(conversationId, animate);
+}
+
+void NotepadTaskBars::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_reveal->revealQuickSearchMatch(match);
 }
 
 namespace {
@@ -506,13 +515,14 @@ void activateLayoutsDownTo(const QWidget& widget, QWidget& top)
 
 } // namespace
 
-std::optional<NotepadTaskBars::Span> NotepadTaskBars::spanOfEntry(const QString& entryId) const
+std::optional<NotepadTaskBarSpan> NotepadTaskBars::spanOfEntry(const QString& entryId) const
 {
     if (isLeft()) {
         const int position = m_leftList->positionOf(entryId);
         if (position < 0 || position >= m_leftList->childCount())
             return std::nullopt;
-        return Span{m_leftView->offsetOfChild(position), m_leftView->extentOfChild(position)};
+        return NotepadTaskBarSpan{m_leftView->offsetOfChild(position),
+                                  m_leftView->extentOfChild(position)};
     }
     // Every group of the strip is built: the tab or chip is where its widget lies.
     static const QString titlePrefix = WorkspaceQuickSearchService::notepadTaskTitleEntryId({});
@@ -525,13 +535,13 @@ std::optional<NotepadTaskBars::Span> NotepadTaskBars::spanOfEntry(const QString&
         if (widget && widget->isVisibleTo(m_stripContent)) {
             activateLayoutsDownTo(*widget, *m_stripContent);
             const QPoint at = widget->mapTo(m_stripContent, QPoint(0, 0));
-            return Span{qreal(at.x()), qreal(widget->width())};
+            return NotepadTaskBarSpan{qreal(at.x()), qreal(widget->width())};
         }
     }
     return std::nullopt;
 }
 
-void NotepadTaskBars::centreSpan(const Span& span, bool animate)
+void NotepadTaskBars::centreSpan(const NotepadTaskBarSpan& span, bool animate)
 {
     if (isLeft()) {
         const qreal target =
@@ -553,139 +563,6 @@ void NotepadTaskBars::centreSpan(const Span& span, bool animate)
         m_stripAnimation->finish();
         scrollBar->setValue(static_cast<int>(std::lround(target)));
     }
-}
-
-void NotepadTaskBars::revealTab(const std::optional<QString>& conversationId, bool animate)
-{
-    if (!conversationId) {
-        m_pendingTabReveal.reset();
-        return;
-    }
-    // The next build of the bar finds where the task lies.
-    m_pendingTabReveal = PendingTabReveal{*conversationId, animate};
-}
-
-void NotepadTaskBars::prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
-                                       const QSet<QString>& collapsed)
-{
-    // A reveal waits until its task is the one shown.
-    if (!m_pendingTabReveal ||
-        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
-        return;
-    const QString id = m_pendingTabReveal->conversationId;
-    const auto holds = [&id](const NotepadProjectTabGroup& group) {
-        return std::any_of(group.conversations.begin(), group.conversations.end(),
-                           [&id](const ConversationListOrderRecord& r) { return r.id == id; });
-    };
-    const auto group = std::find_if(groups.begin(), groups.end(), holds);
-    if (group == groups.end())
-        return;
-    if (!isSearchActive() && collapsed.contains(group->projectId)) {
-        // The group opens a turn later, and the build that follows prepares the reveal again.
-        if (m_pendingGroupExpansion == id)
-            return;
-        m_pendingGroupExpansion = id;
-        afterTurn([this, id, projectId = group->projectId] {
-            if (m_pendingGroupExpansion != id)
-                return;
-            m_pendingGroupExpansion.reset();
-            if (m_pendingTabReveal && m_pendingTabReveal->conversationId == id)
-                m_services.mode.expandProjectGroup(projectId);
-        });
-        return;
-    }
-    if (m_tabRevealScheduled)
-        return;
-    m_tabRevealScheduled = true;
-    afterTurn([this] {
-        m_tabRevealScheduled = false;
-        revealPendingTab();
-    });
-}
-
-void NotepadTaskBars::revealPendingTab()
-{
-    if (!m_pendingTabReveal ||
-        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
-        return;
-    const std::optional<Span> span = spanOfEntry(
-        WorkspaceQuickSearchService::notepadTaskTitleEntryId(m_pendingTabReveal->conversationId));
-    if (!span)
-        return;
-    const bool animate = m_pendingTabReveal->animate;
-    m_pendingTabReveal.reset();
-    centreSpan(*span, animate);
-}
-
-void NotepadTaskBars::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
-{
-    m_pendingTabReveal.reset();
-    m_pendingMatchKey = match.stableKey();
-    m_matchRevealAttempts = 0;
-    if (m_matchRevealScheduled)
-        return;
-    m_matchRevealScheduled = true;
-    afterTurn([this] {
-        m_matchRevealScheduled = false;
-        revealPendingQuickSearchMatch();
-    });
-}
-
-void NotepadTaskBars::revealPendingQuickSearchMatch()
-{
-    const std::optional<WorkspaceQuickSearchMatch> current = m_services.quickSearch.currentMatch();
-    if (!m_pendingMatchKey || !current || current->stableKey() != *m_pendingMatchKey) {
-        m_pendingMatchKey.reset();
-        return;
-    }
-    if (const std::optional<Span> span = spanOfEntry(current->entryId)) {
-        m_pendingMatchKey.reset();
-        centreSpan(*span, true);
-        return;
-    }
-    // The label may appear with the next build (its group opening, the list filling).
-    if (m_matchRevealAttempts >= maxMatchRevealWaits) {
-        m_pendingMatchKey.reset();
-        return;
-    }
-    ++m_matchRevealAttempts;
-    m_matchRevealScheduled = true;
-    afterTurn([this] {
-        m_matchRevealScheduled = false;
-        revealPendingQuickSearchMatch();
-    });
-}
-
-void NotepadTaskBars::reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
-                                             const QSet<QString>& collapsed)
-{
-    if (!m_services.quickSearch.isVisible())
-        return;
-    m_builtQuickSearchScope = bar::quickSearchBarScope(groups, collapsed, isSearchActive());
-    if (m_reportedQuickSearchScope == m_builtQuickSearchScope)
-        return;
-    m_reportedQuickSearchScope = m_builtQuickSearchScope;
-    // Only the latest of the builds within one turn reaches find-in-view.
-    afterTurn([this, scope = m_builtQuickSearchScope] {
-        if (m_services.quickSearch.isVisible() && m_reportedQuickSearchScope == scope &&
-            m_builtQuickSearchScope == scope)
-            m_services.quickSearch.updateNotepadBarScope(scope);
-    });
-}
-
-void NotepadTaskBars::handleQuickSearchChanged()
-{
-    const bool visible = m_services.quickSearch.isVisible();
-    if (visible == m_lastQuickSearchVisible)
-        return;
-    m_lastQuickSearchVisible = visible;
-    if (!visible) {
-        m_pendingMatchKey.reset();
-        m_reportedQuickSearchScope.reset();
-        m_services.quickSearch.clearNotepadBarScope();
-        return;
-    }
-    rebuild();
 }
 
 // --- scrolling -------------------------------------------------------------------------------

@@ -29,6 +29,8 @@ class NotepadLeftTaskList;
 class NotepadModeController;
 class NotepadModeScreenState;
 class NotepadTaskBarDrag;
+class NotepadTaskBarReveal;
+struct NotepadTaskBarSpan;
 class WorkspaceQuickSearchService;
 class WorkspaceSearchService;
 struct WorkspaceQuickSearchMatch;
@@ -117,22 +119,8 @@ private:
     void rebuildLeftBar();
     NotepadTaskActions actionsFor(const ConversationListOrderRecord& record);
     void animateStripTo(qreal offset, int durationMs);
-    // Where a find entry (a project name or a task title) lies along the shown bar.
-    struct Span
-    {
-        qreal start = 0;
-        qreal extent = 0;
-    };
-    std::optional<Span> spanOfEntry(const QString& entryId) const;
-    void centreSpan(const Span& span, bool animate);
-    void afterTurn(std::function<void()> step);
-    void prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
-                          const QSet<QString>& collapsed);
-    void revealPendingTab();
-    void revealPendingQuickSearchMatch();
-    void reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
-                                const QSet<QString>& collapsed);
-    void handleQuickSearchChanged();
+    std::optional<NotepadTaskBarSpan> spanOfEntry(const QString& entryId) const;
+    void centreSpan(const NotepadTaskBarSpan& span, bool animate);
     bool isSearchActive() const;
     // The tasks with search hits in the sidebar's order; empty while a search runs or failed.
     QStringList orderedSearchConversationIds() const;
@@ -142,6 +130,7 @@ private:
     NotepadTaskBarLook m_look;
     // Declared after the services it refers to, so it goes first.
     std::unique_ptr<NotepadTaskBarDrag> m_drag;
+    std::unique_ptr<NotepadTaskBarReveal> m_reveal;
     QWidget* m_screen;
     std::vector<ConversationListOrderRecord> m_records;
     std::vector<Project> m_projects;
@@ -164,23 +153,6 @@ private:
     ClockAnimation* m_stripAnimation = nullptr;
     qreal m_stripFrom = 0;
     qreal m_stripTo = 0;
-
-    struct PendingTabReveal
-    {
-        QString conversationId;
-        bool animate = true;
-    };
-    std::optional<PendingTabReveal> m_pendingTabReveal;
-    bool m_tabRevealScheduled = false;
-    std::optional<QString> m_pendingGroupExpansion;
-
-    bool m_lastQuickSearchVisible = false;
-    // The scope last built and the one last handed on (or about to be, after the turn).
-    WorkspaceQuickSearchNotepadBarScope m_builtQuickSearchScope;
-    std::optional<WorkspaceQuickSearchNotepadBarScope> m_reportedQuickSearchScope;
-    std::optional<QString> m_pendingMatchKey;
-    int m_matchRevealAttempts = 0;
-    bool m_matchRevealScheduled = false;
 };
 
 } // namespace vellora
