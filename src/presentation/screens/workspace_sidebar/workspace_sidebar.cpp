@@ -20,6 +20,7 @@
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_find_scope.h"
 #include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
@@ -77,11 +78,8 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     , m_theme(theme)
     , m_ticker(std::make_unique<ConversationTileTicker>(services.clock))
     , m_tileExtents(std::make_shared<SidebarTileExtentCache>())
-    , m_scopeReporter([this](const WorkspaceQuickSearchSidebarScope& scope) {
-        m_findScope = scope;
-        if (!m_findScopeWithdrawn)
-            m_services.quickSearch.updateSidebarScope(scope);
-    })
+    , m_findScope(std::make_unique<SidebarFindScope>(services.conversations, services.quickSearch,
+                                                     [this] { refreshQuickSearchScope(); }))
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     auto* column = new QWidget;
@@ -159,7 +157,6 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     else
         quickActions.enterSearchMode();
     quickActions.setCurrentStatusFilter(m_services.search.statusFilter());
-    m_quickSearchVisible = m_services.quickSearch.isVisible();
     connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
             &WorkspaceSidebar::onQuickSearchChanged);
     connect(&m_services.search, &WorkspaceSearchService::changed, this,
@@ -184,8 +181,7 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     if (m_services.statusColors)
         connect(m_services.statusColors, &StatusColorSettingsController::changed, this,
                 [this] { rebuild(); });
-    if (m_quickSearchVisible)
-        startScopeCards();
+    m_findScope->followVisibility(m_services.quickSearch.isVisible());
     m_hasInitialSnippetsStream = m_services.editor.watchHasInitialSnippets();
     connect(m_hasInitialSnippetsStream.get(), &sql::WatchedQueryBase::resultChanged, this,
             [this] { refreshHeader(); });
@@ -205,8 +201,6 @@ WorkspaceSidebar::~WorkspaceSidebar()
     // Captured while the list still knows where it is, for the next sidebar.
     m_services.controller.detach(*this);
     qApp->removeEventFilter(this);
-    stopScopeCards(false);
-    m_services.quickSearch.clearSidebarScope(false);
     // The list's rows go before the ticker they subscribe to.
     delete m_panel;
 }
@@ -459,14 +453,7 @@ void WorkspaceSidebar::onSummariesChanged()
 
 void WorkspaceSidebar::onQuickSearchChanged()
 {
-    const bool visible = m_services.quickSearch.isVisible();
-    if (visible != m_quickSearchVisible) {
-        m_quickSearchVisible = visible;
-        if (visible)
-            startScopeCards();
-        else
-            stopScopeCards(true);
-    }
+    m_findScope->followVisibility(m_services.quickSearch.isVisible());
     // Matches in titles change the tiles' heights.
     rebuild();
 }
@@ -667,7 +654,7 @@ void WorkspaceSidebar::showSearchResults()
     });
     if (entering) {
         // The list's scope goes; the results report their own.
-        m_scopeReporter.report({});
+        m_findScope->report({});
         showBody(ShownBody::results);
         m_searchResults->setSummaries(m_summariesStream->value());
     }
@@ -703,7 +690,7 @@ void WorkspaceSidebar::connectSearchResults()
     connect(&results, &SidebarSearchResultsView::quickSearchScopeResolved, this,
             [this](const WorkspaceQuickSearchSidebarScope& scope) {
                 if (m_shownBody == ShownBody::results)
-                    m_scopeReporter.report(scope);
+                    m_findScope->report(scope);
             });
 }
 
@@ -1120,51 +1107,16 @@ void WorkspaceSidebar::restorePendingOffset()
 
 // --- find-in-view ---------------------------------------------------------------------------
 
-void WorkspaceSidebar::startScopeCards()
-{
-    if (m_cardStream)
-        return;
-    m_cardStream = m_services.conversations.watchConversationSidebarScopeCards();
-    const auto takeCards = [this] {
-        m_cards.clear();
-        if (const auto& cards = m_cardStream->value()) {
-            for (const ConversationSidebarScopeCard& card : *cards)
-                m_cards.insert(card.conversationId, card);
-        }
-        refreshQuickSearchScope();
-    };
-    connect(m_cardStream.get(), &sql::WorkerWatchedQueryBase::resultChanged, this, takeCards);
-    takeCards();
-}
-
-void WorkspaceSidebar::stopScopeCards(bool clear)
-{
-    m_cardStream.reset();
-    m_cards.clear();
-    if (clear) {
-        m_scopeReporter.assumeReported({});
-        m_findScope = {};
-        m_services.quickSearch.clearSidebarScope(true);
-    }
-}
-
 void WorkspaceSidebar::setFindScopeWithdrawn(bool withdrawn)
 {
-    if (withdrawn == m_findScopeWithdrawn)
-        return;
-    m_findScopeWithdrawn = withdrawn;
-    if (withdrawn)
-        m_services.quickSearch.clearSidebarScope();
-    else
-        m_services.quickSearch.updateSidebarScope(m_findScope);
+    m_findScope->setWithdrawn(withdrawn);
 }
 
 void WorkspaceSidebar::refreshQuickSearchScope()
 {
     if (m_body.mode != SidebarBodyMode::list)
         return;
-    m_scopeReporter.report(
-        sidebarQuickSearchCardScope(m_entries, m_cards, m_inputs.showConversationDescriptions));
+    m_findScope->reportList(m_entries, m_inputs.showConversationDescriptions);
 }
 
 } // namespace vellora

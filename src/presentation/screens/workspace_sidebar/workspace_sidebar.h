@@ -45,6 +45,7 @@ class QuickActionButton;
 class QuickActionToggleButton;
 class SidebarConversationListView;
 class SidebarEmptyMessage;
+class SidebarFindScope;
 class SidebarProjectPicker;
 class SidebarProjectPickerController;
 class SidebarTileExtentCache;
@@ -253,8 +254,6 @@ private:
     void revealPendingTarget();
     void scheduleOffsetRestore();
     void restorePendingOffset();
-    void startScopeCards();
-    void stopScopeCards(bool clear);
     void refreshQuickSearchScope();
 
     // The completion days' bulk menu at a secondary press inside the list, where the row under
@@ -276,8 +275,6 @@ private:
 
     std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> m_projectsStream;
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_listStream;
-    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>
-        m_cardStream;
     std::unique_ptr<sql::WatchedQuery<bool>> m_hasInitialSnippetsStream;
     std::unique_ptr<TaskListStream<ConversationSummary>> m_summariesStream;
     // The list as kept (see sidebarListRecords); none until the stream's first answer.
@@ -304,12 +301,7 @@ private:
     bool m_listLaidOutSinceAttach = false;
     bool m_missingProjectCheckScheduled = false;
 
-    bool m_quickSearchVisible = false;
-    QHash<QString, ConversationSidebarScopeCard> m_cards;
-    SidebarQuickSearchScopeReporter m_scopeReporter;
-    // What the sidebar last handed to find-in-view, or would have while withdrawn.
-    WorkspaceQuickSearchSidebarScope m_findScope;
-    bool m_findScopeWithdrawn = false;
+    std::unique_ptr<SidebarFindScope> m_findScope;
 
     Panel* m_panel = nullptr;
     QWidget* m_headerBlock = nullptr;
