@@ -8,6 +8,8 @@
 #include "library_account_release.h"
 #include "storage_scope.h"
 #include "sync_account_pages.h"
+#include "workspace_cloud_commands.h"
+#include "workspace_data_operations.h"
 #include "workspace_notepad_shortcuts.h"
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
@@ -228,7 +230,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
         m_shortcuts->overlayController(), guideBindingsOf(*m_shortcuts), m_shortcuts->guideTitle(),
         app.clock(), this);
     m_shortcutsOverlay->setTheme(theme);
-    buildBackupCommands(app, workspace);
+    buildDataOperations(app, workspace);
     buildDrawer(app, workspace);
     placeSyncBanner();
     connect(m_syncAlerts, &SyncAlertFlag::changed, this, [this] { m_drawer->updateSyncAlerts(); });
@@ -484,14 +486,14 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
             [&directories = workspace.storage().directoryService()] {
                 return directories.listDirectories();
             },
-        .backupData = [this] { m_backupCommands->backupData(); },
-        .importBackup = [this] { m_backupCommands->importBackup(); },
+        .backupData = [this] { m_dataOperations->backupCommands().backupData(); },
+        .importBackup = [this] { m_dataOperations->backupCommands().importBackup(); },
         .syncNow = [this] { syncNow(); },
         .openSyncAccount =
             [this, &storage = workspace.storage()] {
                 openSyncAccountScreen(*this, storage, SyncAccountInitialMode::login);
             },
-        .requestAccountDeletion = [this] { m_accountDeletion->run(); },
+        .requestAccountDeletion = [this] { m_cloudCommands->accountDeletion().run(); },
         .makeSyncNowBadge = [this, &pending = workspace.pendingMutations()]() -> QWidget* {
             return new PendingSyncCountBadge(pending.watchPendingOutboxMutationCount(), m_theme);
         },
@@ -520,7 +522,7 @@ WorkspaceSidebarInputs WorkspaceScreen::sidebarInputs() const
     inputs.showPrioritySeparators = m_display->value(DisplaySwitch::prioritySeparatorVisibility);
     inputs.pinSidebarHeader = m_display->value(DisplaySwitch::pinSidebarHeader);
     if (!isWideLayout()) {
-        inputs.onPullToSync = [command = m_syncCommand] {
+        inputs.onPullToSync = [command = &m_cloudCommands->syncCommand()] {
             command->run();
             return QtFuture::makeReadyFuture();
         };
@@ -783,128 +785,38 @@ void WorkspaceScreen::applyDisplaySettings()
 void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspace)
 {
     m_commandToasts = std::make_unique<AppCommandToasts>(m_toasts);
+    m_cloudCommands = std::make_unique<WorkspaceCloudCommands>(WorkspaceCloudCommandServices{
+        .app = app,
+        .workspace = workspace,
+        .screen = *this,
+        .toasts = *m_commandToasts,
+        .theme = m_theme,
+        .reloadLocalData = m_reloadLocalData,
+        .backupData = [this] { m_dataOperations->backupCommands().backupData(); },
+        .setProgressLabel =
+            [this](const std::optional<QString>& label) {
+                m_dataOperations->progressOverlay().setLabel(label);
+            },
+    });
+    m_syncAlerts = &m_cloudCommands->syncAlerts();
     StorageScope& storage = workspace.storage();
-    m_syncAlerts = new SyncAlertFlag(
-        [&conflicts = workspace.syncConflicts(), &failed = workspace.failedSyncChanges()] {
-            return QtFuture::makeReadyFuture(!conflicts.listUnresolvedConflicts().empty() ||
-                                             failed.hasFailedChanges());
-        },
-        this);
     connect(&storage.libraryAccess(), &LibraryAccessController::changed, this,
             &WorkspaceScreen::placeSyncBanner);
     connect(&storage.syncResolutionState(), &SyncResolutionStateController::changed, this,
             &WorkspaceScreen::placeSyncBanner);
-    LegalCloudAccessController& legal = storage.legalCloudAccess();
-    m_legalGate = new CloudLegalGate(
-        {
-            .checkForced = [&legal] { return legal.checkCloudAccess(true); },
-            .acceptCurrentDocuments = [&legal] { return legal.acceptCurrentLegalDocuments(); },
-            .ensureLocalAcceptance =
-                [this, &session = storage.authSessionManager(),
-                 &acceptances = app.legalAcceptanceController()] {
-                    return ensureCurrentLocalLegalAcceptance(*this, session, acceptances,
-                                                             QStringLiteral("workspaceLegalGate"));
-                },
-        },
-        *m_commandToasts, this);
-    buildAccountDeletionCommand(storage);
-    std::function<QFuture<ManualSyncOutcome>()> syncRun;
-    if (ManualSyncService* manualSync = workspace.manualSync())
-        syncRun = [manualSync] {
-            return manualSync->syncNow();
-        };
-    m_syncCommand = new WorkspaceSyncCommand(
-        {
-            .legalGate = *m_legalGate,
-            .syncNow = std::move(syncRun),
-            .toasts = *m_commandToasts,
-            .refreshSyncAlerts = [this] { m_syncAlerts->refresh(); },
-            .resolve =
-                [this](LibraryResolutionReason reason, const ManualSyncOutcome& outcome) {
-                    m_libraryResolution->resolveManualSync(reason, outcome);
-                },
-        },
-        this);
-    buildLibraryResolution(workspace);
 }
 
-void WorkspaceScreen::buildLibraryResolution(WorkspaceScope& workspace)
+void WorkspaceScreen::buildDataOperations(AppScope& app, WorkspaceScope& workspace)
 {
-    StorageScope& storage = workspace.storage();
-    std::function<QFuture<SyncOrchestratorRunResult>(const SyncOrchestratorRequest&)> run;
-    if (SyncOrchestrator* orchestrator = workspace.syncOrchestrator())
-        run = [orchestrator](const SyncOrchestratorRequest& request) {
-            return orchestrator->run(request);
-        };
-    SyncResolutionStateController& resolution = storage.syncResolutionState();
-    m_libraryResolution = new WorkspaceLibraryResolution(
-        {
-            .showDialog =
-                [this](LibraryResolutionReason reason, const LibraryResolutionContext& context) {
-                    return showSyncRepairDialog(this, reason, context, m_theme);
-                },
-            .run = std::move(run),
-            .applyRunResult =
-                [&resolution](const SyncOrchestratorRequest& request,
-                              const SyncOrchestratorRunResult& result) {
-                    resolution.applyRunResult(request, result);
-                },
-            .currentState = [&resolution] { return resolution.state(); },
-            .signedInEmail = [&session =
-                                  storage.authSessionManager()] { return session.userEmail(); },
-            .backupData = [this] { m_backupCommands->backupData(); },
-            .refreshSyncAlerts = [this] { m_syncAlerts->refresh(); },
-            .reloadLocalData = m_reloadLocalData,
-            .setProgressLabel =
-                [this](const std::optional<QString>& label) { m_progressOverlay->setLabel(label); },
-            .toasts = *m_commandToasts,
-        },
-        this);
-}
-
-void WorkspaceScreen::buildAccountDeletionCommand(StorageScope& storage)
-{
-    AuthSessionManager& session = storage.authSessionManager();
-    m_accountDeletion = new AccountDeletionCommand(
-        {
-            .isSignedIn = [&session] { return session.session().has_value(); },
-            .legalGate = *m_legalGate,
-            .askIntro = [this] { return showAccountDeletionIntroDialog(this); },
-            .backupData = [this] { m_backupCommands->backupData(); },
-            .confirm = [this] { return showAccountDeletionFinalConfirmationDialog(this, m_theme); },
-            .requestDeletion =
-                [&session] { return QFuture<void>(session.requestAccountDeletion()); },
-            .releaseLibrary = [this, &storage] { return releaseLibraryFromAccount(storage, this); },
-            .recheckAccess = [&access = storage.libraryAccess()] { return access.recheck(); },
-            .toasts = *m_commandToasts,
-        },
-        this);
-}
-
-void WorkspaceScreen::buildBackupCommands(AppScope& app, WorkspaceScope& workspace)
-{
-    StorageScope& storage = workspace.storage();
-    m_backupService = storage.makeBackupService();
-    m_progressOverlay = new DataOperationProgressOverlay(app.clock(), m_theme, this);
-    m_backupCommands = new WorkspaceBackupCommands(
-        {
-            .pickDestination = [this] { return m_backupService->pickBackupDestinationDirectory(); },
-            .createBackup =
-                [this](const QString& folder) {
-                    return m_backupService->createBackupInDirectory(folder);
-                },
-            .pickArchive = [&storage] { return storage.backupImport().pickBackupArchiveFile(); },
-            .confirmImport = [this] { return showImportBackupConfirmationDialog(this, m_theme); },
-            .importArchive =
-                [&storage](const QString& path) {
-                    return storage.backupImport().importBackupArchive(path);
-                },
-            .reloadLocalData = m_reloadLocalData,
-            .setProgressLabel =
-                [this](const std::optional<QString>& label) { m_progressOverlay->setLabel(label); },
-            .toasts = *m_commandToasts,
-        },
-        this);
+    m_dataOperations = std::make_unique<WorkspaceDataOperations>(WorkspaceDataOperationServices{
+        .clock = app.clock(),
+        .storage = workspace.storage(),
+        .screen = *this,
+        .toasts = *m_commandToasts,
+        .theme = m_theme,
+        .reloadLocalData = m_reloadLocalData,
+    });
+    m_progressOverlay = &m_dataOperations->progressOverlay();
 }
 
 void WorkspaceScreen::placeSyncBanner()
@@ -925,7 +837,7 @@ void WorkspaceScreen::placeSyncBanner()
                 openSyncAccountScreen(*this, m_workspace.storage(),
                                       SyncAccountInitialMode::reviewLibraryBinding);
             else
-                m_libraryResolution->openPausedResolution();
+                m_cloudCommands->libraryResolution().openPausedResolution();
         });
         m_syncBanner->show();
     }
@@ -974,7 +886,7 @@ void WorkspaceScreen::openSyncAlerts()
 
 void WorkspaceScreen::syncNow()
 {
-    m_syncCommand->run();
+    m_cloudCommands->syncCommand().run();
 }
 
 void WorkspaceScreen::showProject(ProjectRepository& projects, const QString& projectId)
@@ -1017,6 +929,11 @@ WorkspaceScreen::~WorkspaceScreen()
     m_notepad->dispose();
     m_viewState->dispose();
     m_kanbanViewState->dispose();
+}
+
+WorkspaceBackupCommands& WorkspaceScreen::backupCommands() const
+{
+    return m_dataOperations->backupCommands();
 }
 
 void WorkspaceScreen::setTheme(const AppThemeData& theme)

@@ -22,16 +22,15 @@
 
 namespace vellora {
 
-class AccountDeletionCommand;
 class StorageScope;
 class AppCommandToasts;
-class AppDataBackupService;
 class SyncAlertFlag;
 class SyncBannerCard;
 class DataOperationProgressOverlay;
 class WorkspaceBackupCommands;
 class AppScope;
-class CloudLegalGate;
+class WorkspaceCloudCommands;
+class WorkspaceDataOperations;
 class AppToastController;
 class NotepadModeController;
 class NotepadModeEntryButton;
@@ -54,8 +53,6 @@ class WorkspaceScope;
 class WorkspaceSearchHighlightService;
 class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
-class WorkspaceSyncCommand;
-class WorkspaceLibraryResolution;
 class WorkspaceNotepadShortcuts;
 class WorkspaceSidebar;
 class WorkspaceViewPreferencesStore;
@@ -90,7 +87,7 @@ public:
     SidebarController& sidebarController() { return m_sidebarController; }
     WorkspaceDisplaySettings& displaySettings() const { return *m_display; }
     WorkspaceDrawerHost& drawer() const { return *m_drawer; }
-    WorkspaceBackupCommands& backupCommands() const { return *m_backupCommands; }
+    WorkspaceBackupCommands& backupCommands() const;
     DataOperationProgressOverlay& progressOverlay() const { return *m_progressOverlay; }
     SyncAlertFlag& syncAlerts() const { return *m_syncAlerts; }
     DesktopLeftPaneToggleHandle& leftPaneHandle() const { return *m_leftPaneHandle; }
@@ -121,12 +118,10 @@ private:
     void placeSidebar(const QRect& area);
     // The pane, the sidebar and the left pane follow the display settings.
     void applyDisplaySettings();
-    // The legal gate and the user's cloud commands over the scopes' services.
+    // The legal gate and the user's cloud and account commands over the scopes' services.
     void buildCloudCommands(AppScope& app, WorkspaceScope& workspace);
-    void buildBackupCommands(AppScope& app, WorkspaceScope& workspace);
-    void buildAccountDeletionCommand(StorageScope& storage);
-    // The resolution dialog of a sync that stopped for the user, and its repair runs.
-    void buildLibraryResolution(WorkspaceScope& workspace);
+    // The backup and import commands with their progress overlay, over the other views.
+    void buildDataOperations(AppScope& app, WorkspaceScope& workspace);
     void syncNow();
     // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
     void openSyncAlerts();
@@ -199,17 +194,13 @@ private:
     // Retired views not deleted yet: the screen deletes them before the services they use.
     std::vector<QPointer<QWidget>> m_retiredViews;
     std::unique_ptr<WorkspaceDrawerHost> m_drawer;
-    CloudLegalGate* m_legalGate = nullptr;
-    WorkspaceSyncCommand* m_syncCommand = nullptr;
-    AccountDeletionCommand* m_accountDeletion = nullptr;
-    WorkspaceLibraryResolution* m_libraryResolution = nullptr;
-    // Whether the drawer offers "Sync alerts".
+    std::unique_ptr<WorkspaceCloudCommands> m_cloudCommands;
+    // Whether the drawer offers "Sync alerts" (the cloud commands' flag).
     SyncAlertFlag* m_syncAlerts = nullptr;
     // The paused-sync card at the top, while sync is paused.
     SyncBannerCard* m_syncBanner = nullptr;
-    std::unique_ptr<AppDataBackupService> m_backupService;
-    WorkspaceBackupCommands* m_backupCommands = nullptr;
-    // Over everything the screen shows while a backup or an import runs.
+    std::unique_ptr<WorkspaceDataOperations> m_dataOperations;
+    // Over everything the screen shows while a backup or an import runs (the data operations').
     DataOperationProgressOverlay* m_progressOverlay = nullptr;
     // The view of the screen that had the keyboard focus last, which gets it back.
     QPointer<QWidget> m_lastFocus;

@@ -1,5 +1,6 @@
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/notepad_mode/notepad_task_bar_drag.h"
 #include "presentation/screens/notepad_mode/notepad_task_bars.h"
 
 #include "application/services/editor_test_support.h"
@@ -349,18 +350,18 @@ TEST_F(NotepadTaskBarsTest, DropsMoveTasksToOtherProjectsOnly)
     open();
     editor->setProjectFilter(u"p1"_s);
     const std::optional<NotepadTaskDragData> data = NotepadTaskDragData{recordOf(u"c1"_s)};
-    bars().taskDragStarted(data->conversation);
+    bars().drag().taskDragStarted(data->conversation);
     EXPECT_TRUE(shows(u"notepadHorizontalProjectGroup-p3"_s));
-    EXPECT_FALSE(bars().canMoveTaskToProject(data, u"p1"_s));
-    EXPECT_TRUE(bars().canMoveTaskToProject(data, u"p3"_s));
-    EXPECT_FALSE(bars().canMoveTaskToProject(std::nullopt, u"p3"_s));
+    EXPECT_FALSE(bars().drag().canMoveTaskToProject(data, u"p1"_s));
+    EXPECT_TRUE(bars().drag().canMoveTaskToProject(data, u"p3"_s));
+    EXPECT_FALSE(bars().drag().canMoveTaskToProject(std::nullopt, u"p3"_s));
 
-    bars().moveTaskToProject(*data, u"p3"_s, u"Empty"_s);
-    bars().taskDragEnded(true);
+    bars().drag().moveTaskToProject(*data, u"p3"_s, u"Empty"_s);
+    bars().drag().taskDragEnded(true);
     EXPECT_EQ(recordOf(u"c1"_s).projectId, u"p3"_s);
     EXPECT_EQ(editor->selectedConversationId(), u"c1"_s);
     EXPECT_EQ(editor->projectFilterId(), u"p3"_s);
-    EXPECT_EQ(bars().draggingConversationId(), std::nullopt);
+    EXPECT_EQ(bars().drag().draggingConversationId(), std::nullopt);
     EXPECT_TRUE(failures.isEmpty());
 }
 
@@ -376,9 +377,9 @@ TEST_F(NotepadTaskBarsTest, AMovedSelectedTaskHasItsTabShownAndTheEditorTheKeys)
     scrollBar->setValue(scrollBar->maximum());
     child(u"notepadHorizontalTask-c2"_s)->setFocus();
     const NotepadTaskDragData data{recordOf(u"c1"_s)};
-    bars().taskDragStarted(data.conversation);
-    bars().moveTaskToProject(data, u"p3"_s, u"Empty"_s);
-    bars().taskDragEnded(true);
+    bars().drag().taskDragStarted(data.conversation);
+    bars().drag().moveTaskToProject(data, u"p3"_s, u"Empty"_s);
+    bars().drag().taskDragEnded(true);
     ASSERT_EQ(recordOf(u"c1"_s).projectId, u"p3"_s);
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
@@ -397,12 +398,12 @@ TEST_F(NotepadTaskBarsTest, ARefusedDropLeavesNoEmptyGroupsBehind)
 {
     open();
     const ConversationListOrderRecord c1 = recordOf(u"c1"_s);
-    bars().taskDragStarted(c1);
+    bars().drag().taskDragStarted(c1);
     EXPECT_TRUE(shows(u"notepadHorizontalProjectGroup-p3"_s));
     // Dropped on its own project: no move starts, the drag still ends.
-    bars().moveTaskToProject({c1}, u"p1"_s, u"Project"_s);
-    bars().taskDragEnded(false);
-    EXPECT_EQ(bars().draggingConversationId(), std::nullopt);
+    bars().drag().moveTaskToProject({c1}, u"p1"_s, u"Project"_s);
+    bars().drag().taskDragEnded(false);
+    EXPECT_EQ(bars().drag().draggingConversationId(), std::nullopt);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shows(u"notepadHorizontalProjectGroup-p3"_s));
     EXPECT_EQ(recordOf(u"c1"_s).projectId, u"p1"_s);
@@ -412,11 +413,11 @@ TEST_F(NotepadTaskBarsTest, AFailedMoveSaysWhereTheTaskCouldNotGo)
 {
     open();
     const ConversationListOrderRecord c2 = recordOf(u"c2"_s);
-    bars().taskDragStarted(c2);
-    bars().moveTaskToProject({c2}, u"missing"_s, u"Website"_s);
+    bars().drag().taskDragStarted(c2);
+    bars().drag().moveTaskToProject({c2}, u"missing"_s, u"Website"_s);
     EXPECT_EQ(failures, QStringList{u"Could not move the task to Website."_s});
     EXPECT_EQ(recordOf(u"c2"_s).projectId, u"p2"_s);
-    EXPECT_EQ(bars().draggingConversationId(), std::nullopt);
+    EXPECT_EQ(bars().drag().draggingConversationId(), std::nullopt);
 }
 
 TEST_F(NotepadTaskBarsTest, NearTheStripsEndsADragScrollsSevenPixelsEverySixteenMs)
@@ -425,19 +426,19 @@ TEST_F(NotepadTaskBarsTest, NearTheStripsEndsADragScrollsSevenPixelsEverySixteen
     auto* strip = child<QScrollArea>(u"notepadHorizontalTabs"_s);
     settledStripScrollBar()->setValue(100);
     ASSERT_EQ(strip->horizontalScrollBar()->value(), 100);
-    bars().taskDragStarted(recordOf(u"c2"_s));
+    bars().drag().taskDragStarted(recordOf(u"c2"_s));
     const QPoint stripLeft = strip->mapToGlobal(QPoint(0, strip->height() / 2));
-    bars().taskDragMoved(stripLeft + QPoint(34, 0));
-    EXPECT_EQ(bars().dragAutoScrollStep(), -7);
+    bars().drag().taskDragMoved(stripLeft + QPoint(34, 0));
+    EXPECT_EQ(bars().drag().dragAutoScrollStep(), -7);
     clock.advance(16);
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 93);
     clock.advance(32);
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 79);
-    bars().taskDragMoved(stripLeft + QPoint(120, 0));
-    EXPECT_EQ(bars().dragAutoScrollStep(), 0);
+    bars().drag().taskDragMoved(stripLeft + QPoint(120, 0));
+    EXPECT_EQ(bars().drag().dragAutoScrollStep(), 0);
     clock.advance(32);
     EXPECT_EQ(strip->horizontalScrollBar()->value(), 79);
-    bars().taskDragEnded(false);
+    bars().drag().taskDragEnded(false);
 }
 
 TEST_F(NotepadTaskBarsTest, WheelTurnsAddUpAndTheButtonsMoveTwoHundredTwenty)
@@ -557,22 +558,22 @@ TEST_F(NotepadTaskBarsTest, NearTheLeftBarsEndsADragScrollsTheList)
     ASSERT_TRUE(test::waitUntil([list] { return list->maxScrollOffset() > 200; }));
     list->jumpTo(100);
 
-    bars().taskDragStarted(recordOf(u"c2"_s));
+    bars().drag().taskDragStarted(recordOf(u"c2"_s));
     const QPoint top = list->mapToGlobal(QPoint(list->width() / 2, 0));
     const QPoint bottom = list->mapToGlobal(QPoint(list->width() / 2, list->height()));
     // Beside the list the pointer is in no edge zone.
-    bars().taskDragMoved(top + QPoint(list->width(), 10));
-    EXPECT_EQ(bars().dragAutoScrollStep(), 0);
-    bars().taskDragMoved(bottom - QPoint(0, 34));
-    EXPECT_EQ(bars().dragAutoScrollStep(), 7);
+    bars().drag().taskDragMoved(top + QPoint(list->width(), 10));
+    EXPECT_EQ(bars().drag().dragAutoScrollStep(), 0);
+    bars().drag().taskDragMoved(bottom - QPoint(0, 34));
+    EXPECT_EQ(bars().drag().dragAutoScrollStep(), 7);
     clock.advance(32);
     EXPECT_EQ(list->scrollOffset(), 114);
-    bars().taskDragMoved(top + QPoint(0, 30));
-    EXPECT_EQ(bars().dragAutoScrollStep(), -7);
+    bars().drag().taskDragMoved(top + QPoint(0, 30));
+    EXPECT_EQ(bars().drag().dragAutoScrollStep(), -7);
     clock.advance(16 * 20);
     EXPECT_EQ(list->scrollOffset(), 0);
-    bars().taskDragEnded(false);
-    EXPECT_EQ(bars().dragAutoScrollStep(), 0);
+    bars().drag().taskDragEnded(false);
+    EXPECT_EQ(bars().drag().dragAutoScrollStep(), 0);
     list->jumpTo(50);
     clock.advance(64);
     EXPECT_EQ(list->scrollOffset(), 50);

@@ -11,6 +11,8 @@
 #include "presentation/screens/notepad_mode/notepad_conversation_picker.h"
 #include "presentation/screens/notepad_mode/notepad_glass_surface.h"
 #include "presentation/screens/notepad_mode/notepad_left_task_list.h"
+#include "presentation/screens/notepad_mode/notepad_task_bar_drag.h"
+#include "presentation/screens/notepad_mode/notepad_task_bar_reveal.h"
 #include "presentation/theme/argb_color.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_icon.h"
@@ -18,10 +20,8 @@
 #include "presentation/widgets/exact_extent_list_view.h"
 
 #include <QHBoxLayout>
-#include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -39,8 +39,6 @@ constexpr int compactButton = 28;
 constexpr int compactIcon = 16;
 constexpr qint64 ageRepaintMs = 60'000;
 constexpr int revealMs = 180;
-// Turns a find match waits for its label to be listed.
-constexpr int maxMatchRevealWaits = 3;
 
 QToolButton* compactIconButton(const QString& key, const QString& tooltip, QWidget* parent)
 {
@@ -67,13 +65,38 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     , m_look{clock, theme, colors}
     , m_screen(screen)
 {
+    NotepadTaskBarDrag::Bars dragBars;
+    dragBars.isLeft = [this] {
+        return isLeft();
+    };
+    dragBars.isBlocked = [this] {
+        return isBlocked();
+    };
+    dragBars.rebuild = [this] {
+        rebuild();
+    };
+    m_drag = std::make_unique<NotepadTaskBarDrag>(m_services, std::move(dragBars), clock);
+    NotepadTaskBarReveal::Bars revealBars;
+    revealBars.spanOfEntry = [this](const QString& entryId) {
+        return spanOfEntry(entryId);
+    };
+    revealBars.centreSpan = [this](const NotepadTaskBarSpan& span, bool animate) {
+        centreSpan(span, animate);
+    };
+    revealBars.isSearchActive = [this] {
+        return isSearchActive();
+    };
+    revealBars.rebuild = [this] {
+        rebuild();
+    };
+    m_reveal = std::make_unique<NotepadTaskBarReveal>(m_services, std::move(revealBars));
     buildTopBar();
 
     m_leftBar = new NotepadGlassSurface(m_look, 16, false, screen);
     m_leftBar->setObjectName(u"notepadLeftTaskBar"_s);
     auto* leftColumn = new QVBoxLayout(m_leftBar);
     leftColumn->setContentsMargins(0, 0, 0, 0);
-    m_leftList = std::make_unique<NotepadLeftTaskList>(*this, m_look);
+    m_leftList = std::make_unique<NotepadLeftTaskList>(*m_drag, m_look);
     m_leftList->actionsFor = [this](const ConversationListOrderRecord& record) {
         return actionsFor(record);
     };
@@ -98,7 +121,6 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
     m_leftView->setPadding(QMargins(7, 8, 7, 10));
     m_leftView->setAcceptDrops(true);
     m_leftView->viewport()->setAcceptDrops(true);
-    m_leftView->viewport()->installEventFilter(this);
     m_leftView->setSource(m_leftList.get());
     leftColumn->addWidget(m_leftView);
 
@@ -109,19 +131,14 @@ NotepadTaskBars::NotepadTaskBars(NotepadTaskBarServices services, Clock& clock,
         m_ageTimer->start(ageRepaintMs);
     });
     m_ageTimer->start(ageRepaintMs);
-    m_dragAutoScrollTimer = clock.createTimer(this, [this] { advanceDragAutoScroll(); });
+    m_drag->setScrollRegions(*m_leftView, *m_strip);
     m_screen->installEventFilter(this);
-    m_lastQuickSearchVisible = m_services.quickSearch.isVisible();
-    connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
-            &NotepadTaskBars::handleQuickSearchChanged);
 }
 
 NotepadTaskBars::~NotepadTaskBars()
 {
     if (m_leftView)
         m_leftView->setSource(nullptr);
-    // The bar's labels leave find-in-view with it, without waking the views that are going too.
-    m_services.quickSearch.clearNotepadBarScope(false);
 }
 
 void NotepadTaskBars::buildTopBar()
@@ -318,7 +335,8 @@ void NotepadTaskBars::rebuildTopBar()
         !visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter())
              .empty());
 
-    std::vector<NotepadProjectTabGroup> groups = openGroups(m_draggingConversationId.has_value());
+    std::vector<NotepadProjectTabGroup> groups =
+        openGroups(m_drag->draggingConversationId().has_value());
     // A search shows only the tabs with hits, once a run has answered; a failed run has none.
     if (isSearchActive() && m_services.search->hasCompletedSearch()) {
         QSet<QString> hits;
@@ -349,7 +367,7 @@ void NotepadTaskBars::rebuildTopBar()
             widget = found->second;
             m_groupWidgets.erase(found);
         } else {
-            widget = new NotepadHorizontalProjectGroup(m_look, *this, m_stripContent);
+            widget = new NotepadHorizontalProjectGroup(m_look, *m_drag, m_stripContent);
         }
         layout->insertWidget(static_cast<int>(index), widget);
         kept.emplace(group.projectId, widget);
@@ -361,7 +379,7 @@ void NotepadTaskBars::rebuildTopBar()
         inputs.activeConversationId = active;
         inputs.interactive = !blocked;
         inputs.canDragTask = [this, blocked](const QString& id) {
-            return !blocked && !m_movingConversationIds.contains(id);
+            return !blocked && !m_drag->isMoving(id);
         };
         inputs.onToggleCollapsed = [this, id = group.projectId] {
             m_services.mode.toggleProjectGroup(id);
@@ -401,8 +419,7 @@ void NotepadTaskBars::rebuildTopBar()
     m_groupWidgets = std::move(kept);
     m_stripContent->adjustSize();
     m_services.state.setVisibleConversationIds(visibleIds);
-    prepareTabReveal(groups, collapsed);
-    reportQuickSearchScope(groups, collapsed);
+    m_reveal->barBuilt(groups, collapsed);
 }
 
 void NotepadTaskBars::rebuildLeftBar()
@@ -433,11 +450,10 @@ void NotepadTaskBars::rebuildLeftBar()
     }
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
-    prepareTabReveal(groups, collapsed);
-    reportQuickSearchScope(groups, collapsed);
+    m_reveal->barBuilt(groups, collapsed);
     m_leftList->set(std::move(groups), collapsed, m_services.state.displayedConversationId(),
-                    isBlocked(), sidebar.showConversationPriorityBadges, m_movingConversationIds,
-                    std::move(searchRows));
+                    isBlocked(), sidebar.showConversationPriorityBadges,
+                    m_drag->movingConversationIds(), std::move(searchRows));
     m_leftView->childrenChanged();
     m_services.state.setVisibleConversationIds(m_leftList->taskIds());
 }
@@ -467,12 +483,16 @@ QStringList NotepadTaskBars::orderedSearchConversationIds() const
                                                 sidebar.normalQuickActions, separators, true});
 }
 
-// --- reveals and find-in-view ----------------------------------------------------------------
+// --- where entries lie -----------------------------------------------------------------------
 
-void NotepadTaskBars::afterTurn(std::function<void()> step)
+void NotepadTaskBars::revealTab(const std::optional<QString>& conversationId, bool animate)
 {
-    // Once the rebuild that asked has been laid out.
-    QTimer::singleShot(0, this, std::move(step));
+    m_reveal->revealTab(conversationId, animate);
+}
+
+void NotepadTaskBars::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
+{
+    m_reveal->revealQuickSearchMatch(match);
 }
 
 namespace {
@@ -495,13 +515,14 @@ void activateLayoutsDownTo(const QWidget& widget, QWidget& top)
 
 } // namespace
 
-std::optional<NotepadTaskBars::Span> NotepadTaskBars::spanOfEntry(const QString& entryId) const
+std::optional<NotepadTaskBarSpan> NotepadTaskBars::spanOfEntry(const QString& entryId) const
 {
     if (isLeft()) {
         const int position = m_leftList->positionOf(entryId);
         if (position < 0 || position >= m_leftList->childCount())
             return std::nullopt;
-        return Span{m_leftView->offsetOfChild(position), m_leftView->extentOfChild(position)};
+        return NotepadTaskBarSpan{m_leftView->offsetOfChild(position),
+                                  m_leftView->extentOfChild(position)};
     }
     // Every group of the strip is built: the tab or chip is where its widget lies.
     static const QString titlePrefix = WorkspaceQuickSearchService::notepadTaskTitleEntryId({});
@@ -514,13 +535,13 @@ std::optional<NotepadTaskBars::Span> NotepadTaskBars::spanOfEntry(const QString&
         if (widget && widget->isVisibleTo(m_stripContent)) {
             activateLayoutsDownTo(*widget, *m_stripContent);
             const QPoint at = widget->mapTo(m_stripContent, QPoint(0, 0));
-            return Span{qreal(at.x()), qreal(widget->width())};
+            return NotepadTaskBarSpan{qreal(at.x()), qreal(widget->width())};
         }
     }
     return std::nullopt;
 }
 
-void NotepadTaskBars::centreSpan(const Span& span, bool animate)
+void NotepadTaskBars::centreSpan(const NotepadTaskBarSpan& span, bool animate)
 {
     if (isLeft()) {
         const qreal target =
@@ -542,139 +563,6 @@ void NotepadTaskBars::centreSpan(const Span& span, bool animate)
         m_stripAnimation->finish();
         scrollBar->setValue(static_cast<int>(std::lround(target)));
     }
-}
-
-void NotepadTaskBars::revealTab(const std::optional<QString>& conversationId, bool animate)
-{
-    if (!conversationId) {
-        m_pendingTabReveal.reset();
-        return;
-    }
-    // The next build of the bar finds where the task lies.
-    m_pendingTabReveal = PendingTabReveal{*conversationId, animate};
-}
-
-void NotepadTaskBars::prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
-                                       const QSet<QString>& collapsed)
-{
-    // A reveal waits until its task is the one shown.
-    if (!m_pendingTabReveal ||
-        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
-        return;
-    const QString id = m_pendingTabReveal->conversationId;
-    const auto holds = [&id](const NotepadProjectTabGroup& group) {
-        return std::any_of(group.conversations.begin(), group.conversations.end(),
-                           [&id](const ConversationListOrderRecord& r) { return r.id == id; });
-    };
-    const auto group = std::find_if(groups.begin(), groups.end(), holds);
-    if (group == groups.end())
-        return;
-    if (!isSearchActive() && collapsed.contains(group->projectId)) {
-        // The group opens a turn later, and the build that follows prepares the reveal again.
-        if (m_pendingGroupExpansion == id)
-            return;
-        m_pendingGroupExpansion = id;
-        afterTurn([this, id, projectId = group->projectId] {
-            if (m_pendingGroupExpansion != id)
-                return;
-            m_pendingGroupExpansion.reset();
-            if (m_pendingTabReveal && m_pendingTabReveal->conversationId == id)
-                m_services.mode.expandProjectGroup(projectId);
-        });
-        return;
-    }
-    if (m_tabRevealScheduled)
-        return;
-    m_tabRevealScheduled = true;
-    afterTurn([this] {
-        m_tabRevealScheduled = false;
-        revealPendingTab();
-    });
-}
-
-void NotepadTaskBars::revealPendingTab()
-{
-    if (!m_pendingTabReveal ||
-        m_services.state.displayedConversationId() != m_pendingTabReveal->conversationId)
-        return;
-    const std::optional<Span> span = spanOfEntry(
-        WorkspaceQuickSearchService::notepadTaskTitleEntryId(m_pendingTabReveal->conversationId));
-    if (!span)
-        return;
-    const bool animate = m_pendingTabReveal->animate;
-    m_pendingTabReveal.reset();
-    centreSpan(*span, animate);
-}
-
-void NotepadTaskBars::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& match)
-{
-    m_pendingTabReveal.reset();
-    m_pendingMatchKey = match.stableKey();
-    m_matchRevealAttempts = 0;
-    if (m_matchRevealScheduled)
-        return;
-    m_matchRevealScheduled = true;
-    afterTurn([this] {
-        m_matchRevealScheduled = false;
-        revealPendingQuickSearchMatch();
-    });
-}
-
-void NotepadTaskBars::revealPendingQuickSearchMatch()
-{
-    const std::optional<WorkspaceQuickSearchMatch> current = m_services.quickSearch.currentMatch();
-    if (!m_pendingMatchKey || !current || current->stableKey() != *m_pendingMatchKey) {
-        m_pendingMatchKey.reset();
-        return;
-    }
-    if (const std::optional<Span> span = spanOfEntry(current->entryId)) {
-        m_pendingMatchKey.reset();
-        centreSpan(*span, true);
-        return;
-    }
-    // The label may appear with the next build (its group opening, the list filling).
-    if (m_matchRevealAttempts >= maxMatchRevealWaits) {
-        m_pendingMatchKey.reset();
-        return;
-    }
-    ++m_matchRevealAttempts;
-    m_matchRevealScheduled = true;
-    afterTurn([this] {
-        m_matchRevealScheduled = false;
-        revealPendingQuickSearchMatch();
-    });
-}
-
-void NotepadTaskBars::reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
-                                             const QSet<QString>& collapsed)
-{
-    if (!m_services.quickSearch.isVisible())
-        return;
-    m_builtQuickSearchScope = bar::quickSearchBarScope(groups, collapsed, isSearchActive());
-    if (m_reportedQuickSearchScope == m_builtQuickSearchScope)
-        return;
-    m_reportedQuickSearchScope = m_builtQuickSearchScope;
-    // Only the latest of the builds within one turn reaches find-in-view.
-    afterTurn([this, scope = m_builtQuickSearchScope] {
-        if (m_services.quickSearch.isVisible() && m_reportedQuickSearchScope == scope &&
-            m_builtQuickSearchScope == scope)
-            m_services.quickSearch.updateNotepadBarScope(scope);
-    });
-}
-
-void NotepadTaskBars::handleQuickSearchChanged()
-{
-    const bool visible = m_services.quickSearch.isVisible();
-    if (visible == m_lastQuickSearchVisible)
-        return;
-    m_lastQuickSearchVisible = visible;
-    if (!visible) {
-        m_pendingMatchKey.reset();
-        m_reportedQuickSearchScope.reset();
-        m_services.quickSearch.clearNotepadBarScope();
-        return;
-    }
-    rebuild();
 }
 
 // --- scrolling -------------------------------------------------------------------------------
@@ -724,17 +612,6 @@ bool NotepadTaskBars::eventFilter(QObject* watched, QEvent* event)
         const int windowWidth =
             m_screen->window() ? m_screen->window()->width() : m_screen->width();
         m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
-    }
-    // Drags over the bar's free space still drive the auto-scroll.
-    if ((watched == m_strip->viewport() || watched == m_leftView->viewport()) &&
-        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        taskDragMoved(static_cast<QWidget*>(watched)->mapToGlobal(drag->position().toPoint()));
-        if (currentDrag(drag->mimeData(), drag->source()) && event->type() == QEvent::DragEnter)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -817,131 +694,6 @@ void NotepadTaskBars::closeConversationTab(const ConversationListOrderRecord& re
 {
     run(u"The tab could not be closed."_s,
         [this, id = record.id] { m_services.state.closeConversationTab(id, flattenedOpenIds()); });
-}
-
-// --- drag and move ---------------------------------------------------------------------------
-
-void NotepadTaskBars::taskDragStarted(const ConversationListOrderRecord& record)
-{
-    m_draggingConversationId = record.id;
-    m_dragData = NotepadTaskDragData{record};
-    rebuild();
-}
-
-void NotepadTaskBars::taskDragMoved(const QPoint& globalPosition)
-{
-    if (!m_dragData) {
-        stopDragAutoScroll();
-        return;
-    }
-    const bool left = isLeft();
-    QWidget* region = left ? static_cast<QWidget*>(m_leftView) : m_strip;
-    if (!region->isVisible()) {
-        stopDragAutoScroll();
-        return;
-    }
-    const QRectF rect(region->mapToGlobal(QPoint(0, 0)), region->size());
-    const int step =
-        bar::dragAutoScrollStepAt(rect, globalPosition, left ? Qt::Vertical : Qt::Horizontal);
-    if (step == 0) {
-        stopDragAutoScroll();
-        return;
-    }
-    m_dragAutoScrollStep = step;
-    m_autoScrollLeftList = left;
-    if (!m_dragAutoScrollTimer->isActive())
-        m_dragAutoScrollTimer->start(bar::dragAutoScrollIntervalMs);
-}
-
-void NotepadTaskBars::advanceDragAutoScroll()
-{
-    if (m_dragAutoScrollStep == 0)
-        return;
-    if (m_autoScrollLeftList) {
-        const qreal target = std::clamp(m_leftView->scrollOffset() + m_dragAutoScrollStep, 0.0,
-                                        m_leftView->maxScrollOffset());
-        if (target != m_leftView->scrollOffset())
-            m_leftView->jumpTo(target);
-    } else {
-        QScrollBar* scrollBar = m_strip->horizontalScrollBar();
-        const int target =
-            std::clamp(scrollBar->value() + m_dragAutoScrollStep, 0, scrollBar->maximum());
-        if (target != scrollBar->value())
-            scrollBar->setValue(target);
-    }
-    // Keeps running at the end of the list until the pointer leaves the edge or the drag ends.
-    m_dragAutoScrollTimer->start(bar::dragAutoScrollIntervalMs);
-}
-
-void NotepadTaskBars::stopDragAutoScroll()
-{
-    m_dragAutoScrollTimer->stop();
-    m_dragAutoScrollStep = 0;
-}
-
-void NotepadTaskBars::taskDragEnded(bool)
-{
-    stopDragAutoScroll();
-    // A drop that moved the task has cleared the mark already; any other end (a refused drop
-    // included) clears it here, or the empty groups of the drag would stay.
-    if (m_draggingConversationId && !m_movingConversationIds.contains(*m_draggingConversationId)) {
-        m_draggingConversationId.reset();
-        m_dragData.reset();
-        rebuild();
-    }
-}
-
-std::optional<NotepadTaskDragData> NotepadTaskBars::currentDrag(const QMimeData* mime,
-                                                                QObject* source) const
-{
-    // Only a drag this screen started counts; what it carries is read from the screen's own
-    // state, never from the dragged bytes.
-    if (!m_dragData || !mime || !mime->hasFormat(mimeType) || source != this)
-        return std::nullopt;
-    return m_dragData;
-}
-
-bool NotepadTaskBars::canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
-                                           const QString& projectId) const
-{
-    if (!data || isBlocked())
-        return false;
-    if (data->conversation.projectId == projectId)
-        return false;
-    return !m_movingConversationIds.contains(data->conversation.id);
-}
-
-void NotepadTaskBars::moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
-                                        const QString& projectLabel)
-{
-    if (!canMoveTaskToProject(data, projectId))
-        return;
-    const QString id = data.conversation.id;
-    ConversationEditorService& editor = m_services.editor;
-    const bool wasSelected = editor.selectedConversationId() == id;
-    m_movingConversationIds.insert(id);
-    m_services.mode.expandProjectGroup(projectId);
-    rebuild();
-    const QPointer<NotepadTaskBars> self(this);
-    try {
-        editor.moveConversationToProject(id, projectId, wasSelected);
-        if (wasSelected) {
-            if (editor.projectFilterId())
-                editor.setProjectFilter(projectId);
-            m_services.state.revealMovedConversation(id);
-        }
-    } catch (...) {
-        if (self && m_services.showError)
-            m_services.showError(u"Could not move the task to "_s + projectLabel + u"."_s);
-    }
-    if (!self)
-        return;
-    m_movingConversationIds.remove(id);
-    if (m_draggingConversationId == id) {
-        m_draggingConversationId.reset();
-        m_dragData.reset();
-    }
-    rebuild();
 }
 
 } // namespace vellora

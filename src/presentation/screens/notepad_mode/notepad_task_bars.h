@@ -28,6 +28,9 @@ class ExactExtentListView;
 class NotepadLeftTaskList;
 class NotepadModeController;
 class NotepadModeScreenState;
+class NotepadTaskBarDrag;
+class NotepadTaskBarReveal;
+struct NotepadTaskBarSpan;
 class WorkspaceQuickSearchService;
 class WorkspaceSearchService;
 struct WorkspaceQuickSearchMatch;
@@ -58,9 +61,9 @@ struct NotepadTaskBarServices
 };
 
 // Notepad mode's task bars: the tabs of the open tasks on top, or every visible task on the
-// left, both grouped by project. Selecting, closing, collapsing, unpinning and moving tasks by
-// drag and drop between projects, with auto-scroll near the bar's ends during a drag.
-class NotepadTaskBars final : public QObject, public NotepadTaskDragHost
+// left, both grouped by project. Selecting, closing, collapsing and unpinning tasks; moving them
+// by drag and drop between projects is the job of the bars' `drag()`.
+class NotepadTaskBars final : public QObject
 {
     Q_OBJECT
 
@@ -92,7 +95,8 @@ public:
                          const std::optional<QStringList>& searchOrder = std::nullopt) const;
     // The open tabs grouped as the top bar shows them (collapsed groups included).
     std::vector<NotepadProjectTabGroup> openGroups(bool includeEmptyProjects) const;
-    std::optional<QString> draggingConversationId() const { return m_draggingConversationId; }
+    // Moving tasks by drag and drop, the auto-scroll during a drag included.
+    NotepadTaskBarDrag& drag() const { return *m_drag; }
 
     void scrollTabs(int direction);
     void handleTabStripWheel(qreal delta);
@@ -100,21 +104,6 @@ public:
     void showProjectGroupMenu(const NotepadProjectTabGroup& group, const QPoint& globalPosition);
     void closeProjectGroup(const NotepadProjectTabGroup& group);
     void closeConversationTab(const ConversationListOrderRecord& record);
-    void advanceDragAutoScroll();
-    void stopDragAutoScroll();
-    int dragAutoScrollStep() const { return m_dragAutoScrollStep; }
-
-    // NotepadTaskDragHost
-    QObject* dragOwner() override { return this; }
-    void taskDragStarted(const ConversationListOrderRecord& record) override;
-    void taskDragMoved(const QPoint& globalPosition) override;
-    void taskDragEnded(bool accepted) override;
-    std::optional<NotepadTaskDragData> currentDrag(const QMimeData* mime,
-                                                   QObject* source) const override;
-    bool canMoveTaskToProject(const std::optional<NotepadTaskDragData>& data,
-                              const QString& projectId) const override;
-    void moveTaskToProject(const NotepadTaskDragData& data, const QString& projectId,
-                           const QString& projectLabel) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,22 +119,8 @@ private:
     void rebuildLeftBar();
     NotepadTaskActions actionsFor(const ConversationListOrderRecord& record);
     void animateStripTo(qreal offset, int durationMs);
-    // Where a find entry (a project name or a task title) lies along the shown bar.
-    struct Span
-    {
-        qreal start = 0;
-        qreal extent = 0;
-    };
-    std::optional<Span> spanOfEntry(const QString& entryId) const;
-    void centreSpan(const Span& span, bool animate);
-    void afterTurn(std::function<void()> step);
-    void prepareTabReveal(const std::vector<NotepadProjectTabGroup>& groups,
-                          const QSet<QString>& collapsed);
-    void revealPendingTab();
-    void revealPendingQuickSearchMatch();
-    void reportQuickSearchScope(const std::vector<NotepadProjectTabGroup>& groups,
-                                const QSet<QString>& collapsed);
-    void handleQuickSearchChanged();
+    std::optional<NotepadTaskBarSpan> spanOfEntry(const QString& entryId) const;
+    void centreSpan(const NotepadTaskBarSpan& span, bool animate);
     bool isSearchActive() const;
     // The tasks with search hits in the sidebar's order; empty while a search runs or failed.
     QStringList orderedSearchConversationIds() const;
@@ -153,6 +128,9 @@ private:
 
     NotepadTaskBarServices m_services;
     NotepadTaskBarLook m_look;
+    // Declared after the services it refers to, so it goes first.
+    std::unique_ptr<NotepadTaskBarDrag> m_drag;
+    std::unique_ptr<NotepadTaskBarReveal> m_reveal;
     QWidget* m_screen;
     std::vector<ConversationListOrderRecord> m_records;
     std::vector<Project> m_projects;
@@ -171,33 +149,10 @@ private:
     ExactExtentListView* m_leftView = nullptr;
     std::unique_ptr<ClockTimer> m_ageTimer;
 
-    std::optional<QString> m_draggingConversationId;
-    std::optional<NotepadTaskDragData> m_dragData;
-    QSet<QString> m_movingConversationIds;
-    std::unique_ptr<ClockTimer> m_dragAutoScrollTimer;
-    int m_dragAutoScrollStep = 0;
-    bool m_autoScrollLeftList = false;
     notepad_task_bar::WheelScrollTarget m_wheel;
     ClockAnimation* m_stripAnimation = nullptr;
     qreal m_stripFrom = 0;
     qreal m_stripTo = 0;
-
-    struct PendingTabReveal
-    {
-        QString conversationId;
-        bool animate = true;
-    };
-    std::optional<PendingTabReveal> m_pendingTabReveal;
-    bool m_tabRevealScheduled = false;
-    std::optional<QString> m_pendingGroupExpansion;
-
-    bool m_lastQuickSearchVisible = false;
-    // The scope last built and the one last handed on (or about to be, after the turn).
-    WorkspaceQuickSearchNotepadBarScope m_builtQuickSearchScope;
-    std::optional<WorkspaceQuickSearchNotepadBarScope> m_reportedQuickSearchScope;
-    std::optional<QString> m_pendingMatchKey;
-    int m_matchRevealAttempts = 0;
-    bool m_matchRevealScheduled = false;
 };
 
 } // namespace vellora

@@ -20,8 +20,10 @@
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
+#include "presentation/screens/workspace_sidebar/sidebar_find_scope.h"
 #include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
+#include "presentation/screens/workspace_sidebar/sidebar_reveal_scheduler.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_header.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar_quick_action_controller.h"
@@ -45,9 +47,6 @@
 namespace vellora {
 
 namespace {
-
-// Half a pixel either way counts as being there already.
-constexpr qreal offsetSlack = 0.5;
 
 bool isQueryEmpty(const WorkspaceSearchService& search)
 {
@@ -77,11 +76,8 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     , m_theme(theme)
     , m_ticker(std::make_unique<ConversationTileTicker>(services.clock))
     , m_tileExtents(std::make_shared<SidebarTileExtentCache>())
-    , m_scopeReporter([this](const WorkspaceQuickSearchSidebarScope& scope) {
-        m_findScope = scope;
-        if (!m_findScopeWithdrawn)
-            m_services.quickSearch.updateSidebarScope(scope);
-    })
+    , m_findScope(std::make_unique<SidebarFindScope>(services.conversations, services.quickSearch,
+                                                     [this] { refreshQuickSearchScope(); }))
 {
     setObjectName(QStringLiteral("workspaceSidebar"));
     auto* column = new QWidget;
@@ -100,6 +96,29 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     m_blankBody = new QWidget(column);
     m_blankBody->hide();
     m_listView = new SidebarConversationListView(services.clock, *m_ticker, column);
+    SidebarRevealScheduler::Sidebar revealSidebar;
+    revealSidebar.entries = [this]() -> const ConversationListEntries& {
+        return m_entries;
+    };
+    revealSidebar.isListShown = [this] {
+        return m_shownBody == ShownBody::list;
+    };
+    revealSidebar.isAwaited = [this](const QString& conversationId) {
+        return m_records && std::ranges::find(*m_records, conversationId,
+                                              &ConversationListOrderRecord::id) == m_records->end();
+    };
+    revealSidebar.expandHiddenTarget = [this](const SidebarConversationRevealRequest& request) {
+        const SidebarConversationRevealExpansionPlan plan =
+            request.hiddenTargetExpansionPlan(m_body.recordsById, m_quickActions);
+        if (plan.isEmpty())
+            return false;
+        plan.apply(m_quickActions);
+        return true;
+    };
+    revealSidebar.rebuild = [this] {
+        rebuild();
+    };
+    m_reveals = std::make_unique<SidebarRevealScheduler>(*m_listView, std::move(revealSidebar));
     m_emptyMessage = new SidebarEmptyMessage(column);
     m_emptyMessage->setObjectName(emptyStateKey);
     m_emptyMessage->hide();
@@ -149,8 +168,6 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
                 if (m_quickActions.toggleCurrentCollapsedDoneDay(dayKey))
                     rebuild();
             });
-    connect(&m_listView->list(), &ExactExtentListView::scrollOffsetChanged, this,
-            [this](qreal offset) { m_lastKnownOffset = offset; });
 
     // Start: the quick actions follow the search field's query and filter.
     WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
@@ -159,7 +176,6 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     else
         quickActions.enterSearchMode();
     quickActions.setCurrentStatusFilter(m_services.search.statusFilter());
-    m_quickSearchVisible = m_services.quickSearch.isVisible();
     connect(&m_services.quickSearch, &WorkspaceQuickSearchService::changed, this,
             &WorkspaceSidebar::onQuickSearchChanged);
     connect(&m_services.search, &WorkspaceSearchService::changed, this,
@@ -184,8 +200,7 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     if (m_services.statusColors)
         connect(m_services.statusColors, &StatusColorSettingsController::changed, this,
                 [this] { rebuild(); });
-    if (m_quickSearchVisible)
-        startScopeCards();
+    m_findScope->followVisibility(m_services.quickSearch.isVisible());
     m_hasInitialSnippetsStream = m_services.editor.watchHasInitialSnippets();
     connect(m_hasInitialSnippetsStream.get(), &sql::WatchedQueryBase::resultChanged, this,
             [this] { refreshHeader(); });
@@ -205,8 +220,6 @@ WorkspaceSidebar::~WorkspaceSidebar()
     // Captured while the list still knows where it is, for the next sidebar.
     m_services.controller.detach(*this);
     qApp->removeEventFilter(this);
-    stopScopeCards(false);
-    m_services.quickSearch.clearSidebarScope(false);
     // The list's rows go before the ticker they subscribe to.
     delete m_panel;
 }
@@ -459,14 +472,7 @@ void WorkspaceSidebar::onSummariesChanged()
 
 void WorkspaceSidebar::onQuickSearchChanged()
 {
-    const bool visible = m_services.quickSearch.isVisible();
-    if (visible != m_quickSearchVisible) {
-        m_quickSearchVisible = visible;
-        if (visible)
-            startScopeCards();
-        else
-            stopScopeCards(true);
-    }
+    m_findScope->followVisibility(m_services.quickSearch.isVisible());
     // Matches in titles change the tiles' heights.
     rebuild();
 }
@@ -497,8 +503,8 @@ void WorkspaceSidebar::rebuild()
     if (m_body.mode != SidebarBodyMode::list || !isQueryEmpty(m_services.search)) {
         // Emptying the list scrolls it to the top: a search keeps the offset the task list was
         // left at, to be written with the view state and shown again when the search ends.
-        if (m_shownBody == ShownBody::list && !isQueryEmpty(m_services.search) && !m_pendingOffset)
-            m_pendingOffset = m_listView->list().scrollOffset();
+        if (m_shownBody == ShownBody::list && !isQueryEmpty(m_services.search))
+            m_reveals->holdListOffset(m_listView->list().scrollOffset());
         m_statusTracker.forget();
         m_autosaveTracker.forget();
         m_entries.clear();
@@ -529,7 +535,7 @@ void WorkspaceSidebar::buildList()
     // The autosave's request wins: it is set last.
     for (const auto& request : {statusRequest, autosaveRequest}) {
         if (request)
-            setPendingReveal(*request);
+            m_reveals->setPendingReveal(*request);
     }
 
     auto binding = std::make_shared<SidebarConversationListBinding>();
@@ -566,9 +572,7 @@ void WorkspaceSidebar::buildList()
     }
 
     refreshQuickSearchScope();
-    resolvePendingRevealVisibility();
-    schedulePendingReveal();
-    scheduleOffsetRestore();
+    m_reveals->bodyBuilt();
 }
 
 // --- actions --------------------------------------------------------------------------------
@@ -631,7 +635,7 @@ void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
             if (choice == DateGroupBulkMenuSelection::collapseAll) {
                 actions.collapseCurrentDoneDays(days);
                 // One rebuild; the DONE group, now a short run of day heads, comes into view.
-                setPendingReveal(SidebarConversationRevealRequest::doneGroup());
+                m_reveals->setPendingReveal(SidebarConversationRevealRequest::doneGroup());
                 rebuild();
             } else if (choice == DateGroupBulkMenuSelection::expandAll &&
                        !actions.collapsedDoneDayKeys().isEmpty()) {
@@ -667,7 +671,7 @@ void WorkspaceSidebar::showSearchResults()
     });
     if (entering) {
         // The list's scope goes; the results report their own.
-        m_scopeReporter.report({});
+        m_findScope->report({});
         showBody(ShownBody::results);
         m_searchResults->setSummaries(m_summariesStream->value());
     }
@@ -703,7 +707,7 @@ void WorkspaceSidebar::connectSearchResults()
     connect(&results, &SidebarSearchResultsView::quickSearchScopeResolved, this,
             [this](const WorkspaceQuickSearchSidebarScope& scope) {
                 if (m_shownBody == ShownBody::results)
-                    m_scopeReporter.report(scope);
+                    m_findScope->report(scope);
             });
 }
 
@@ -767,8 +771,7 @@ void WorkspaceSidebar::scheduleMissingProjectCheck()
 WorkspaceSidebarViewState WorkspaceSidebar::captureViewState()
 {
     WorkspaceSidebarViewState state = m_quickActions.snapshot();
-    m_lastKnownOffset = listOffset();
-    state.conversationListOffset = m_lastKnownOffset;
+    state.conversationListOffset = m_reveals->captureListOffset();
     state.showConversationPriorityBadges = m_showPriorityNumbers;
     return state;
 }
@@ -785,7 +788,7 @@ void WorkspaceSidebar::restoreViewState(const WorkspaceSidebarViewState& state)
 void WorkspaceSidebar::adoptPendingReveal(const SidebarConversationRevealRequest& request)
 {
     // The first build of the attaching sidebar carries it out.
-    setPendingReveal(request);
+    m_reveals->setPendingReveal(request);
 }
 
 void WorkspaceSidebar::applyStoredPreferences()
@@ -978,9 +981,9 @@ void WorkspaceSidebar::showConversationMenu(const ConversationViewModel& convers
 
 void WorkspaceSidebar::requestConversationReveal(const SidebarConversationRevealRequest& request)
 {
-    if (m_pendingReveal == request)
+    if (m_reveals->pendingReveal() == request)
         return;
-    setPendingReveal(request);
+    m_reveals->setPendingReveal(request);
     rebuild();
 }
 
@@ -995,176 +998,38 @@ void WorkspaceSidebar::revealQuickSearchMatch(const WorkspaceQuickSearchMatch& m
     requestConversationReveal(SidebarConversationRevealRequest::quickSearch(*match.conversationId));
 }
 
-void WorkspaceSidebar::setPendingReveal(const SidebarConversationRevealRequest& request)
-{
-    ++m_generation;
-    m_pendingOffset.reset();
-    m_pendingReveal = request;
-}
-
-void WorkspaceSidebar::dropPendingReveal(const SidebarConversationRevealRequest& request)
-{
-    if (m_pendingReveal == request)
-        m_pendingReveal.reset();
-}
-
 void WorkspaceSidebar::restoreListOffset(qreal offset)
 {
-    ++m_generation;
-    m_pendingReveal.reset();
-    m_pendingOffset = offset > 0 ? std::optional<qreal>(offset) : std::nullopt;
-    m_lastKnownOffset = offset;
-    scheduleOffsetRestore();
+    m_reveals->restoreListOffset(offset);
 }
 
 qreal WorkspaceSidebar::listOffset() const
 {
-    if (m_pendingOffset)
-        return *m_pendingOffset;
-    return m_shownBody == ShownBody::list ? m_listView->list().scrollOffset() : m_lastKnownOffset;
+    return m_reveals->listOffset();
 }
 
-void WorkspaceSidebar::afterFrame(bool& scheduled, std::function<void()> step)
+const std::optional<SidebarConversationRevealRequest>& WorkspaceSidebar::pendingReveal() const
 {
-    scheduled = true;
-    const quint64 generation = m_generation;
-    // Queued behind the layout the build asked for, so the rows have their places.
-    QMetaObject::invokeMethod(
-        this,
-        [this, &scheduled, generation, step = std::move(step)] {
-            scheduled = false;
-            if (generation == m_generation)
-                step();
-        },
-        Qt::QueuedConnection);
+    return m_reveals->pendingReveal();
 }
 
-void WorkspaceSidebar::resolvePendingRevealVisibility()
+const std::optional<qreal>& WorkspaceSidebar::pendingListOffset() const
 {
-    if (!m_pendingReveal || m_pendingReveal->isPresentIn(m_entries) || m_visibilityScheduled)
-        return;
-    afterFrame(m_visibilityScheduled, [this, request = *m_pendingReveal] {
-        if (m_pendingReveal != request)
-            return;
-        // The list reads on a worker: a task made a moment ago may not have arrived yet, and
-        // its reveal waits for the build that brings it.
-        const auto* tile = std::get_if<SidebarConversationTileRevealTarget>(&request.target);
-        if (tile && m_records &&
-            std::ranges::find(*m_records, tile->conversationId, &ConversationListOrderRecord::id) ==
-                m_records->end())
-            return;
-        const SidebarConversationRevealExpansionPlan plan =
-            request.hiddenTargetExpansionPlan(m_body.recordsById, m_quickActions);
-        if (plan.isEmpty())
-            dropPendingReveal(request);
-        else
-            plan.apply(m_quickActions);
-        rebuild();
-    });
-}
-
-void WorkspaceSidebar::schedulePendingReveal()
-{
-    if (m_revealScheduled || !m_pendingReveal)
-        return;
-    afterFrame(m_revealScheduled, [this] { revealPendingTarget(); });
-}
-
-void WorkspaceSidebar::revealPendingTarget()
-{
-    if (!m_pendingReveal || m_shownBody != ShownBody::list)
-        return;
-    const SidebarConversationRevealRequest request = *m_pendingReveal;
-    // Not listed yet: the request waits for the next build.
-    const std::optional<int> entryIndex = request.entryIndexIn(m_entries);
-    if (!entryIndex)
-        return;
-    ExactExtentListView& list = m_listView->list();
-    const qreal top = m_listView->entryTop(*entryIndex);
-    const qreal extent = m_listView->entryExtent(*entryIndex);
-    const qreal viewport = list.viewport()->height();
-    if (request.skipWhenVisible &&
-        isSidebarConversationRevealTargetVisible(top, extent, viewport, list.scrollOffset(),
-                                                 list.maxScrollOffset())) {
-        dropPendingReveal(request);
-        return;
-    }
-    list.jumpTo(sidebarConversationRevealOffset(top, extent, viewport, request.alignment,
-                                                list.maxScrollOffset()));
-    // The list stays there through the builds that follow.
-    dropPendingReveal(request);
-    m_pendingOffset = list.scrollOffset();
-    scheduleOffsetRestore();
-}
-
-void WorkspaceSidebar::scheduleOffsetRestore()
-{
-    if (m_offsetRestoreScheduled || !m_pendingOffset)
-        return;
-    afterFrame(m_offsetRestoreScheduled, [this] { restorePendingOffset(); });
-}
-
-void WorkspaceSidebar::restorePendingOffset()
-{
-    if (!m_pendingOffset)
-        return;
-    // An empty (or not yet answered) list waits: the next build with entries restores.
-    if (m_entries.isEmpty() || m_shownBody != ShownBody::list)
-        return;
-    ExactExtentListView& list = m_listView->list();
-    const qreal target = std::clamp(*m_pendingOffset, qreal(0), list.maxScrollOffset());
-    if (std::abs(list.scrollOffset() - target) > offsetSlack)
-        list.jumpTo(target);
-    m_pendingOffset.reset();
+    return m_reveals->pendingOffset();
 }
 
 // --- find-in-view ---------------------------------------------------------------------------
 
-void WorkspaceSidebar::startScopeCards()
-{
-    if (m_cardStream)
-        return;
-    m_cardStream = m_services.conversations.watchConversationSidebarScopeCards();
-    const auto takeCards = [this] {
-        m_cards.clear();
-        if (const auto& cards = m_cardStream->value()) {
-            for (const ConversationSidebarScopeCard& card : *cards)
-                m_cards.insert(card.conversationId, card);
-        }
-        refreshQuickSearchScope();
-    };
-    connect(m_cardStream.get(), &sql::WorkerWatchedQueryBase::resultChanged, this, takeCards);
-    takeCards();
-}
-
-void WorkspaceSidebar::stopScopeCards(bool clear)
-{
-    m_cardStream.reset();
-    m_cards.clear();
-    if (clear) {
-        m_scopeReporter.assumeReported({});
-        m_findScope = {};
-        m_services.quickSearch.clearSidebarScope(true);
-    }
-}
-
 void WorkspaceSidebar::setFindScopeWithdrawn(bool withdrawn)
 {
-    if (withdrawn == m_findScopeWithdrawn)
-        return;
-    m_findScopeWithdrawn = withdrawn;
-    if (withdrawn)
-        m_services.quickSearch.clearSidebarScope();
-    else
-        m_services.quickSearch.updateSidebarScope(m_findScope);
+    m_findScope->setWithdrawn(withdrawn);
 }
 
 void WorkspaceSidebar::refreshQuickSearchScope()
 {
     if (m_body.mode != SidebarBodyMode::list)
         return;
-    m_scopeReporter.report(
-        sidebarQuickSearchCardScope(m_entries, m_cards, m_inputs.showConversationDescriptions));
+    m_findScope->reportList(m_entries, m_inputs.showConversationDescriptions);
 }
 
 } // namespace vellora

@@ -45,8 +45,10 @@ class QuickActionButton;
 class QuickActionToggleButton;
 class SidebarConversationListView;
 class SidebarEmptyMessage;
+class SidebarFindScope;
 class SidebarProjectPicker;
 class SidebarProjectPickerController;
+class SidebarRevealScheduler;
 class SidebarTileExtentCache;
 class StatusColorSettingsController;
 class SearchRunner;
@@ -105,9 +107,9 @@ struct WorkspaceSidebarInputs
 // The left column of the workspace: the header, the task list grouped as the quick actions say
 // (or its empty-state message) and the "New task" button, on a panel. It keeps no data of its
 // own: every build computes the body from the task-list stream, the projects, the editor's
-// selection and project filter and the search service's status filter and query. Reveals,
-// offset restores and the find-in-view hand-over run after the frame in which the list was
-// built, each guarded by a generation that any newer reveal or restore advances.
+// selection and project filter and the search service's status filter and query. Reveals and
+// offset restores (SidebarRevealScheduler) and the find-in-view hand-over (SidebarFindScope) run
+// after the frame in which the list was built.
 class WorkspaceSidebar final : public QWidget, private SidebarCommandTarget
 {
     Q_OBJECT
@@ -164,11 +166,8 @@ public:
     void openNewProjectDialog();
 
     const SidebarBody& body() const { return m_body; }
-    const std::optional<SidebarConversationRevealRequest>& pendingReveal() const
-    {
-        return m_pendingReveal;
-    }
-    const std::optional<qreal>& pendingListOffset() const { return m_pendingOffset; }
+    const std::optional<SidebarConversationRevealRequest>& pendingReveal() const;
+    const std::optional<qreal>& pendingListOffset() const;
     SidebarConversationListView& listView() const { return *m_listView; }
     SidebarEmptyMessage& emptyMessage() const { return *m_emptyMessage; }
     // The shown body: the list, the empty-state message, or nothing.
@@ -244,17 +243,7 @@ private:
     void buildList();
     void applyTheme();
 
-    // Reveal, offset restore and find-in-view (after the frame).
-    void setPendingReveal(const SidebarConversationRevealRequest& request);
-    void dropPendingReveal(const SidebarConversationRevealRequest& request);
-    void afterFrame(bool& scheduled, std::function<void()> step);
-    void resolvePendingRevealVisibility();
-    void schedulePendingReveal();
-    void revealPendingTarget();
-    void scheduleOffsetRestore();
-    void restorePendingOffset();
-    void startScopeCards();
-    void stopScopeCards(bool clear);
+    // Hands the listed tasks' cards to find-in-view.
     void refreshQuickSearchScope();
 
     // The completion days' bulk menu at a secondary press inside the list, where the row under
@@ -276,8 +265,6 @@ private:
 
     std::unique_ptr<sql::WatchedQuery<std::vector<Project>>> m_projectsStream;
     std::unique_ptr<TaskListStream<ConversationListOrderRecord>> m_listStream;
-    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<ConversationSidebarScopeCard>>>
-        m_cardStream;
     std::unique_ptr<sql::WatchedQuery<bool>> m_hasInitialSnippetsStream;
     std::unique_ptr<TaskListStream<ConversationSummary>> m_summariesStream;
     // The list as kept (see sidebarListRecords); none until the stream's first answer.
@@ -292,24 +279,14 @@ private:
     SelectedConversationStatusRevealTracker m_statusTracker;
     SelectedConversationAutosaveRevealTracker m_autosaveTracker;
 
-    std::optional<SidebarConversationRevealRequest> m_pendingReveal;
     // The last list build's rows for the bulk menu's hit test; none in search mode.
     std::optional<ConversationDoneDayContextMenuSnapshot> m_doneDayMenu;
-    std::optional<qreal> m_pendingOffset;
-    bool m_revealScheduled = false;
-    bool m_visibilityScheduled = false;
-    bool m_offsetRestoreScheduled = false;
-    quint64 m_generation = 0;
-    qreal m_lastKnownOffset = 0;
     bool m_listLaidOutSinceAttach = false;
     bool m_missingProjectCheckScheduled = false;
 
-    bool m_quickSearchVisible = false;
-    QHash<QString, ConversationSidebarScopeCard> m_cards;
-    SidebarQuickSearchScopeReporter m_scopeReporter;
-    // What the sidebar last handed to find-in-view, or would have while withdrawn.
-    WorkspaceQuickSearchSidebarScope m_findScope;
-    bool m_findScopeWithdrawn = false;
+    std::unique_ptr<SidebarFindScope> m_findScope;
+    // Made with the list view it scrolls.
+    std::unique_ptr<SidebarRevealScheduler> m_reveals;
 
     Panel* m_panel = nullptr;
     QWidget* m_headerBlock = nullptr;
