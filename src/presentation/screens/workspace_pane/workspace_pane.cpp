@@ -17,6 +17,7 @@
 #include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_pane/workspace_pane_queries.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
 #include "application/services/composer_text_controller.h"
@@ -82,9 +83,14 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     , m_services(services)
     , m_inputs(inputs)
     , m_theme(theme)
+    , m_queries(std::make_unique<WorkspacePaneQueries>(services.conversations, services.dialogs,
+                                                       services.attachments))
     , m_scrollJobs([this](std::function<void()> step) { afterFrame(std::move(step)); })
 {
     setObjectName(paneKey);
+    // Every query holds rows of the shown task, which the timeline shows as entries.
+    connect(m_queries.get(), &WorkspacePaneQueries::rowsChanged, this,
+            &WorkspacePane::scheduleRowsRebuild);
     // Decoded for the pixels a tile covers on this screen.
     const int thumbnailPixels =
         qCeil(DialogTimelineLayoutMetrics::attachmentTileSize * devicePixelRatioF());
@@ -271,12 +277,12 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::showConversationTaskNotesDialog);
     connect(m_timeline, &DialogTimelineView::deleteRequested, this, &WorkspacePane::deleteDialog);
     connect(m_timeline, &DialogTimelineView::copyRequested, this, [this](const QString& id) {
-        if (const std::optional<DialogListItem> item = shownDialogItem(id))
+        if (const std::optional<DialogListItem> item = m_queries->dialogItem(id))
             copyDialogItem(*item);
     });
     connect(m_timeline, &DialogTimelineView::copyToTargetRequested, this,
             [this](const QString& id, PromptTarget target) {
-                if (const std::optional<DialogListItem> item = shownDialogItem(id))
+                if (const std::optional<DialogListItem> item = m_queries->dialogItem(id))
                     copyDialogItem(*item, true, normalizedTarget(target));
             });
 
@@ -360,52 +366,6 @@ void WorkspacePane::scheduleRowsRebuild()
     QMetaObject::invokeMethod(this, &WorkspacePane::rebuild, Qt::QueuedConnection);
 }
 
-template<typename T>
-void WorkspacePane::watch(CachedStream<T>& cache)
-{
-    // Every stream holds rows of the shown task, which the timeline shows as entries.
-    connect(cache.stream.get(), &sql::WatchedQueryBase::resultChanged, this,
-            &WorkspacePane::scheduleRowsRebuild);
-    connect(cache.stream.get(), &sql::WatchedQueryBase::failed, this, [](const QString& message) {
-        AppLogger::instance().error(QStringLiteral("workspace pane query failed"),
-                                    LogCategory::storage, {}, message);
-    });
-}
-
-sql::WatchedQuery<std::optional<Conversation>>&
-WorkspacePane::conversationStreamFor(const QString& id)
-{
-    if (!m_conversationStream.stream || m_conversationStream.id != id) {
-        m_conversationStream = {id, m_services.conversations.watchById(id)};
-        watch(m_conversationStream);
-    }
-    return *m_conversationStream.stream;
-}
-
-sql::WatchedQuery<std::vector<DialogListItem>>&
-WorkspacePane::dialogItemsStreamFor(const QString& id)
-{
-    if (!m_dialogItemsStream.stream || m_dialogItemsStream.id != id) {
-        m_dialogItemsStream = {id, m_services.dialogs.watchDialogsForConversation(id)};
-        watch(m_dialogItemsStream);
-    }
-    return *m_dialogItemsStream.stream;
-}
-
-sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>*
-WorkspacePane::dialogQuickSearchScopeStreamFor(const QString& id, bool wanted)
-{
-    if (!wanted) {
-        m_quickSearchScopeStream = {};
-        return nullptr;
-    }
-    if (!m_quickSearchScopeStream.stream || m_quickSearchScopeStream.id != id) {
-        m_quickSearchScopeStream = {id, m_services.dialogs.watchDialogQuickSearchScope(id)};
-        watch(m_quickSearchScopeStream);
-    }
-    return m_quickSearchScopeStream.stream.get();
-}
-
 void WorkspacePane::rebuild()
 {
     m_rebuildQueued = false;
@@ -414,7 +374,7 @@ void WorkspacePane::rebuild()
         showNoSelection();
         return;
     }
-    const std::optional<std::optional<Conversation>>& row = conversationStreamFor(*taskId).value();
+    const std::optional<std::optional<Conversation>>& row = m_queries->conversation(*taskId);
     if (!row || !*row) {
         showNoSelection();
         return;
@@ -439,13 +399,12 @@ void WorkspacePane::showTask(const Conversation& conversation)
     m_title->setHighlights(
         highlightsFor(WorkspaceQuickSearchService::conversationTitleEntryId(taskId), title));
 
-    const auto& items = dialogItemsStreamFor(taskId).value();
+    const auto& items = m_queries->dialogItems(taskId);
     static const std::vector<DialogListItem> none;
     const std::vector<DialogListItem>& prompts = items ? *items : none;
     const bool wanted = m_services.quickSearch.isVisible() && !m_composerSize.isExpanded;
-    const auto* quickScopeStream = dialogQuickSearchScopeStreamFor(taskId, wanted);
     const std::vector<DialogQuickSearchScopeItem>* quickPrompts =
-        quickScopeStream && quickScopeStream->value() ? &*quickScopeStream->value() : nullptr;
+        m_queries->quickSearchScope(taskId, wanted);
     const QString notes = conversation.taskNotes.value_or(QString()).trimmed();
 
     const ComposerTextController& composer = m_services.editor.composer();
@@ -761,10 +720,10 @@ void WorkspacePane::openVersionHistory()
 void WorkspacePane::openDialogReorderMenu()
 {
     const auto& context = m_services.editor.editorContext();
-    if (!context || !m_services.editor.selectedConversationId() || !m_dialogItemsStream.stream ||
-        !m_dialogItemsStream.stream->value())
+    const std::vector<DialogListItem>* shown = m_queries->shownDialogItems();
+    if (!context || !m_services.editor.selectedConversationId() || !shown)
         return;
-    const std::vector<DialogListItem>& prompts = *m_dialogItemsStream.stream->value();
+    const std::vector<DialogListItem>& prompts = *shown;
     const auto open = std::ranges::find(prompts, context->dialogId,
                                         [](const DialogListItem& item) { return item.dialog.id; });
     if (open == prompts.end())
@@ -972,28 +931,12 @@ void WorkspacePane::resizeEvent(QResizeEvent* event)
     scheduleRebuild();
 }
 
-sql::WatchedQuery<std::optional<Dialog>>*
-WorkspacePane::activeDialogStreamFor(const std::optional<QString>& dialogId)
-{
-    if (!dialogId) {
-        m_activeDialogStream = {};
-        return nullptr;
-    }
-    if (!m_activeDialogStream.stream || m_activeDialogStream.id != *dialogId) {
-        m_activeDialogStream = {*dialogId, m_services.dialogs.watchById(*dialogId)};
-        watch(m_activeDialogStream);
-    }
-    return m_activeDialogStream.stream.get();
-}
-
 void WorkspacePane::updateComposer(const QString& conversationId)
 {
     const ConversationEditorService& editor = m_services.editor;
     const std::optional<EditorContext>& context = editor.editorContext();
-    const auto* activeStream =
-        activeDialogStreamFor(context ? std::optional<QString>(context->dialogId) : std::nullopt);
     const std::optional<Dialog> row =
-        activeStream && activeStream->value() ? *activeStream->value() : std::nullopt;
+        m_queries->openDialog(context ? std::optional<QString>(context->dialogId) : std::nullopt);
     // The room below the header: the page less the header, the divider and their layout.
     const qreal available =
         std::max(0, m_taskPage->height() - m_header->sizeHint().height() - m_divider->height());
@@ -1025,22 +968,10 @@ void WorkspacePane::updateComposer(const QString& conversationId)
     m_composer->setVisible(context.has_value());
 }
 
-std::optional<DialogListItem> WorkspacePane::shownDialogItem(const QString& dialogId) const
-{
-    if (m_dialogItemsStream.stream && m_dialogItemsStream.stream->value()) {
-        for (const DialogListItem& item : *m_dialogItemsStream.stream->value()) {
-            if (item.dialog.id == dialogId)
-                return item;
-        }
-    }
-    const auto single = m_services.dialogs.watchDialogListItemById(dialogId);
-    return single->value() ? single->value()->item : std::nullopt;
-}
-
 std::optional<DialogListItem> WorkspacePane::openDialogItem() const
 {
     const auto& context = m_services.editor.editorContext();
-    return context ? shownDialogItem(context->dialogId) : std::nullopt;
+    return context ? m_queries->dialogItem(context->dialogId) : std::nullopt;
 }
 
 void WorkspacePane::copyPrimary()
@@ -1301,15 +1232,7 @@ void WorkspacePane::setUpAttachmentImport()
 
 int WorkspacePane::composerAttachmentCount(const std::optional<QString>& dialogId)
 {
-    if (!dialogId) {
-        m_attachmentsStream = {};
-        return 0;
-    }
-    if (!m_attachmentsStream.stream || m_attachmentsStream.id != *dialogId) {
-        m_attachmentsStream = {*dialogId, m_services.attachments.watchAttachments(*dialogId)};
-        watch(m_attachmentsStream);
-    }
-    const auto& rows = m_attachmentsStream.stream->value();
+    const std::vector<Attachment>* rows = m_queries->openDialogAttachments(dialogId);
     if (!rows)
         return 0;
     return int(std::count_if(rows->begin(), rows->end(), [](const Attachment& row) {
