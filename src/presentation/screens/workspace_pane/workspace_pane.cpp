@@ -10,13 +10,13 @@
 #include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
-#include "presentation/screens/workspace_pane/prompt_copy.h"
 #include "presentation/screens/workspace_pane/prompt_menus.h"
 #include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
 #include "presentation/screens/workspace_pane/snippet_editor_dialog.h"
 #include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_pane/workspace_pane_copy_commands.h"
 #include "presentation/screens/workspace_pane/workspace_pane_queries.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 
@@ -41,7 +41,6 @@
 #include "presentation/widgets/overflow_aware_highlighted_text.h"
 #include "presentation/widgets/panel.h"
 #include "presentation/widgets/prompt_copy_split_button.h"
-#include "presentation/widgets/prompt_target_menu.h"
 #include "presentation/widgets/workspace_conversation_empty_state.h"
 
 #include <QHBoxLayout>
@@ -224,10 +223,17 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     connect(m_composer, &ComposerPanel::toggleMinimizedRequested, this,
             &WorkspacePane::toggleComposerMinimized);
     connect(m_composer, &ComposerPanel::resizeRequested, this, &WorkspacePane::applyComposerResize);
-    connect(m_composer, &ComposerPanel::copyRequested, this,
-            [this] { copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget)); });
-    connect(m_composer, &ComposerPanel::copyToTargetRequested, this,
-            &WorkspacePane::copyComposerToTarget);
+    m_copyCommands = std::make_unique<WorkspacePaneCopyCommands>(
+        m_services, m_inputs, m_theme, *m_queries,
+        WorkspacePaneCopyView{
+            .composerHasFocus = [this] { return hasComposerFocus(); },
+            .composerAnchor = [this] { return composerCopyAnchor(); },
+            .promptAnchor = [this](const QString& dialogId) { return promptCopyAnchor(dialogId); },
+        });
+    connect(m_composer, &ComposerPanel::copyRequested, m_copyCommands.get(),
+            &WorkspacePaneCopyCommands::copyComposer);
+    connect(m_composer, &ComposerPanel::copyToTargetRequested, m_copyCommands.get(),
+            &WorkspacePaneCopyCommands::copyComposerToTarget);
     connect(m_composer, &ComposerPanel::showSnippetsRequested, this,
             &WorkspacePane::openSnippetLibrary);
     setUpAttachmentImport();
@@ -276,15 +282,11 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
             &WorkspacePane::showConversationTaskNotesDialog);
     connect(m_timeline, &DialogTimelineView::deleteRequested, this, &WorkspacePane::deleteDialog);
-    connect(m_timeline, &DialogTimelineView::copyRequested, this, [this](const QString& id) {
-        if (const std::optional<DialogListItem> item = m_queries->dialogItem(id))
-            copyDialogItem(*item);
-    });
-    connect(m_timeline, &DialogTimelineView::copyToTargetRequested, this,
-            [this](const QString& id, PromptTarget target) {
-                if (const std::optional<DialogListItem> item = m_queries->dialogItem(id))
-                    copyDialogItem(*item, true, normalizedTarget(target));
-            });
+    connect(m_timeline, &DialogTimelineView::copyRequested, m_copyCommands.get(),
+            [this](const QString& id) { m_copyCommands->copyDialog(id); });
+    connect(
+        m_timeline, &DialogTimelineView::copyToTargetRequested, m_copyCommands.get(),
+        [this](const QString& id, PromptTarget target) { m_copyCommands->copyDialog(id, target); });
 
     m_lastQuickSearchVisible = services.quickSearch.isVisible();
     connect(&services.quickSearch, &WorkspaceQuickSearchService::changed, this,
@@ -904,6 +906,12 @@ QWidget* WorkspacePane::composerCopyAnchor() const
     return m_composer->isVisible() ? m_composer : nullptr;
 }
 
+QWidget* WorkspacePane::promptCopyAnchor(const QString& dialogId) const
+{
+    QWidget* card = m_timeline->cardFor(dialogId);
+    return card && card->isVisible() ? card : m_header;
+}
+
 void WorkspacePane::revealComposerRange(const TextRange& range)
 {
     m_composerViewController->revealRange(range);
@@ -968,91 +976,14 @@ void WorkspacePane::updateComposer(const QString& conversationId)
     m_composer->setVisible(context.has_value());
 }
 
-std::optional<DialogListItem> WorkspacePane::openDialogItem() const
-{
-    const auto& context = m_services.editor.editorContext();
-    return context ? m_queries->dialogItem(context->dialogId) : std::nullopt;
-}
-
 void WorkspacePane::copyPrimary()
 {
-    if (hasComposerFocus()) {
-        copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget));
-        return;
-    }
-    if (const std::optional<DialogListItem> item = openDialogItem())
-        copyDialogItem(*item);
+    m_copyCommands->copyPrimary();
 }
 
 void WorkspacePane::openCopyTargetMenu()
 {
-    const PromptTarget current = normalizedTarget(m_inputs.promptTarget);
-    QPointer<WorkspacePane> self(this);
-    if (hasComposerFocus()) {
-        if (QWidget* anchor = composerCopyAnchor()) {
-            showPromptTargetMenu(*anchor, current, m_theme, [self](PromptTarget target) {
-                if (self)
-                    self->copyComposerToTarget(target);
-            });
-        }
-        return;
-    }
-    const std::optional<DialogListItem> item = openDialogItem();
-    if (!item)
-        return;
-    QWidget* anchor = m_timeline->cardFor(item->dialog.id);
-    if (!anchor || !anchor->isVisible())
-        anchor = m_header;
-    showPromptTargetMenu(*anchor, current, m_theme, [self, item = *item](PromptTarget target) {
-        if (self)
-            self->copyDialogItem(item, true, normalizedTarget(target));
-    });
-}
-
-void WorkspacePane::copyDialogItem(const DialogListItem& item, bool resetCopyCycle,
-                                   std::optional<PromptTarget> targetOverride)
-{
-    copySnapshot(item.dialog.id, dialogBodyText(item),
-                 normalizedTarget(targetOverride.value_or(m_inputs.promptTarget)), resetCopyCycle,
-                 item.dialog.status);
-}
-
-void WorkspacePane::copyComposerWithTarget(PromptTarget target, bool resetCopyCycle)
-{
-    const auto& context = m_services.editor.editorContext();
-    if (!context)
-        return;
-    // A draft that was never stored has no status to move on.
-    std::optional<QString> status;
-    if (const std::optional<Dialog> row = m_services.dialogs.getById(context->dialogId))
-        status = row->status;
-    copySnapshot(context->dialogId, m_services.editor.composer().text(), target, resetCopyCycle,
-                 status);
-}
-
-void WorkspacePane::copyComposerToTarget(PromptTarget target)
-{
-    copyComposerWithTarget(normalizedTarget(target), true);
-}
-
-void WorkspacePane::copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
-                                 bool resetCopyCycle, std::optional<QString> statusBeforeCopy)
-{
-    const bool moveOnWhenOpen = m_inputs.setExecutingOnCopyWhenOpen;
-    copyDialogWithAttachments(
-        m_services.attachments, m_services.clipboard,
-        {.snapshot = {.dialogId = dialogId, .text = text, .attachments = {}},
-         .target = target,
-         .resetCopyCycle = resetCopyCycle},
-        [this](PromptTarget used) {
-            if (m_services.onPromptTargetChanged)
-                m_services.onPromptTargetChanged(used);
-        },
-        [this, dialogId, moveOnWhenOpen, statusBeforeCopy] {
-            if (moveOnWhenOpen && statusBeforeCopy == QLatin1String("OPEN"))
-                m_services.editor.setDialogStatus(dialogId, QStringLiteral("EXECUTING"));
-        },
-        [this](const PromptCopyToast& toast) { showToast(toast.message, toast.tone); });
+    m_copyCommands->openCopyTargetMenu();
 }
 
 void WorkspacePane::showToast(const QString& message, PromptCopyToastTone tone) const

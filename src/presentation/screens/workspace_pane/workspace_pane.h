@@ -59,6 +59,7 @@ class Panel;
 class StatusColorSettingsController;
 class WorkspaceConversationEmptyState;
 class WorkspacePaneController;
+class WorkspacePaneCopyCommands;
 class WorkspacePaneQueries;
 class WorkspaceQuickSearchService;
 struct WorkspacePaneShownTask;
@@ -181,13 +182,6 @@ private:
     // Runs a choice made in a menu; a failure is reported with an error toast.
     void runMenuChoice(const QString& failure, const std::function<void()>& choice);
     void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
-    std::optional<DialogListItem> openDialogItem() const;
-    void copyDialogItem(const DialogListItem& item, bool resetCopyCycle = false,
-                        std::optional<PromptTarget> targetOverride = std::nullopt);
-    void copyComposerWithTarget(PromptTarget target, bool resetCopyCycle = false);
-    void copyComposerToTarget(PromptTarget target);
-    void copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
-                      bool resetCopyCycle, std::optional<QString> statusBeforeCopy);
     void showToast(const QString& message, PromptCopyToastTone tone) const;
     void updateComposer(const QString& conversationId);
     void handleComposerQuickSearchTextEdited(const QString& text);
@@ -199,6 +193,8 @@ private:
     QWidget* composerInput() const;
     // Where the target menu of a composer copy opens: its copy button, else the panel.
     QWidget* composerCopyAnchor() const;
+    // Where the target menu of a prompt's copy opens: its card, else the header.
+    QWidget* promptCopyAnchor(const QString& dialogId) const;
     void revealComposerRange(const TextRange& range);
     void openConversationNotesLink(const QUrl& url);
     std::optional<Conversation> selectedConversation() const;
@@ -232,6 +228,7 @@ private:
     QPointer<QDialog> m_taskDialog;
 
     std::unique_ptr<WorkspacePaneQueries> m_queries;
+    std::unique_ptr<WorkspacePaneCopyCommands> m_copyCommands;
     std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
     std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
     AttachmentThumbnailLoader* m_thumbnails;
