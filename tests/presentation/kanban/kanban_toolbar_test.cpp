@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
