@@ -3,15 +3,12 @@
 #include "presentation/screens/workspace_pane/attachment_thumbnail_loader.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
-#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
-#include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 #include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
 #include "presentation/screens/workspace_pane/prompt_menus.h"
-#include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
 #include "presentation/screens/workspace_pane/snippet_editor_dialog.h"
 #include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
@@ -19,6 +16,7 @@
 #include "presentation/screens/workspace_pane/workspace_pane_copy_commands.h"
 #include "presentation/screens/workspace_pane/workspace_pane_queries.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
+#include "presentation/screens/workspace_pane/workspace_pane_task_commands.h"
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
@@ -26,11 +24,8 @@
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
 #include "infrastructure/media/attachment_import_activity.h"
-#include "infrastructure/navigation/external_url_opener.h"
 #include "infrastructure/repositories/attachment_repository.h"
-#include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
-#include "infrastructure/repositories/project_repository.h"
 #include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
@@ -230,6 +225,13 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             .composerAnchor = [this] { return composerCopyAnchor(); },
             .promptAnchor = [this](const QString& dialogId) { return promptCopyAnchor(dialogId); },
         });
+    m_taskCommands = std::make_unique<WorkspacePaneTaskCommands>(
+        m_services, m_theme,
+        WorkspacePaneTaskView{
+            .context = *this,
+            .menuAnchor = [this] { return taskMenuAnchor(); },
+            .refocusComposer = [this] { focusComposerInput(); },
+        });
     connect(m_composer, &ComposerPanel::copyRequested, m_copyCommands.get(),
             &WorkspacePaneCopyCommands::copyComposer);
     connect(m_composer, &ComposerPanel::copyToTargetRequested, m_copyCommands.get(),
@@ -277,8 +279,8 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::showAllAttachments);
     connect(m_timeline, &DialogTimelineView::openAttachmentRequested, this,
             &WorkspacePane::openAttachmentRequested);
-    connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
-            &WorkspacePane::openConversationNotesLink);
+    connect(m_timeline, &DialogTimelineView::notesLinkRequested, m_taskCommands.get(),
+            &WorkspacePaneTaskCommands::openConversationNotesLink);
     connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
             &WorkspacePane::showConversationTaskNotesDialog);
     connect(m_timeline, &DialogTimelineView::deleteRequested, this, &WorkspacePane::deleteDialog);
@@ -753,36 +755,19 @@ void WorkspacePane::openDialogReorderMenu()
 void WorkspacePane::openConversationContextMenu(std::optional<ConversationSubmenu> initialSubmenu,
                                                 bool focusFirstOption)
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    std::vector<Project> projects =
-        m_services.projects ? m_services.projects->listProjects() : std::vector<Project>();
-    QWidget* anchor = m_header && m_header->isVisible()       ? m_header
-                      : m_composer && m_composer->isVisible() ? static_cast<QWidget*>(m_composer)
-                                                              : nullptr;
-    if (!anchor)
-        return;
-    const QPoint corner(initialSubmenu ? anchor->width() : 0, anchor->height());
-    const ConversationContextMenuLook look{
-        .theme = m_theme,
-        .statusColors = StatusColorResolver::of(m_services.statusColors).palette(),
-        .clock = &m_services.clock};
-    ConversationContextMenuController::forConversation(
-        *this, ConversationViewModel::fromConversation(*task), m_services.editor,
-        std::move(projects), look,
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); })
-        .showAt(anchor->mapToGlobal(corner), initialSubmenu, focusFirstOption);
+    m_taskCommands->openConversationContextMenu(initialSubmenu, focusFirstOption);
 }
 
 void WorkspacePane::openConversationMarkAllPromptsOrChangeStatusMenu()
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    openConversationContextMenu(task->dialogCount < 1 ? ConversationSubmenu::taskStatus
-                                                      : ConversationSubmenu::markAllPrompts,
-                                true);
+    m_taskCommands->openConversationMarkAllPromptsOrChangeStatusMenu();
+}
+
+QWidget* WorkspacePane::taskMenuAnchor() const
+{
+    if (m_header->isVisible())
+        return m_header;
+    return m_composer->isVisible() ? m_composer : nullptr;
 }
 
 void WorkspacePane::openDialogForEditing(const QString& dialogId)
@@ -1006,57 +991,17 @@ void WorkspacePane::openTagEditor()
 
 void WorkspacePane::toggleSelectedConversationPin()
 {
-    if (const std::optional<Conversation> task = selectedConversation())
-        m_services.editor.togglePinnedForConversation(task->id);
-}
-
-std::optional<Conversation> WorkspacePane::selectedConversation() const
-{
-    if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId())
-        return m_services.conversations.getById(*taskId);
-    return std::nullopt;
-}
-
-void WorkspacePane::openTaskDialog(QDialog* dialog)
-{
-    if (m_taskDialog) {
-        delete dialog;
-        m_taskDialog->raise();
-        m_taskDialog->activateWindow();
-        return;
-    }
-    m_taskDialog = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    m_taskCommands->toggleSelectedConversationPin();
 }
 
 void WorkspacePane::showRenameConversationDialog()
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    auto* dialog = new RenameConversationDialog(
-        task->title.value_or(QString()),
-        [this](const QString& title) { m_services.editor.renameSelectedConversation(title); },
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this);
-    // After Cancel and after a save the user goes on writing.
-    connect(dialog, &QDialog::finished, this, &WorkspacePane::focusComposerInput);
-    openTaskDialog(dialog);
+    m_taskCommands->showRenameConversationDialog();
 }
 
 void WorkspacePane::showConversationTaskNotesDialog()
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    auto* dialog = new ConversationTaskNotesDialog(
-        task->taskNotes.value_or(QString()),
-        [this, taskId = task->id](const QString& notes, std::optional<qint64> typedOnRowVersion) {
-            m_services.editor.setConversationTaskNotes(taskId, notes, typedOnRowVersion);
-        },
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this);
-    dialog->followStoredNotes(m_services.editor.watchTaskNotes(task->id));
-    openTaskDialog(dialog);
+    m_taskCommands->showConversationTaskNotesDialog();
 }
 
 void WorkspacePane::deleteDialog(const QString& dialogId)
@@ -1098,15 +1043,6 @@ void WorkspacePane::toggleComposerExpanded()
 {
     m_composerSize.toggleExpanded();
     scheduleRebuild();
-}
-
-void WorkspacePane::openConversationNotesLink(const QUrl& url)
-{
-    const QString failure =
-        QStringLiteral("Could not open ") + url.toDisplayString() + QStringLiteral(".");
-    const ExternalUrlOpenResult result = m_services.urlOpener.open(url);
-    if (!result.opened)
-        showToast(result.message.value_or(failure), PromptCopyToastTone::error);
 }
 
 std::optional<AttachmentDropSurface>

@@ -61,6 +61,7 @@ class WorkspaceConversationEmptyState;
 class WorkspacePaneController;
 class WorkspacePaneCopyCommands;
 class WorkspacePaneQueries;
+class WorkspacePaneTaskCommands;
 class WorkspaceQuickSearchService;
 struct WorkspacePaneShownTask;
 
@@ -195,11 +196,10 @@ private:
     QWidget* composerCopyAnchor() const;
     // Where the target menu of a prompt's copy opens: its card, else the header.
     QWidget* promptCopyAnchor(const QString& dialogId) const;
+    // Where the task menu opens: under the header, else over the composer; none when neither
+    // is shown.
+    QWidget* taskMenuAnchor() const;
     void revealComposerRange(const TextRange& range);
-    void openConversationNotesLink(const QUrl& url);
-    std::optional<Conversation> selectedConversation() const;
-    // Opens a task dialog unless one is open already.
-    void openTaskDialog(QDialog* dialog);
     void deleteDialog(const QString& dialogId);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
     bool isEffectivelyExpanded(const DialogListItem& item) const;
@@ -225,10 +225,10 @@ private:
     WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
     ComposerPanel* m_composer = nullptr;
     std::unique_ptr<ComposerTextEditorViewController> m_composerViewController;
-    QPointer<QDialog> m_taskDialog;
 
     std::unique_ptr<WorkspacePaneQueries> m_queries;
     std::unique_ptr<WorkspacePaneCopyCommands> m_copyCommands;
+    std::unique_ptr<WorkspacePaneTaskCommands> m_taskCommands;
     std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
     std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
     AttachmentThumbnailLoader* m_thumbnails;
