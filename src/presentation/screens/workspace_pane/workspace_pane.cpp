@@ -5,15 +5,11 @@
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
 #include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
-#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
-#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
-#include "presentation/screens/workspace_pane/prompt_menus.h"
-#include "presentation/screens/workspace_pane/snippet_editor_dialog.h"
-#include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
 #include "presentation/screens/workspace_pane/workspace_pane_copy_commands.h"
+#include "presentation/screens/workspace_pane/workspace_pane_prompt_commands.h"
 #include "presentation/screens/workspace_pane/workspace_pane_queries.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
 #include "presentation/screens/workspace_pane/workspace_pane_task_commands.h"
@@ -21,7 +17,6 @@
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
-#include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
 #include "infrastructure/media/attachment_import_activity.h"
 #include "infrastructure/repositories/attachment_repository.h"
@@ -232,12 +227,19 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             .menuAnchor = [this] { return taskMenuAnchor(); },
             .refocusComposer = [this] { focusComposerInput(); },
         });
+    m_promptCommands = std::make_unique<WorkspacePanePromptCommands>(
+        m_services, m_theme, *m_queries,
+        WorkspacePanePromptView{
+            .context = *this,
+            .card = [this](const QString& dialogId) { return m_timeline->cardFor(dialogId); },
+            .fallbackAnchor = [this] { return m_header; },
+        });
     connect(m_composer, &ComposerPanel::copyRequested, m_copyCommands.get(),
             &WorkspacePaneCopyCommands::copyComposer);
     connect(m_composer, &ComposerPanel::copyToTargetRequested, m_copyCommands.get(),
             &WorkspacePaneCopyCommands::copyComposerToTarget);
-    connect(m_composer, &ComposerPanel::showSnippetsRequested, this,
-            &WorkspacePane::openSnippetLibrary);
+    connect(m_composer, &ComposerPanel::showSnippetsRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::openSnippetLibrary);
     setUpAttachmentImport();
 
     m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
@@ -254,25 +256,22 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::openDialogForEditing);
     connect(m_timeline, &DialogTimelineView::revealComposerRequested, this,
             &WorkspacePane::revealAndFocusComposerAt);
-    connect(m_timeline, &DialogTimelineView::advanceStatusRequested, this,
-            &WorkspacePane::advanceDialogStatus);
+    connect(m_timeline, &DialogTimelineView::advanceStatusRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::setDialogStatus);
     connect(m_timeline, &DialogTimelineView::togglePromptExpandedRequested, this,
             &WorkspacePane::togglePromptExpanded);
-    connect(m_timeline, &DialogTimelineView::statusMenuRequested, this,
-            &WorkspacePane::showStatusMenu);
-    connect(m_timeline, &DialogTimelineView::versionHistoryRequested, this,
-            &WorkspacePane::showVersionHistory);
-    connect(m_timeline, &DialogTimelineView::moveUpRequested, this,
-            [this](const QString& id) { moveDialog(id, true); });
-    connect(m_timeline, &DialogTimelineView::moveDownRequested, this,
-            [this](const QString& id) { moveDialog(id, false); });
-    connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, this,
-            &WorkspacePane::removeAttachment);
-    connect(m_timeline, &DialogTimelineView::removeTagRequested, this,
-            [this](const QString& dialogId, const QString& tagName) {
-                runMenuChoice(QStringLiteral("Could not remove the tag."),
-                              [&] { m_services.editor.removeTagFromDialog(dialogId, tagName); });
-            });
+    connect(m_timeline, &DialogTimelineView::statusMenuRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::showStatusMenu);
+    connect(m_timeline, &DialogTimelineView::versionHistoryRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::showVersionHistory);
+    connect(m_timeline, &DialogTimelineView::moveUpRequested, m_promptCommands.get(),
+            [this](const QString& id) { m_promptCommands->moveDialog(id, true); });
+    connect(m_timeline, &DialogTimelineView::moveDownRequested, m_promptCommands.get(),
+            [this](const QString& id) { m_promptCommands->moveDialog(id, false); });
+    connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::removeAttachment);
+    connect(m_timeline, &DialogTimelineView::removeTagRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::removeTag);
     connect(m_timeline, &DialogTimelineView::downloadAttachmentRequested, m_downloads,
             &AttachmentDownloadRunner::download);
     connect(m_timeline, &DialogTimelineView::showAllAttachmentsRequested, this,
@@ -283,7 +282,8 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePaneTaskCommands::openConversationNotesLink);
     connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
             &WorkspacePane::showConversationTaskNotesDialog);
-    connect(m_timeline, &DialogTimelineView::deleteRequested, this, &WorkspacePane::deleteDialog);
+    connect(m_timeline, &DialogTimelineView::deleteRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::deleteDialog);
     connect(m_timeline, &DialogTimelineView::copyRequested, m_copyCommands.get(),
             [this](const QString& id) { m_copyCommands->copyDialog(id); });
     connect(
@@ -630,126 +630,19 @@ void WorkspacePane::togglePromptExpanded(const QString& dialogId)
     scheduleRebuild();
 }
 
-void WorkspacePane::advanceDialogStatus(const QString& dialogId, const QString& status)
-{
-    m_services.editor.setDialogStatus(dialogId, status);
-}
-
-void WorkspacePane::showStatusMenu(const QString& dialogId, const QPoint& globalPosition,
-                                   const QString& currentStatus)
-{
-    QWidget* card = m_timeline->cardFor(dialogId);
-    if (!card)
-        return;
-    QPointer<WorkspacePane> self(this);
-    showDialogStatusMenu(
-        *card, globalPosition, currentStatus, m_theme,
-        StatusColorResolver::of(m_services.statusColors).palette(),
-        [self, dialogId](const QString& status) {
-            if (!self)
-                return;
-            self->runMenuChoice(QStringLiteral("Could not change the prompt's status."),
-                                [&] { self->m_services.editor.setDialogStatus(dialogId, status); });
-        });
-}
-
-void WorkspacePane::moveDialog(const QString& dialogId, bool up)
-{
-    runMenuChoice(QStringLiteral("Could not move the prompt."), [&] {
-        if (up)
-            m_services.editor.moveDialogUp(dialogId);
-        else
-            m_services.editor.moveDialogDown(dialogId);
-    });
-}
-
-void WorkspacePane::runMenuChoice(const QString& failure, const std::function<void()>& choice)
-{
-    try {
-        choice();
-    } catch (const std::exception& error) {
-        AppLogger::instance().error(failure, LogCategory::storage, {},
-                                    QString::fromUtf8(error.what()));
-        showToast(failure, PromptCopyToastTone::error);
-    }
-}
-
-void WorkspacePane::showVersionHistory(const QString& dialogId)
-{
-    if (!m_services.versions || !m_services.versionClipboard)
-        return;
-    QPointer<WorkspacePane> self(this);
-    showDialogVersionHistory(*this, *m_services.versions, dialogId,
-                             {.clipboard = *m_services.versionClipboard,
-                              .showToast =
-                                  [self](const QString& message, bool success) {
-                                      if (self)
-                                          self->showToast(message,
-                                                          success ? PromptCopyToastTone::success
-                                                                  : PromptCopyToastTone::error);
-                                  }},
-                             m_theme);
-}
-
 void WorkspacePane::openSnippetLibrary()
 {
-    if (!m_services.snippets)
-        return;
-    const SnippetRepository& snippets = *m_services.snippets;
-    QPointer<WorkspacePane> self(this);
-    auto showError = [self](const QString& message) {
-        if (self)
-            self->showToast(message, PromptCopyToastTone::error);
-    };
-    new SnippetLibrarySheet(
-        *window(),
-        {.snippets = snippets,
-         .insertSnippet = [&editor =
-                               m_services.editor](const QString& id) { editor.insertSnippet(id); },
-         .clock = m_services.clock,
-         .openEditor =
-             [&snippets, showError](QWidget& context, const std::optional<Snippet>& snippet) {
-                 showSnippetEditorDialog(context, snippet, snippets, showError);
-             },
-         .showErrorToast = showError},
-        m_theme);
+    m_promptCommands->openSnippetLibrary();
 }
 
 void WorkspacePane::openVersionHistory()
 {
-    if (const auto& context = m_services.editor.editorContext())
-        showVersionHistory(context->dialogId);
+    m_promptCommands->openVersionHistory();
 }
 
 void WorkspacePane::openDialogReorderMenu()
 {
-    const auto& context = m_services.editor.editorContext();
-    const std::vector<DialogListItem>* shown = m_queries->shownDialogItems();
-    if (!context || !m_services.editor.selectedConversationId() || !shown)
-        return;
-    const std::vector<DialogListItem>& prompts = *shown;
-    const auto open = std::ranges::find(prompts, context->dialogId,
-                                        [](const DialogListItem& item) { return item.dialog.id; });
-    if (open == prompts.end())
-        return;
-    const QString dialogId = context->dialogId;
-    DialogCard* card = m_timeline->cardFor(dialogId);
-    if (card && card->reorderButton()->isVisible()) {
-        card->reorderButton()->showMenu(true);
-        return;
-    }
-    QWidget* anchor = card && card->isVisible() ? static_cast<QWidget*>(card) : m_header;
-    if (!anchor || !anchor->isVisible())
-        return;
-    const auto index = int(open - prompts.begin());
-    const DialogReorderMenuRequest request{
-        .anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()),
-        .canMoveUp = index > 0,
-        .canMoveDown = index < int(prompts.size()) - 1,
-        .focusFirstOption = true};
-    showDialogReorderMenu(*this, request, m_theme, [this, dialogId](DialogReorderAction action) {
-        moveDialog(dialogId, action == DialogReorderAction::moveUp);
-    });
+    m_promptCommands->openDialogReorderMenu();
 }
 
 void WorkspacePane::openConversationContextMenu(std::optional<ConversationSubmenu> initialSubmenu,
@@ -1002,18 +895,6 @@ void WorkspacePane::showRenameConversationDialog()
 void WorkspacePane::showConversationTaskNotesDialog()
 {
     m_taskCommands->showConversationTaskNotesDialog();
-}
-
-void WorkspacePane::deleteDialog(const QString& dialogId)
-{
-    m_services.editor.deleteDialog(dialogId);
-}
-
-void WorkspacePane::removeAttachment(const Attachment& attachment)
-{
-    m_services.editor.removeAttachment(attachment.id);
-    showToast(QStringLiteral("Removed ") + attachment.originalFilename,
-              PromptCopyToastTone::success);
 }
 
 void WorkspacePane::showAllAttachments(const QString& dialogId)

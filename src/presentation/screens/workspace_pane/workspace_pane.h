@@ -60,6 +60,7 @@ class StatusColorSettingsController;
 class WorkspaceConversationEmptyState;
 class WorkspacePaneController;
 class WorkspacePaneCopyCommands;
+class WorkspacePanePromptCommands;
 class WorkspacePaneQueries;
 class WorkspacePaneTaskCommands;
 class WorkspaceQuickSearchService;
@@ -163,7 +164,6 @@ private:
     // A build for new rows of the shown task (a save of the open prompt among them): the
     // timeline's look is as before, so only its changed entries are measured and bound again.
     void scheduleRowsRebuild();
-    void removeAttachment(const Attachment& attachment);
     void showAllAttachments(const QString& dialogId);
     void rebuild();
     void showNoSelection();
@@ -175,13 +175,6 @@ private:
     void onEditorChanged();
     void onQuickSearchChanged();
     void togglePromptExpanded(const QString& dialogId);
-    void advanceDialogStatus(const QString& dialogId, const QString& status);
-    void showStatusMenu(const QString& dialogId, const QPoint& globalPosition,
-                        const QString& currentStatus);
-    void showVersionHistory(const QString& dialogId);
-    void moveDialog(const QString& dialogId, bool up);
-    // Runs a choice made in a menu; a failure is reported with an error toast.
-    void runMenuChoice(const QString& failure, const std::function<void()>& choice);
     void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
     void showToast(const QString& message, PromptCopyToastTone tone) const;
     void updateComposer(const QString& conversationId);
@@ -200,7 +193,6 @@ private:
     // is shown.
     QWidget* taskMenuAnchor() const;
     void revealComposerRange(const TextRange& range);
-    void deleteDialog(const QString& dialogId);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
     bool isEffectivelyExpanded(const DialogListItem& item) const;
     void afterFrame(std::function<void()> step);
@@ -229,6 +221,7 @@ private:
     std::unique_ptr<WorkspacePaneQueries> m_queries;
     std::unique_ptr<WorkspacePaneCopyCommands> m_copyCommands;
     std::unique_ptr<WorkspacePaneTaskCommands> m_taskCommands;
+    std::unique_ptr<WorkspacePanePromptCommands> m_promptCommands;
     std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
     std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
     AttachmentThumbnailLoader* m_thumbnails;
