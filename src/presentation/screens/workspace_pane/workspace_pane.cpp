@@ -3,33 +3,24 @@
 #include "presentation/screens/workspace_pane/attachment_thumbnail_loader.h"
 #include "presentation/screens/workspace_pane/composer_panel.h"
 #include "presentation/screens/workspace_pane/composer_panel_model.h"
-#include "presentation/screens/workspace_pane/conversation_context_menu_controller.h"
-#include "presentation/screens/workspace_pane/conversation_task_notes_dialog.h"
 #include "presentation/screens/workspace_pane/desktop_attachment_drop_target.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
-#include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
-#include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
-#include "presentation/screens/workspace_pane/prompt_copy.h"
-#include "presentation/screens/workspace_pane/prompt_menus.h"
-#include "presentation/screens/workspace_pane/rename_conversation_dialog.h"
-#include "presentation/screens/workspace_pane/snippet_editor_dialog.h"
-#include "presentation/screens/workspace_pane/snippet_library_sheet.h"
 #include "presentation/screens/workspace_pane/workspace_attachment_import.h"
 #include "presentation/screens/workspace_pane/workspace_pane_controller.h"
+#include "presentation/screens/workspace_pane/workspace_pane_copy_commands.h"
+#include "presentation/screens/workspace_pane/workspace_pane_prompt_commands.h"
+#include "presentation/screens/workspace_pane/workspace_pane_queries.h"
 #include "presentation/screens/workspace_pane/workspace_pane_scopes.h"
+#include "presentation/screens/workspace_pane/workspace_pane_task_commands.h"
 
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
-#include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
 #include "infrastructure/media/attachment_import_activity.h"
-#include "infrastructure/navigation/external_url_opener.h"
 #include "infrastructure/repositories/attachment_repository.h"
-#include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
-#include "infrastructure/repositories/project_repository.h"
 #include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/status_colors/status_color_resolver.h"
 #include "presentation/status_colors/status_color_settings_controller.h"
@@ -40,7 +31,6 @@
 #include "presentation/widgets/overflow_aware_highlighted_text.h"
 #include "presentation/widgets/panel.h"
 #include "presentation/widgets/prompt_copy_split_button.h"
-#include "presentation/widgets/prompt_target_menu.h"
 #include "presentation/widgets/workspace_conversation_empty_state.h"
 
 #include <QHBoxLayout>
@@ -82,9 +72,14 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     , m_services(services)
     , m_inputs(inputs)
     , m_theme(theme)
+    , m_queries(std::make_unique<WorkspacePaneQueries>(services.conversations, services.dialogs,
+                                                       services.attachments))
     , m_scrollJobs([this](std::function<void()> step) { afterFrame(std::move(step)); })
 {
     setObjectName(paneKey);
+    // Every query holds rows of the shown task, which the timeline shows as entries.
+    connect(m_queries.get(), &WorkspacePaneQueries::rowsChanged, this,
+            &WorkspacePane::scheduleRowsRebuild);
     // Decoded for the pixels a tile covers on this screen.
     const int thumbnailPixels =
         qCeil(DialogTimelineLayoutMetrics::attachmentTileSize * devicePixelRatioF());
@@ -218,12 +213,33 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     connect(m_composer, &ComposerPanel::toggleMinimizedRequested, this,
             &WorkspacePane::toggleComposerMinimized);
     connect(m_composer, &ComposerPanel::resizeRequested, this, &WorkspacePane::applyComposerResize);
-    connect(m_composer, &ComposerPanel::copyRequested, this,
-            [this] { copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget)); });
-    connect(m_composer, &ComposerPanel::copyToTargetRequested, this,
-            &WorkspacePane::copyComposerToTarget);
-    connect(m_composer, &ComposerPanel::showSnippetsRequested, this,
-            &WorkspacePane::openSnippetLibrary);
+    m_copyCommands = std::make_unique<WorkspacePaneCopyCommands>(
+        m_services, m_inputs, m_theme, *m_queries,
+        WorkspacePaneCopyView{
+            .composerHasFocus = [this] { return hasComposerFocus(); },
+            .composerAnchor = [this] { return composerCopyAnchor(); },
+            .promptAnchor = [this](const QString& dialogId) { return promptCopyAnchor(dialogId); },
+        });
+    m_taskCommands = std::make_unique<WorkspacePaneTaskCommands>(
+        m_services, m_theme,
+        WorkspacePaneTaskView{
+            .context = *this,
+            .menuAnchor = [this] { return taskMenuAnchor(); },
+            .refocusComposer = [this] { focusComposerInput(); },
+        });
+    m_promptCommands = std::make_unique<WorkspacePanePromptCommands>(
+        m_services, m_theme, *m_queries,
+        WorkspacePanePromptView{
+            .context = *this,
+            .card = [this](const QString& dialogId) { return m_timeline->cardFor(dialogId); },
+            .fallbackAnchor = [this] { return m_header; },
+        });
+    connect(m_composer, &ComposerPanel::copyRequested, m_copyCommands.get(),
+            &WorkspacePaneCopyCommands::copyComposer);
+    connect(m_composer, &ComposerPanel::copyToTargetRequested, m_copyCommands.get(),
+            &WorkspacePaneCopyCommands::copyComposerToTarget);
+    connect(m_composer, &ComposerPanel::showSnippetsRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::openSnippetLibrary);
     setUpAttachmentImport();
 
     m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
@@ -240,45 +256,39 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
             &WorkspacePane::openDialogForEditing);
     connect(m_timeline, &DialogTimelineView::revealComposerRequested, this,
             &WorkspacePane::revealAndFocusComposerAt);
-    connect(m_timeline, &DialogTimelineView::advanceStatusRequested, this,
-            &WorkspacePane::advanceDialogStatus);
+    connect(m_timeline, &DialogTimelineView::advanceStatusRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::setDialogStatus);
     connect(m_timeline, &DialogTimelineView::togglePromptExpandedRequested, this,
             &WorkspacePane::togglePromptExpanded);
-    connect(m_timeline, &DialogTimelineView::statusMenuRequested, this,
-            &WorkspacePane::showStatusMenu);
-    connect(m_timeline, &DialogTimelineView::versionHistoryRequested, this,
-            &WorkspacePane::showVersionHistory);
-    connect(m_timeline, &DialogTimelineView::moveUpRequested, this,
-            [this](const QString& id) { moveDialog(id, true); });
-    connect(m_timeline, &DialogTimelineView::moveDownRequested, this,
-            [this](const QString& id) { moveDialog(id, false); });
-    connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, this,
-            &WorkspacePane::removeAttachment);
-    connect(m_timeline, &DialogTimelineView::removeTagRequested, this,
-            [this](const QString& dialogId, const QString& tagName) {
-                runMenuChoice(QStringLiteral("Could not remove the tag."),
-                              [&] { m_services.editor.removeTagFromDialog(dialogId, tagName); });
-            });
+    connect(m_timeline, &DialogTimelineView::statusMenuRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::showStatusMenu);
+    connect(m_timeline, &DialogTimelineView::versionHistoryRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::showVersionHistory);
+    connect(m_timeline, &DialogTimelineView::moveUpRequested, m_promptCommands.get(),
+            [this](const QString& id) { m_promptCommands->moveDialog(id, true); });
+    connect(m_timeline, &DialogTimelineView::moveDownRequested, m_promptCommands.get(),
+            [this](const QString& id) { m_promptCommands->moveDialog(id, false); });
+    connect(m_timeline, &DialogTimelineView::removeAttachmentRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::removeAttachment);
+    connect(m_timeline, &DialogTimelineView::removeTagRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::removeTag);
     connect(m_timeline, &DialogTimelineView::downloadAttachmentRequested, m_downloads,
             &AttachmentDownloadRunner::download);
     connect(m_timeline, &DialogTimelineView::showAllAttachmentsRequested, this,
             &WorkspacePane::showAllAttachments);
     connect(m_timeline, &DialogTimelineView::openAttachmentRequested, this,
             &WorkspacePane::openAttachmentRequested);
-    connect(m_timeline, &DialogTimelineView::notesLinkRequested, this,
-            &WorkspacePane::openConversationNotesLink);
+    connect(m_timeline, &DialogTimelineView::notesLinkRequested, m_taskCommands.get(),
+            &WorkspacePaneTaskCommands::openConversationNotesLink);
     connect(m_timeline, &DialogTimelineView::notesEditRequested, this,
             &WorkspacePane::showConversationTaskNotesDialog);
-    connect(m_timeline, &DialogTimelineView::deleteRequested, this, &WorkspacePane::deleteDialog);
-    connect(m_timeline, &DialogTimelineView::copyRequested, this, [this](const QString& id) {
-        if (const std::optional<DialogListItem> item = shownDialogItem(id))
-            copyDialogItem(*item);
-    });
-    connect(m_timeline, &DialogTimelineView::copyToTargetRequested, this,
-            [this](const QString& id, PromptTarget target) {
-                if (const std::optional<DialogListItem> item = shownDialogItem(id))
-                    copyDialogItem(*item, true, normalizedTarget(target));
-            });
+    connect(m_timeline, &DialogTimelineView::deleteRequested, m_promptCommands.get(),
+            &WorkspacePanePromptCommands::deleteDialog);
+    connect(m_timeline, &DialogTimelineView::copyRequested, m_copyCommands.get(),
+            [this](const QString& id) { m_copyCommands->copyDialog(id); });
+    connect(
+        m_timeline, &DialogTimelineView::copyToTargetRequested, m_copyCommands.get(),
+        [this](const QString& id, PromptTarget target) { m_copyCommands->copyDialog(id, target); });
 
     m_lastQuickSearchVisible = services.quickSearch.isVisible();
     connect(&services.quickSearch, &WorkspaceQuickSearchService::changed, this,
@@ -360,52 +370,6 @@ void WorkspacePane::scheduleRowsRebuild()
     QMetaObject::invokeMethod(this, &WorkspacePane::rebuild, Qt::QueuedConnection);
 }
 
-template<typename T>
-void WorkspacePane::watch(CachedStream<T>& cache)
-{
-    // Every stream holds rows of the shown task, which the timeline shows as entries.
-    connect(cache.stream.get(), &sql::WatchedQueryBase::resultChanged, this,
-            &WorkspacePane::scheduleRowsRebuild);
-    connect(cache.stream.get(), &sql::WatchedQueryBase::failed, this, [](const QString& message) {
-        AppLogger::instance().error(QStringLiteral("workspace pane query failed"),
-                                    LogCategory::storage, {}, message);
-    });
-}
-
-sql::WatchedQuery<std::optional<Conversation>>&
-WorkspacePane::conversationStreamFor(const QString& id)
-{
-    if (!m_conversationStream.stream || m_conversationStream.id != id) {
-        m_conversationStream = {id, m_services.conversations.watchById(id)};
-        watch(m_conversationStream);
-    }
-    return *m_conversationStream.stream;
-}
-
-sql::WatchedQuery<std::vector<DialogListItem>>&
-WorkspacePane::dialogItemsStreamFor(const QString& id)
-{
-    if (!m_dialogItemsStream.stream || m_dialogItemsStream.id != id) {
-        m_dialogItemsStream = {id, m_services.dialogs.watchDialogsForConversation(id)};
-        watch(m_dialogItemsStream);
-    }
-    return *m_dialogItemsStream.stream;
-}
-
-sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>*
-WorkspacePane::dialogQuickSearchScopeStreamFor(const QString& id, bool wanted)
-{
-    if (!wanted) {
-        m_quickSearchScopeStream = {};
-        return nullptr;
-    }
-    if (!m_quickSearchScopeStream.stream || m_quickSearchScopeStream.id != id) {
-        m_quickSearchScopeStream = {id, m_services.dialogs.watchDialogQuickSearchScope(id)};
-        watch(m_quickSearchScopeStream);
-    }
-    return m_quickSearchScopeStream.stream.get();
-}
-
 void WorkspacePane::rebuild()
 {
     m_rebuildQueued = false;
@@ -414,7 +378,7 @@ void WorkspacePane::rebuild()
         showNoSelection();
         return;
     }
-    const std::optional<std::optional<Conversation>>& row = conversationStreamFor(*taskId).value();
+    const std::optional<std::optional<Conversation>>& row = m_queries->conversation(*taskId);
     if (!row || !*row) {
         showNoSelection();
         return;
@@ -439,13 +403,12 @@ void WorkspacePane::showTask(const Conversation& conversation)
     m_title->setHighlights(
         highlightsFor(WorkspaceQuickSearchService::conversationTitleEntryId(taskId), title));
 
-    const auto& items = dialogItemsStreamFor(taskId).value();
+    const auto& items = m_queries->dialogItems(taskId);
     static const std::vector<DialogListItem> none;
     const std::vector<DialogListItem>& prompts = items ? *items : none;
     const bool wanted = m_services.quickSearch.isVisible() && !m_composerSize.isExpanded;
-    const auto* quickScopeStream = dialogQuickSearchScopeStreamFor(taskId, wanted);
     const std::vector<DialogQuickSearchScopeItem>* quickPrompts =
-        quickScopeStream && quickScopeStream->value() ? &*quickScopeStream->value() : nullptr;
+        m_queries->quickSearchScope(taskId, wanted);
     const QString notes = conversation.taskNotes.value_or(QString()).trimmed();
 
     const ComposerTextController& composer = m_services.editor.composer();
@@ -667,161 +630,37 @@ void WorkspacePane::togglePromptExpanded(const QString& dialogId)
     scheduleRebuild();
 }
 
-void WorkspacePane::advanceDialogStatus(const QString& dialogId, const QString& status)
-{
-    m_services.editor.setDialogStatus(dialogId, status);
-}
-
-void WorkspacePane::showStatusMenu(const QString& dialogId, const QPoint& globalPosition,
-                                   const QString& currentStatus)
-{
-    QWidget* card = m_timeline->cardFor(dialogId);
-    if (!card)
-        return;
-    QPointer<WorkspacePane> self(this);
-    showDialogStatusMenu(
-        *card, globalPosition, currentStatus, m_theme,
-        StatusColorResolver::of(m_services.statusColors).palette(),
-        [self, dialogId](const QString& status) {
-            if (!self)
-                return;
-            self->runMenuChoice(QStringLiteral("Could not change the prompt's status."),
-                                [&] { self->m_services.editor.setDialogStatus(dialogId, status); });
-        });
-}
-
-void WorkspacePane::moveDialog(const QString& dialogId, bool up)
-{
-    runMenuChoice(QStringLiteral("Could not move the prompt."), [&] {
-        if (up)
-            m_services.editor.moveDialogUp(dialogId);
-        else
-            m_services.editor.moveDialogDown(dialogId);
-    });
-}
-
-void WorkspacePane::runMenuChoice(const QString& failure, const std::function<void()>& choice)
-{
-    try {
-        choice();
-    } catch (const std::exception& error) {
-        AppLogger::instance().error(failure, LogCategory::storage, {},
-                                    QString::fromUtf8(error.what()));
-        showToast(failure, PromptCopyToastTone::error);
-    }
-}
-
-void WorkspacePane::showVersionHistory(const QString& dialogId)
-{
-    if (!m_services.versions || !m_services.versionClipboard)
-        return;
-    QPointer<WorkspacePane> self(this);
-    showDialogVersionHistory(*this, *m_services.versions, dialogId,
-                             {.clipboard = *m_services.versionClipboard,
-                              .showToast =
-                                  [self](const QString& message, bool success) {
-                                      if (self)
-                                          self->showToast(message,
-                                                          success ? PromptCopyToastTone::success
-                                                                  : PromptCopyToastTone::error);
-                                  }},
-                             m_theme);
-}
-
 void WorkspacePane::openSnippetLibrary()
 {
-    if (!m_services.snippets)
-        return;
-    const SnippetRepository& snippets = *m_services.snippets;
-    QPointer<WorkspacePane> self(this);
-    auto showError = [self](const QString& message) {
-        if (self)
-            self->showToast(message, PromptCopyToastTone::error);
-    };
-    new SnippetLibrarySheet(
-        *window(),
-        {.snippets = snippets,
-         .insertSnippet = [&editor =
-                               m_services.editor](const QString& id) { editor.insertSnippet(id); },
-         .clock = m_services.clock,
-         .openEditor =
-             [&snippets, showError](QWidget& context, const std::optional<Snippet>& snippet) {
-                 showSnippetEditorDialog(context, snippet, snippets, showError);
-             },
-         .showErrorToast = showError},
-        m_theme);
+    m_promptCommands->openSnippetLibrary();
 }
 
 void WorkspacePane::openVersionHistory()
 {
-    if (const auto& context = m_services.editor.editorContext())
-        showVersionHistory(context->dialogId);
+    m_promptCommands->openVersionHistory();
 }
 
 void WorkspacePane::openDialogReorderMenu()
 {
-    const auto& context = m_services.editor.editorContext();
-    if (!context || !m_services.editor.selectedConversationId() || !m_dialogItemsStream.stream ||
-        !m_dialogItemsStream.stream->value())
-        return;
-    const std::vector<DialogListItem>& prompts = *m_dialogItemsStream.stream->value();
-    const auto open = std::ranges::find(prompts, context->dialogId,
-                                        [](const DialogListItem& item) { return item.dialog.id; });
-    if (open == prompts.end())
-        return;
-    const QString dialogId = context->dialogId;
-    DialogCard* card = m_timeline->cardFor(dialogId);
-    if (card && card->reorderButton()->isVisible()) {
-        card->reorderButton()->showMenu(true);
-        return;
-    }
-    QWidget* anchor = card && card->isVisible() ? static_cast<QWidget*>(card) : m_header;
-    if (!anchor || !anchor->isVisible())
-        return;
-    const auto index = int(open - prompts.begin());
-    const DialogReorderMenuRequest request{
-        .anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()),
-        .canMoveUp = index > 0,
-        .canMoveDown = index < int(prompts.size()) - 1,
-        .focusFirstOption = true};
-    showDialogReorderMenu(*this, request, m_theme, [this, dialogId](DialogReorderAction action) {
-        moveDialog(dialogId, action == DialogReorderAction::moveUp);
-    });
+    m_promptCommands->openDialogReorderMenu();
 }
 
 void WorkspacePane::openConversationContextMenu(std::optional<ConversationSubmenu> initialSubmenu,
                                                 bool focusFirstOption)
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    std::vector<Project> projects =
-        m_services.projects ? m_services.projects->listProjects() : std::vector<Project>();
-    QWidget* anchor = m_header && m_header->isVisible()       ? m_header
-                      : m_composer && m_composer->isVisible() ? static_cast<QWidget*>(m_composer)
-                                                              : nullptr;
-    if (!anchor)
-        return;
-    const QPoint corner(initialSubmenu ? anchor->width() : 0, anchor->height());
-    const ConversationContextMenuLook look{
-        .theme = m_theme,
-        .statusColors = StatusColorResolver::of(m_services.statusColors).palette(),
-        .clock = &m_services.clock};
-    ConversationContextMenuController::forConversation(
-        *this, ConversationViewModel::fromConversation(*task), m_services.editor,
-        std::move(projects), look,
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); })
-        .showAt(anchor->mapToGlobal(corner), initialSubmenu, focusFirstOption);
+    m_taskCommands->openConversationContextMenu(initialSubmenu, focusFirstOption);
 }
 
 void WorkspacePane::openConversationMarkAllPromptsOrChangeStatusMenu()
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    openConversationContextMenu(task->dialogCount < 1 ? ConversationSubmenu::taskStatus
-                                                      : ConversationSubmenu::markAllPrompts,
-                                true);
+    m_taskCommands->openConversationMarkAllPromptsOrChangeStatusMenu();
+}
+
+QWidget* WorkspacePane::taskMenuAnchor() const
+{
+    if (m_header->isVisible())
+        return m_header;
+    return m_composer->isVisible() ? m_composer : nullptr;
 }
 
 void WorkspacePane::openDialogForEditing(const QString& dialogId)
@@ -945,6 +784,12 @@ QWidget* WorkspacePane::composerCopyAnchor() const
     return m_composer->isVisible() ? m_composer : nullptr;
 }
 
+QWidget* WorkspacePane::promptCopyAnchor(const QString& dialogId) const
+{
+    QWidget* card = m_timeline->cardFor(dialogId);
+    return card && card->isVisible() ? card : m_header;
+}
+
 void WorkspacePane::revealComposerRange(const TextRange& range)
 {
     m_composerViewController->revealRange(range);
@@ -972,28 +817,12 @@ void WorkspacePane::resizeEvent(QResizeEvent* event)
     scheduleRebuild();
 }
 
-sql::WatchedQuery<std::optional<Dialog>>*
-WorkspacePane::activeDialogStreamFor(const std::optional<QString>& dialogId)
-{
-    if (!dialogId) {
-        m_activeDialogStream = {};
-        return nullptr;
-    }
-    if (!m_activeDialogStream.stream || m_activeDialogStream.id != *dialogId) {
-        m_activeDialogStream = {*dialogId, m_services.dialogs.watchById(*dialogId)};
-        watch(m_activeDialogStream);
-    }
-    return m_activeDialogStream.stream.get();
-}
-
 void WorkspacePane::updateComposer(const QString& conversationId)
 {
     const ConversationEditorService& editor = m_services.editor;
     const std::optional<EditorContext>& context = editor.editorContext();
-    const auto* activeStream =
-        activeDialogStreamFor(context ? std::optional<QString>(context->dialogId) : std::nullopt);
     const std::optional<Dialog> row =
-        activeStream && activeStream->value() ? *activeStream->value() : std::nullopt;
+        m_queries->openDialog(context ? std::optional<QString>(context->dialogId) : std::nullopt);
     // The room below the header: the page less the header, the divider and their layout.
     const qreal available =
         std::max(0, m_taskPage->height() - m_header->sizeHint().height() - m_divider->height());
@@ -1025,103 +854,14 @@ void WorkspacePane::updateComposer(const QString& conversationId)
     m_composer->setVisible(context.has_value());
 }
 
-std::optional<DialogListItem> WorkspacePane::shownDialogItem(const QString& dialogId) const
-{
-    if (m_dialogItemsStream.stream && m_dialogItemsStream.stream->value()) {
-        for (const DialogListItem& item : *m_dialogItemsStream.stream->value()) {
-            if (item.dialog.id == dialogId)
-                return item;
-        }
-    }
-    const auto single = m_services.dialogs.watchDialogListItemById(dialogId);
-    return single->value() ? single->value()->item : std::nullopt;
-}
-
-std::optional<DialogListItem> WorkspacePane::openDialogItem() const
-{
-    const auto& context = m_services.editor.editorContext();
-    return context ? shownDialogItem(context->dialogId) : std::nullopt;
-}
-
 void WorkspacePane::copyPrimary()
 {
-    if (hasComposerFocus()) {
-        copyComposerWithTarget(normalizedTarget(m_inputs.promptTarget));
-        return;
-    }
-    if (const std::optional<DialogListItem> item = openDialogItem())
-        copyDialogItem(*item);
+    m_copyCommands->copyPrimary();
 }
 
 void WorkspacePane::openCopyTargetMenu()
 {
-    const PromptTarget current = normalizedTarget(m_inputs.promptTarget);
-    QPointer<WorkspacePane> self(this);
-    if (hasComposerFocus()) {
-        if (QWidget* anchor = composerCopyAnchor()) {
-            showPromptTargetMenu(*anchor, current, m_theme, [self](PromptTarget target) {
-                if (self)
-                    self->copyComposerToTarget(target);
-            });
-        }
-        return;
-    }
-    const std::optional<DialogListItem> item = openDialogItem();
-    if (!item)
-        return;
-    QWidget* anchor = m_timeline->cardFor(item->dialog.id);
-    if (!anchor || !anchor->isVisible())
-        anchor = m_header;
-    showPromptTargetMenu(*anchor, current, m_theme, [self, item = *item](PromptTarget target) {
-        if (self)
-            self->copyDialogItem(item, true, normalizedTarget(target));
-    });
-}
-
-void WorkspacePane::copyDialogItem(const DialogListItem& item, bool resetCopyCycle,
-                                   std::optional<PromptTarget> targetOverride)
-{
-    copySnapshot(item.dialog.id, dialogBodyText(item),
-                 normalizedTarget(targetOverride.value_or(m_inputs.promptTarget)), resetCopyCycle,
-                 item.dialog.status);
-}
-
-void WorkspacePane::copyComposerWithTarget(PromptTarget target, bool resetCopyCycle)
-{
-    const auto& context = m_services.editor.editorContext();
-    if (!context)
-        return;
-    // A draft that was never stored has no status to move on.
-    std::optional<QString> status;
-    if (const std::optional<Dialog> row = m_services.dialogs.getById(context->dialogId))
-        status = row->status;
-    copySnapshot(context->dialogId, m_services.editor.composer().text(), target, resetCopyCycle,
-                 status);
-}
-
-void WorkspacePane::copyComposerToTarget(PromptTarget target)
-{
-    copyComposerWithTarget(normalizedTarget(target), true);
-}
-
-void WorkspacePane::copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
-                                 bool resetCopyCycle, std::optional<QString> statusBeforeCopy)
-{
-    const bool moveOnWhenOpen = m_inputs.setExecutingOnCopyWhenOpen;
-    copyDialogWithAttachments(
-        m_services.attachments, m_services.clipboard,
-        {.snapshot = {.dialogId = dialogId, .text = text, .attachments = {}},
-         .target = target,
-         .resetCopyCycle = resetCopyCycle},
-        [this](PromptTarget used) {
-            if (m_services.onPromptTargetChanged)
-                m_services.onPromptTargetChanged(used);
-        },
-        [this, dialogId, moveOnWhenOpen, statusBeforeCopy] {
-            if (moveOnWhenOpen && statusBeforeCopy == QLatin1String("OPEN"))
-                m_services.editor.setDialogStatus(dialogId, QStringLiteral("EXECUTING"));
-        },
-        [this](const PromptCopyToast& toast) { showToast(toast.message, toast.tone); });
+    m_copyCommands->openCopyTargetMenu();
 }
 
 void WorkspacePane::showToast(const QString& message, PromptCopyToastTone tone) const
@@ -1144,69 +884,17 @@ void WorkspacePane::openTagEditor()
 
 void WorkspacePane::toggleSelectedConversationPin()
 {
-    if (const std::optional<Conversation> task = selectedConversation())
-        m_services.editor.togglePinnedForConversation(task->id);
-}
-
-std::optional<Conversation> WorkspacePane::selectedConversation() const
-{
-    if (const std::optional<QString>& taskId = m_services.editor.selectedConversationId())
-        return m_services.conversations.getById(*taskId);
-    return std::nullopt;
-}
-
-void WorkspacePane::openTaskDialog(QDialog* dialog)
-{
-    if (m_taskDialog) {
-        delete dialog;
-        m_taskDialog->raise();
-        m_taskDialog->activateWindow();
-        return;
-    }
-    m_taskDialog = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    m_taskCommands->toggleSelectedConversationPin();
 }
 
 void WorkspacePane::showRenameConversationDialog()
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    auto* dialog = new RenameConversationDialog(
-        task->title.value_or(QString()),
-        [this](const QString& title) { m_services.editor.renameSelectedConversation(title); },
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this);
-    // After Cancel and after a save the user goes on writing.
-    connect(dialog, &QDialog::finished, this, &WorkspacePane::focusComposerInput);
-    openTaskDialog(dialog);
+    m_taskCommands->showRenameConversationDialog();
 }
 
 void WorkspacePane::showConversationTaskNotesDialog()
 {
-    const std::optional<Conversation> task = selectedConversation();
-    if (!task)
-        return;
-    auto* dialog = new ConversationTaskNotesDialog(
-        task->taskNotes.value_or(QString()),
-        [this, taskId = task->id](const QString& notes, std::optional<qint64> typedOnRowVersion) {
-            m_services.editor.setConversationTaskNotes(taskId, notes, typedOnRowVersion);
-        },
-        [this](const QString& message) { showToast(message, PromptCopyToastTone::error); }, this);
-    dialog->followStoredNotes(m_services.editor.watchTaskNotes(task->id));
-    openTaskDialog(dialog);
-}
-
-void WorkspacePane::deleteDialog(const QString& dialogId)
-{
-    m_services.editor.deleteDialog(dialogId);
-}
-
-void WorkspacePane::removeAttachment(const Attachment& attachment)
-{
-    m_services.editor.removeAttachment(attachment.id);
-    showToast(QStringLiteral("Removed ") + attachment.originalFilename,
-              PromptCopyToastTone::success);
+    m_taskCommands->showConversationTaskNotesDialog();
 }
 
 void WorkspacePane::showAllAttachments(const QString& dialogId)
@@ -1236,15 +924,6 @@ void WorkspacePane::toggleComposerExpanded()
 {
     m_composerSize.toggleExpanded();
     scheduleRebuild();
-}
-
-void WorkspacePane::openConversationNotesLink(const QUrl& url)
-{
-    const QString failure =
-        QStringLiteral("Could not open ") + url.toDisplayString() + QStringLiteral(".");
-    const ExternalUrlOpenResult result = m_services.urlOpener.open(url);
-    if (!result.opened)
-        showToast(result.message.value_or(failure), PromptCopyToastTone::error);
 }
 
 std::optional<AttachmentDropSurface>
@@ -1301,15 +980,7 @@ void WorkspacePane::setUpAttachmentImport()
 
 int WorkspacePane::composerAttachmentCount(const std::optional<QString>& dialogId)
 {
-    if (!dialogId) {
-        m_attachmentsStream = {};
-        return 0;
-    }
-    if (!m_attachmentsStream.stream || m_attachmentsStream.id != *dialogId) {
-        m_attachmentsStream = {*dialogId, m_services.attachments.watchAttachments(*dialogId)};
-        watch(m_attachmentsStream);
-    }
-    const auto& rows = m_attachmentsStream.stream->value();
+    const std::vector<Attachment>* rows = m_queries->openDialogAttachments(dialogId);
     if (!rows)
         return 0;
     return int(std::count_if(rows->begin(), rows->end(), [](const Attachment& row) {

@@ -15,6 +15,7 @@
 #include "presentation/screens/workspace_pane/dialog_card_model.h"
 #include "presentation/screens/workspace_pane/dialog_timeline.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_scroll_jobs.h"
+#include "presentation/screens/workspace_pane/workspace_pane_services.h"
 #include "presentation/shortcuts/workspace_app_shortcuts.h"
 #include "presentation/theme/app_theme_data.h"
 
@@ -58,83 +59,12 @@ class Panel;
 class StatusColorSettingsController;
 class WorkspaceConversationEmptyState;
 class WorkspacePaneController;
+class WorkspacePaneCopyCommands;
+class WorkspacePanePromptCommands;
+class WorkspacePaneQueries;
+class WorkspacePaneTaskCommands;
 class WorkspaceQuickSearchService;
 struct WorkspacePaneShownTask;
-
-namespace sql {
-template<typename T>
-class WatchedQuery;
-}
-
-// Where files dragged over the window would land.
-enum class AttachmentDropSurface
-{
-    selectedDialog, // the card of the prompt open in the composer
-    composer,
-};
-
-// What the pane works with; all outlive it.
-struct WorkspacePaneServices
-{
-    ConversationEditorService& editor;
-    ConversationRepository& conversations;
-    DialogRepository& dialogs;
-    WorkspaceQuickSearchService& quickSearch;
-    WorkspaceSearchHighlightService& searchHighlights;
-    ExternalUrlOpenService& urlOpener;
-    // The status colours the cards paint with; none: the default colours.
-    const StatusColorSettingsController* statusColors = nullptr;
-    Clock& clock;
-    PromptClipboardService& clipboard;
-    AttachmentRepository& attachments;
-    // Shows a toast while the program runs.
-    std::function<void(const QString& message, PromptCopyToastTone tone)> showToast;
-    // Every copy's target, just before the copy runs; the screen remembers it.
-    std::function<void(PromptTarget)> onPromptTargetChanged;
-    // The screen's handle, to which the pane attaches while it lives; may be none.
-    WorkspacePaneController* controller = nullptr;
-    // Counts running attachment imports per prompt; none: the pane counts its own.
-    AttachmentImportActivity* attachmentImportActivity = nullptr;
-    // The native file dialog; none: the Qt one.
-    AttachmentFilePicker* filePicker = nullptr;
-    // The version history's source and where it copies a version's text; without them the
-    // history does not open.
-    const DialogVersionRepository* versions = nullptr;
-    PlainTextClipboard* versionClipboard = nullptr;
-    // The snippet library's source; without it the library does not open.
-    const SnippetRepository* snippets = nullptr;
-    // A stored attachment path to the file that may be read, on any thread; none: image
-    // attachments show their extension instead of a picture.
-    std::function<std::optional<QString>(const QString& storedPath)> resolveAttachmentFile;
-    // Saves a copy of a stored attachment to the user's folders, on a worker thread; none:
-    // every download reports that the copy could not be saved.
-    AttachmentDownloadRunner::Copy downloadAttachment;
-    // Shows a toast for the given time; none: as `showToast` does.
-    std::function<void(const QString& message, PromptCopyToastTone tone, int durationMs)>
-        showTimedToast;
-    // The screen's global shortcuts, which the no-selection state teaches.
-    WorkspaceShortcutBindings globalShortcutBindings;
-    // Tried on every key that reaches the composer, before the text field's own keys.
-    WorkspaceShortcutBindings composerOverrideShortcutBindings;
-    // Whether a key is one of the screen's shortcuts, which the composer leaves to the screen;
-    // none: the composer keeps every key it can use.
-    std::function<bool(const ShortcutKeyEvent&)> isScreenShortcut;
-    // The projects the task menu offers to move a task to; none: it offers none.
-    const ProjectRepository* projects = nullptr;
-};
-
-// The display preferences and layout the screen hands the pane.
-struct WorkspacePaneInputs
-{
-    bool showsBackButton = false;
-    PromptTarget promptTarget = PromptTarget::codexCli;
-    bool showFullPromptByDefault = false;
-    bool rememberComposerSize = false;
-    bool setExecutingOnCopyWhenOpen = false;
-    TaskNotesPlacement taskNotesPlacement = TaskNotesPlacement::last;
-
-    bool operator==(const WorkspacePaneInputs&) const = default;
-};
 
 // The selected task: its header, its prompts and notes on the timeline, and room for the
 // composer below. It follows the editing service's selection (it never selects a task itself),
@@ -229,19 +159,11 @@ signals:
     void openAttachmentRequested(const Attachment& attachment);
 
 private:
-    template<typename T>
-    struct CachedStream
-    {
-        QString id;
-        std::unique_ptr<sql::WatchedQuery<T>> stream;
-    };
-
     // A build for any change; the timeline is set up anew.
     void scheduleRebuild();
     // A build for new rows of the shown task (a save of the open prompt among them): the
     // timeline's look is as before, so only its changed entries are measured and bound again.
     void scheduleRowsRebuild();
-    void removeAttachment(const Attachment& attachment);
     void showAllAttachments(const QString& dialogId);
     void rebuild();
     void showNoSelection();
@@ -250,38 +172,14 @@ private:
                    const std::vector<DialogListItem>& prompts, bool promptsLoaded);
     void reportScopes(const WorkspacePaneShownTask& shown);
 
-    sql::WatchedQuery<std::optional<Conversation>>& conversationStreamFor(const QString& id);
-    sql::WatchedQuery<std::vector<DialogListItem>>& dialogItemsStreamFor(const QString& id);
-    sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>*
-    dialogQuickSearchScopeStreamFor(const QString& id, bool wanted);
-    template<typename T>
-    void watch(CachedStream<T>& cache);
-
     void onEditorChanged();
     void onQuickSearchChanged();
     void togglePromptExpanded(const QString& dialogId);
-    void advanceDialogStatus(const QString& dialogId, const QString& status);
-    void showStatusMenu(const QString& dialogId, const QPoint& globalPosition,
-                        const QString& currentStatus);
-    void showVersionHistory(const QString& dialogId);
-    void moveDialog(const QString& dialogId, bool up);
-    // Runs a choice made in a menu; a failure is reported with an error toast.
-    void runMenuChoice(const QString& failure, const std::function<void()>& choice);
     void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
-    std::optional<DialogListItem> shownDialogItem(const QString& dialogId) const;
-    std::optional<DialogListItem> openDialogItem() const;
-    void copyDialogItem(const DialogListItem& item, bool resetCopyCycle = false,
-                        std::optional<PromptTarget> targetOverride = std::nullopt);
-    void copyComposerWithTarget(PromptTarget target, bool resetCopyCycle = false);
-    void copyComposerToTarget(PromptTarget target);
-    void copySnapshot(const QString& dialogId, const QString& text, PromptTarget target,
-                      bool resetCopyCycle, std::optional<QString> statusBeforeCopy);
     void showToast(const QString& message, PromptCopyToastTone tone) const;
     void updateComposer(const QString& conversationId);
     void handleComposerQuickSearchTextEdited(const QString& text);
     void applyComposerResize(const ComposerResizeResult& result);
-    sql::WatchedQuery<std::optional<Dialog>>*
-    activeDialogStreamFor(const std::optional<QString>& dialogId);
     void focusComposerInput();
     void setUpAttachmentImport();
     int composerAttachmentCount(const std::optional<QString>& dialogId);
@@ -289,12 +187,12 @@ private:
     QWidget* composerInput() const;
     // Where the target menu of a composer copy opens: its copy button, else the panel.
     QWidget* composerCopyAnchor() const;
+    // Where the target menu of a prompt's copy opens: its card, else the header.
+    QWidget* promptCopyAnchor(const QString& dialogId) const;
+    // Where the task menu opens: under the header, else over the composer; none when neither
+    // is shown.
+    QWidget* taskMenuAnchor() const;
     void revealComposerRange(const TextRange& range);
-    void openConversationNotesLink(const QUrl& url);
-    std::optional<Conversation> selectedConversation() const;
-    // Opens a task dialog unless one is open already.
-    void openTaskDialog(QDialog* dialog);
-    void deleteDialog(const QString& dialogId);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
     bool isEffectivelyExpanded(const DialogListItem& item) const;
     void afterFrame(std::function<void()> step);
@@ -319,13 +217,11 @@ private:
     WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
     ComposerPanel* m_composer = nullptr;
     std::unique_ptr<ComposerTextEditorViewController> m_composerViewController;
-    QPointer<QDialog> m_taskDialog;
 
-    CachedStream<std::optional<Conversation>> m_conversationStream;
-    CachedStream<std::vector<DialogListItem>> m_dialogItemsStream;
-    CachedStream<std::vector<DialogQuickSearchScopeItem>> m_quickSearchScopeStream;
-    CachedStream<std::optional<Dialog>> m_activeDialogStream;
-    CachedStream<std::vector<Attachment>> m_attachmentsStream;
+    std::unique_ptr<WorkspacePaneQueries> m_queries;
+    std::unique_ptr<WorkspacePaneCopyCommands> m_copyCommands;
+    std::unique_ptr<WorkspacePaneTaskCommands> m_taskCommands;
+    std::unique_ptr<WorkspacePanePromptCommands> m_promptCommands;
     std::unique_ptr<AttachmentImportActivity> m_ownImportActivity;
     std::unique_ptr<AttachmentFilePicker> m_ownFilePicker;
     AttachmentThumbnailLoader* m_thumbnails;
