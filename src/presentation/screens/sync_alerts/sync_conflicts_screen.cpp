@@ -25,7 +25,7 @@ namespace {
 constexpr int messageCardWidth = 420;
 constexpr int cardGap = 12;
 
-QLabel* plainLabel(const QString& text, const char* textStyle, QWidget* parent)
+QLabel* wrappedPlainLabel(const QString& text, const char* textStyle, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -156,10 +156,10 @@ QWidget* SyncConflictsScreen::messageCard(const QString& key, const QString& ico
     glyph->setPixmap(
         app_icon::icon(icon, QColor::fromRgba(m_theme.colorScheme.primary), 36).pixmap(36, 36));
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    QLabel* heading = plainLabel(title, "titleMedium", card);
+    QLabel* heading = wrappedPlainLabel(title, "titleMedium", card);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
-    QLabel* text = plainLabel(body, "bodyMedium", card);
+    QLabel* text = wrappedPlainLabel(body, "bodyMedium", card);
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     if (offersRetry) {
@@ -187,9 +187,9 @@ QWidget* SyncConflictsScreen::alertCard(const ConflictStagingEntry& entry)
     column->addLayout(cardHeader(card, model.title, model.kindLine));
     addMetaLines(column, card, model.metaLines);
     if (model.remoteNotIncludedLine)
-        column->addWidget(plainLabel(*model.remoteNotIncludedLine, "bodyMedium", card));
+        column->addWidget(wrappedPlainLabel(*model.remoteNotIncludedLine, "bodyMedium", card));
     for (const SyncAlertSnapshotSection& section : model.sections) {
-        column->addWidget(plainLabel(section.title, "labelLarge", card));
+        column->addWidget(wrappedPlainLabel(section.title, "labelLarge", card));
         auto* json = new PaintedText(card);
         json->setFontFamilyFrom(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         AppTextStyle style = m_theme.textTheme.bodySmall;
@@ -198,7 +198,7 @@ QWidget* SyncConflictsScreen::alertCard(const ConflictStagingEntry& entry)
         json->setText(section.json);
         column->addWidget(json);
     }
-    QLabel* explanation = plainLabel(model.explanation, "bodySmall", card);
+    QLabel* explanation = wrappedPlainLabel(model.explanation, "bodySmall", card);
     setAppStyleClass(explanation, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
     column->addWidget(explanation);
 
@@ -239,7 +239,7 @@ QWidget* SyncConflictsScreen::failedChangeCard(const FailedSyncChange& change)
     column->setSpacing(8);
     column->addLayout(cardHeader(card, model.title, model.kindLine));
     addMetaLines(column, card, model.metaLines);
-    QLabel* explanation = plainLabel(model.explanation, "bodySmall", card);
+    QLabel* explanation = wrappedPlainLabel(model.explanation, "bodySmall", card);
     setAppStyleClass(explanation, AppStyleClass::textRoleProperty, AppStyleClass::secondaryText);
     column->addWidget(explanation);
 
@@ -272,8 +272,8 @@ QLayout* SyncConflictsScreen::cardHeader(QWidget* card, const QString& title,
                         .pixmap(24, 24));
     header->addWidget(tile, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->addWidget(plainLabel(title, "titleMedium", card));
-    QLabel* kind = plainLabel(kindLine, "labelLarge", card);
+    titles->addWidget(wrappedPlainLabel(title, "titleMedium", card));
+    QLabel* kind = wrappedPlainLabel(kindLine, "labelLarge", card);
     setAppStyleClass(kind, AppStyleClass::textRoleProperty, AppStyleClass::errorContent);
     titles->addWidget(kind);
     header->addLayout(titles, 1);
@@ -284,7 +284,7 @@ void SyncConflictsScreen::addMetaLines(QVBoxLayout* column, QWidget* card,
                                        const std::vector<std::pair<QString, QString>>& lines)
 {
     for (const auto& [label, value] : lines) {
-        QLabel* line = plainLabel(label + QStringLiteral(": ") + value, "bodyMedium", card);
+        QLabel* line = wrappedPlainLabel(label + QStringLiteral(": ") + value, "bodyMedium", card);
         line->setTextFormat(Qt::RichText);
         line->setText(
             QStringLiteral("<b>%1</b>: %2").arg(label.toHtmlEscaped(), value.toHtmlEscaped()));
