@@ -122,12 +122,12 @@ void ComposerAutosave::runAutosave()
 {
     try {
         flush();
-    } catch (const LocalLibraryWriteBlockedException&) {
+    } catch (const LocalLibraryWriteBlockedException& error) {
         // The lock is held only while this library is uploaded as the cloud's, a matter of
         // seconds: the text typed meanwhile is stored once it goes, without waiting for a key
         // the user may never press.
-        m_deps.logger.info(u"conversation editor autosave waits for the library lock"_s,
-                           LogCategory::storage);
+        m_deps.logger.warning(u"conversation editor autosave failed"_s, LogCategory::storage, {},
+                              LogValue(error));
         if (!m_session.disposed)
             m_autosaveTimer->start(lockedRetryDelayMs);
     } catch (const std::exception& error) {
