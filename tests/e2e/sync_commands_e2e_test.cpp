@@ -6,12 +6,16 @@
 #include "e2e_test.h"
 #include "synced_program_fixture.h"
 
+#include "support/sync_service_rows.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QRect>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +23,10 @@ namespace vellora::e2e {
 namespace {
 
 using Reply = test::FakeSyncService::Reply;
+
+// The changes the program asks for in one pull, and the pulls a held sync run may take.
+constexpr int pullPageSize = 200;
+constexpr int heldPullPages = 10;
 
 class SyncCommandsE2eTest : public E2eTest
 {};
@@ -172,12 +180,7 @@ TEST_F(SyncCommandsE2eTest, ACloudWithAnotherHistoryPausesSyncBehindTheBanner)
 TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds)
 {
     std::atomic<bool> holdPulls = false;
-    SyncedProgram program(
-        {}, [&holdPulls](const test::FakeSyncService::Request& request) -> std::optional<Reply> {
-            if (!holdPulls || request.rawPath != "/api/v1/sync/pull")
-                return std::nullopt;
-            return Reply{.status = 503, .hold = true};
-        });
+    SyncedProgram program({});
     VelloraSession& session = program.session();
     const QDir downloads(session.home().filePath(u"Downloads"_s));
     ASSERT_TRUE(QDir().mkpath(downloads.path()));
@@ -199,8 +202,25 @@ TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds
     const QStringList archives = downloads.entryList({u"*.zip"_s}, QDir::Files);
     ASSERT_EQ(archives.size(), 1);
 
-    // A sync run that hangs in its pull holds the library's operations.
+    // A sync run held in its pull holds the library's operations. A request held past the
+    // program's time-out would end the run, so the run pulls many pages, each answered just
+    // within it, until the service lets the rest go: it lasts as long as the clicks below need,
+    // however slow the machine.
+    for (int project = 0; project < heldPullPages * pullPageSize; ++project)
+        program.service().putRow("project", "remote-" + std::to_string(project), 1,
+                                 test::projectRowFields("Remote " + std::to_string(project)));
     holdPulls = true;
+    program.service().setReplyHook([&holdPulls](const test::FakeSyncService::Request& request,
+                                                const std::function<Reply()>& serve) {
+        if (auto account = test::signedInAccountReply(request))
+            return *account;
+        Reply reply = serve();
+        if (holdPulls && request.rawPath == "/api/v1/sync/pull") {
+            reply.hold = true;
+            reply.holdAtMost = std::chrono::seconds(6);
+        }
+        return reply;
+    });
     const size_t pullsBefore = program.service().requestsTo("pull").size();
     const std::optional<AccessibleNode> syncNow =
         session.waitForAccessible(u"Sync now"_s, accessible_role::pushButton);
@@ -246,9 +266,11 @@ TEST_F(SyncCommandsE2eTest, AnImportWaitingBehindASyncRunBlocksClicksUntilItEnds
         << "the click went through the overlay";
     session.keys(u"Escape"_s);
 
-    program.service().release();
+    // The run takes its remaining pages before the import goes on.
     holdPulls = false;
-    EXPECT_TRUE(session.waitForAccessible(u"Imported "_s + archives.front() + u"."_s));
+    program.service().release();
+    EXPECT_TRUE(session.waitForAccessible(u"Imported "_s + archives.front() + u"."_s, {},
+                                          std::chrono::seconds(60)));
     EXPECT_FALSE(session.findAccessible(u"Importing data..."_s));
     session.screenshot(u"imported"_s);
 }

@@ -64,7 +64,9 @@ FakeSyncService::FakeSyncService()
         const auto held = [&] {
             return !m_released && (reply.stall || (reply.hold && m_releases == releases));
         };
-        for (int spin = 0; held() && spin < 6000; ++spin)
+        const auto holdEnds = std::chrono::steady_clock::now() +
+                              (reply.stall ? std::chrono::seconds(30) : reply.holdAtMost);
+        while (held() && std::chrono::steady_clock::now() < holdEnds)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         response.status = reply.status;
         if (!reply.location.empty())

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -42,8 +43,10 @@ public:
         std::string contentType = "application/json";
         // Held until the service goes, as a server that never answers.
         bool stall = false;
-        // Held until release(), as a slow server.
+        // Held until release(), as a slow server, but never longer than `holdAtMost`: a slow
+        // server that still answers each request within the client's time-out.
         bool hold = false;
+        std::chrono::milliseconds holdAtMost{30'000};
         // Announces more bytes than the body and closes the connection after the body.
         bool closeMidway = false;
         // Sent as the "Location" header when not empty.
