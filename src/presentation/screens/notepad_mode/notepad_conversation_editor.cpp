@@ -114,6 +114,12 @@ NotepadConversationEditor::~NotepadConversationEditor()
     delete m_list;
 }
 
+// Out of line: turning the guarded pointer into a plain one needs the entry's whole type.
+NotepadActiveDialogEntry* NotepadConversationEditor::activeEntry() const
+{
+    return m_activeEntry;
+}
+
 void NotepadConversationEditor::setInputs(const NotepadConversationEditorInputs& inputs)
 {
     if (!inputs.composer)
