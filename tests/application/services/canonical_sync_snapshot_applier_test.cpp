@@ -792,6 +792,11 @@ TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedOutOfADeletedProjectSendsItsP
                        u" AND entity_id IN ('d2', 'd3') ORDER BY local_enqueue_seq"_s,
                        taskEntry),
               Json::array({resent("d2", 3, "sent", 0), resent("d3", 4, "typed again", 1)}));
+    EXPECT_EQ(texts(u"SELECT changed_fields_json FROM pending_mutations WHERE entity_id = 'd2'"_s)
+                  .value(0)
+                  .toStdString(),
+              R"({"conversationId":"t2","status":"OPEN","draftText":"sent",)"
+              R"("sortOrder":0,"createdAt":1,"updatedAt":1,"completedAt":null,"reopenedAt":null})");
     // The create not confirmed yet and the delete go out as they are.
     EXPECT_EQ(texts(u"SELECT client_mutation_id FROM pending_mutations"
                     u" WHERE entity_id IN ('d4', 'd5') ORDER BY local_enqueue_seq"_s),
