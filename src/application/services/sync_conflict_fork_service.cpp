@@ -15,6 +15,7 @@
 #include "infrastructure/database/tables/dialogs_table.h"
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/conversation_conflict_fields.h"
+#include "infrastructure/repositories/dialog_sync_fields.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/sync_snapshot_row_writer.h"
 
@@ -257,17 +258,8 @@ void SyncConflictForkService::copyDialog(const Dialog& original, const QString& 
         }
     }
 
-    Json fields = Json::object();
-    fields["conversationId"] = jsonString(copyId);
-    fields["status"] = jsonString(copy.status);
-    fields["draftText"] = jsonString(copy.draftText);
-    fields["sortOrder"] = copy.sortOrder;
-    fields["createdAt"] = copy.createdAt;
-    fields["updatedAt"] = copy.updatedAt;
-    fields["completedAt"] = jsonNumberOrNull(copy.completedAt);
-    fields["reopenedAt"] = jsonNumberOrNull(copy.reopenedAt);
     m_recorder.recordMutation(
-        SyncEntityType::dialog, copy.id, PendingMutationOperation::create, fields,
+        SyncEntityType::dialog, copy.id, PendingMutationOperation::create, dialogSyncFields(copy),
         {.accountId = request.accountId,
          .deviceId = request.sourceDeviceId,
          .dependencyMutationId = std::optional<QString>(copyCreateMutationId)});

@@ -9,6 +9,7 @@
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/network/sync_wire_records.h"
 #include "infrastructure/repositories/conversation_conflict_fields.h"
+#include "infrastructure/repositories/dialog_sync_fields.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/sync_snapshot_fields.h"
 
@@ -75,21 +76,6 @@ Json rowObject(const Dialog& row)
     object["completedAt"] = jsonNumberOrNull(row.completedAt);
     object["reopenedAt"] = jsonNumberOrNull(row.reopenedAt);
     return object;
-}
-
-// Everything of a prompt the server keeps, as a create of it carries it.
-Json promptSyncFields(const Dialog& prompt)
-{
-    Json fields = Json::object();
-    fields["conversationId"] = jsonString(prompt.conversationId);
-    fields["status"] = jsonString(prompt.status);
-    fields["draftText"] = jsonString(prompt.draftText);
-    fields["sortOrder"] = prompt.sortOrder;
-    fields["createdAt"] = prompt.createdAt;
-    fields["updatedAt"] = prompt.updatedAt;
-    fields["completedAt"] = jsonNumberOrNull(prompt.completedAt);
-    fields["reopenedAt"] = jsonNumberOrNull(prompt.reopenedAt);
-    return fields;
 }
 
 Json rowObject(const Snippet& row)
@@ -374,7 +360,7 @@ void SyncPullConflictKeeper::resendPromptsBehind(const QString& taskId,
         MutationRecordOptions options;
         options.dependencyMutationId = std::optional(taskMutationId);
         m_recorder.recordMutation(SyncEntityType::dialog, prompt.id,
-                                  PendingMutationOperation::update, promptSyncFields(prompt),
+                                  PendingMutationOperation::update, dialogSyncFields(prompt),
                                   options);
     }
 }

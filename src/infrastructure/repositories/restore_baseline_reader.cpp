@@ -8,6 +8,7 @@
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/database/tables/snippets_table.h"
 #include "infrastructure/repositories/conversation_conflict_fields.h"
+#include "infrastructure/repositories/dialog_sync_fields.h"
 #include "infrastructure/repositories/store_context.h"
 
 using namespace Qt::StringLiterals;
@@ -49,20 +50,6 @@ Json taskFields(const Conversation& task)
     fields["completedAt"] = jsonNumberOrNull(task.completedAt);
     if (task.conflictGroupId || task.conflictOriginConversationId)
         writeConversationConflictFields(fields, task);
-    return fields;
-}
-
-Json promptFields(const Dialog& prompt)
-{
-    Json fields = Json::object();
-    fields["conversationId"] = jsonString(prompt.conversationId);
-    fields["status"] = jsonString(prompt.status);
-    fields["draftText"] = jsonString(prompt.draftText);
-    fields["sortOrder"] = prompt.sortOrder;
-    fields["createdAt"] = prompt.createdAt;
-    fields["updatedAt"] = prompt.updatedAt;
-    fields["completedAt"] = jsonNumberOrNull(prompt.completedAt);
-    fields["reopenedAt"] = jsonNumberOrNull(prompt.reopenedAt);
     return fields;
 }
 
@@ -112,7 +99,7 @@ std::vector<RestoreBaselineEntity> readEntities(const StoreContext& context)
              promptsOfVisibleTasks +
                  u" ORDER BY (SELECT c.created_at FROM conversations c"
                  u" WHERE c.id = dialogs.conversation_id), sort_order, created_at, id"_s))
-        entities.push_back({SyncEntityType::dialog, prompt.id, promptFields(prompt)});
+        entities.push_back({SyncEntityType::dialog, prompt.id, dialogSyncFields(prompt)});
     for (const Snippet& snippet :
          SnippetsTable::select(connection, visibleSnippets + u" ORDER BY created_at, id"_s))
         entities.push_back({SyncEntityType::snippet, snippet.id, snippetFields(snippet)});

@@ -69,6 +69,21 @@ protected:
             addMeta(type, id, {.lastKnown = 5});
     }
 
+    // Task t2 "Moved here", moved into p1 from row version 5 by entry o2, which went out once
+    // and was not answered; the server was last seen at `lastKnown`.
+    void addSentMoveIntoP1(qint64 lastKnown)
+    {
+        addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
+        addEntry({.id = u"o2"_s,
+                  .type = TaskType,
+                  .entityId = u"t2"_s,
+                  .status = PendingMutationStatus::retryScheduled,
+                  .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
+                  .baseRowVersion = 5,
+                  .attemptCount = 1});
+        addMeta(TaskType, u"t2"_s, {.lastKnown = lastKnown, .dirty = true, .lastQueued = u"o2"_s});
+    }
+
     SyncPullApplyResult apply(const SyncPullChange& change, const QString& deviceId = u"here"_s)
     {
         return applier.applyChange(u"acc"_s, change, {deviceId, u"Desk"_s});
@@ -736,15 +751,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedOutOfADeletedProjectSendsItsPromptsAgain)
 {
     buildLibrary();
-    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
-    addEntry({.id = u"o2"_s,
-              .type = TaskType,
-              .entityId = u"t2"_s,
-              .status = PendingMutationStatus::retryScheduled,
-              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
-              .baseRowVersion = 5,
-              .attemptCount = 1});
-    addMeta(TaskType, u"t2"_s, {.lastKnown = 5, .dirty = true, .lastQueued = u"o2"_s});
+    addSentMoveIntoP1(5);
     // Known to the server; typed on since; never sent; being deleted.
     addDialog(u"d2"_s, u"t2"_s, {.draftText = u"sent"_s, .sortOrder = 0});
     addMeta(PromptType, u"d2"_s, {.lastKnown = 3});
@@ -792,6 +799,11 @@ TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedOutOfADeletedProjectSendsItsP
                        u" AND entity_id IN ('d2', 'd3') ORDER BY local_enqueue_seq"_s,
                        taskEntry),
               Json::array({resent("d2", 3, "sent", 0), resent("d3", 4, "typed again", 1)}));
+    EXPECT_EQ(texts(u"SELECT changed_fields_json FROM pending_mutations WHERE entity_id = 'd2'"_s)
+                  .value(0)
+                  .toStdString(),
+              R"({"conversationId":"t2","status":"OPEN","draftText":"sent",)"
+              R"("sortOrder":0,"createdAt":1,"updatedAt":1,"completedAt":null,"reopenedAt":null})");
     // The create not confirmed yet and the delete go out as they are.
     EXPECT_EQ(texts(u"SELECT client_mutation_id FROM pending_mutations"
                     u" WHERE entity_id IN ('d4', 'd5') ORDER BY local_enqueue_seq"_s),
@@ -806,15 +818,7 @@ TEST_F(CanonicalSyncSnapshotApplierTest, ATaskMovedOutOfADeletedProjectSendsItsP
 TEST_F(CanonicalSyncSnapshotApplierTest, ATaskWhoseMoveTheServerWasSeenTakingGoesWithTheProject)
 {
     buildLibrary();
-    addTask(u"t2"_s, u"p1"_s, {.title = std::optional<QString>(u"Moved here"_s)});
-    addEntry({.id = u"o2"_s,
-              .type = TaskType,
-              .entityId = u"t2"_s,
-              .status = PendingMutationStatus::retryScheduled,
-              .changedFieldsJson = uR"({"projectId":"p1","updatedAt":2})"_s,
-              .baseRowVersion = 5,
-              .attemptCount = 1});
-    addMeta(TaskType, u"t2"_s, {.lastKnown = 6, .dirty = true, .lastQueued = u"o2"_s});
+    addSentMoveIntoP1(6);
 
     EXPECT_EQ(apply(tombstone(ProjectType, u"p1"_s, 10)), SyncPullApplyResult::applied);
 

@@ -82,6 +82,11 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
     const auto fields = fieldsOf(entries[0]);
     EXPECT_EQ(fields["draftText"], "first second");
     EXPECT_EQ(fields["conversationId"], "c1");
+    // The create carries the whole prompt, unset times as null.
+    EXPECT_EQ(entries[0].changedFieldsJson.toStdString(),
+              R"({"conversationId":"c1","status":"OPEN","draftText":"first second",)"
+              R"("sortOrder":1,"createdAt":1700000000400,"updatedAt":1700000000800,)"
+              R"("completedAt":null,"reopenedAt":null})");
     EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
               u"first second"_s);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "application/services/composer_text_controller.h"
+#include "application/services/conversation_editing/editor_dependencies.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/conversation_summary_sync_service.h"
 #include "application/services/foreground_auto_sync_dispatcher.h"
+#include "core/utils/clock.h"
+#include "core/utils/id_generator.h"
 #include "core/utils/json_payload.h"
+#include "infrastructure/database/app_database.h"
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
@@ -17,7 +21,9 @@
 #include "infrastructure/repositories/repository_test_support.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/snippet_repository.h"
+#include "infrastructure/repositories/store_context.h"
 #include "infrastructure/repositories/tag_repository.h"
+#include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
 #include <QFuture>
@@ -46,40 +52,86 @@ public:
     std::function<void()> onFlush;
 };
 
+// Every repository and service the editor is built on, over one library whose files live in
+// `folder`: a test's library or one device's of several.
+class EditorServices
+{
+public:
+    EditorServices(AppDatabase& database, const IdGenerator& ids, Clock& clock,
+                   const QString& folder)
+        : layout(folder)
+        , storage(ids, layout)
+        , search(database)
+        , conversations(database, ids, clock)
+        , dialogs(database)
+        , versions(database)
+        , attachments(database)
+        , tags(database, ids, clock)
+        , projects(database, ids, clock)
+        , snippets(database, ids, clock, search)
+        , summary(database)
+        , purge(StoreContext(database, clock), storage,
+                [this](const QString& id) { summary.syncForConversation(id); })
+        , outbox(StoreContext(database, clock))
+        , syncMeta(StoreContext(database, clock))
+        , recorder(StoreContext(database, clock), ids)
+        , m_database(database)
+        , m_ids(ids)
+        , m_clock(clock)
+    {}
+    // The purge's callback holds this object.
+    EditorServices(const EditorServices&) = delete;
+    EditorServices& operator=(const EditorServices&) = delete;
+
+    ConversationEditorDependencies editorDependencies(ForegroundAutoSyncDispatcher& autoSync)
+    {
+        return {attachments, storage, conversations, m_database, dialogs, versions,
+                autoSync,    m_ids,   purge,         projects,   search,  snippets,
+                tags,        outbox,  syncMeta,      recorder,   m_clock};
+    }
+
+    AppStorageLayout layout;
+    AttachmentStorageService storage;
+    SearchRepository search;
+    ConversationRepository conversations;
+    DialogRepository dialogs;
+    DialogVersionRepository versions;
+    AttachmentRepository attachments;
+    TagRepository tags;
+    ProjectRepository projects;
+    SnippetRepository snippets;
+    ConversationSummarySyncService summary;
+    LocalDeletePurgeService purge;
+    PendingMutationRepository outbox;
+    EntitySyncMetaRepository syncMeta;
+    LocalSyncMutationRecorder recorder;
+
+private:
+    AppDatabase& m_database;
+    const IdGenerator& m_ids;
+    Clock& m_clock;
+};
+
 // A library with project p1 and task c1, every repository the editor needs, and an editor
 // built on them with an automatic sync dispatcher that is on (or the disabled one).
-class EditorTest : public RepositoryTest
+class EditorTest : public RepositoryTest, public EditorServices
 {
 protected:
     EditorTest()
-        : layout(dir.path())
-        , storage(idGenerator, layout)
-        , search(*database)
-        , conversations(*database, idGenerator, clock)
-        , dialogs(*database)
-        , versions(*database)
-        , attachments(*database)
-        , tags(*database, idGenerator, clock)
-        , projects(*database, idGenerator, clock)
-        , snippets(*database, idGenerator, clock, search)
-        , summary(*database)
-        , purge(StoreContext(*database, clock), storage,
-                [this](const QString& id) { summary.syncForConversation(id); })
-        , outbox(StoreContext(*database, clock))
-        , syncMeta(StoreContext(*database, clock))
-        , recorder(StoreContext(*database, clock), idGenerator)
+        : EditorServices(*database, idGenerator, clock, dir.path())
     {
         addProject(QStringLiteral("p1"));
         addTask(QStringLiteral("c1"), QStringLiteral("p1"));
     }
 
+    // The outbox repository, not RepositoryTest's listing of the outbox.
+    using EditorServices::outbox;
+
     ConversationEditorService& makeEditor(bool syncEnabled = true)
     {
         ForegroundAutoSyncDispatcher& chosen =
             syncEnabled ? static_cast<ForegroundAutoSyncDispatcher&>(dispatcher) : disabled;
-        editor = std::make_unique<ConversationEditorService>(ConversationEditorDependencies{
-            attachments, storage, conversations, *database, dialogs, versions, chosen, idGenerator,
-            purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock});
+        editor = std::make_unique<ConversationEditorService>(editorDependencies(chosen));
         return *editor;
     }
 
@@ -147,21 +199,6 @@ protected:
         });
     }
 
-    AppStorageLayout layout;
-    AttachmentStorageService storage;
-    SearchRepository search;
-    ConversationRepository conversations;
-    DialogRepository dialogs;
-    DialogVersionRepository versions;
-    AttachmentRepository attachments;
-    TagRepository tags;
-    ProjectRepository projects;
-    SnippetRepository snippets;
-    ConversationSummarySyncService summary;
-    LocalDeletePurgeService purge;
-    PendingMutationRepository outbox;
-    EntitySyncMetaRepository syncMeta;
-    LocalSyncMutationRecorder recorder;
     FakeAutoSyncDispatcher dispatcher;
     DisabledForegroundAutoSyncDispatcher disabled;
     std::unique_ptr<ConversationEditorService> editor;

@@ -13,6 +13,21 @@ namespace {
 class FailedSyncChangeServiceTest : public SyncPushTest
 {
 protected:
+    // A task's create, a rename of it that waits for the create, then `third`: the chain whose
+    // settling the tests follow.
+    void storeCreateRenameAnd(PendingMutationStatus createStatus,
+                              PendingMutationStatus renameStatus, qint64 renameBase,
+                              const StoredEntry& third)
+    {
+        store({{.id = u"create"_s, .operation = Create, .status = createStatus},
+               {.id = u"rename"_s,
+                .operation = Update,
+                .status = renameStatus,
+                .dependency = u"create"_s,
+                .baseRowVersion = renameBase},
+               third});
+    }
+
     FailedSyncChangeService failed{context()};
 };
 
@@ -66,17 +81,12 @@ TEST_F(FailedSyncChangeServiceTest, AChangeTheServerRefusedIsListedByItsItemAndC
 TEST_F(FailedSyncChangeServiceTest, DroppingAFailedChangeLetsTheChangesWaitingForItGo)
 {
     // The item is gone from here too: the change is listed by its entity alone.
-    store({{.id = u"create"_s, .operation = Create, .status = Failed},
-           {.id = u"rename"_s,
-            .operation = Update,
-            .status = Blocked,
-            .dependency = u"create"_s,
-            .baseRowVersion = 3},
-           {.id = u"needsBase"_s,
-            .operation = Update,
-            .status = Blocked,
-            .dependency = u"create"_s,
-            .entityId = u"c2"_s}});
+    storeCreateRenameAnd(Failed, Blocked, 3,
+                         {.id = u"needsBase"_s,
+                          .operation = Update,
+                          .status = Blocked,
+                          .dependency = u"create"_s,
+                          .entityId = u"c2"_s});
     const std::vector<FailedSyncChange> listed = failed.listFailedChanges();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].itemName, std::nullopt);
@@ -92,18 +102,13 @@ TEST_F(FailedSyncChangeServiceTest, DroppingAFailedChangeLetsTheChangesWaitingFo
 
 TEST_F(FailedSyncChangeServiceTest, ARetriedChangeWaitsForTheEntryItDependsOnWhileThatIsHere)
 {
-    store({{.id = u"create"_s, .operation = Create, .status = RetryScheduled},
-           {.id = u"rename"_s,
-            .operation = Update,
-            .status = Failed,
-            .dependency = u"create"_s,
-            .baseRowVersion = 1},
-           {.id = u"orphan"_s,
-            .operation = Update,
-            .status = Failed,
-            .dependency = u"gone"_s,
-            .baseRowVersion = 2,
-            .entityId = u"c2"_s}});
+    storeCreateRenameAnd(RetryScheduled, Failed, 1,
+                         {.id = u"orphan"_s,
+                          .operation = Update,
+                          .status = Failed,
+                          .dependency = u"gone"_s,
+                          .baseRowVersion = 2,
+                          .entityId = u"c2"_s});
     for (const FailedSyncChange& change : failed.listFailedChanges())
         EXPECT_TRUE(failed.retry(change));
     EXPECT_EQ(entry(u"rename"_s)->status, Blocked);

@@ -145,6 +145,13 @@ TEST_F(SyncConflictForkTest, CopiesTheTaskWithItsPromptsAndRecordsTheCopyForSync
         "completedAt":null,"conflictGroupId":"c1","conflictOriginConversationId":"c1",
         "conflictSourceDeviceId":"dev-1","conflictSourceDeviceName":"Laptop",
         "conflictCreatedAt":5000,"conflictReason":"stale_row_version"})"));
+    // A prompt's copy goes out whole, as stored, unset times as null.
+    EXPECT_EQ(texts(u"SELECT changed_fields_json FROM pending_mutations"
+                    u" WHERE client_mutation_id = 'm8'"_s)
+                  .value(0)
+                  .toStdString(),
+              R"({"conversationId":"m1","status":"OPEN","draftText":"first",)"
+              R"("sortOrder":2,"createdAt":1,"updatedAt":1,"completedAt":null,"reopenedAt":null})");
     EXPECT_EQ(texts(u"SELECT client_mutation_id FROM pending_mutations WHERE entity_id NOT LIKE"
                     u" 'm%' ORDER BY local_enqueue_seq"_s),
               (QStringList{u"o2"_s, u"o3"_s, u"o4"_s}));

@@ -1,8 +1,6 @@
 #include "app/recording_log_sink.h"
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
-#include "application/services/conversation_summary_sync_service.h"
-#include "application/services/foreground_auto_sync_dispatcher.h"
 #include "application/services/local_sync_pull_service.h"
 #include "application/services/local_sync_push_service.h"
 #include "application/services/stale_push_conflict_resolver.h"
@@ -14,21 +12,11 @@
 #include "infrastructure/media/attachment_storage_service.h"
 #include "infrastructure/network/qt_http_client.h"
 #include "infrastructure/network/sync_transports.h"
-#include "infrastructure/repositories/attachment_repository.h"
-#include "infrastructure/repositories/conversation_repository.h"
-#include "infrastructure/repositories/dialog_repository.h"
-#include "infrastructure/repositories/dialog_version_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
-#include "infrastructure/repositories/local_sync_mutation_recorder.h"
-#include "infrastructure/repositories/pending_mutation_repository.h"
 #include "infrastructure/repositories/project_repository.h"
-#include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/repositories/snippet_repository.h"
 #include "infrastructure/repositories/sync_state_repository.h"
-#include "infrastructure/repositories/tag_repository.h"
 #include "infrastructure/repositories/visibility_rule.h"
-#include "infrastructure/storage/app_storage_layout.h"
-#include "infrastructure/storage/local_delete_purge_service.h"
 
 #include "editor_test_support.h"
 #include "support/fake_sync_service.h"
@@ -225,35 +213,18 @@ public:
         , deviceId(u"device-"_s + label)
         , ids(label.toLower() + u"-"_s)
         , database(std::make_unique<AppDatabase>(dir.filePath(u"data.sqlite"_s), clock))
-        , layout(dir.path())
-        , storage(ids, layout)
-        , search(*database)
-        , conversations(*database, ids, clock)
-        , dialogs(*database)
-        , versions(*database)
-        , attachments(*database)
-        , tags(*database, ids, clock)
-        , projects(*database, ids, clock)
-        , snippets(*database, ids, clock, search)
-        , summary(*database)
-        , purge(StoreContext(*database, clock), storage,
-                [this](const QString& id) { summary.syncForConversation(id); })
-        , outbox(StoreContext(*database, clock))
-        , syncMeta(StoreContext(*database, clock))
-        , recorder(StoreContext(*database, clock), ids)
-        , editor(ConversationEditorDependencies{
-              attachments, storage, conversations, *database, dialogs, versions, autoSync, ids,
-              purge, projects, search, snippets, tags, outbox, syncMeta, recorder, clock})
+        , services(*database, ids, clock, dir.path())
+        , editor(services.editorDependencies(autoSync))
         , worker(*database, clock)
         , http(clock)
         , tokens(u"t1"_s, std::deque<std::optional<QString>>(10'000, u"t2"_s))
         , pushTransport(http, service.pushUri(), tokens)
         , pullTransport(http, service.pullUri(), tokens)
-        , cleanup(storage)
-        , deletes(storage)
-        , stalePushes(storage, ids, log.logger())
+        , cleanup(services.storage)
+        , deletes(services.storage)
+        , stalePushes(services.storage, ids, log.logger())
         , pusher(worker, pushTransport, cleanup, deletes, stalePushes)
-        , puller(worker, pullTransport, cleanup, storage, ids, log.logger(), clock)
+        , puller(worker, pullTransport, cleanup, services.storage, ids, log.logger(), clock)
     {
         database->waitForOpen();
         SyncStateRepository(StoreContext(*database, clock))
@@ -277,21 +248,7 @@ public:
     PrefixedIdGenerator ids;
     TempDir dir;
     std::unique_ptr<AppDatabase> database;
-    AppStorageLayout layout;
-    AttachmentStorageService storage;
-    SearchRepository search;
-    ConversationRepository conversations;
-    DialogRepository dialogs;
-    DialogVersionRepository versions;
-    AttachmentRepository attachments;
-    TagRepository tags;
-    ProjectRepository projects;
-    SnippetRepository snippets;
-    ConversationSummarySyncService summary;
-    LocalDeletePurgeService purge;
-    PendingMutationRepository outbox;
-    EntitySyncMetaRepository syncMeta;
-    LocalSyncMutationRecorder recorder;
+    EditorServices services;
     // The editor's wake-ups of the sync run are only counted: the test runs the engine itself.
     FakeAutoSyncDispatcher autoSync;
     ConversationEditorService editor;
@@ -486,7 +443,7 @@ protected:
         ConversationEditorService& editor = device.editor;
         switch (draw(14)) {
         case 0:
-            device.projects.createProject(u"Project "_s + typed(device, false));
+            device.services.projects.createProject(u"Project "_s + typed(device, false));
             return;
         case 1:
             if (const auto project = pickProject(device))
@@ -578,13 +535,13 @@ protected:
             const auto snippet = pickSnippet(device);
             const std::size_t choice = draw(3);
             if (snippet && choice == 0)
-                device.snippets.deleteSnippet(*snippet);
+                device.services.snippets.deleteSnippet(*snippet);
             else if (snippet && choice == 1)
-                device.snippets.saveSnippet(u"Snippet "_s + typed(device, false), snippet, false,
-                                            std::nullopt, u"Edited"_s);
+                device.services.snippets.saveSnippet(u"Snippet "_s + typed(device, false), snippet,
+                                                     false, std::nullopt, u"Edited"_s);
             else
-                device.snippets.saveSnippet(u"Snippet "_s + typed(device, false), std::nullopt,
-                                            false, std::nullopt, u"New"_s);
+                device.services.snippets.saveSnippet(u"Snippet "_s + typed(device, false),
+                                                     std::nullopt, false, std::nullopt, u"New"_s);
             return;
         }
         }
@@ -840,7 +797,7 @@ TEST_F(OpenPromptPullTest, WithoutUnsavedEditsThePulledTextReplacesTheComposersO
 TEST_F(OpenPromptPullTest, NotesEditedOnAnOlderVersionKeepBothInAConflictCopy)
 {
     const auto version = [this](Device& device) {
-        return device.syncMeta.getByEntity(SyncEntityType::conversation, task)
+        return device.services.syncMeta.getByEntity(SyncEntityType::conversation, task)
             ->lastKnownServerRowVersion;
     };
     const std::optional<qint64> typedOn = version(*a);

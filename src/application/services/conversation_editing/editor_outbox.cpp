@@ -4,6 +4,7 @@
 #include "core/utils/json_payload.h"
 #include "infrastructure/database/app_database_schema.h"
 #include "infrastructure/repositories/dialog_repository.h"
+#include "infrastructure/repositories/dialog_sync_fields.h"
 #include "infrastructure/repositories/dialog_version_repository.h"
 #include "infrastructure/repositories/entity_sync_meta_repository.h"
 #include "infrastructure/repositories/pending_mutation_repository.h"
@@ -18,11 +19,6 @@ namespace vellora {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json jsonTime(const std::optional<qint64>& at)
-{
-    return at ? Json(*at) : Json();
-}
 
 bool isPendingOutboxStatus(PendingMutationStatus status)
 {
@@ -128,20 +124,11 @@ void EditorOutbox::recordDialogMutation(const Dialog& dialog,
         if (fields.empty())
             return;
         fields["updatedAt"] = dialog.updatedAt;
-        fields["completedAt"] = jsonTime(dialog.completedAt);
-        fields["reopenedAt"] = jsonTime(dialog.reopenedAt);
+        fields["completedAt"] = jsonNumberOrNull(dialog.completedAt);
+        fields["reopenedAt"] = jsonNumberOrNull(dialog.reopenedAt);
         recordDialogUpdate(dialog.id, fields, options.baseRowVersion);
         return;
     }
-    Json fields = Json::object();
-    fields["conversationId"] = jsonString(dialog.conversationId);
-    fields["status"] = jsonString(dialog.status);
-    fields["draftText"] = jsonString(dialog.draftText);
-    fields["sortOrder"] = dialog.sortOrder;
-    fields["createdAt"] = dialog.createdAt;
-    fields["updatedAt"] = dialog.updatedAt;
-    fields["completedAt"] = jsonTime(dialog.completedAt);
-    fields["reopenedAt"] = jsonTime(dialog.reopenedAt);
     MutationRecordOptions recordOptions;
     // The prompt's create must wait for its task's create when the server has not got it yet.
     if (!serverKnows(SyncEntityType::conversation, dialog.conversationId)) {
@@ -150,7 +137,7 @@ void EditorOutbox::recordDialogMutation(const Dialog& dialog,
             recordOptions.dependencyMutationId = std::optional<QString>(*dependency);
     }
     m_recorder.recordMutation(SyncEntityType::dialog, dialog.id, PendingMutationOperation::create,
-                              fields, recordOptions);
+                              dialogSyncFields(dialog), recordOptions);
 }
 
 void EditorOutbox::recordDialogUpdate(const QString& dialogId, const nlohmann::ordered_json& fields,
