@@ -5,6 +5,7 @@
 // out, not at a discard, not when the server ends the device's session.
 
 #include "e2e_test.h"
+#include "program_names.h"
 #include "synced_program_fixture.h"
 
 #include "infrastructure/database/sql/connection.h"
@@ -20,7 +21,6 @@ namespace vellora::e2e {
 namespace {
 
 // The composer's name on a screen reader while it edits a prompt not yet done.
-const QString composerName = u"Write the next prompt fragment\u2026"_s;
 const QString notepadEditorName = u"Write a prompt"_s;
 const QString taskTitle = u"Shared plan"_s;
 const QString lockedLibrary = u"Log in to open library"_s;
@@ -122,7 +122,7 @@ protected:
     static std::optional<AccessibleNode> focusComposerAtEnd(const VelloraSession& session)
     {
         std::optional<AccessibleNode> composer =
-            session.waitForAccessible(composerName, accessible_role::text);
+            session.waitForAccessible(draftComposer, accessible_role::text);
         if (!composer || !session.click(*composer) ||
             !session.waitUntil([&] { return composer->isFocused(); }))
             return std::nullopt;

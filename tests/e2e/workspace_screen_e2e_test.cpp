@@ -3,6 +3,7 @@
 // disk holds what was typed.
 
 #include "e2e_test.h"
+#include "program_names.h"
 #include "stored_library.h"
 #include "vellora_session.h"
 
@@ -21,14 +22,13 @@ namespace {
 constexpr int taskCount = 30;
 constexpr int promptCount = 10;
 const QString projectName = u"Alpha"_s;
-const QString composerName = u"Write the next prompt fragment\u2026"_s;
 const QString sidebarSearchName = u"Search tasks and snippets"_s;
 const QString quickSearchName = u"Quick search"_s;
 const QString quickSearchBarName = u"Quick search active"_s;
 // The word both searches look for: it is in every prompt and in no task title.
 const QString searchWord = u"lantern"_s;
 
-QString taskTitle(int number)
+QString numberedTaskTitle(int number)
 {
     return u"Task %1"_s.arg(number, 2, 10, QChar(u'0'));
 }
@@ -202,7 +202,7 @@ protected:
         for (int number = 1; number <= taskCount; ++number) {
             session.keys(u"ctrl+n"_s);
             ASSERT_TRUE(session.waitForAccessible(u"Title"_s, accessible_role::text));
-            session.type(taskTitle(number));
+            session.type(numberedTaskTitle(number));
             session.keys(u"Return"_s);
             ASSERT_TRUE(
                 session.waitForAccessible(pickerLabel(number), accessible_role::pushButton));
@@ -250,7 +250,7 @@ protected:
     static void writePrompts(const VelloraSession& session)
     {
         const std::optional<AccessibleNode> composer =
-            session.waitForAccessible(composerName, accessible_role::text);
+            session.waitForAccessible(draftComposer, accessible_role::text);
         ASSERT_TRUE(composer);
         ASSERT_TRUE(session.click(*composer));
         ASSERT_TRUE(session.waitUntil([&] { return composer->isFocused(); }));
@@ -282,7 +282,7 @@ protected:
             << "the card of prompt " << number << " does not come into view";
         ASSERT_TRUE(session.click(*card));
         const std::optional<AccessibleNode> composer =
-            session.waitForAccessible(composerName, accessible_role::text);
+            session.waitForAccessible(draftComposer, accessible_role::text);
         ASSERT_TRUE(composer);
         ASSERT_TRUE(session.waitUntil([&] { return composer->text() == promptText(number); }))
             << "the composer shows " << composer->text().value_or(u"(no text)"_s).toStdString();
@@ -293,7 +293,7 @@ protected:
         LeftState state;
         state.openTask = openTask;
         if (const std::optional<AccessibleNode> composer =
-                session.findAccessible(composerName, accessible_role::text))
+                session.findAccessible(draftComposer, accessible_role::text))
             state.composerText = composer->text().value_or(QString());
         if (const std::optional<AccessibleNode> bar = scrollBar(session, true))
             state.listOffset = offsetOf(*bar);
@@ -312,7 +312,7 @@ protected:
         EXPECT_TRUE(session.waitForAccessible(left.openTask, accessible_role::label))
             << "the pane does not show " << left.openTask.toStdString();
         const std::optional<AccessibleNode> composer =
-            session.waitForAccessible(composerName, accessible_role::text);
+            session.waitForAccessible(draftComposer, accessible_role::text);
         ASSERT_TRUE(composer);
         EXPECT_TRUE(session.waitUntil([&] { return composer->text() == left.composerText; }))
             << "the composer shows " << composer->text().value_or(u"(no text)"_s).toStdString();
@@ -370,7 +370,7 @@ TEST_F(WorkspaceScreenE2eTest,
     EXPECT_EQ(stored.projectNames, QStringList{projectName});
     QStringList titles;
     for (int number = 1; number <= taskCount; ++number)
-        titles << taskTitle(number);
+        titles << numberedTaskTitle(number);
     EXPECT_EQ(stored.taskTitles, titles);
     QStringList prompts;
     for (int number = 1; number <= promptCount; ++number)

@@ -264,7 +264,7 @@ TEST_F(SyncAccountScreenTest, heroTextsCrossFadeOnlyWhenTheSituationChanges)
 // manager.
 TEST_F(SyncAccountScreenTest, codeFormsCountDownTheWaitsTheServiceAsksFor)
 {
-    using Field = SyncAccountScreenController::Field;
+    using FormField = SyncAccountScreenController::Field;
     const auto resendLabel = [](const SyncAccountScreen& screen) {
         auto* resend = screen.findChild<QPushButton*>(u"emailVerificationResendButton"_s);
         return resend ? std::pair(resend->text(), resend->isEnabled())
@@ -276,8 +276,8 @@ TEST_F(SyncAccountScreenTest, codeFormsCountDownTheWaitsTheServiceAsksFor)
     screen->resize(1100, 900);
     screen->show();
     SyncAccountScreenController& c = screen->controller();
-    c.field(Field::email).setText(u"a@b.c"_s);
-    c.field(Field::password).setText(u"secret-pw"_s);
+    c.field(FormField::email).setText(u"a@b.c"_s);
+    c.field(FormField::password).setText(u"secret-pw"_s);
 
     test::waitForFinished(c.submit());
     EXPECT_EQ(primaryTitle(*screen), u"Verify your email"_s);
@@ -285,7 +285,7 @@ TEST_F(SyncAccountScreenTest, codeFormsCountDownTheWaitsTheServiceAsksFor)
 
     // Refused as not verified at sign-in: the code can be asked for again at once.
     c.backToLoginFromVerification();
-    c.field(Field::password).setText(u"secret-pw"_s);
+    c.field(FormField::password).setText(u"secret-pw"_s);
     service.script(
         "auth/login",
         {.status = 403,

@@ -21,7 +21,8 @@
 namespace vellora {
 namespace {
 
-const QString kPicture = QStringLiteral("assets/images/theme_backgrounds/coral_flow_wallpaper.jpg");
+const QString coralFlowPicture =
+    QStringLiteral("assets/images/theme_backgrounds/coral_flow_wallpaper.jpg");
 
 std::string nameOf(const VelloraThemeDefinition& theme)
 {
@@ -218,8 +219,9 @@ TEST(AppChromeColors, PanelsSoftenOnlyOverAPicture)
     EXPECT_EQ(
         AppChromeColors::fromTheme(withAppBackgroundImageSelection(vibing, std::nullopt)).panel,
         0xFFFFFFFFu);
-    EXPECT_EQ(AppChromeColors::fromTheme(withAppBackgroundImageSelection(vibing, kPicture)).panel,
-              0xE0FFFFFFu);
+    EXPECT_EQ(
+        AppChromeColors::fromTheme(withAppBackgroundImageSelection(vibing, coralFlowPicture)).panel,
+        0xE0FFFFFFu);
 }
 
 TEST(AppPalette, RolesComeFromTheColourScheme)
@@ -316,7 +318,8 @@ TEST_F(StyledWidgetsTest, EveryThemeDrawsItsComponentStyles)
 {
     for (const VelloraThemeDefinition* each : AppThemeCatalog::all()) {
         const VelloraThemeDefinition& definition = *each;
-        const AppThemeData theme = withAppBackgroundImageSelection(definition.theme, kPicture);
+        const AppThemeData theme =
+            withAppBackgroundImageSelection(definition.theme, coralFlowPicture);
         const QImage image = render(theme);
         const quint32 page = theme.scaffoldBackground;
         const AppChromeColors chrome = AppChromeColors::fromTheme(theme);

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-namespace organizer = workspace_search_results_organizer;
+namespace searchOrganizer = workspace_search_results_organizer;
 
 qint64 utc(int year, int month, int day, int hour, int minute)
 {
@@ -259,7 +259,7 @@ TEST(WorkspaceSearchResultsOrganizerTest, BuildsTheEntriesOfEveryCase)
                             u"preview"_s});
 
         const WorkspaceSearchResultsViewData view =
-            organizer::build(config, order, summaries, results);
+            searchOrganizer::build(config, order, summaries, results);
 
         QStringList described;
         for (const WorkspaceSearchResultsEntry& entry : view.entries)
@@ -268,7 +268,7 @@ TEST(WorkspaceSearchResultsOrganizerTest, BuildsTheEntriesOfEveryCase)
                   testCase.expected.join(u" | "_s).toStdString());
         EXPECT_EQ(view.dialogCount, testCase.dialogCount);
         // Pure: the same inputs give the same list.
-        EXPECT_EQ(organizer::build(config, order, summaries, results), view);
+        EXPECT_EQ(searchOrganizer::build(config, order, summaries, results), view);
     }
 }
 

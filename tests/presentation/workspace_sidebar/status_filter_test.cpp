@@ -27,7 +27,7 @@ ConversationStatusFilter filterOf(const QStringList& statuses)
     return ConversationStatusFilter::selected(statuses);
 }
 
-const ConversationStatusFilter allStatuses = ConversationStatusFilter::all();
+const ConversationStatusFilter everyStatus = ConversationStatusFilter::all();
 const ConversationStatusFilter completedOnly =
     filterOf({DialogStatus::done, DialogStatus::rejected});
 const ConversationStatusFilter inProgressOnly =
@@ -46,7 +46,7 @@ TEST(StatusFilterShortcutTest, AChipIsActiveExactlyWhenTheFilterSelectsItsStatus
         QStringList activeKeys;
     };
     const Case cases[] = {
-        {allStatuses, {u"all"_s}},
+        {everyStatus, {u"all"_s}},
         {inProgressOnly, {u"in-progress"_s}},
         {filterOf({DialogStatus::draft, DialogStatus::open}), {}},
         {filterOf({DialogStatus::draft, DialogStatus::open, DialogStatus::executing,
@@ -70,7 +70,7 @@ TEST(StatusFilterShortcutTest, AChipIsActiveExactlyWhenTheFilterSelectsItsStatus
 TEST(StatusFilterShortcutTest, TheToolTipNamesTheSelectedStatusesOnlyWhileFiltering)
 {
     const std::pair<ConversationStatusFilter, QString> cases[] = {
-        {allStatuses, u"Filter by task status"_s},
+        {everyStatus, u"Filter by task status"_s},
         {filterOf({DialogStatus::done, DialogStatus::open}),
          u"Filter by task status (OPEN, DONE)"_s},
         {filterOf({DialogStatus::rejected}), u"Filter by task status (REJECTED)"_s},
@@ -124,7 +124,7 @@ TEST(StatusFilterMenuTest, TheEstimatedSectionHeightIsTheLaidOutOne)
     // The active chip is drawn in bold: measured at the regular weight it may be narrower than
     // drawn, and the menu one row taller than placed.
     const ConversationStatusFilter filters[] = {
-        allStatuses,
+        everyStatus,
         inProgressOnly,
         completedOnly,
         filterOf({DialogStatus::draft}),
@@ -237,7 +237,7 @@ TEST_F(StatusFilterPickerTest, TheMenuShowsTheChipsAndStatusRowsOfTheFilter)
 
 TEST_F(StatusFilterPickerTest, ChoicesReportEachChangeOnceAndQuickChoicesClose)
 {
-    struct Step
+    struct PickStep
     {
         const char* name;
         std::function<QAbstractButton*(StatusFilterPickerTest&)> option;
@@ -248,7 +248,7 @@ TEST_F(StatusFilterPickerTest, ChoicesReportEachChangeOnceAndQuickChoicesClose)
     {
         const char* name;
         ConversationStatusFilter start;
-        std::vector<Step> steps;
+        std::vector<PickStep> steps;
     };
     const auto chipOf = [](const QString& key) {
         return [key](StatusFilterPickerTest& t) {
@@ -262,7 +262,7 @@ TEST_F(StatusFilterPickerTest, ChoicesReportEachChangeOnceAndQuickChoicesClose)
     };
     const Case cases[] = {
         {"Completed, then OPEN ticked in the reopened menu",
-         allStatuses,
+         everyStatus,
          {{"Completed", chipOf(u"completed"_s), completedOnly, false},
           {"OPEN", rowOf(DialogStatus::open),
            filterOf({DialogStatus::open, DialogStatus::done, DialogStatus::rejected}), true}}},
@@ -270,7 +270,7 @@ TEST_F(StatusFilterPickerTest, ChoicesReportEachChangeOnceAndQuickChoicesClose)
          filterOf({DialogStatus::done}),
          {{"DONE", rowOf(DialogStatus::done), std::nullopt, true}}},
         {"All while all are selected",
-         allStatuses,
+         everyStatus,
          {{"All", chipOf(u"all"_s), std::nullopt, false}}},
         {"a status chip",
          inProgressOnly,
@@ -283,7 +283,7 @@ TEST_F(StatusFilterPickerTest, ChoicesReportEachChangeOnceAndQuickChoicesClose)
     };
     for (const Case& c : cases) {
         addPicker(c.start);
-        for (const Step& step : c.steps) {
+        for (const PickStep& step : c.steps) {
             if (!picker->isFilterMenuOpen())
                 openByClick();
             reported.clear();
@@ -303,7 +303,7 @@ TEST_F(StatusFilterPickerTest, ChoicesReportEachChangeOnceAndQuickChoicesClose)
 
 TEST_F(StatusFilterPickerTest, TheWorkingCopyDoesNotFollowTheOwnersLaterFilter)
 {
-    addPicker(allStatuses);
+    addPicker(everyStatus);
     openByClick();
     picker->setFilter(completedOnly);
     EXPECT_TRUE(chip(u"all"_s)->isChecked());
@@ -325,7 +325,7 @@ TEST_F(StatusFilterPickerTest, KeysMoveOverChipsThenRowsAndTheOpeningChordCloses
         {"Control+1", Qt::Key_1, Qt::ControlModifier},
         {"Meta+1", Qt::Key_1, Qt::MetaModifier},
     };
-    addPicker(allStatuses);
+    addPicker(everyStatus);
     for (const Case& c : closing) {
         controller.toggleMenu();
         test::drainEvents();
@@ -348,7 +348,7 @@ TEST_F(StatusFilterPickerTest, KeysMoveOverChipsThenRowsAndTheOpeningChordCloses
 
 TEST_F(StatusFilterPickerTest, EnterOnAFocusedRowTicksItAndAPressOutsideCloses)
 {
-    addPicker(allStatuses);
+    addPicker(everyStatus);
     controller.toggleMenu();
     test::drainEvents();
     for (int step = 0; step < 9; ++step)
