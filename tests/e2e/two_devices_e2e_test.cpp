@@ -234,6 +234,58 @@ protected:
         return lines;
     }
 
+    // --- snippets ----------------------------------------------------------------------
+    // The snippet library, opened from the composer's toolbar.
+    static bool openSnippetLibrary(const VelloraSession& session)
+    {
+        return press(session, u"Snippets"_s) &&
+               session.waitForAccessible(u"Snippet library"_s, accessible_role::label);
+    }
+
+    static bool closeSnippetLibrary(const VelloraSession& session)
+    {
+        session.keys(u"Escape"_s);
+        return session.waitUntil([&] { return !session.findAccessible(u"Snippet library"_s); });
+    }
+
+    // In the open library: types `title` and `content` into the editor that `opener` opens, and
+    // saves.
+    static bool fillSnippetEditor(const VelloraSession& session, const QString& opener,
+                                  const QString& title, const QString& content)
+    {
+        if (!press(session, opener))
+            return false;
+        const std::optional<AccessibleNode> titleField =
+            session.waitForAccessible(u"Title"_s, accessible_role::text);
+        if (!titleField || !session.click(*titleField))
+            return false;
+        session.keys(u"ctrl+End"_s);
+        session.type(title);
+        const std::optional<AccessibleNode> contentField =
+            session.waitForAccessible(u"Snippet content"_s, accessible_role::text);
+        if (!contentField || !session.click(*contentField))
+            return false;
+        session.keys(u"ctrl+End"_s);
+        session.type(content);
+        return press(session, u"Save"_s) &&
+               session.waitUntil([&] { return !session.findAccessible(u"Snippet content"_s); });
+    }
+
+    // The snippets the library the program left behind holds, one line each.
+    static QStringList snippetsOf(const VelloraSession& session)
+    {
+        sql::Connection library(session.home().filePath(u"data/Vellora/data.sqlite"_s),
+                                {.createIfMissing = false});
+        QStringList lines;
+        for (const QString& line : library.select(
+                 u"SELECT 'snippet '||quote(title)||' '||quote(content)||' '||"
+                 u"quote(include_in_new_prompts) FROM snippets WHERE archived_at IS NULL "
+                 u"ORDER BY title"_s,
+                 [](const sql::Statement& row) { return row.get<QString>(0); }))
+            lines.append(line);
+        return lines;
+    }
+
     // Ends the program as its user does and waits for it.
     static ::testing::AssertionResult closeProgram(VelloraSession& session)
     {
@@ -341,6 +393,68 @@ TEST_F(TwoDevicesE2eTest, AnEditPulledIntoNotepadModeReachesItsEditorAndBothLibr
     const QStringList libraryA = libraryOf(a);
     EXPECT_TRUE(libraryA.join(u'\n').contains(withBoth)) << libraryA.join(u'\n').toStdString();
     EXPECT_EQ(libraryA, libraryOf(b));
+}
+
+TEST_F(TwoDevicesE2eTest, ASnippetEditedOnBothDevicesKeepsBothTextsAndSaysSo)
+{
+    // Device B is offline while its user edits: the service refuses what B sends.
+    std::atomic<bool> bOffline = false;
+    std::atomic<int> refusedFromB = 0;
+    TwoSyncedDevices devices(
+        [&](const test::FakeSyncService::Request& request, const std::function<Reply()>& serve) {
+            if (bOffline && request.rawPath == "/api/v1/sync/push" &&
+                request.body.find(R"("deviceId":"dev-b")") != std::string::npos) {
+                ++refusedFromB;
+                return Reply{.status = 503};
+            }
+            return serve();
+        });
+    VelloraSession& a = devices.a();
+    VelloraSession& b = devices.b();
+
+    // A writes a snippet; B pulls it.
+    const QString text = u"Greet the reader."_s;
+    ASSERT_TRUE(shareTask(devices, u"Plan from A."_s));
+    ASSERT_TRUE(openSnippetLibrary(a));
+    ASSERT_TRUE(fillSnippetEditor(a, u"New snippet"_s, u"Greeting"_s, text));
+    ASSERT_TRUE(sendUntilHeld(a, devices.service(), text));
+    ASSERT_TRUE(syncNow(b));
+    ASSERT_TRUE(openSnippetLibrary(b));
+    ASSERT_TRUE(b.waitForAccessible(u"Greeting"_s, accessible_role::label));
+
+    // B edits it offline; A edits it too and sends its text first.
+    bOffline = true;
+    const QString withB = text + u" Edit from B."_s;
+    ASSERT_TRUE(fillSnippetEditor(b, u"Edit snippet"_s, {}, u" Edit from B."_s));
+    ASSERT_TRUE(b.waitUntil([&] { return refusedFromB > 0; }));
+    const QString withA = text + u" Edit from A."_s;
+    ASSERT_TRUE(fillSnippetEditor(a, u"Edit snippet"_s, {}, u" Edit from A."_s));
+    ASSERT_TRUE(closeSnippetLibrary(a));
+    ASSERT_TRUE(sendUntilHeld(a, devices.service(), withA));
+
+    // B is back: its Sync now keeps its text as a conflict copy beside A's and says so.
+    bOffline = false;
+    ASSERT_TRUE(closeSnippetLibrary(b));
+    ASSERT_TRUE(press(b, u"Sync now"_s));
+    EXPECT_TRUE(
+        b.waitForAccessible(u"Synced 1 local change. Preserved 1 local conflict as a new copy."_s));
+    const QString copyTitle = u"Greeting (Conflict copy from dev-b)"_s;
+    ASSERT_TRUE(openSnippetLibrary(b));
+    EXPECT_TRUE(b.waitForAccessible(copyTitle, accessible_role::label));
+    EXPECT_TRUE(b.waitForAccessible(withB, accessible_role::label));
+    EXPECT_TRUE(b.waitForAccessible(withA, accessible_role::label));
+    b.screenshot(u"snippet-conflict-copy"_s);
+
+    // A's next Sync now brings the copy: both devices hold both texts.
+    ASSERT_TRUE(syncNow(a));
+    ASSERT_TRUE(openSnippetLibrary(a));
+    EXPECT_TRUE(a.waitForAccessible(copyTitle, accessible_role::label));
+    ASSERT_TRUE(closeProgram(a));
+    ASSERT_TRUE(closeProgram(b));
+    const QStringList expected{u"snippet 'Greeting' '%1' 0"_s.arg(withA),
+                               u"snippet '%1' '%2' 0"_s.arg(copyTitle, withB)};
+    EXPECT_EQ(snippetsOf(b).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(snippetsOf(a).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 TEST_F(TwoDevicesE2eTest, LoggingOutNamesTheChangesNotSentAndCancelKeepsThem)
