@@ -2,7 +2,8 @@
 // session bus, syncing through the tests' sync service, driven as their users would drive them.
 // What one device writes must reach the other, also while the other has it open. And what a
 // device holds that the server has not got yet is never dropped without a word: not at a log
-// out, not at a discard, not when the server ends the device's session.
+// out, not at a discard, not when the server ends the device's session. When both devices edit
+// one snippet or project name, the text that loses stays where its user can find it.
 
 #include "e2e_test.h"
 #include "program_names.h"
@@ -63,6 +64,36 @@ private:
     std::atomic<int> m_refusals = 0;
 };
 
+// A device without a connection: while offline, the service refuses every push it sends, as
+// an unreachable server would, and serves everything else.
+class OfflineDevice
+{
+public:
+    explicit OfflineDevice(std::string deviceId)
+        : m_marker(R"("deviceId":")" + deviceId + '"')
+    {}
+
+    test::FakeSyncService::ReplyHook hook()
+    {
+        return [this](const test::FakeSyncService::Request& request,
+                      const std::function<Reply()>& serve) {
+            if (!m_offline || request.rawPath != "/api/v1/sync/push" ||
+                request.body.find(m_marker) == std::string::npos)
+                return serve();
+            ++m_refusals;
+            return Reply{.status = 503};
+        };
+    }
+    void goOffline() { m_offline = true; }
+    void goOnline() { m_offline = false; }
+    int refusals() const { return m_refusals; }
+
+private:
+    const std::string m_marker;
+    std::atomic<bool> m_offline = false;
+    std::atomic<int> m_refusals = 0;
+};
+
 // A warning that names changes the server has not got yet.
 const QRegularExpression
     unsentChanges(u"\\d+ local changes? (has|have) not reached the server yet\\."_s);
@@ -94,7 +125,8 @@ protected:
     {
         if (!press(session, u"Sync now"_s))
             return false;
-        static const QRegularExpression ended(u"^(Synced|Pulled|You're up to date)"_s);
+        // A run that kept a conflict may say that alone.
+        static const QRegularExpression ended(u"^(Synced|Pulled|You're up to date|Preserved)"_s);
         return session.waitUntil([&] {
             for (const AccessibleNode& node : session.accessibility().findAll({})) {
                 if (ended.match(node.name()).hasMatch())
@@ -234,6 +266,91 @@ protected:
         return lines;
     }
 
+    // --- snippets ----------------------------------------------------------------------
+    // The snippet library, opened from the composer's toolbar.
+    static bool openSnippetLibrary(const VelloraSession& session)
+    {
+        return press(session, u"Snippets"_s) &&
+               session.waitForAccessible(u"Snippet library"_s, accessible_role::label);
+    }
+
+    static bool closeSnippetLibrary(const VelloraSession& session)
+    {
+        session.keys(u"Escape"_s);
+        return session.waitUntil([&] { return !session.findAccessible(u"Snippet library"_s); });
+    }
+
+    // In the open library: types `title` and `content` into the editor that `opener` opens, and
+    // saves.
+    static bool fillSnippetEditor(const VelloraSession& session, const QString& opener,
+                                  const QString& title, const QString& content)
+    {
+        if (!press(session, opener))
+            return false;
+        const std::optional<AccessibleNode> titleField =
+            session.waitForAccessible(u"Title"_s, accessible_role::text);
+        if (!titleField || !session.click(*titleField))
+            return false;
+        session.keys(u"ctrl+End"_s);
+        session.type(title);
+        const std::optional<AccessibleNode> contentField =
+            session.waitForAccessible(u"Snippet content"_s, accessible_role::text);
+        if (!contentField || !session.click(*contentField))
+            return false;
+        session.keys(u"ctrl+End"_s);
+        session.type(content);
+        return press(session, u"Save"_s) &&
+               session.waitUntil([&] { return !session.findAccessible(u"Snippet content"_s); });
+    }
+
+    // The snippets the library the program left behind holds, one line each.
+    static QStringList snippetsOf(const VelloraSession& session)
+    {
+        sql::Connection library(session.home().filePath(u"data/Vellora/data.sqlite"_s),
+                                {.createIfMissing = false});
+        QStringList lines;
+        for (const QString& line : library.select(
+                 u"SELECT 'snippet '||quote(title)||' '||quote(content)||' '||"
+                 u"quote(include_in_new_prompts) FROM snippets WHERE archived_at IS NULL "
+                 u"ORDER BY title"_s,
+                 [](const sql::Statement& row) { return row.get<QString>(0); }))
+            lines.append(line);
+        return lines;
+    }
+
+    // --- projects ----------------------------------------------------------------------
+    // Renames the only project but the default one to `name` through the navigation drawer.
+    static bool renameProject(const VelloraSession& session, const QString& name)
+    {
+        session.keys(u"ctrl+u"_s);
+        if (!press(session, u"Rename a project"_s))
+            return false;
+        const std::optional<AccessibleNode> field =
+            session.waitForAccessible(u"Project name"_s, accessible_role::text);
+        if (!field || !session.click(*field))
+            return false;
+        session.keys(u"ctrl+a"_s);
+        session.type(name);
+        if (!press(session, u"Rename"_s) ||
+            !session.waitUntil([&] { return !session.findAccessible(u"Project name"_s); }))
+            return false;
+        session.keys(u"Escape"_s);
+        return session.waitUntil([&] { return !session.findAccessible(u"Rename a project"_s); });
+    }
+
+    // The names of the projects the library the program left behind holds.
+    static QStringList projectNamesOf(const VelloraSession& session)
+    {
+        sql::Connection library(session.home().filePath(u"data/Vellora/data.sqlite"_s),
+                                {.createIfMissing = false});
+        QStringList names;
+        for (const QString& name :
+             library.select(u"SELECT name FROM projects ORDER BY name"_s,
+                            [](const sql::Statement& row) { return row.get<QString>(0); }))
+            names.append(name);
+        return names;
+    }
+
     // Ends the program as its user does and waits for it.
     static ::testing::AssertionResult closeProgram(VelloraSession& session)
     {
@@ -341,6 +458,102 @@ TEST_F(TwoDevicesE2eTest, AnEditPulledIntoNotepadModeReachesItsEditorAndBothLibr
     const QStringList libraryA = libraryOf(a);
     EXPECT_TRUE(libraryA.join(u'\n').contains(withBoth)) << libraryA.join(u'\n').toStdString();
     EXPECT_EQ(libraryA, libraryOf(b));
+}
+
+TEST_F(TwoDevicesE2eTest, ASnippetEditedOnBothDevicesKeepsBothTextsAndSaysSo)
+{
+    OfflineDevice offlineB("dev-b");
+    TwoSyncedDevices devices(offlineB.hook());
+    VelloraSession& a = devices.a();
+    VelloraSession& b = devices.b();
+
+    // A writes a snippet; B pulls it.
+    const QString text = u"Greet the reader."_s;
+    ASSERT_TRUE(shareTask(devices, u"Plan from A."_s));
+    ASSERT_TRUE(openSnippetLibrary(a));
+    ASSERT_TRUE(fillSnippetEditor(a, u"New snippet"_s, u"Greeting"_s, text));
+    ASSERT_TRUE(sendUntilHeld(a, devices.service(), text));
+    ASSERT_TRUE(syncNow(b));
+    ASSERT_TRUE(openSnippetLibrary(b));
+    ASSERT_TRUE(b.waitForAccessible(u"Greeting"_s, accessible_role::label));
+
+    // B edits it offline; A edits it too and sends its text first.
+    offlineB.goOffline();
+    const QString withB = text + u" Edit from B."_s;
+    ASSERT_TRUE(fillSnippetEditor(b, u"Edit snippet"_s, {}, u" Edit from B."_s));
+    ASSERT_TRUE(b.waitUntil([&] { return offlineB.refusals() > 0; }));
+    const QString withA = text + u" Edit from A."_s;
+    ASSERT_TRUE(fillSnippetEditor(a, u"Edit snippet"_s, {}, u" Edit from A."_s));
+    ASSERT_TRUE(closeSnippetLibrary(a));
+    ASSERT_TRUE(sendUntilHeld(a, devices.service(), withA));
+
+    // B is back: its Sync now keeps its text as a conflict copy beside A's and says so.
+    offlineB.goOnline();
+    ASSERT_TRUE(closeSnippetLibrary(b));
+    ASSERT_TRUE(press(b, u"Sync now"_s));
+    EXPECT_TRUE(
+        b.waitForAccessible(u"Synced 1 local change. Preserved 1 local conflict as a new copy."_s));
+    const QString copyTitle = u"Greeting (Conflict copy from dev-b)"_s;
+    ASSERT_TRUE(openSnippetLibrary(b));
+    EXPECT_TRUE(b.waitForAccessible(copyTitle, accessible_role::label));
+    EXPECT_TRUE(b.waitForAccessible(withB, accessible_role::label));
+    EXPECT_TRUE(b.waitForAccessible(withA, accessible_role::label));
+    b.screenshot(u"snippet-conflict-copy"_s);
+
+    // A's next Sync now brings the copy: both devices hold both texts.
+    ASSERT_TRUE(syncNow(a));
+    ASSERT_TRUE(openSnippetLibrary(a));
+    EXPECT_TRUE(a.waitForAccessible(copyTitle, accessible_role::label));
+    ASSERT_TRUE(closeProgram(a));
+    ASSERT_TRUE(closeProgram(b));
+    const QStringList expected{u"snippet 'Greeting' '%1' 0"_s.arg(withA),
+                               u"snippet '%1' '%2' 0"_s.arg(copyTitle, withB)};
+    EXPECT_EQ(snippetsOf(b).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(snippetsOf(a).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+TEST_F(TwoDevicesE2eTest, AProjectRenamedOnBothDevicesKeepsTheLosingNameInASyncAlert)
+{
+    OfflineDevice offlineB("dev-b");
+    TwoSyncedDevices devices(offlineB.hook());
+    VelloraSession& a = devices.a();
+    VelloraSession& b = devices.b();
+
+    // A makes a project; B pulls it.
+    ASSERT_TRUE(press(a, u"Project menu"_s));
+    ASSERT_TRUE(press(a, u"Create new project"_s));
+    ASSERT_TRUE(a.waitForAccessible(u"Project name"_s, accessible_role::text));
+    a.type(u"Garden"_s);
+    a.keys(u"Return"_s);
+    ASSERT_TRUE(a.waitForAccessible(u"Garden (0/0)"_s, accessible_role::pushButton));
+    ASSERT_TRUE(sendUntilHeld(a, devices.service(), u"Garden"_s));
+    ASSERT_TRUE(syncNow(b));
+
+    // B renames it offline; A renames it too and sends its name first.
+    offlineB.goOffline();
+    ASSERT_TRUE(renameProject(b, u"Garden of B"_s));
+    ASSERT_TRUE(b.waitUntil([&] { return offlineB.refusals() > 0; }));
+    ASSERT_TRUE(renameProject(a, u"Garden of A"_s));
+    ASSERT_TRUE(sendUntilHeld(a, devices.service(), u"Garden of A"_s));
+
+    // B is back: A's name wins, and B's name is kept in a sync alert.
+    offlineB.goOnline();
+    ASSERT_TRUE(syncNow(b));
+    b.keys(u"ctrl+u"_s);
+    ASSERT_TRUE(press(b, u"Sync alerts"_s));
+    EXPECT_TRUE(b.waitForAccessible(u"Project sync alert"_s, accessible_role::label));
+    EXPECT_TRUE(b.waitForAccessible(u"Stale change"_s, accessible_role::label));
+    EXPECT_TRUE(waitForNameMatching(
+        b, QRegularExpression(QRegularExpression::escape(u"\"name\": \"Garden of B\""_s))))
+        << b.accessibility().outline().toStdString();
+    b.screenshot(u"project-name-alert"_s);
+
+    // Both libraries end with A's name; nothing else is lost or added.
+    ASSERT_TRUE(syncNow(a));
+    ASSERT_TRUE(closeProgram(a));
+    ASSERT_TRUE(closeProgram(b));
+    EXPECT_EQ(projectNamesOf(b).join(u", ").toStdString(), "Garden of A, [No project]");
+    EXPECT_EQ(projectNamesOf(a).join(u", ").toStdString(), "Garden of A, [No project]");
 }
 
 TEST_F(TwoDevicesE2eTest, LoggingOutNamesTheChangesNotSentAndCancelKeepsThem)
