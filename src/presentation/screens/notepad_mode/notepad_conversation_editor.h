@@ -108,7 +108,7 @@ public:
     const NotepadCaretPosition& caretPosition() const;
     const NotepadTimeline& timeline() const { return m_timeline; }
     ExactExtentListView* timelineView() const { return m_list; }
-    NotepadActiveDialogEntry* activeEntry() const { return m_activeEntry; }
+    NotepadActiveDialogEntry* activeEntry() const;
     bool showsLoadFailure() const;
 
     void focusTextField();
