@@ -65,6 +65,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -686,7 +687,8 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
     std::fflush(stdout);
 }
 
-void measureLibrary(bool generated, bool searchOnly = false)
+// `onlyLargest`: the 5 MB prompt's cases alone (to profile them).
+void measureLibrary(bool generated, bool searchOnly = false, bool onlyLargest = false)
 {
     const char* libraryName = generated ? "10,000-task library" : "two-task library";
     const LibraryFolder folder(generated);
@@ -736,13 +738,15 @@ void measureLibrary(bool generated, bool searchOnly = false)
         }
     };
     // The workspace's composer first; then notepad mode, entered once, on each task in turn.
-    for (const Prompt& prompt : prompts)
+    const std::span<const Prompt> typed =
+        onlyLargest ? std::span<const Prompt>(prompts).last(1) : std::span<const Prompt>(prompts);
+    for (const Prompt& prompt : typed)
         typeAtEndAndMiddle(*program.open(prompt.task, prompt.characters), prompt,
                            "workspace composer");
-    for (const Prompt& prompt : prompts) {
-        if (&prompt == &prompts[0])
+    for (const Prompt& prompt : typed) {
+        if (&prompt == &typed.front())
             program.open(prompt.task, prompt.characters);
-        ComposerTextEditor* editor = &prompt == &prompts[0]
+        ComposerTextEditor* editor = &prompt == &typed.front()
                                          ? program.setNotepadMode(true, prompt.characters)
                                          : program.open(prompt.task, prompt.characters);
         typeAtEndAndMiddle(*editor, prompt, "notepad mode");
@@ -764,14 +768,17 @@ int main(int argc, char** argv)
     // A steady caret on both sides: a blink is the toolkit's own repaint, not the keystroke's.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     // An argument picks one library: "two" (the two large tasks alone) or "generated"; or
-    // "search", the search on the generated library alone.
+    // "search", the search on the generated library alone; or "5mb", the 5 MB prompt's cases on
+    // the two-task library alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
         if (only == u"search"_s)
             measureLibrary(true, true);
+        else if (only == u"5mb"_s)
+            measureLibrary(false, false, true);
         else if (only != u"generated"_s)
             measureLibrary(false);
-        if (only != u"two"_s && only != u"search"_s)
+        if (only != u"two"_s && only != u"search"_s && only != u"5mb"_s)
             measureLibrary(true);
     } catch (const StopRequested& stop) {
         std::fprintf(stderr, "program_bench: %s\n", stop.what());
