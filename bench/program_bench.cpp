@@ -625,7 +625,7 @@ private:
 // Typing "parser" into the sidebar's search field at a typist's pace on the generated library
 // (88,726 hits), timed from the last key to the painted frame of the results list showing hits;
 // beside it, the bare statement for the first screen of ranked ids. The field is emptied
-// between rounds.
+// between rounds (select all, Backspace).
 void measureSearch(RunningProgram& program, const LibraryFolder& folder)
 {
     WorkspaceSidebar& sidebar = program.screen()->sidebar();
@@ -645,9 +645,15 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
     std::vector<double> bareTimes;
     int hits = 0;
     TimedApplication& app = application();
-    for (int round = 0; round < rounds; ++round) {
+    // Emptied as its user empties it: the field hands only edits to the search, and a
+    // programmatic clear() is none.
+    const auto emptyField = [&] {
         input.setFocus();
-        input.clear();
+        QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_Backspace);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        emptyField();
         if (!runUntil([&] { return !search.hasQuery() && !search.isSearchInProgress(); }, 60'000))
             throw std::runtime_error("the emptied search did not settle");
         runFor(500);
@@ -664,7 +670,7 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
         stalls.push_back(app.takeLongestEventMs());
         hits = int(search.dialogResults().size());
     }
-    input.clear();
+    emptyField();
     runUntil([&] { return !search.isSearchInProgress(); }, 60'000);
 
     const int screenRows = std::max(1, int(results.list().viewport()->height() / 60));
