@@ -65,6 +65,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -624,7 +625,7 @@ private:
 // Typing "parser" into the sidebar's search field at a typist's pace on the generated library
 // (88,726 hits), timed from the last key to the painted frame of the results list showing hits;
 // beside it, the bare statement for the first screen of ranked ids. The field is emptied
-// between rounds.
+// between rounds (select all, Backspace).
 void measureSearch(RunningProgram& program, const LibraryFolder& folder)
 {
     WorkspaceSidebar& sidebar = program.screen()->sidebar();
@@ -644,9 +645,15 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
     std::vector<double> bareTimes;
     int hits = 0;
     TimedApplication& app = application();
-    for (int round = 0; round < rounds; ++round) {
+    // Emptied as its user empties it: the field hands only edits to the search, and a
+    // programmatic clear() is none.
+    const auto emptyField = [&] {
         input.setFocus();
-        input.clear();
+        QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_Backspace);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        emptyField();
         if (!runUntil([&] { return !search.hasQuery() && !search.isSearchInProgress(); }, 60'000))
             throw std::runtime_error("the emptied search did not settle");
         runFor(500);
@@ -663,7 +670,7 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
         stalls.push_back(app.takeLongestEventMs());
         hits = int(search.dialogResults().size());
     }
-    input.clear();
+    emptyField();
     runUntil([&] { return !search.isSearchInProgress(); }, 60'000);
 
     const int screenRows = std::max(1, int(results.list().viewport()->height() / 60));
@@ -686,7 +693,8 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
     std::fflush(stdout);
 }
 
-void measureLibrary(bool generated, bool searchOnly = false)
+// `onlyLargest`: the 5 MB prompt's cases alone (to profile them).
+void measureLibrary(bool generated, bool searchOnly = false, bool onlyLargest = false)
 {
     const char* libraryName = generated ? "10,000-task library" : "two-task library";
     const LibraryFolder folder(generated);
@@ -736,13 +744,15 @@ void measureLibrary(bool generated, bool searchOnly = false)
         }
     };
     // The workspace's composer first; then notepad mode, entered once, on each task in turn.
-    for (const Prompt& prompt : prompts)
+    const std::span<const Prompt> typed =
+        onlyLargest ? std::span<const Prompt>(prompts).last(1) : std::span<const Prompt>(prompts);
+    for (const Prompt& prompt : typed)
         typeAtEndAndMiddle(*program.open(prompt.task, prompt.characters), prompt,
                            "workspace composer");
-    for (const Prompt& prompt : prompts) {
-        if (&prompt == &prompts[0])
+    for (const Prompt& prompt : typed) {
+        if (&prompt == &typed.front())
             program.open(prompt.task, prompt.characters);
-        ComposerTextEditor* editor = &prompt == &prompts[0]
+        ComposerTextEditor* editor = &prompt == &typed.front()
                                          ? program.setNotepadMode(true, prompt.characters)
                                          : program.open(prompt.task, prompt.characters);
         typeAtEndAndMiddle(*editor, prompt, "notepad mode");
@@ -764,14 +774,17 @@ int main(int argc, char** argv)
     // A steady caret on both sides: a blink is the toolkit's own repaint, not the keystroke's.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     // An argument picks one library: "two" (the two large tasks alone) or "generated"; or
-    // "search", the search on the generated library alone.
+    // "search", the search on the generated library alone; or "5mb", the 5 MB prompt's cases on
+    // the two-task library alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
         if (only == u"search"_s)
             measureLibrary(true, true);
+        else if (only == u"5mb"_s)
+            measureLibrary(false, false, true);
         else if (only != u"generated"_s)
             measureLibrary(false);
-        if (only != u"two"_s && only != u"search"_s)
+        if (only != u"two"_s && only != u"search"_s && only != u"5mb"_s)
             measureLibrary(true);
     } catch (const StopRequested& stop) {
         std::fprintf(stderr, "program_bench: %s\n", stop.what());

@@ -1,6 +1,8 @@
 #include "core/utils/composer_display_text.h"
 #include "core/utils/composer_indentation.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -272,6 +274,29 @@ TEST(ComposerDisplayText, ALargeSharedTextChangesWithoutTouchingTheCopiesHandedO
         // Every copy still held is the text it was.
         EXPECT_EQ(handedOut, texts.mid(texts.size() - handedOut.size()));
     }
+}
+
+TEST(ComposerDisplayText, TypingIntoALargeTextWritesIntoAFewKeptBuffers)
+{
+    // A new buffer for each key would cost a page fault per page of the text on every key. The
+    // controller holds the latest value until the next key, and a save now and then holds the
+    // text it wrote until the next save: the keys still settle on a few buffers.
+    ComposerDisplayText text(QString(1 << 17, u'a'));
+    QString expected = text.text();
+    QString controllerValue = text.text();
+    QString savedText = text.text();
+    QSet<const QChar*> buffers;
+    for (int key = 0; key < 60; ++key) {
+        const qsizetype end = text.text().size();
+        text.apply({end, end, u"x"_s});
+        expected.append(u'x');
+        controllerValue = text.text();
+        if (key % 7 == 0)
+            savedText = text.text();
+        buffers.insert(text.text().constData());
+    }
+    EXPECT_EQ(text.text(), expected);
+    EXPECT_LE(buffers.size(), 3);
 }
 
 } // namespace

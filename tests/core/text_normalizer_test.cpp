@@ -140,6 +140,30 @@ TEST(TextNormalizerTest, PreviewCutsAtMaxLength)
     EXPECT_EQ(TextNormalizer::previewText(u"abcd"_s, 3), u"..."_s);
 }
 
+TEST(TextNormalizerTest, PreviewDecidesTheCutOnTheComparableFormAroundIt)
+{
+    // White space right after the cut is trimmed, not counted; inside it is.
+    const struct
+    {
+        QString text;
+        int maxLength;
+        QString preview;
+    } cases[] = {
+        {u"abc   \r\n\u0085 "_s, 3, u"abc"_s},
+        {u"abcd \u0085"_s, 4, u"abcd"_s},
+        {u"ab \u0085 c"_s, 5, u"ab..."_s},
+        {u"ab \u0085 c"_s, 6, u"ab \u0085 c"_s},
+        {u"\u0085 a\r\n\r\nb  c"_s, 5, u"a b c"_s},
+        {u"a\r\n\r\nb  c d"_s, 5, u"a ..."_s},
+        {QString(100'000, u' ') + u"a"_s, 3, u"a"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        EXPECT_EQ(TextNormalizer::previewText(c.text, c.maxLength), c.preview);
+        EXPECT_TRUE(TextNormalizer::hasMeaningfulText(c.text));
+    }
+}
+
 TEST(TextNormalizerTest, PreviewRejectsTooSmallMaxLengthOnlyWhenCutting)
 {
     EXPECT_THROW(TextNormalizer::previewText(u"abc"_s, 2), std::invalid_argument);

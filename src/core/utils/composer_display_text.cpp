@@ -1,6 +1,7 @@
 #include "core/utils/composer_display_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vellora {
 
@@ -58,7 +59,7 @@ QString ComposerDisplayText::displayOf(QStringView text)
 
 void ComposerDisplayText::setText(QString text)
 {
-    m_spare = QString();
+    m_spares.clear();
     m_text = std::move(text);
     findCrLfStarts();
 }
@@ -136,20 +137,48 @@ void ComposerDisplayText::replaceText(const ComposerTextSplice& splice)
 {
     const qsizetype removed = splice.end - splice.start;
     if (m_text.isDetached() || m_text.size() < reusedBufferLength) {
-        m_spare = QString();
+        m_spares.clear();
         m_text.replace(splice.start, removed, splice.replacement);
         return;
     }
-    // The text is shared with the values handed out, so the change needs a second buffer. A new
-    // one for a large text costs a page fault per page on every keystroke; the buffer of the
-    // text before the last change is written instead, once nobody holds that text any more.
-    m_spare.resize(0);
-    m_spare.reserve(m_text.size() - removed + splice.replacement.size());
+    // The text is shared with the values handed out, so the change needs a second buffer.
+    QString next = takeSpareBuffer(m_text.size() - removed + splice.replacement.size());
     const QStringView text(m_text);
-    m_spare.append(text.first(splice.start))
+    next.append(text.first(splice.start))
         .append(splice.replacement)
         .append(text.sliced(splice.end));
-    m_text.swap(m_spare);
+    keepSpareBuffer(std::exchange(m_text, std::move(next)));
+}
+
+// A new buffer for a large text costs a page fault per page, tens of milliseconds for a prompt
+// of megabytes; so a change writes into the buffer of an earlier text once nobody holds that
+// text any more. One buffer may still be held for a while (a save keeps the text it wrote), so
+// two are kept, and each with room to spare: a buffer too small for the text grown by a key
+// would be allocated anew.
+QString ComposerDisplayText::takeSpareBuffer(qsizetype length)
+{
+    QString buffer;
+    const auto unheld = std::find_if(m_spares.begin(), m_spares.end(),
+                                     [](const QString& spare) { return spare.isDetached(); });
+    if (unheld != m_spares.end()) {
+        buffer = std::move(*unheld);
+        m_spares.erase(unheld);
+    }
+    buffer.resize(0);
+    if (buffer.capacity() <= length)
+        buffer.reserve(length + length / 16);
+    return buffer;
+}
+
+void ComposerDisplayText::keepSpareBuffer(QString buffer)
+{
+    m_spares.append(std::move(buffer));
+    while (m_spares.size() > keptBufferCount) {
+        // A buffer still held elsewhere goes first: it is of no use until it is let go.
+        const auto held = std::find_if(m_spares.begin(), m_spares.end(),
+                                       [](const QString& spare) { return !spare.isDetached(); });
+        m_spares.erase(held != m_spares.end() ? held : m_spares.begin());
+    }
 }
 
 void ComposerDisplayText::apply(const ComposerTextSplice& splice)

@@ -62,12 +62,17 @@ private:
     // From this length on a change writes into a kept buffer (see replaceText).
     static constexpr qsizetype reusedBufferLength = 1 << 16;
 
+    // How many buffers of earlier texts are kept for the next changes.
+    static constexpr qsizetype keptBufferCount = 2;
+
     void replaceText(const ComposerTextSplice& splice);
+    QString takeSpareBuffer(qsizetype length);
+    void keepSpareBuffer(QString buffer);
     void findCrLfStarts();
 
     QString m_text;
-    // The buffer of the text before the last change of a large text, written by the next one.
-    QString m_spare;
+    // Buffers of the texts before the last changes of a large text, written by the next ones.
+    QList<QString> m_spares;
     // Offsets of the CR of every CR LF, ascending.
     QList<qsizetype> m_crLfStarts;
 };

@@ -2,11 +2,44 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
 namespace vellora {
+
+namespace {
+
+// The first `limit` units of the comparable form, read from the text only as far as they need:
+// a preview or a test for meaningful text costs the same for a 5 MB prompt as for a line. CR LF
+// needs no unit of its own here: both are run white space, collapsed like a lone LF.
+QString comparablePrefix(QStringView text, qsizetype limit)
+{
+    QString form;
+    form.reserve(std::min(text.size(), limit));
+    // What stands between the last unit kept and the next: one space per run of run white space,
+    // and each U+0085 (trimmed at the ends, kept inside). Dropped at the ends.
+    QString gap;
+    for (qsizetype i = 0; i < text.size() && form.size() < limit; ++i) {
+        const char16_t unit = text[i].unicode();
+        if (!TextNormalizer::isTrimWhitespace(unit)) {
+            if (!form.isEmpty())
+                form.append(gap);
+            gap.clear();
+            form.append(QChar(unit));
+        } else if (!TextNormalizer::isRunWhitespace(unit)) {
+            gap.append(QChar(unit));
+        } else if (!gap.endsWith(u' ')) {
+            gap.append(u' ');
+        }
+    }
+    form.truncate(limit);
+    return form;
+}
+
+} // namespace
+
 QString TextNormalizer::trim(QStringView text)
 {
     qsizetype begin = 0;
@@ -62,21 +95,7 @@ QString TextNormalizer::normalizeSearchText(const QString& text)
 
 QString TextNormalizer::normalizeComparableText(const QString& text)
 {
-    const QString searchForm = normalizeSearchText(text);
-    QString collapsed;
-    collapsed.reserve(searchForm.size());
-    bool inRun = false;
-    for (const QChar ch : searchForm) {
-        if (isRunWhitespace(ch.unicode())) {
-            if (!inRun)
-                collapsed.append(u' ');
-            inRun = true;
-        } else {
-            collapsed.append(ch);
-            inRun = false;
-        }
-    }
-    return trim(collapsed);
+    return comparablePrefix(text, text.size());
 }
 
 QString TextNormalizer::normalizeTagName(const QString& text)
@@ -86,12 +105,13 @@ QString TextNormalizer::normalizeTagName(const QString& text)
 
 bool TextNormalizer::hasMeaningfulText(const QString& text)
 {
-    return !normalizeComparableText(text).isEmpty();
+    return !comparablePrefix(text, 1).isEmpty();
 }
 
 QString TextNormalizer::previewText(const QString& text, int maxLength)
 {
-    QString comparable = normalizeComparableText(text);
+    // One unit past the cut tells whether the text needs cutting.
+    QString comparable = comparablePrefix(text, qsizetype(std::max(maxLength, 0)) + 1);
     if (comparable.size() <= maxLength)
         return comparable;
     if (maxLength < 3)
