@@ -196,12 +196,6 @@ const NotepadCaretPosition& NotepadConversationEditor::caretPosition() const
     return m_document ? m_document->caretPosition() : start;
 }
 
-// Out of line: the entry's class is complete only here.
-NotepadActiveDialogEntry* NotepadConversationEditor::activeEntry() const
-{
-    return m_activeEntry;
-}
-
 bool NotepadConversationEditor::showsLoadFailure() const
 {
     return m_loadFailed;
