@@ -13,6 +13,7 @@
 #include "workspace_notepad_shortcuts.h"
 #include "workspace_scope.h"
 #include "workspace_shortcuts.h"
+#include "workspace_sync_notices.h"
 
 #include "app/background/app_background_image_controller.h"
 #include "app/theme/app_theme_controller.h"
@@ -55,7 +56,6 @@
 #include "presentation/screens/legal_documents/legal_documents_flows.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
-#include "presentation/screens/sync_alerts/sync_conflicts_screen.h"
 #include "presentation/screens/workspace_drawer/pending_sync_count_badge.h"
 #include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/delete_confirmation_dialog.h"
@@ -66,7 +66,6 @@
 #include "presentation/screens/workspace_screen/data_operation_progress_overlay.h"
 #include "presentation/screens/workspace_screen/desktop_left_pane_toggle_handle.h"
 #include "presentation/screens/workspace_screen/snapshot_fade.h"
-#include "presentation/screens/workspace_screen/sync_banner_card.h"
 #include "presentation/screens/workspace_screen/sync_repair_dialog.h"
 #include "presentation/screens/workspace_screen/workspace_backup_commands.h"
 #include "presentation/screens/workspace_screen/workspace_library_resolution.h"
@@ -232,7 +231,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     m_shortcutsOverlay->setTheme(theme);
     buildDataOperations(app, workspace);
     buildDrawer(app, workspace);
-    placeSyncBanner();
+    m_syncNotices->placeBanner();
     connect(m_syncAlerts, &SyncAlertFlag::changed, this, [this] { m_drawer->updateSyncAlerts(); });
     // Whether the drawer offers "Sync alerts"; not waited for.
     m_syncAlerts->refresh();
@@ -499,7 +498,7 @@ void WorkspaceScreen::buildDrawer(AppScope& app, WorkspaceScope& workspace)
         },
         .opened = [this] { m_syncAlerts->refresh(); },
         .hasSyncAlerts = [this] { return m_syncAlerts->hasVisibleAlerts(); },
-        .openSyncAlerts = [this] { openSyncAlerts(); },
+        .openSyncAlerts = [this] { m_syncNotices->openAlerts(); },
         .projectScreen =
             {
                 .isShown = {},
@@ -586,8 +585,8 @@ void WorkspaceScreen::resizeEvent(QResizeEvent* event)
     placeViews();
     if (m_progressOverlay)
         m_progressOverlay->setGeometry(rect());
-    if (m_syncBanner)
-        m_syncBanner->placeIn(rect());
+    if (m_syncNotices)
+        m_syncNotices->fitBanner();
 }
 
 void WorkspaceScreen::placeViews()
@@ -799,11 +798,15 @@ void WorkspaceScreen::buildCloudCommands(AppScope& app, WorkspaceScope& workspac
             },
     });
     m_syncAlerts = &m_cloudCommands->syncAlerts();
-    StorageScope& storage = workspace.storage();
-    connect(&storage.libraryAccess(), &LibraryAccessController::changed, this,
-            &WorkspaceScreen::placeSyncBanner);
-    connect(&storage.syncResolutionState(), &SyncResolutionStateController::changed, this,
-            &WorkspaceScreen::placeSyncBanner);
+    m_syncNotices = std::make_unique<WorkspaceSyncNotices>(WorkspaceSyncNoticeServices{
+        .screen = *this,
+        .workspace = workspace,
+        .toasts = *m_commandToasts,
+        .theme = m_theme,
+        .libraryResolution = m_cloudCommands->libraryResolution(),
+        .alerts = *m_syncAlerts,
+        .progressOverlay = [this] { return m_progressOverlay; },
+    });
 }
 
 void WorkspaceScreen::buildDataOperations(AppScope& app, WorkspaceScope& workspace)
@@ -817,71 +820,6 @@ void WorkspaceScreen::buildDataOperations(AppScope& app, WorkspaceScope& workspa
         .reloadLocalData = m_reloadLocalData,
     });
     m_progressOverlay = &m_dataOperations->progressOverlay();
-}
-
-void WorkspaceScreen::placeSyncBanner()
-{
-    StorageScope& storage = m_workspace.storage();
-    const WorkspaceSyncBanner kind = workspaceSyncBannerFor(storage.libraryAccess().state().status,
-                                                            storage.syncResolutionState().state());
-    if (m_syncBanner && m_syncBanner->kind() != kind) {
-        delete m_syncBanner;
-        m_syncBanner = nullptr;
-    }
-    if (kind == WorkspaceSyncBanner::none)
-        return;
-    if (!m_syncBanner) {
-        m_syncBanner = new SyncBannerCard(kind, m_theme, this);
-        connect(m_syncBanner, &SyncBannerCard::actionRequested, this, [this, kind] {
-            if (kind == WorkspaceSyncBanner::accountHistory)
-                openSyncAccountScreen(*this, m_workspace.storage(),
-                                      SyncAccountInitialMode::reviewLibraryBinding);
-            else
-                m_cloudCommands->libraryResolution().openPausedResolution();
-        });
-        m_syncBanner->show();
-    }
-    m_syncBanner->placeIn(rect());
-    // Over the views, under the progress overlay.
-    m_syncBanner->raise();
-    if (m_progressOverlay && m_progressOverlay->label())
-        m_progressOverlay->raise();
-}
-
-void WorkspaceScreen::openSyncAlerts()
-{
-    AppPageNavigator* pages = AppPageNavigator::of(this);
-    if (!pages)
-        return;
-    SyncConflictService& conflicts = m_workspace.syncConflicts();
-    FailedSyncChangeService& failed = m_workspace.failedSyncChanges();
-    auto* screen = new SyncConflictsScreen(
-        {
-            .list = [&conflicts] { return conflicts.listUnresolvedConflicts(); },
-            .acknowledge =
-                [&conflicts](const ConflictStagingEntry& entry) {
-                    conflicts.acknowledgeConflict(entry);
-                },
-            .open =
-                [&conflicts](const ConflictStagingEntry& entry) {
-                    return conflicts.openAffectedItem(entry);
-                },
-            .toasts = *m_commandToasts,
-            .listFailedChanges = [&failed] { return failed.listFailedChanges(); },
-            .retryFailedChange =
-                [&failed](const FailedSyncChange& change) { failed.retry(change); },
-            .dropFailedChange = [&failed](const FailedSyncChange& change) { failed.drop(change); },
-        },
-        m_theme);
-    const QPointer<AppPageNavigator> navigator(pages);
-    connect(screen, &SyncConflictsScreen::closeRequested, screen, [navigator, screen] {
-        if (navigator)
-            navigator->maybePop(screen);
-    });
-    // Once closed, the drawer's entry goes when every alert was acknowledged.
-    whenFinished(this, pages->push(screen),
-                 [this](const QFuture<QVariant>&) { m_syncAlerts->refresh(); });
-    screen->setFocus();
 }
 
 void WorkspaceScreen::syncNow()
@@ -952,8 +890,7 @@ void WorkspaceScreen::setTheme(const AppThemeData& theme)
     m_loading->setColor(QColor::fromRgba(theme.colorScheme.primary));
     m_progressOverlay->setTheme(theme);
     m_drawer->updateTheme();
-    if (m_syncBanner)
-        m_syncBanner->setTheme(theme);
+    m_syncNotices->setTheme(theme);
 }
 
 } // namespace vellora

@@ -25,7 +25,6 @@ namespace vellora {
 class StorageScope;
 class AppCommandToasts;
 class SyncAlertFlag;
-class SyncBannerCard;
 class DataOperationProgressOverlay;
 class WorkspaceBackupCommands;
 class AppScope;
@@ -55,6 +54,7 @@ class WorkspaceShortcuts;
 class WorkspaceShortcutsOverlay;
 class WorkspaceNotepadShortcuts;
 class WorkspaceSidebar;
+class WorkspaceSyncNotices;
 class WorkspaceViewPreferencesStore;
 class WorkspaceViewStateController;
 struct WorkspaceSidebarInputs;
@@ -123,10 +123,6 @@ private:
     // The backup and import commands with their progress overlay, over the other views.
     void buildDataOperations(AppScope& app, WorkspaceScope& workspace);
     void syncNow();
-    // Pushes the sync alerts page; the drawer's entry is checked again once it closes.
-    void openSyncAlerts();
-    // Shows the sync banner the library's access and the last run call for, or none.
-    void placeSyncBanner();
     // Moves the workspace to the project, saving and restoring the view states around it.
     void showProject(ProjectRepository& projects, const QString& projectId);
     void rememberFocus(QWidget* now);
@@ -197,8 +193,8 @@ private:
     std::unique_ptr<WorkspaceCloudCommands> m_cloudCommands;
     // Whether the drawer offers "Sync alerts" (the cloud commands' flag).
     SyncAlertFlag* m_syncAlerts = nullptr;
-    // The paused-sync card at the top, while sync is paused.
-    SyncBannerCard* m_syncBanner = nullptr;
+    // The sync banner at the top and the sync alerts page.
+    std::unique_ptr<WorkspaceSyncNotices> m_syncNotices;
     std::unique_ptr<WorkspaceDataOperations> m_dataOperations;
     // Over everything the screen shows while a backup or an import runs (the data operations').
     DataOperationProgressOverlay* m_progressOverlay = nullptr;

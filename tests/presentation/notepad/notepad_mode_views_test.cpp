@@ -1,3 +1,4 @@
+#include "presentation/screens/notepad_mode/notepad_left_bar_views.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/notepad_mode/notepad_task_bar_drag.h"

@@ -1,5 +1,8 @@
 #include "presentation/screens/notepad_mode/notepad_task_bar_views.h"
 
+#include "presentation/screens/notepad_mode/notepad_left_bar_views.h"
+#include "presentation/screens/notepad_mode/notepad_top_bar_views.h"
+
 #include "core/dialog_status.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "support/manual_clock.h"

@@ -5,6 +5,7 @@
 #include "domain/models/dialog_list_item.h"
 #include "presentation/notepad/notepad_document_metrics.h"
 #include "presentation/notepad/notepad_timeline.h"
+#include "presentation/screens/notepad_mode/notepad_timeline_rows.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 
@@ -26,7 +27,6 @@ class ComposerTextController;
 class ComposerTextEditorViewController;
 class ConversationEditorService;
 class DialogRepository;
-class NotepadActiveDialogEntry;
 class NotepadCollapsedDialogRow;
 class NotepadConversationEditor;
 class NotepadDocumentTracker;

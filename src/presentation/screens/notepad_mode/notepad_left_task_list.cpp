@@ -1,6 +1,7 @@
 #include "presentation/screens/notepad_mode/notepad_left_task_list.h"
 
 #include "application/services/workspace_quick_search_service.h"
+#include "presentation/screens/notepad_mode/notepad_left_bar_views.h"
 #include "presentation/screens/notepad_mode/notepad_task_search_views.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/widgets/app_icon.h"

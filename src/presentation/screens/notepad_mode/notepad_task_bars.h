@@ -4,6 +4,7 @@
 #include "domain/models/workspace_view_state.h"
 #include "presentation/notepad/notepad_task_bar_logic.h"
 #include "presentation/screens/notepad_mode/notepad_task_bar_views.h"
+#include "presentation/screens/notepad_mode/notepad_top_bar_views.h"
 
 #include <QHash>
 #include <QPointer>

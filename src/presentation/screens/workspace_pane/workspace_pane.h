@@ -31,7 +31,6 @@
 class QDialog;
 class QLabel;
 class QStackedWidget;
-class QToolButton;
 
 namespace vellora {
 
@@ -42,7 +41,6 @@ class AttachmentRepository;
 class DesktopAttachmentDropTarget;
 class WorkspaceAttachmentImport;
 class ComposerPanel;
-class ComposerTextEditorViewController;
 class Clock;
 class ConversationEditorService;
 class PromptClipboardService;
@@ -54,15 +52,18 @@ class ProjectRepository;
 class SnippetRepository;
 class DialogTimelineView;
 class ExternalUrlOpenService;
-class OverflowAwareHighlightedText;
 class Panel;
 class StatusColorSettingsController;
 class WorkspaceConversationEmptyState;
+class WorkspacePaneComposer;
 class WorkspacePaneController;
 class WorkspacePaneCopyCommands;
+class WorkspacePaneHeader;
 class WorkspacePanePromptCommands;
 class WorkspacePaneQueries;
+class WorkspacePaneScopeReporter;
 class WorkspacePaneTaskCommands;
+class WorkspacePaneTimeline;
 class WorkspaceQuickSearchService;
 struct WorkspacePaneShownTask;
 
@@ -93,8 +94,8 @@ public:
     // Puts a saved timeline offset back once the task's prompts are in.
     void restoreDialogTimelineOffset(qreal offset);
 
-    const ComposerSizeState& composerSize() const { return m_composerSize; }
-    const DialogPromptExpansionState& promptExpansion() const { return m_promptExpansion; }
+    const ComposerSizeState& composerSize() const;
+    const DialogPromptExpansionState& promptExpansion() const;
     std::optional<AttachmentDropSurface> hoveredAttachmentDropSurface() const
     {
         return m_hoveredDropSurface;
@@ -104,7 +105,7 @@ public:
     void setHoveredAttachmentDropSurface(std::optional<AttachmentDropSurface> surface);
 
     DialogTimelineView* timeline() const { return m_timeline; }
-    ComposerPanel* composer() const { return m_composer; }
+    ComposerPanel* composer() const;
 
     // --- what the pane controller reaches -----------------------------------------------------
     WorkspacePaneViewState captureViewState(const std::optional<QString>& conversationId,
@@ -150,7 +151,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // Narrow layout: the screen shows the task list instead of the pane.
@@ -168,34 +168,19 @@ private:
     void rebuild();
     void showNoSelection();
     void showTask(const Conversation& conversation);
-    void buildBody(const QString& conversationId, const QString& notes,
-                   const std::vector<DialogListItem>& prompts, bool promptsLoaded);
-    void reportScopes(const WorkspacePaneShownTask& shown);
 
     void onEditorChanged();
     void onQuickSearchChanged();
     void togglePromptExpanded(const QString& dialogId);
     void revealAndFocusComposerAt(std::optional<qsizetype> sourceOffset);
     void showToast(const QString& message, PromptCopyToastTone tone) const;
-    void updateComposer(const QString& conversationId);
-    void handleComposerQuickSearchTextEdited(const QString& text);
-    void applyComposerResize(const ComposerResizeResult& result);
-    void focusComposerInput();
     void setUpAttachmentImport();
-    int composerAttachmentCount(const std::optional<QString>& dialogId);
-    // The composer's text field, while the composer is shown.
-    QWidget* composerInput() const;
-    // Where the target menu of a composer copy opens: its copy button, else the panel.
-    QWidget* composerCopyAnchor() const;
     // Where the target menu of a prompt's copy opens: its card, else the header.
     QWidget* promptCopyAnchor(const QString& dialogId) const;
     // Where the task menu opens: under the header, else over the composer; none when neither
     // is shown.
     QWidget* taskMenuAnchor() const;
-    void revealComposerRange(const TextRange& range);
     QList<TextMatchHighlight> highlightsFor(const QString& entryId, const QString& text) const;
-    bool isEffectivelyExpanded(const DialogListItem& item) const;
-    void afterFrame(std::function<void()> step);
 
     WorkspacePaneServices m_services;
     WorkspacePaneInputs m_inputs;
@@ -206,19 +191,14 @@ private:
     QStackedWidget* m_pages = nullptr;
     WorkspaceConversationEmptyState* m_noSelection = nullptr;
     QWidget* m_taskPage = nullptr;
-    QWidget* m_header = nullptr;
-    QToolButton* m_backButton = nullptr;
-    QToolButton* m_newPromptButton = nullptr;
-    QToolButton* m_renameButton = nullptr;
-    OverflowAwareHighlightedText* m_title = nullptr;
+    WorkspacePaneHeader* m_header = nullptr;
     QWidget* m_divider = nullptr;
-    QStackedWidget* m_body = nullptr;
     DialogTimelineView* m_timeline = nullptr;
-    WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
-    ComposerPanel* m_composer = nullptr;
-    std::unique_ptr<ComposerTextEditorViewController> m_composerViewController;
 
     std::unique_ptr<WorkspacePaneQueries> m_queries;
+    std::unique_ptr<WorkspacePaneScopeReporter> m_scopes;
+    std::unique_ptr<WorkspacePaneComposer> m_composerPart;
+    std::unique_ptr<WorkspacePaneTimeline> m_timelinePart;
     std::unique_ptr<WorkspacePaneCopyCommands> m_copyCommands;
     std::unique_ptr<WorkspacePaneTaskCommands> m_taskCommands;
     std::unique_ptr<WorkspacePanePromptCommands> m_promptCommands;
@@ -228,23 +208,11 @@ private:
     AttachmentDownloadRunner* m_downloads;
     WorkspaceAttachmentImport* m_attachmentImport = nullptr;
 
-    ComposerSizeState m_composerSize;
-    DialogPromptExpansionState m_promptExpansion;
-    QSet<QString> m_expandedAttachmentDialogIds;
     std::optional<AttachmentDropSurface> m_hoveredDropSurface;
     std::optional<QString> m_lastSeenConversationId;
     std::optional<QString> m_lastSeenDialogId;
     bool m_lastQuickSearchVisible = false;
-    std::optional<WorkspaceQuickSearchWorkspaceScope> m_reportedQuickSearchScope;
-    bool m_findScopeWithdrawn = false;
-    std::optional<WorkspaceSearchHighlightWorkspaceScope> m_reportedHighlightScope;
-    DialogTimelineScrollJobs m_scrollJobs;
-    // What the last build told the scroll jobs, told again when the list's layout changes.
-    DialogTimelineScrollJobs::BuildState m_scrollBuildState;
-    QSet<QString> m_shownDialogIds;
     bool m_rebuildQueued = false;
-    // Something beside the shown task's rows changed since the last build.
-    bool m_timelineLookChanged = true;
 };
 
 } // namespace vellora

@@ -18,10 +18,11 @@
 #include "presentation/screens/workspace_sidebar/conversation_tile_ticker.h"
 #include "presentation/screens/workspace_sidebar/new_project_dialog.h"
 #include "presentation/screens/workspace_sidebar/quick_action_button.h"
+#include "presentation/screens/workspace_sidebar/sidebar_body_switch.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
+#include "presentation/screens/workspace_sidebar/sidebar_done_day_bulk_menu.h"
 #include "presentation/screens/workspace_sidebar/sidebar_empty_message.h"
 #include "presentation/screens/workspace_sidebar/sidebar_find_scope.h"
-#include "presentation/screens/workspace_sidebar/sidebar_pinned_column_layout.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
 #include "presentation/screens/workspace_sidebar/sidebar_reveal_scheduler.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
@@ -30,7 +31,6 @@
 #include "presentation/status_colors/status_color_settings_controller.h"
 #include "presentation/theme/app_style_classes.h"
 #include "presentation/widgets/app_icon.h"
-#include "presentation/widgets/date_group_bulk_context_menu.h"
 #include "presentation/widgets/entry_highlights.h"
 #include "presentation/widgets/panel.h"
 
@@ -40,8 +40,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace vellora {
@@ -93,15 +91,15 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     m_divider->setFixedHeight(1);
     m_divider->setAutoFillBackground(true);
 
-    m_blankBody = new QWidget(column);
-    m_blankBody->hide();
+    auto* blankBody = new QWidget(column);
+    blankBody->hide();
     m_listView = new SidebarConversationListView(services.clock, *m_ticker, column);
     SidebarRevealScheduler::Sidebar revealSidebar;
     revealSidebar.entries = [this]() -> const ConversationListEntries& {
         return m_entries;
     };
     revealSidebar.isListShown = [this] {
-        return m_shownBody == ShownBody::list;
+        return m_bodySwitch->shown() == ShownBody::list;
     };
     revealSidebar.isAwaited = [this](const QString& conversationId) {
         return m_records && std::ranges::find(*m_records, conversationId,
@@ -119,6 +117,15 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
         rebuild();
     };
     m_reveals = std::make_unique<SidebarRevealScheduler>(*m_listView, std::move(revealSidebar));
+    m_doneDayMenu = std::make_unique<SidebarDoneDayBulkMenu>(SidebarDoneDayBulkMenu::Sidebar{
+        .widget = *this,
+        .listView = *m_listView,
+        .quickActions = m_quickActions,
+        .isListShown = [this] { return m_bodySwitch->shown() == ShownBody::list; },
+        .revealDoneGroup =
+            [this] { m_reveals->setPendingReveal(SidebarConversationRevealRequest::doneGroup()); },
+        .rebuild = [this] { rebuild(); },
+    });
     m_emptyMessage = new SidebarEmptyMessage(column);
     m_emptyMessage->setObjectName(emptyStateKey);
     m_emptyMessage->hide();
@@ -136,10 +143,16 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     auto* newTaskRow = new QHBoxLayout;
     newTaskRow->setContentsMargins(12, 8, 12, 12);
     newTaskRow->addWidget(m_newTask);
-    if (m_inputs.pinSidebarHeader)
-        layOutPinned(*column, *newTaskRow);
-    else
-        layOutUnpinned(*column, *newTaskRow);
+    m_bodySwitch = std::make_unique<SidebarBodySwitch>(
+        SidebarBodySwitch::Parts{
+            .headerBlock = m_headerBlock,
+            .divider = m_divider,
+            .blank = blankBody,
+            .list = m_listView,
+            .emptyMessage = m_emptyMessage,
+            .results = m_searchResults,
+        },
+        m_inputs.pinSidebarHeader, *column, *newTaskRow);
     m_listView->setPullToSync(m_inputs.onPullToSync);
     showBody(ShownBody::blank);
     connect(m_newTask, &QPushButton::clicked, this, [this] { openNewTaskDialog(); });
@@ -212,14 +225,13 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
     applyTheme();
     onListChanged();
     refreshHeader();
-    qApp->installEventFilter(this);
 }
 
 WorkspaceSidebar::~WorkspaceSidebar()
 {
     // Captured while the list still knows where it is, for the next sidebar.
     m_services.controller.detach(*this);
-    qApp->removeEventFilter(this);
+    m_doneDayMenu.reset();
     // The list's rows go before the ticker they subscribe to.
     delete m_panel;
 }
@@ -309,82 +321,12 @@ WorkspaceFullTextSearchField& WorkspaceSidebar::searchField() const
     return m_header->searchField();
 }
 
-void WorkspaceSidebar::layOutPinned(QWidget& column, QLayout& footer)
-{
-    m_bodyStack = new QStackedWidget(&column);
-    for (QWidget* body :
-         {m_blankBody, static_cast<QWidget*>(m_listView), static_cast<QWidget*>(m_emptyMessage),
-          static_cast<QWidget*>(m_searchResults)})
-        m_bodyStack->addWidget(body);
-    // Scrolls only when a short sidebar leaves the header less than it asks for.
-    auto* headerArea = new QScrollArea(&column);
-    headerArea->setFrameShape(QFrame::NoFrame);
-    headerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    headerArea->setWidgetResizable(true);
-    headerArea->setWidget(m_headerBlock);
-    // The panel shows through.
-    headerArea->viewport()->setAutoFillBackground(false);
-    m_headerBlock->setAutoFillBackground(false);
-    new SidebarPinnedColumnLayout(headerArea, m_headerBlock, m_divider, m_bodyStack, &footer,
-                                  &column);
-}
-
-void WorkspaceSidebar::layOutUnpinned(QWidget& column, QLayout& footer)
-{
-    // The header block and the divider lead the list's rows, driven by its scroll offset.
-    auto* leading = new QWidget(&column);
-    auto* leadingLayout = new QVBoxLayout(leading);
-    leadingLayout->setContentsMargins(0, 0, 0, 0);
-    leadingLayout->setSpacing(0);
-    leadingLayout->addWidget(m_headerBlock);
-    leadingLayout->addWidget(m_divider);
-    m_unpinnedLeading = leading;
-    ExactExtentListView& list = m_listView->list();
-    list.setObjectName(unpinnedScrollViewKey);
-    list.setLeadingWidget(leading);
-    // Shown as the list's empty fill, under the header, when there is no list.
-    for (QWidget* body : {m_blankBody, static_cast<QWidget*>(m_emptyMessage)}) {
-        body->setParent(list.viewport());
-        body->hide();
-    }
-    auto* layout = new QVBoxLayout(&column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_listView, 1);
-    layout->addWidget(m_searchResults, 1);
-    layout->addLayout(&footer);
-}
-
-void WorkspaceSidebar::moveUnpinnedHeaderTo(ExactExtentListView& list)
-{
-    ExactExtentListView& other =
-        &list == &m_listView->list() ? m_searchResults->list() : m_listView->list();
-    if (m_unpinnedLeading->parentWidget() == list.viewport())
-        return;
-    other.setLeadingWidget(nullptr);
-    list.setLeadingWidget(m_unpinnedLeading);
-}
-
 void WorkspaceSidebar::showBody(ShownBody shown)
 {
-    m_shownBody = shown;
     // An offset captured from here on is the user's.
     if (shown == ShownBody::list && isVisible())
         m_listLaidOutSinceAttach = true;
-    // Only the task list syncs on a pull.
-    m_listView->setPullToSyncEnabled(shown == ShownBody::list);
-    QWidget* body = shownBody() ? shownBody() : m_blankBody;
-    if (m_bodyStack) {
-        m_bodyStack->setCurrentWidget(body);
-        return;
-    }
-    // Unpinned: the header scrolls with whichever list is shown.
-    const bool results = shown == ShownBody::results;
-    moveUnpinnedHeaderTo(results ? m_searchResults->list() : m_listView->list());
-    m_searchResults->setVisible(results);
-    m_listView->setVisible(!results);
-    if (!results)
-        m_listView->list().setEmptyFill(shown == ShownBody::list ? nullptr : body);
+    m_bodySwitch->show(shown);
 }
 
 void WorkspaceSidebar::setTheme(const AppThemeData& theme)
@@ -419,17 +361,7 @@ void WorkspaceSidebar::applyTheme()
 
 QWidget* WorkspaceSidebar::shownBody() const
 {
-    switch (m_shownBody) {
-    case ShownBody::list:
-        return m_listView;
-    case ShownBody::empty:
-        return m_emptyMessage;
-    case ShownBody::results:
-        return m_searchResults;
-    case ShownBody::blank:
-        break;
-    }
-    return nullptr;
+    return m_bodySwitch->shownBody();
 }
 
 // --- inputs ---------------------------------------------------------------------------------
@@ -466,7 +398,7 @@ void WorkspaceSidebar::onSearchChanged()
 
 void WorkspaceSidebar::onSummariesChanged()
 {
-    if (m_shownBody == ShownBody::results)
+    if (m_bodySwitch->shown() == ShownBody::results)
         m_searchResults->setSummaries(m_summariesStream->value());
 }
 
@@ -499,11 +431,11 @@ void WorkspaceSidebar::rebuild()
     refreshHeader();
     scheduleMissingProjectCheck();
 
-    m_doneDayMenu.reset();
+    m_doneDayMenu->clearRows();
     if (m_body.mode != SidebarBodyMode::list || !isQueryEmpty(m_services.search)) {
         // Emptying the list scrolls it to the top: a search keeps the offset the task list was
         // left at, to be written with the view state and shown again when the search ends.
-        if (m_shownBody == ShownBody::list && !isQueryEmpty(m_services.search))
+        if (m_bodySwitch->shown() == ShownBody::list && !isQueryEmpty(m_services.search))
             m_reveals->holdListOffset(m_listView->list().scrollOffset());
         m_statusTracker.forget();
         m_autosaveTracker.forget();
@@ -561,7 +493,7 @@ void WorkspaceSidebar::buildList()
         m_body.entries, m_body.recordsById,
         SidebarConversationListView::tileExtent(binding, m_tileExtents));
     m_entries = m_body.entries;
-    m_doneDayMenu.emplace(m_body.collapsibleDoneDayKeys, resolver);
+    m_doneDayMenu->setRows(m_body.collapsibleDoneDayKeys, resolver);
     m_listView->setContent(std::move(resolver), std::move(binding));
 
     if (m_body.emptyState) {
@@ -594,57 +526,6 @@ void WorkspaceSidebar::showError(const QString& message)
         m_services.showToast(message, PromptCopyToastTone::error);
 }
 
-bool WorkspaceSidebar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
-        return false;
-    const auto& press = static_cast<const QMouseEvent&>(*event);
-    const auto* receiver = static_cast<const QWidget*>(watched);
-    // A press travels up the parents it is not taken by; only its first receiver counts.
-    if (press.button() != Qt::RightButton || receiver->childAt(press.position().toPoint()) ||
-        (receiver != this && !isAncestorOf(receiver)))
-        return false;
-    showDoneDayBulkMenu(press.globalPosition().toPoint());
-    return false;
-}
-
-void WorkspaceSidebar::showDoneDayBulkMenu(const QPoint& globalPosition)
-{
-    const WorkspaceSidebarQuickActionController& quickActions = m_quickActions;
-    if (!m_doneDayMenu || m_doneDayMenu->doneDayKeys().isEmpty() ||
-        !quickActions.isStatusGroupingEnabled() || quickActions.isPriorityGroupingEnabled())
-        return;
-    const ExactExtentListView& list = m_listView->list();
-    const QPoint local = list.mapFromGlobal(globalPosition);
-    if (m_shownBody != ShownBody::list || !list.isVisible() ||
-        !QRect(QPoint(0, 0), list.size()).contains(local))
-        return;
-    // From the top of the first row: past the list's padding and, when the header scrolls with
-    // the list, past the header block and its divider (a press on them hits nothing).
-    const qreal contentOffset = list.scrollOffset() + local.y() - list.offsetOfChild(0);
-    const std::optional<ConversationDoneDayContextMenuHit> hit =
-        m_doneDayMenu->hitTest(contentOffset, list.crossAxisExtent());
-    if (!hit || !ConversationDoneDayContextMenuSnapshot::supportsBulkMenu(*hit))
-        return;
-    const QStringList days = m_doneDayMenu->doneDayKeys();
-    showDateGroupBulkContextMenu(this, QStringLiteral("conversation-done-day-bulk-context"),
-                                 QStringLiteral("conversation-done-day-bulk-context-menu"),
-                                 globalPosition)
-        .then(this, [this, days](std::optional<DateGroupBulkMenuSelection> choice) {
-            WorkspaceSidebarQuickActionController& actions = m_quickActions;
-            if (choice == DateGroupBulkMenuSelection::collapseAll) {
-                actions.collapseCurrentDoneDays(days);
-                // One rebuild; the DONE group, now a short run of day heads, comes into view.
-                m_reveals->setPendingReveal(SidebarConversationRevealRequest::doneGroup());
-                rebuild();
-            } else if (choice == DateGroupBulkMenuSelection::expandAll &&
-                       !actions.collapsedDoneDayKeys().isEmpty()) {
-                actions.expandAllCurrentDoneDays();
-                rebuild();
-            }
-        });
-}
-
 void WorkspaceSidebar::openConversation(const QString& conversationId)
 {
     runReportingFailure([&] {
@@ -658,7 +539,7 @@ void WorkspaceSidebar::openConversation(const QString& conversationId)
 
 void WorkspaceSidebar::showSearchResults()
 {
-    const bool entering = m_shownBody != ShownBody::results;
+    const bool entering = m_bodySwitch->shown() != ShownBody::results;
     m_searchResults->setSettings({
         .projectFilterId = m_projectFilter,
         .isStatusGroupingEnabled = m_quickActions.isStatusGroupingEnabled(),
@@ -706,7 +587,7 @@ void WorkspaceSidebar::connectSearchResults()
             });
     connect(&results, &SidebarSearchResultsView::quickSearchScopeResolved, this,
             [this](const WorkspaceQuickSearchSidebarScope& scope) {
-                if (m_shownBody == ShownBody::results)
+                if (m_bodySwitch->shown() == ShownBody::results)
                     m_findScope->report(scope);
             });
 }

@@ -9,6 +9,7 @@
 #include "presentation/screens/workspace_sidebar/done_day_separator_menu_snapshot.h"
 #include "presentation/screens/workspace_sidebar/selected_conversation_reveal_trackers.h"
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
+#include "presentation/screens/workspace_sidebar/sidebar_body_switch.h"
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_reveal.h"
@@ -24,7 +25,6 @@
 #include <vector>
 
 class QPushButton;
-class QStackedWidget;
 
 namespace vellora {
 
@@ -44,6 +44,7 @@ class ProjectRepository;
 class QuickActionButton;
 class QuickActionToggleButton;
 class SidebarConversationListView;
+class SidebarDoneDayBulkMenu;
 class SidebarEmptyMessage;
 class SidebarFindScope;
 class SidebarProjectPicker;
@@ -188,22 +189,12 @@ public:
     SidebarSearchResultsView& searchResults() const { return *m_searchResults; }
 
 protected:
-    // Watches every secondary press (without taking it) for the completion days' bulk menu.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // A press that no control took: the background tap.
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    enum class ShownBody
-    {
-        blank,
-        list,
-        empty,
-        results,
-    };
+    using ShownBody = SidebarBodySwitch::Shown;
 
-    void layOutPinned(QWidget& column, QLayout& footer);
-    void layOutUnpinned(QWidget& column, QLayout& footer);
     void showBody(ShownBody shown);
 
     // The commands of the screen's sidebar controller.
@@ -237,8 +228,6 @@ private:
     void showSearchResults();
     void connectSearchResults();
     void openSearchResult(const DialogSearchResult& result);
-    // Moves the unpinned header onto the list that is shown.
-    void moveUnpinnedHeaderTo(ExactExtentListView& list);
     void rebuild();
     void buildList();
     void applyTheme();
@@ -246,9 +235,6 @@ private:
     // Hands the listed tasks' cards to find-in-view.
     void refreshQuickSearchScope();
 
-    // The completion days' bulk menu at a secondary press inside the list, where the row under
-    // it is the DONE head, a day head or a gap between two done tasks.
-    void showDoneDayBulkMenu(const QPoint& globalPosition);
     void openConversation(const QString& conversationId);
     void showConversationMenu(const QString& conversationId, const QPoint& globalPosition);
     void showConversationMenu(const ConversationViewModel& conversation,
@@ -279,8 +265,7 @@ private:
     SelectedConversationStatusRevealTracker m_statusTracker;
     SelectedConversationAutosaveRevealTracker m_autosaveTracker;
 
-    // The last list build's rows for the bulk menu's hit test; none in search mode.
-    std::optional<ConversationDoneDayContextMenuSnapshot> m_doneDayMenu;
+    std::unique_ptr<SidebarDoneDayBulkMenu> m_doneDayMenu;
     bool m_listLaidOutSinceAttach = false;
     bool m_missingProjectCheckScheduled = false;
 
@@ -292,17 +277,11 @@ private:
     QWidget* m_headerBlock = nullptr;
     WorkspaceSidebarHeader* m_header = nullptr;
     SidebarSearchResultsView* m_searchResults = nullptr;
-    // The unpinned form's header and divider, on whichever list is shown.
-    QWidget* m_unpinnedLeading = nullptr;
     QWidget* m_divider = nullptr;
-    // Holds the body under a pinned header; none when the header scrolls with the list, whose
-    // empty fill then shows the message or the blank body.
-    QStackedWidget* m_bodyStack = nullptr;
-    ShownBody m_shownBody = ShownBody::blank;
-    QWidget* m_blankBody = nullptr;
     SidebarConversationListView* m_listView = nullptr;
     SidebarEmptyMessage* m_emptyMessage = nullptr;
     QPushButton* m_newTask = nullptr;
+    std::unique_ptr<SidebarBodySwitch> m_bodySwitch;
 };
 
 } // namespace vellora
