@@ -5,7 +5,6 @@
 #include "domain/models/dialog_list_item.h"
 #include "presentation/notepad/notepad_document_metrics.h"
 #include "presentation/notepad/notepad_timeline.h"
-#include "presentation/screens/notepad_mode/notepad_timeline_rows.h"
 #include "presentation/theme/app_theme_data.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 
