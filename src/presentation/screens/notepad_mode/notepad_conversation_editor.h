@@ -26,6 +26,7 @@ class ComposerTextController;
 class ComposerTextEditorViewController;
 class ConversationEditorService;
 class DialogRepository;
+class NotepadActiveDialogEntry;
 class NotepadCollapsedDialogRow;
 class NotepadConversationEditor;
 class NotepadDocumentTracker;
