@@ -66,7 +66,7 @@ private:
     QColor m_color;
 };
 
-QString failureText(std::exception_ptr failure)
+QString directoryFailureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(std::move(failure));
@@ -104,8 +104,8 @@ void AppDirectoriesDrawerContent::showListing()
     } catch (...) {
         clear();
         return addStatusCard(errorKey, QStringLiteral("Unable to load app directories"),
-                             failureText(std::current_exception()), QStringLiteral("error_outline"),
-                             false);
+                             directoryFailureText(std::current_exception()),
+                             QStringLiteral("error_outline"), false);
     }
     clear();
     if (directories.isEmpty()) {

@@ -32,7 +32,7 @@ namespace vellora {
 
 namespace {
 
-constexpr int iconSize = 16;
+constexpr int composerIconSize = 16;
 constexpr int toolbarSpacing = 6;
 constexpr int statusSpacing = 6;
 
@@ -50,7 +50,7 @@ QPushButton* outlinedIconButton(const QString& key, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(key);
-    button->setIconSize(QSize(iconSize, iconSize));
+    button->setIconSize(QSize(composerIconSize, composerIconSize));
     button->setAutoDefault(false);
     return button;
 }
@@ -310,17 +310,17 @@ void ComposerPanel::applyTheme()
 {
     const AppThemeData& theme = m_inputs.theme;
     const QColor icon = iconColorOf(theme);
-    m_tagsButton->setIcon(app_icon::icon(u"sell", icon, iconSize));
+    m_tagsButton->setIcon(app_icon::icon(u"sell", icon, composerIconSize));
     m_copy->setTheme(theme);
     m_editor->setTextStyle(theme);
     m_tagCount->setTheme(theme);
-    m_attachButton->setIcon(app_icon::icon(u"attach_file", icon, iconSize));
+    m_attachButton->setIcon(app_icon::icon(u"attach_file", icon, composerIconSize));
     m_attachCount->setTheme(theme);
     m_attachSpinner->setColor(QColor::fromRgba(theme.colorScheme.primary));
 
     const AppThemeTokens& tokens = appThemeTokens(theme);
-    m_snippetsButton->setIcon(
-        app_icon::icon(u"menu_book", QColor::fromRgba(tokens.snippetButtonForeground), iconSize));
+    m_snippetsButton->setIcon(app_icon::icon(
+        u"menu_book", QColor::fromRgba(tokens.snippetButtonForeground), composerIconSize));
     const QString name = QStringLiteral("QPushButton#composerSnippetsButton");
     m_snippetsButton->setStyleSheet(
         name + u" { background: " + cssColor(tokens.snippetButtonBackground) +
@@ -343,12 +343,12 @@ void ComposerPanel::applyLabels()
     const AppThemeData& theme = in.theme;
     const bool expanded = in.isExpanded;
     m_expandButton->setIcon(app_icon::icon(expanded ? u"close_fullscreen" : u"open_in_full",
-                                           iconColorOf(theme), iconSize));
+                                           iconColorOf(theme), composerIconSize));
     setToolTipAndName(m_expandButton,
                       expanded ? QStringLiteral("Collapse input") : QStringLiteral("Expand input"));
     const bool minimized = in.isInputMinimized;
-    m_minimizeButton->setIcon(
-        app_icon::icon(minimized ? u"crop_16_9" : u"minimize", iconColorOf(theme), iconSize));
+    m_minimizeButton->setIcon(app_icon::icon(minimized ? u"crop_16_9" : u"minimize",
+                                             iconColorOf(theme), composerIconSize));
     setToolTipAndName(m_minimizeButton, minimized ? QStringLiteral("Restore input")
                                                   : QStringLiteral("Minimize input"));
 

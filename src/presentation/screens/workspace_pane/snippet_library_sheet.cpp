@@ -19,7 +19,7 @@ namespace vellora {
 namespace {
 
 constexpr int sectionGap = 10;
-constexpr int iconSize = 18;
+constexpr int snippetIconSize = 18;
 constexpr int newButtonHeight = 36;
 
 } // namespace
@@ -52,9 +52,9 @@ SnippetLibrarySheet::SnippetLibrarySheet(QWidget& window, SnippetLibraryServices
     m_newSnippet->setObjectName(QStringLiteral("snippetLibraryNewButton"));
     m_newSnippet->setAccessibleName(m_newSnippet->text());
     m_newSnippet->setAutoDefault(false);
-    m_newSnippet->setIconSize(QSize(iconSize, iconSize));
-    m_newSnippet->setIcon(
-        app_icon::icon(u"add", QColor::fromRgba(theme.colorScheme.onSecondaryContainer), iconSize));
+    m_newSnippet->setIconSize(QSize(snippetIconSize, snippetIconSize));
+    m_newSnippet->setIcon(app_icon::icon(
+        u"add", QColor::fromRgba(theme.colorScheme.onSecondaryContainer), snippetIconSize));
     m_newSnippet->setStyleSheet(snippetTonalButtonStyle(theme));
     m_newSnippet->setFixedHeight(newButtonHeight);
     header->addWidget(m_newSnippet);
@@ -65,8 +65,9 @@ SnippetLibrarySheet::SnippetLibrarySheet(QWidget& window, SnippetLibraryServices
     m_filter->setPlaceholderText(QStringLiteral("Filter snippets"));
     m_filter->setAccessibleName(QStringLiteral("Filter snippets"));
     m_filter->setClearButtonEnabled(false);
-    m_filter->addAction(app_icon::icon(u"search", QColor::fromRgba(theme.hintColor), iconSize),
-                        QLineEdit::LeadingPosition);
+    m_filter->addAction(
+        app_icon::icon(u"search", QColor::fromRgba(theme.hintColor), snippetIconSize),
+        QLineEdit::LeadingPosition);
     column->addWidget(m_filter);
     column->addSpacing(sectionGap);
 

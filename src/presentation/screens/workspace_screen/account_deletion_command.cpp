@@ -13,7 +13,7 @@ namespace vellora {
 namespace {
 
 // The account service's own message is meant for the user; its debug form is not.
-QString failureText(const std::exception_ptr& error)
+QString deletionFailureText(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -98,7 +98,7 @@ void AccountDeletionCommand::runSteps(std::vector<Step> steps, std::size_t next)
 
 void AccountDeletionCommand::showFailure(const std::exception_ptr& error)
 {
-    const QString message = failurePrefix + failureText(error);
+    const QString message = failurePrefix + deletionFailureText(error);
     AppLogger::instance().warning(message, LogCategory::auth);
     m_services.toasts.show(message, PromptCopyToastTone::error);
 }

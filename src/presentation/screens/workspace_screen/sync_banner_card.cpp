@@ -17,7 +17,7 @@ namespace {
 
 constexpr int bannerTopGap = 10;
 constexpr int bannerCornerRadius = 14;
-constexpr int iconSize = 18;
+constexpr int bannerIconSize = 18;
 constexpr QMargins contentMargins(14, 9, 10, 9);
 
 struct BannerText
@@ -94,8 +94,8 @@ void SyncBannerCard::applyTheme()
 {
     const MaterialColorScheme& scheme = m_theme.colorScheme;
     m_icon->setPixmap(app_icon::icon(QString::fromLatin1(textOf(m_kind).icon),
-                                     QColor::fromRgba(scheme.secondary), iconSize)
-                          .pixmap(iconSize, iconSize));
+                                     QColor::fromRgba(scheme.secondary), bannerIconSize)
+                          .pixmap(bannerIconSize, bannerIconSize));
     QFont font = appTextFont(this->font(), m_theme.textTheme.labelLarge);
     font.setWeight(QFont::Bold);
     m_text->setFont(font);

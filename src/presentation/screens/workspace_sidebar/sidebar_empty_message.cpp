@@ -11,7 +11,7 @@ namespace vellora {
 
 namespace {
 
-constexpr int iconSize = 24;
+constexpr int emptyMessageIconSize = 24;
 
 QStringView iconName(SidebarEmptyState::Icon icon)
 {
@@ -26,7 +26,7 @@ SidebarEmptyMessage::SidebarEmptyMessage(QWidget* parent)
     , m_title(new CentredText(this))
     , m_line(new CentredText(this))
 {
-    m_icon->setFixedSize(iconSize, iconSize);
+    m_icon->setFixedSize(emptyMessageIconSize, emptyMessageIconSize);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
