@@ -75,13 +75,15 @@ WorkspaceSearchHighlightService::entryMatches(const QString& entryId, const QStr
 {
     if (m_quickSearch.isVisible() || !hasSettledSnapshot())
         return {};
-    auto stored = m_workspaceEntries.constFind(entryId);
-    if (stored == m_workspaceEntries.cend()) {
-        stored = m_resultEntries.constFind(entryId);
-        if (stored == m_resultEntries.cend())
-            return buildEntryMatches(text);
+    if (const auto stored = m_workspaceEntries.constFind(entryId);
+        stored != m_workspaceEntries.cend())
+        return stored->text == text ? stored->matches : buildEntryMatches(text);
+    if (const auto preview = m_resultPreviews.constFind(entryId);
+        preview != m_resultPreviews.cend()) {
+        EntryState state = previewState(*preview);
+        return state.text == text ? std::move(state.matches) : buildEntryMatches(text);
     }
-    return stored->text == text ? stored->matches : buildEntryMatches(text);
+    return buildEntryMatches(text);
 }
 
 void WorkspaceSearchHighlightService::updateWorkspaceScope(
@@ -157,9 +159,9 @@ void WorkspaceSearchHighlightService::onSearchChanged()
     // Another query, mode or project: the ranges of the old search go at once.
     m_query = std::move(query);
     const bool hadSomething =
-        hasSettledSnapshot() || !m_resultEntries.isEmpty() || !m_workspaceEntries.isEmpty();
+        hasSettledSnapshot() || !m_resultPreviews.isEmpty() || !m_workspaceEntries.isEmpty();
     m_snapshot.reset();
-    m_resultEntries.clear();
+    m_resultPreviews.clear();
     m_workspaceEntries.clear();
     m_observedComposerText.clear();
     if (hadSomething)
@@ -213,30 +215,27 @@ WorkspaceSearchHighlightService::entryState(const QString& text) const
     return {text, buildEntryMatches(text)};
 }
 
+WorkspaceSearchHighlightService::EntryState
+WorkspaceSearchHighlightService::previewState(const QString& preview) const
+{
+    // A full-text excerpt brings its hits marked; the other paths' excerpts are matched here.
+    const WorkspaceSearchMarkedText marked = WorkspaceSearchMatcher::parseMarkedText(preview);
+    if (marked.ranges.isEmpty())
+        return entryState(marked.text);
+    EntryState state{marked.text, {}};
+    for (const TextRange& range : marked.ranges)
+        state.matches.append({range, false});
+    return state;
+}
+
 void WorkspaceSearchHighlightService::rebuildResultEntries()
 {
-    m_resultEntries.clear();
-    // A full-text excerpt brings its hits marked; the other paths' excerpts are matched here.
-    const auto previewState = [&](const QString& preview) {
-        const WorkspaceSearchMarkedText marked = WorkspaceSearchMatcher::parseMarkedText(preview);
-        if (marked.ranges.isEmpty())
-            return entryState(marked.text);
-        EntryState state{marked.text, {}};
-        for (const TextRange& range : marked.ranges)
-            state.matches.append({range, false});
-        return state;
-    };
-    for (const DialogSearchResult& result : std::as_const(m_snapshot->dialogs)) {
-        const QString key = result.stableKey();
-        m_resultEntries.insert(dialogResultTitleEntryId(key), entryState(result.conversationTitle));
-        m_resultEntries.insert(dialogResultPreviewEntryId(key), previewState(result.preview));
-    }
-    for (const SnippetSearchResult& result : std::as_const(m_snapshot->snippets)) {
-        m_resultEntries.insert(snippetResultTitleEntryId(result.snippetId),
-                               entryState(result.title));
-        m_resultEntries.insert(snippetResultPreviewEntryId(result.snippetId),
-                               previewState(result.preview));
-    }
+    m_resultPreviews.clear();
+    m_resultPreviews.reserve(m_snapshot->dialogs.size() + m_snapshot->snippets.size());
+    for (const DialogSearchResult& result : std::as_const(m_snapshot->dialogs))
+        m_resultPreviews.insert(dialogResultPreviewEntryId(result.stableKey()), result.preview);
+    for (const SnippetSearchResult& result : std::as_const(m_snapshot->snippets))
+        m_resultPreviews.insert(snippetResultPreviewEntryId(result.snippetId), result.preview);
 }
 
 void WorkspaceSearchHighlightService::rebuildWorkspaceEntries()

@@ -115,13 +115,18 @@ private:
     bool hasSettledSnapshot() const { return m_snapshot.has_value(); }
     QList<WorkspaceSearchHighlightEntryMatch> buildEntryMatches(const QString& text) const;
     EntryState entryState(const QString& text) const;
+    // A hit's excerpt with the ranges its marks give (matched afresh when it has none).
+    EntryState previewState(const QString& preview) const;
     void rebuildResultEntries();
     void rebuildWorkspaceEntries();
 
     WorkspaceSearchService& m_workspaceSearch;
     WorkspaceQuickSearchService& m_quickSearch;
     WorkspaceSearchHighlightWorkspaceScope m_workspaceScope;
-    QHash<QString, EntryState> m_resultEntries;
+    // Each hit's excerpt as the search marked it, by its preview's entry id. Its ranges are made
+    // when a row looks them up: a common term has tens of thousands of hits and only a screen
+    // of them shows. A title's ranges are the query's matches in it, made the same way.
+    QHash<QString, QString> m_resultPreviews;
     QHash<QString, EntryState> m_workspaceEntries;
     QString m_observedComposerText;
     QueryState m_query;

@@ -43,6 +43,7 @@ ExactExtentListView::ExactExtentListView(Clock& clock, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_clock(clock)
     , m_animationTimer(clock.createTimer(this, [this] { onAnimationFrame(); }))
+    , m_measureTimer(clock.createTimer(this, [this] { measureNextChunk(); }))
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* bar = verticalScrollBar();
@@ -92,7 +93,7 @@ void ExactExtentListView::setLeadingWidget(QWidget* widget)
 
 qreal ExactExtentListView::leadingExtent() const
 {
-    ensureExtents();
+    ensureExtents(measureBound(-1));
     return m_leadingExtent;
 }
 
@@ -136,6 +137,16 @@ void ExactExtentListView::setEager(bool eager)
     relayout();
 }
 
+void ExactExtentListView::setMeasuredInChunks(bool inChunks)
+{
+    if (inChunks == m_inChunks)
+        return;
+    m_inChunks = inChunks;
+    if (!inChunks)
+        m_measureTimer->stop();
+    relayout();
+}
+
 void ExactExtentListView::childrenChanged(int firstChanged)
 {
     m_extents.truncate(firstChanged);
@@ -163,7 +174,8 @@ qreal ExactExtentListView::totalExtent() const
 
 qreal ExactExtentListView::maxScrollOffset() const
 {
-    ensureExtents();
+    // In chunks the range covers what is measured; it grows chunk by chunk.
+    ensureExtents(measureBound(-1));
     const qreal content = showsEmptyFill() ? m_leadingExtent + emptyFillExtent()
                                            : childrenTop() + m_extents.total() + m_padding.bottom();
     return std::max<qreal>(0, content - viewport()->height());
@@ -171,7 +183,7 @@ qreal ExactExtentListView::maxScrollOffset() const
 
 qreal ExactExtentListView::offsetOfChild(int index) const
 {
-    ensureExtents();
+    ensureChildMeasured(index);
     Q_ASSERT(index >= 0 && index <= m_extents.count());
     const qreal start = index < m_extents.count() ? m_extents.start(index) : m_extents.total();
     return childrenTop() + start;
@@ -179,20 +191,20 @@ qreal ExactExtentListView::offsetOfChild(int index) const
 
 qreal ExactExtentListView::extentOfChild(int index) const
 {
-    ensureExtents();
+    ensureChildMeasured(index);
     Q_ASSERT(index >= 0 && index < m_extents.count());
     return m_extents.extent(index);
 }
 
 int ExactExtentListView::childIndexAt(qreal contentOffset) const
 {
-    ensureExtents();
+    ensureExtents(measureBound(contentOffset - childrenTop()));
     return m_extents.indexAt(contentOffset - childrenTop() + hitTolerance);
 }
 
 int ExactExtentListView::childIndexAtViewportPoint(const QPoint& point) const
 {
-    ensureExtents();
+    ensureExtents(measureBound(point.y() + qRound(m_offset) - childrenTop()));
     return m_extents.indexAtPixel(point.y() + qRound(m_offset) - childrenTop());
 }
 
@@ -278,7 +290,7 @@ bool ExactExtentListView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void ExactExtentListView::ensureExtents(qreal stopBeyond) const
+void ExactExtentListView::ensureExtents(qreal stopBeyond, int through) const
 {
     m_leadingExtent = m_leading ? heightAtWidth(*m_leading, viewport()->width()) : 0;
     const qreal width = crossAxisExtent();
@@ -288,8 +300,41 @@ void ExactExtentListView::ensureExtents(qreal stopBeyond) const
     }
     const int count = m_source ? m_source->childCount() : 0;
     m_extents.truncate(count);
-    m_extents.fill(
-        count, [&](int index) { return m_source->childExtent(index, width); }, stopBeyond);
+    const auto extentOf = [&](int index) {
+        return m_source->childExtent(index, width);
+    };
+    if (through >= m_extents.count())
+        m_extents.fill(std::min(through + 1, count), extentOf);
+    m_extents.fill(count, extentOf, stopBeyond);
+}
+
+qreal ExactExtentListView::measureBound(qreal offset) const
+{
+    if (!m_inChunks)
+        return std::numeric_limits<qreal>::infinity();
+    return offset < 0 ? offset : offset + std::max(viewport()->height(), 1);
+}
+
+void ExactExtentListView::ensureChildMeasured(int index) const
+{
+    if (!m_inChunks) {
+        ensureExtents();
+        return;
+    }
+    ensureExtents(-1, index);
+    if (index < m_extents.count())
+        ensureExtents(measureBound(m_extents.end(index)));
+}
+
+void ExactExtentListView::measureNextChunk()
+{
+    if (!m_inChunks || !m_source || !isVisible())
+        return;
+    ensureExtents(-1, m_extents.count() + measureChunk - 1);
+    // Only the range grows: the rows in view were measured before.
+    syncScrollBar();
+    if (m_extents.count() < m_source->childCount())
+        m_measureTimer->start(0);
 }
 
 int ExactExtentListView::childrenTop() const
@@ -353,7 +398,7 @@ void ExactExtentListView::relayout()
             const bool last = pass == maxLayoutPasses;
             if (!last && showScrollBarBeforeMeasuring())
                 continue;
-            ensureExtents();
+            ensureExtents(measureBound(m_offset + viewport()->height() - childrenTop()));
             m_offset = std::clamp<qreal>(m_offset, 0, maxScrollOffset());
             syncScrollBar();
             if (m_layoutAgain && !last)
@@ -363,6 +408,9 @@ void ExactExtentListView::relayout()
                 break;
         }
     }
+    if (m_inChunks && m_source && m_extents.count() < m_source->childCount() &&
+        !m_measureTimer->isActive())
+        m_measureTimer->start(0);
     if (m_offset != offsetBefore)
         emit scrollOffsetChanged(m_offset, false);
 }

@@ -92,6 +92,18 @@ public:
     void setEager(bool eager);
     bool isEager() const { return m_eager; }
 
+    // Measured in chunks: a layout measures the children it places and a screen below them, and
+    // the rest follow `measureChunk` at a time, one chunk per turn of the event loop, so a list
+    // of tens of thousands of children shows its first screen at once and the event loop never
+    // waits long. Until the last chunk the scroll range covers only the measured children (it
+    // grows to the exact range); asking for a child's offset or extent measures through it
+    // first. Off: every layout measures every child.
+    void setMeasuredInChunks(bool inChunks);
+    bool isMeasuredInChunks() const { return m_inChunks; }
+    static constexpr int measureChunk = 200;
+    // The children whose extents are known, from the first on.
+    int measuredChildCount() const { return m_extents.count(); }
+
     // The source's data changed from child `firstChanged` on (its count, extents, kinds or
     // contents): the extents from there are measured again and every built row is bound again.
     void childrenChanged(int firstChanged = 0);
@@ -101,7 +113,7 @@ public:
 
     // The width the rows get and the source measures for.
     qreal crossAxisExtent() const;
-    // The sum of the children's extents (padding excluded).
+    // The sum of the children's extents (padding excluded); measures every child.
     qreal totalExtent() const;
     qreal scrollOffset() const { return m_offset; }
     qreal maxScrollOffset() const;
@@ -150,7 +162,15 @@ private:
         QWidget* widget = nullptr;
     };
 
-    void ensureExtents(qreal stopBeyond = std::numeric_limits<qreal>::infinity()) const;
+    // Measures until the total passes `stopBeyond`, and at least through child `through`.
+    void ensureExtents(qreal stopBeyond = std::numeric_limits<qreal>::infinity(),
+                       int through = -1) const;
+    // What a lookup needs measured: everything, or in chunks only through `offset` and a screen
+    // beyond it.
+    qreal measureBound(qreal offset) const;
+    // Measures through child `index` (and a screen beyond it in chunks).
+    void ensureChildMeasured(int index) const;
+    void measureNextChunk();
     // Where the first child starts: below the leading widget and the top padding.
     int childrenTop() const;
     bool showsEmptyFill() const;
@@ -179,6 +199,8 @@ private:
     // Measured with the extents, at the viewport's width.
     mutable int m_leadingExtent = 0;
     bool m_eager = false;
+    bool m_inChunks = false;
+    std::unique_ptr<ClockTimer> m_measureTimer;
     qreal m_offset = 0;
 
     // Extents measured at m_measuredWidth; cut back when the data changes, dropped when the

@@ -102,9 +102,10 @@ qreal sumOfVariedExtents(int count)
 class ExactExtentListViewTest : public ::testing::Test
 {
 protected:
-    void show(FakeSource& source, QSize size = {300, 400})
+    void show(FakeSource& source, QSize size = {300, 400}, bool inChunks = false)
     {
         m_view = new ExactExtentListView(m_clock, &m_window);
+        m_view->setMeasuredInChunks(inChunks);
         m_view->setObjectName(QStringLiteral("list"));
         m_view->setFrameShape(QFrame::NoFrame);
         m_view->setPadding(QMargins(12, 12, 12, 12));
@@ -190,6 +191,41 @@ TEST_F(ExactExtentListViewTest, ScrollRangeIsExactBeforeFarRowsAreBuiltAndRowsMe
     const QRect last = m_view->rowWidget(9'999)->geometry();
     EXPECT_EQ(last.bottom() + 1, 12 + qRound(total) - qRound(m_view->maxScrollOffset()));
     EXPECT_NEAR(last.bottom() + 1 + 12, 400, 1);
+}
+
+TEST_F(ExactExtentListViewTest, InChunksOnlyTheFirstScreensAreMeasuredUntilTheEventLoopTurns)
+{
+    FakeSource source(10'000, variedExtent);
+    show(source, {300, 400}, true);
+    // At least 20.3 high: a screen holds at most 20 children; two screens and a pass before
+    // the scroll bar took its width.
+    EXPECT_LE(m_view->measuredChildCount(), 42);
+    EXPECT_LT(source.measured, 80);
+    const auto first = builtRows();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.begin()->first, 0);
+    EXPECT_EQ(int(first.size()), first.rbegin()->first + 1);
+    const qreal shownRange = m_view->maxScrollOffset();
+    EXPECT_LT(shownRange, 12 + m_view->measuredChildCount() * 45.0);
+    EXPECT_EQ(m_view->verticalScrollBar()->maximum(), int(std::ceil(shownRange)));
+
+    // A far child asked for is measured through, and a screen below it, no further.
+    const qreal middle = m_view->offsetOfChild(5'000);
+    EXPECT_NEAR(middle, 12 + sumOfVariedExtents(5'000), 1e-6);
+    EXPECT_LE(m_view->measuredChildCount(), 5'000 + 21);
+
+    // The rest follows on the event loop, each child measured once, to the exact range.
+    const int measuredBefore = source.measured;
+    const int knownBefore = m_view->measuredChildCount();
+    m_clock.advance(0);
+    EXPECT_EQ(m_view->measuredChildCount(), 10'000);
+    EXPECT_EQ(source.measured - measuredBefore, 10'000 - knownBefore);
+    const qreal total = sumOfVariedExtents(10'000);
+    EXPECT_NEAR(m_view->maxScrollOffset(), 12 + total + 12 - 400, 1e-6);
+    EXPECT_EQ(m_view->verticalScrollBar()->maximum(), int(std::ceil(m_view->maxScrollOffset())));
+    EXPECT_EQ(builtRows().size(), first.size());
+    m_view->jumpTo(m_view->maxScrollOffset());
+    expectRowsMatchViewport();
 }
 
 TEST_F(ExactExtentListViewTest, RowsAreRecycledPerKindAndBlankChildrenHaveNone)

@@ -322,6 +322,30 @@ protected:
     }
 };
 
+TEST_F(ManyResultsViewTest, OnlyTheHitsOnTheFirstScreensAreLaidOutUntilTheEventLoopTurns)
+{
+    loadSummaries();
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    ExactExtentListView& list = view->list();
+    const int rowCount = view->rows().count();
+    // Cards are at least 40 high: two 600-pixel screens hold no more than 30 rows.
+    EXPECT_LE(list.measuredChildCount(), 32);
+    const QStringList first = shownRows();
+    ASSERT_GE(first.size(), 2);
+    EXPECT_EQ(first[0], u"Tasks 500 found"_s);
+    const qreal partialRange = list.maxScrollOffset();
+
+    // The rest arrives with the event loop: the same rows, the exact range.
+    clock.advance(0);
+    EXPECT_EQ(list.measuredChildCount(), rowCount);
+    EXPECT_EQ(shownRows(), first);
+    EXPECT_GT(list.maxScrollOffset(), 10 * partialRange);
+    EXPECT_DOUBLE_EQ(list.maxScrollOffset(), list.totalExtent() +
+                                                 2 * SidebarSearchResultsView::listPadding -
+                                                 list.viewport()->height());
+}
+
 TEST_F(ManyResultsViewTest, SteppingThroughFindMatchesBringsEveryRowIntoView)
 {
     loadSummaries();

@@ -110,6 +110,9 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
     const int padding = int(listPadding);
     m_list->setPadding(QMargins(padding, padding, padding, padding));
     m_list->viewport()->setAutoFillBackground(false);
+    // A common term finds nearly every prompt: laying out every hit's preview for the exact
+    // range would hold the first screen back by seconds.
+    m_list->setMeasuredInChunks(true);
     auto* fillLayout = new QVBoxLayout(m_fill);
     fillLayout->addStretch();
     fillLayout->addWidget(m_spinner, 0, Qt::AlignHCenter);

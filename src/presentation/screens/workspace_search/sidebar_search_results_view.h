@@ -30,7 +30,8 @@ struct WorkspaceQuickSearchMatch;
 // the organised prompt hits, then "Snippets"), or, filling the body, a spinner while a search
 // runs (also over older results), the search's error text, or "No matches". The list is the
 // shared exact-extent list, so tens of thousands of hits build only the rows in view and any
-// row can be scrolled to by its measured offset.
+// row can be scrolled to by its measured offset; it measures the hits in chunks, so the first
+// screen shows before the rest are laid out and the range grows to its exact size.
 //
 // It follows the search, highlight and find-in-view services by itself; the owner hands it the
 // visible tasks' summaries (none until they are loaded), the project filter, the active
