@@ -105,7 +105,8 @@ TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
         type(typed);
         clock.advance(400);
     }
-    EXPECT_EQ(statements.take().filter(textRead), QStringList());
+    const QStringList textReads = statements.take().filter(textRead);
+    EXPECT_TRUE(textReads.isEmpty()) << textReads.join(u'\n').toStdString();
     EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two"_s);
     EXPECT_FALSE(service.composerSaveState() == ComposerSaveState::pending);
 }

@@ -211,7 +211,7 @@ TEST_F(WorkspacePaneTest, ASaveOfTheOpenPromptDoesNotReadItsRowBackWhole)
     static const QRegularExpression rowReadById(
         uR"(^SELECT .*"draft_text".* FROM "dialogs" WHERE id = \?)"_s);
     const QStringList rowReadsById = log.take().filter(rowReadById);
-    EXPECT_EQ(rowReadsById, QStringList());
+    EXPECT_TRUE(rowReadsById.isEmpty()) << rowReadsById.join(u'\n').toStdString();
     EXPECT_EQ(dialog(u"c1-d1"_s)->draftText, field->toPlainText());
     EXPECT_EQ(pane->composer()->inputs().versionLabel, versionLabel);
     EXPECT_EQ(pane->composer()->inputs().updatedLabel, u"just now"_s);
