@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,44 @@ TEST(TextNormalizerTest, Forms)
         EXPECT_EQ(TextNormalizer::normalizeSearchText(c.input), c.search);
         EXPECT_EQ(TextNormalizer::normalizeComparableText(c.input), c.comparable);
         EXPECT_EQ(TextNormalizer::normalizeTagName(c.input), c.tagName);
+    }
+}
+
+TEST(TextNormalizerTest, ComparableEqualityAgreesWithTheComparableForms)
+{
+    // Pairs that differ at every kind of place: inside a run of white space, at the ends, in
+    // U+0085 runs, after a long shared start (past the blocks compared whole) and not at all.
+    const QString shared = u"word "_s.repeated(2000);
+    const std::vector<std::pair<QString, QString>> pairs{
+        {u"a b"_s, u"a  b"_s},
+        {u"a b"_s, u"a\tb"_s},
+        {u"a b"_s, u"ab"_s},
+        {u"a b "_s, u"a b"_s},
+        {u" a b"_s, u"a b"_s},
+        {u"a\u0085b"_s, u"a b"_s},
+        {u"a\u0085 b"_s, u"a \u0085b"_s},
+        {u"a \u0085b"_s, u"a\u0085\u0085b"_s},
+        {u"a\u0085"_s, u"a"_s},
+        {u"a\r\nb"_s, u"a\nb"_s},
+        {u"ab"_s, u"abc"_s},
+        {u"abc"_s, u"abd"_s},
+        {u"x"_s, QString()},
+        {u"  "_s, QString()},
+        {QString(), QString()},
+        {shared + u"end"_s, shared + u" end"_s},
+        {shared + u"end"_s, shared + u"\n\nend  "_s},
+        {shared + u"end"_s, shared + u"ends"_s},
+        {shared + u"a  b"_s, shared + u"a b"_s},
+        {u"start "_s + shared, u"start  "_s + shared},
+        {u"start "_s + shared, u"Start "_s + shared},
+        {shared, shared},
+    };
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(a.left(40).toStdString() + " | " + b.left(40).toStdString());
+        const bool expected = TextNormalizer::normalizeComparableText(a) ==
+                              TextNormalizer::normalizeComparableText(b);
+        EXPECT_EQ(TextNormalizer::comparableTextEquals(a, b), expected);
+        EXPECT_EQ(TextNormalizer::comparableTextEquals(b, a), expected);
     }
 }
 

@@ -3,7 +3,10 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +41,89 @@ QString comparablePrefix(QStringView text, qsizetype limit)
     return form;
 }
 
+// The comparable form's units one at a time from `start` on, as comparablePrefix() would build
+// them; the text before `start` is empty or ends in a kept unit.
+class ComparableUnits
+{
+public:
+    ComparableUnits(QStringView text, qsizetype start)
+        : m_text(text)
+        , m_next(start)
+        , m_started(start > 0)
+    {}
+
+    // None past the end of the form.
+    std::optional<char16_t> next()
+    {
+        if (m_gapRead < m_gap.size())
+            return m_gap[m_gapRead++].unicode();
+        if (m_held)
+            return std::exchange(m_held, std::nullopt);
+        m_gap.clear();
+        m_gapRead = 0;
+        while (m_next < m_text.size()) {
+            const char16_t unit = m_text[m_next++].unicode();
+            if (!TextNormalizer::isTrimWhitespace(unit)) {
+                // White space before the first kept unit is dropped.
+                if (!std::exchange(m_started, true) || m_gap.isEmpty()) {
+                    m_gap.clear();
+                    return unit;
+                }
+                m_held = unit;
+                return m_gap[m_gapRead++].unicode();
+            }
+            if (!TextNormalizer::isRunWhitespace(unit))
+                m_gap.append(QChar(unit));
+            else if (!m_gap.endsWith(u' '))
+                m_gap.append(u' ');
+        }
+        return std::nullopt;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_next;
+    bool m_started;
+    // What stands before the held unit, as in comparablePrefix().
+    QString m_gap;
+    qsizetype m_gapRead = 0;
+    std::optional<char16_t> m_held;
+};
+
+qsizetype commonPrefixLength(QStringView a, QStringView b)
+{
+    const qsizetype shorter = std::min(a.size(), b.size());
+    // Whole blocks through memcmp first: a large prompt differs from its last save in one place.
+    constexpr qsizetype block = 4096;
+    qsizetype i = 0;
+    while (i + block <= shorter &&
+           std::memcmp(a.data() + i, b.data() + i, block * sizeof(QChar)) == 0)
+        i += block;
+    while (i < shorter && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 } // namespace
+
+bool TextNormalizer::comparableTextEquals(QStringView a, QStringView b)
+{
+    qsizetype start = commonPrefixLength(a, b);
+    if (start == a.size() && start == b.size())
+        return true;
+    // Back to just after the last kept unit the two share: from there both forms go on alike.
+    while (start > 0 && isTrimWhitespace(a[start - 1].unicode()))
+        --start;
+    ComparableUnits left(a, start);
+    ComparableUnits right(b, start);
+    for (;;) {
+        const std::optional<char16_t> unit = left.next();
+        if (unit != right.next())
+            return false;
+        if (!unit)
+            return true;
+    }
+}
 
 QString TextNormalizer::trim(QStringView text)
 {

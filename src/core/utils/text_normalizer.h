@@ -16,6 +16,9 @@ public:
     static QString normalizeSearchText(const QString& text);
     // The search form with every run of run white space replaced by one space, trimmed again.
     static QString normalizeComparableText(const QString& text);
+    // Whether the comparable forms of `a` and `b` are equal, without building them: the texts
+    // are read as one up to their first difference, and from there only as far as needed.
+    static bool comparableTextEquals(QStringView a, QStringView b);
     // The comparable form in lower case; the key under which tag and project names compare.
     static QString normalizeTagName(const QString& text);
     static bool hasMeaningfulText(const QString& text);

@@ -90,6 +90,33 @@ std::optional<Dialog> DialogRepository::getById(const QString& id) const
     return DialogsTable::selectFirst(m_database.connection(), u"id = ?"_s, id);
 }
 
+std::optional<bool> DialogRepository::draftTextEquals(const QString& id, const QString& text) const
+{
+    sql::Connection& connection = m_database.connection();
+    const std::optional<bool> sameBytes = connection.selectValue<bool>(
+        u"SELECT draft_text = ? FROM dialogs WHERE id = ?"_s, text, id);
+    if (!sameBytes || *sameBytes)
+        return sameBytes;
+    // Other bytes may still read back as the same text: bytes this program never writes (invalid
+    // UTF-8 from elsewhere) are read forgivingly.
+    const std::optional<QString> stored =
+        connection.selectValue<QString>(u"SELECT draft_text FROM dialogs WHERE id = ?"_s, id);
+    return stored.has_value() && *stored == text;
+}
+
+std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>
+DialogRepository::watchWithoutTextsById(const QString& id) const
+{
+    return std::make_unique<sql::WatchedQuery<std::optional<Dialog>>>(
+        m_database, sql::TableSet{DialogsTable::tableId}, [id](sql::Connection& connection) {
+            return connection.selectFirst(
+                u"SELECT id, conversation_id, status, current_version_number, '' AS draft_text,"
+                u" '' AS plain_text_search_body, sort_order, created_at, updated_at,"
+                u" completed_at, reopened_at FROM dialogs WHERE id = ?"_s,
+                [](const sql::Statement& row) { return DialogsTable::map(row); }, id);
+        });
+}
+
 std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>
 DialogRepository::watchById(const QString& id) const
 {

@@ -33,9 +33,17 @@ public:
     explicit DialogRepository(AppDatabase& database);
 
     std::optional<Dialog> getById(const QString& id) const;
+    // Whether the prompt's stored draft reads as `text`, compared inside SQLite first so that a
+    // large prompt that holds it is not read back; none without such a row.
+    std::optional<bool> draftTextEquals(const QString& id, const QString& text) const;
     // Whether the prompt belongs to the task and the task's timeline shows it.
     bool isVisibleDialogOf(const QString& dialogId, const QString& conversationId) const;
     std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>> watchById(const QString& id) const;
+    // The row without its texts (the draft and the search body are left empty): for views that
+    // show the row's version and times, so that each save of a large prompt does not read the
+    // prompt back.
+    std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>
+    watchWithoutTextsById(const QString& id) const;
     // Returns the number of rows written (0 or 1).
     int updateById(const QString& id, const DialogsCompanion& changes) const;
     // Inserts the row, or overwrites the given columns of the row with the same id.

@@ -1,7 +1,9 @@
 #include "application/services/editor_test_support.h"
 
 #include "app/recording_log_sink.h"
+#include "infrastructure/repositories/statement_log.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -89,6 +91,24 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
               R"("completedAt":null,"reopenedAt":null})");
     EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
               u"first second"_s);
+}
+
+TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    static const QRegularExpression textRead(uR"(^SELECT .*"draft_text".* FROM "dialogs")"_s);
+
+    test::StatementLog statements(db());
+    for (const QString& typed : {u" one"_s, u" two"_s}) {
+        type(typed);
+        clock.advance(400);
+    }
+    const QStringList textReads = statements.take().filter(textRead);
+    EXPECT_TRUE(textReads.isEmpty()) << textReads.join(u'\n').toStdString();
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two"_s);
+    EXPECT_FALSE(service.composerSaveState() == ComposerSaveState::pending);
 }
 
 TEST_F(EditorAutosaveTest, TheCheckpointSendsTheTextAsStoredEvenWithALoneSurrogate)

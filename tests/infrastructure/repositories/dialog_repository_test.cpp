@@ -134,6 +134,47 @@ TEST_F(DialogRepositoryTest, SortOrderAndLatestOpenCountHiddenPrompts)
     EXPECT_FALSE(dialogs.latestOpenDialog(u"none"_s).has_value());
 }
 
+TEST_F(DialogRepositoryTest, TheStoredDraftComparesAsItReadsBack)
+{
+    DialogsCompanion extra;
+    extra.draftText = u"caf\u00e9 \U0001F600"_s;
+    addDialog(u"d1"_s, u"c1"_s, extra);
+    EXPECT_EQ(dialogs.draftTextEquals(u"d1"_s, u"caf\u00e9 \U0001F600"_s), true);
+    EXPECT_EQ(dialogs.draftTextEquals(u"d1"_s, u"cafe \U0001F600"_s), false);
+    EXPECT_EQ(dialogs.draftTextEquals(u"d1"_s, QString()), false);
+    EXPECT_EQ(dialogs.draftTextEquals(u"none"_s, QString()), std::nullopt);
+
+    // Bytes no write of this program makes: the draft is what reading it gives.
+    db().execute(u"UPDATE dialogs SET draft_text = CAST(X'41FF42' AS TEXT) WHERE id = 'd1'"_s,
+                 {sql::updatedIn(DialogsTable::tableId)});
+    const QString asRead = dialogs.getById(u"d1"_s)->draftText;
+    EXPECT_EQ(dialogs.draftTextEquals(u"d1"_s, asRead), true);
+    EXPECT_EQ(dialogs.draftTextEquals(u"d1"_s, u"AB"_s), asRead == u"AB"_s);
+}
+
+TEST_F(DialogRepositoryTest, TheRowWithoutTextsFollowsEverythingButTheTexts)
+{
+    DialogsCompanion extra;
+    extra.draftText = u"a long prompt"_s;
+    extra.currentVersionNumber = 3;
+    addDialog(u"d1"_s, u"c1"_s, extra);
+    auto row = dialogs.watchWithoutTextsById(u"d1"_s);
+    ASSERT_TRUE(row->value() && *row->value());
+    Dialog expected = *dialogs.getById(u"d1"_s);
+    expected.draftText.clear();
+    EXPECT_EQ(**row->value(), expected);
+
+    DialogsCompanion later;
+    later.updatedAt = 99;
+    dialogs.updateById(u"d1"_s, later);
+    row->refresh();
+    EXPECT_EQ((*row->value())->updatedAt, 99);
+    EXPECT_TRUE((*row->value())->draftText.isEmpty());
+    const auto none = dialogs.watchWithoutTextsById(u"none"_s);
+    ASSERT_TRUE(none->value().has_value());
+    EXPECT_FALSE(none->value()->has_value());
+}
+
 TEST_F(DialogRepositoryTest, WritesAndTheirCascades)
 {
     DialogsCompanion row = DialogsCompanion::insert(u"d1"_s, u"c1"_s, 1, 1);

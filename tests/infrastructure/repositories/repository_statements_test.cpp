@@ -199,6 +199,14 @@ TEST_F(RepositoryStatementsTest, DialogRepository)
          [&] {
              prompts.nextSortOrder(u"c1"_s);
          }},
+        {"draftTextEquals",
+         [&] {
+             prompts.draftTextEquals(d1, u"text"_s);
+         }},
+        {"watchWithoutTextsById",
+         [&] {
+             requireFirstRun(prompts.watchWithoutTextsById(d1));
+         }},
         {"latestOpenDialog",
          [&] {
              prompts.latestOpenDialog(u"c1"_s);

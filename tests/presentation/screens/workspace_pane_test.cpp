@@ -17,6 +17,7 @@
 #include "application/services/workspace_search_service.h"
 #include "core/utils/dialog_prompt_text_projection.h"
 #include "infrastructure/navigation/external_url_opener.h"
+#include "infrastructure/repositories/statement_log.h"
 #include "presentation/screens/workspace_pane/dialog_attachment_preview_strip.h"
 #include "presentation/screens/workspace_pane/dialog_card.h"
 #include "presentation/screens/workspace_pane/dialog_reorder_menu_button.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -184,6 +186,35 @@ TEST_F(WorkspacePaneTest, ASaveOfTheOpenPromptMeasuresAndBindsItsCardAlone)
     settle();
     ASSERT_NE(pane->timeline()->cardFor(u"c1-d0"_s), nullptr);
     EXPECT_EQ(pane->timeline()->cardFor(u"c1-d0"_s)->inputs().nowMs, clock.nowMs());
+}
+
+TEST_F(WorkspacePaneTest, ASaveOfTheOpenPromptDoesNotReadItsRowBackWhole)
+{
+    addPrompts(u"c1"_s, 2);
+    clock.advance(5 * 60'000);
+    editor->selectConversation(u"c1"_s, u"c1-d1"_s);
+    showPane();
+    auto* field = pane->findChild<ComposerTextEditor*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    const QString versionLabel = pane->composer()->inputs().versionLabel;
+    ASSERT_NE(pane->composer()->inputs().updatedLabel, u"just now"_s);
+
+    test::StatementLog log(db());
+    QTest::keyClicks(field, u" more"_s);
+    clock.advance(ConversationEditorService::autosaveDelayMs);
+    settle();
+
+    // The save checks the stored draft and the composer's labels follow the row: neither needs
+    // the prompt's text read back, which for a prompt of megabytes stalls the window.
+    static const QRegularExpression rowReadById(
+        uR"(^SELECT .*"draft_text".* FROM "dialogs" WHERE id = \?)"_s);
+    const QStringList rowReadsById = log.take().filter(rowReadById);
+    EXPECT_TRUE(rowReadsById.isEmpty()) << rowReadsById.join(u'\n').toStdString();
+    EXPECT_EQ(dialog(u"c1-d1"_s)->draftText, field->toPlainText());
+    EXPECT_EQ(pane->composer()->inputs().versionLabel, versionLabel);
+    EXPECT_EQ(pane->composer()->inputs().updatedLabel, u"just now"_s);
 }
 
 TEST_F(WorkspacePaneTest, NotesWithoutPromptsShowTheHintUnderThem)

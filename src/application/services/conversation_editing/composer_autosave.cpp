@@ -220,8 +220,7 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
             const qint64 now = m_deps.clock.nowMs();
             std::optional<qint64> reopenedAt = stored->reopenedAt;
             if (context.mode == EditorMode::editExistingDialog &&
-                TextNormalizer::normalizeComparableText(text) !=
-                    TextNormalizer::normalizeComparableText(session.baselineText))
+                !TextNormalizer::comparableTextEquals(text, session.baselineText))
                 reopenedAt = now;
             const std::optional<qint64> bump =
                 session.takeActivityBump(stored->conversationId, now);
@@ -414,12 +413,15 @@ std::optional<qint64> ComposerAutosave::baseRowVersionForRecording(const QString
     if (!session.isActive(dialogId))
         return std::nullopt;
     const DialogEditHistory* history = session.activeHistory();
-    const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId);
-    if (history && row && row->draftText != history->storedText()) {
-        // Recording now would hand the other device's text to the outbox as this one's edit.
-        // No second checkpoint: this record is it.
-        keepEditsOverStoredChange(row->draftText);
-        flush({.suppressDialogSyncCheckpoint = true});
+    // The row is read only when it holds another text: a large prompt is not read back after
+    // every save.
+    if (history && m_deps.dialogs.draftTextEquals(dialogId, history->storedText()) == false) {
+        if (const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId)) {
+            // Recording now would hand the other device's text to the outbox as this one's
+            // edit. No second checkpoint: this record is it.
+            keepEditsOverStoredChange(row->draftText);
+            flush({.suppressDialogSyncCheckpoint = true});
+        }
     }
     return session.heldBaseRowVersion;
 }
@@ -428,10 +430,13 @@ void ComposerAutosave::trackRowBeforeOwnWrite(const QString& dialogId)
 {
     EditorSession& session = m_session;
     const DialogEditHistory* history = session.activeHistory();
-    const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId);
-    if (!history || !row)
+    if (!history)
         return;
-    if (row->draftText == history->storedText())
+    const std::optional<bool> same =
+        m_deps.dialogs.draftTextEquals(dialogId, history->storedText());
+    if (!same)
+        return;
+    if (*same)
         session.seenRowVersion = serverRowVersionOf(dialogId);
     else if (!session.heldBaseRowVersion)
         session.heldBaseRowVersion = session.seenRowVersion;

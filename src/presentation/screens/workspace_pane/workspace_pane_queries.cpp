@@ -74,7 +74,7 @@ std::optional<Dialog> WorkspacePaneQueries::openDialog(const std::optional<QStri
         return std::nullopt;
     }
     const auto& row = queryFor(m_openDialog, *dialogId, [this](const QString& id) {
-                          return m_dialogRepository.watchById(id);
+                          return m_dialogRepository.watchWithoutTextsById(id);
                       }).value();
     return row ? *row : std::nullopt;
 }

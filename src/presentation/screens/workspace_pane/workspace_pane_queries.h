@@ -45,7 +45,8 @@ public:
     // then goes) or not answered yet.
     const std::vector<DialogQuickSearchScopeItem>* quickSearchScope(const QString& conversationId,
                                                                     bool wanted);
-    // The row of the prompt open in the composer; none without one (its query then goes).
+    // The row of the prompt open in the composer without its texts (the composer holds them);
+    // none without one (its query then goes).
     std::optional<Dialog> openDialog(const std::optional<QString>& dialogId);
     // The attachments of the prompt open in the composer; none without one (its query then
     // goes) or before the first answer.
