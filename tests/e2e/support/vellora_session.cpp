@@ -1,6 +1,7 @@
 #include "vellora_session.h"
 
 #include "demo_library.h"
+#include "demo_library_copy.h"
 #include "e2e_tools.h"
 
 #include <QDeadlineTimer>
@@ -38,13 +39,19 @@ QString folderNameOfRunningTest()
         .replace(u'/', u'_');
 }
 
-// A fresh folder per test below VELLORA_E2E_OUTPUT_DIR (else the build's e2e output folder).
-QDir freshOutputFolder()
+// VELLORA_E2E_OUTPUT_DIR, else the build's e2e output folder.
+QDir outputRoot()
 {
     QString root = qEnvironmentVariable("VELLORA_E2E_OUTPUT_DIR");
     if (root.isEmpty())
         root = QString::fromUtf8(VELLORA_E2E_DEFAULT_OUTPUT_DIR);
-    QDir folder(QDir(root).filePath(folderNameOfRunningTest()));
+    return QDir(root);
+}
+
+// A fresh folder per test below the output folder.
+QDir freshOutputFolder()
+{
+    QDir folder(outputRoot().filePath(folderNameOfRunningTest()));
     folder.removeRecursively();
     if (!folder.mkpath(u"."_s))
         fail(u"cannot create the output folder "_s + folder.path());
@@ -127,7 +134,7 @@ VelloraSession::VelloraSession(const SessionOptions& options)
     for (const auto& [name, value] : options.environment)
         m_environment.insert(name, value);
     if (options.library != SessionOptions::Library::none) {
-        const QString library = demo::writeDemoLibraryIntoHome(m_home.path());
+        const QString library = copyDemoLibraryIntoHome(m_home.path(), outputRoot());
         if (options.library == SessionOptions::Library::demoWithHugePrompt)
             demo::makeFirstPromptHuge(library);
     }
