@@ -107,8 +107,10 @@ double elapsedMs(const std::function<void()>& work)
 qreal rebuild(const std::vector<ConversationListOrderRecord>& records, const Clock& clock,
               const std::shared_ptr<SidebarTileExtentCache>& cache)
 {
+    // As a new answer of the task list: the list kept anew, so its order is made again.
+    const SidebarKeptList kept(records);
     SidebarBodyInputs inputs;
-    inputs.records = &records;
+    inputs.records = &kept;
     inputs.grouping = {.isStatusGroupingEnabled = true};
     SidebarBody body = computeSidebarBody(inputs);
     auto binding = std::make_shared<SidebarConversationListBinding>();

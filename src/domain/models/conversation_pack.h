@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vellora::conversation_pack {
@@ -132,25 +133,39 @@ inline std::vector<qsizetype> memberPositions(const Grouping& grouping, const Pa
     return positions;
 }
 
-// The packs sorted by `packBefore`, each pack's members in member order, one after the other.
+// The positions of `records` with the packs sorted by `packBefore`, each pack's members in
+// member order, one after the other. Leaves `grouping.packs` in that order.
 template<typename Record, typename PackBefore>
-std::vector<Record> flatten(std::vector<Record> records, Grouping grouping, PackBefore&& packBefore)
+std::vector<qsizetype> flattenedPositions(const std::vector<Record>& records, Grouping& grouping,
+                                          PackBefore&& packBefore)
 {
     std::sort(grouping.packs.begin(), grouping.packs.end(), packBefore);
-    std::vector<Record> ordered;
+    std::vector<qsizetype> ordered;
     ordered.reserve(records.size());
     for (const Pack& pack : grouping.packs) {
         if (pack.size == 1) {
-            ordered.push_back(std::move(records[size_t(pack.head)]));
+            ordered.push_back(pack.head);
             continue;
         }
         std::vector<qsizetype> positions = memberPositions(grouping, pack);
         std::sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
             return memberBefore(records[size_t(a)], records[size_t(b)]);
         });
-        for (const qsizetype position : positions)
-            ordered.push_back(std::move(records[size_t(position)]));
+        ordered.insert(ordered.end(), positions.begin(), positions.end());
     }
+    return ordered;
+}
+
+// The packs sorted by `packBefore`, each pack's members in member order, one after the other.
+template<typename Record, typename PackBefore>
+std::vector<Record> flatten(std::vector<Record> records, Grouping grouping, PackBefore&& packBefore)
+{
+    const std::vector<qsizetype> positions =
+        flattenedPositions(records, grouping, std::forward<PackBefore>(packBefore));
+    std::vector<Record> ordered;
+    ordered.reserve(records.size());
+    for (const qsizetype position : positions)
+        ordered.push_back(std::move(records[size_t(position)]));
     return ordered;
 }
 

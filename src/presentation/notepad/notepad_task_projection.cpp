@@ -2,7 +2,6 @@
 
 #include "core/dialog_status.h"
 #include "core/utils/time_utils.h"
-#include "presentation/conversations/conversation_list_ordering.h"
 
 #include <QHash>
 #include <QSet>
@@ -18,15 +17,19 @@ namespace {
 
 using Records = std::vector<ConversationListOrderRecord>;
 
+bool isListed(const ConversationListOrderRecord& record,
+              const NotepadConversationProjectionInput& input)
+{
+    return (!input.projectId || record.projectId == *input.projectId) &&
+           input.statusFilter.isSelected(record.status);
+}
+
 Records filtered(const Records& records, const NotepadConversationProjectionInput& input)
 {
     Records kept;
     for (const ConversationListOrderRecord& record : records) {
-        if (input.projectId && record.projectId != *input.projectId)
-            continue;
-        if (!input.statusFilter.isSelected(record.status))
-            continue;
-        kept.push_back(record);
+        if (isListed(record, input))
+            kept.push_back(record);
     }
     return kept;
 }
@@ -104,13 +107,21 @@ std::vector<ConversationListOrderRecord>
 NotepadConversationProjection::resolve(const std::vector<ConversationListOrderRecord>& records,
                                        const NotepadConversationProjectionInput& input)
 {
-    const Records kept = filtered(records, input);
+    return resolve(KeptConversationListOrder(records), input);
+}
+
+std::vector<ConversationListOrderRecord>
+NotepadConversationProjection::resolve(const KeptConversationListOrder& records,
+                                       const NotepadConversationProjectionInput& input)
+{
     const Records ordered =
-        input.searchOrder
-            ? inSearchOrder(kept, *input.searchOrder)
-            : ConversationListOrdering::order(kept, input.settings.isPriorityGroupingEnabled
-                                                        ? ConversationListOrderingMode::repository
-                                                        : ConversationListOrderingMode::classic);
+        input.searchOrder ? inSearchOrder(filtered(records.records(), input), *input.searchOrder)
+                          : records.order(input.settings.isPriorityGroupingEnabled
+                                              ? ConversationListOrderingMode::repository
+                                              : ConversationListOrderingMode::classic,
+                                          [&input](const ConversationListOrderRecord& record) {
+                                              return isListed(record, input);
+                                          });
     if (!input.settings.isStatusGroupingEnabled)
         return ordered;
     return groupedByStatus(ordered, input);

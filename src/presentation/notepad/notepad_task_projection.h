@@ -4,6 +4,7 @@
 #include "domain/models/conversation_list_order_record.h"
 #include "domain/models/rows/project.h"
 #include "domain/models/workspace_view_state.h"
+#include "presentation/conversations/conversation_list_ordering.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,10 @@ class NotepadConversationProjection
 public:
     NotepadConversationProjection() = delete;
 
+    // From a kept list, a filter change takes its order from the list's kept order.
+    static std::vector<ConversationListOrderRecord>
+    resolve(const KeptConversationListOrder& records,
+            const NotepadConversationProjectionInput& input);
     static std::vector<ConversationListOrderRecord>
     resolve(const std::vector<ConversationListOrderRecord>& records,
             const NotepadConversationProjectionInput& input);

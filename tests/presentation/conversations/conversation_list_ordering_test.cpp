@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -21,6 +24,7 @@ struct Task
     std::optional<qint64> conflictCreatedAt = std::nullopt;
     qint64 createdAt = 1;
     const char* title = "Task";
+    const char* status = "OPEN";
 };
 
 std::vector<ConversationListOrderRecord> records(const std::vector<Task>& tasks)
@@ -40,6 +44,7 @@ std::vector<ConversationListOrderRecord> records(const std::vector<Task>& tasks)
         record.conflictCreatedAt = task.conflictCreatedAt;
         record.createdAt = task.createdAt;
         record.derivedTitle = QString::fromUtf8(task.title);
+        record.status = QString::fromUtf8(task.status);
         result.push_back(record);
     }
     return result;
@@ -162,6 +167,83 @@ TEST(ConversationListOrderingTest, ClassicModeOrdersByPinActivityAndLowerCasedTi
                                                         ConversationListOrderingMode::classic)),
                   c.expected);
     }
+}
+
+// A task list shown through a status filter: a conflict copy that outran its original, a
+// pinned task and a pack whose members share the filter's verdict.
+std::vector<ConversationListOrderRecord> keptOrderFixture()
+{
+    return records({
+        {.id = "a", .lastActivityAt = 100, .title = "Zeta"},
+        {.id = "a2",
+         .lastActivityAt = 900,
+         .group = "a",
+         .origin = "a",
+         .title = "Alpha",
+         .status = "DONE"},
+        {.id = "b", .priority = 5, .lastActivityAt = 500, .title = "Beta"},
+        {.id = "c", .lastActivityAt = 300, .title = "Gamma", .status = "DONE"},
+        {.id = "p", .pinned = true, .lastActivityAt = 1, .title = "Pinned", .status = "DONE"},
+        {.id = "d", .lastActivityAt = 300, .title = "delta"},
+        {.id = "d2", .lastActivityAt = 50, .group = "d", .origin = "d", .title = "Delta copy"},
+    });
+}
+
+TEST(KeptConversationListOrderTest, APartIsOrderedAsIfSortedOnItsOwn)
+{
+    const std::vector<ConversationListOrderRecord> all = keptOrderFixture();
+    const struct
+    {
+        const char* name;
+        QStringList statuses; // none: every record
+        QStringList classic;
+    } cases[] = {
+        {"the whole list", {}, {u"p"_s, u"a"_s, u"a2"_s, u"b"_s, u"d"_s, u"d2"_s, u"c"_s}},
+        {"an original without its newer copy falls back to its own activity",
+         {u"OPEN"_s},
+         {u"b"_s, u"d"_s, u"d2"_s, u"a"_s}},
+        {"a copy without its original keeps its own place", {u"DONE"_s}, {u"p"_s, u"a2"_s, u"c"_s}},
+        {"nothing listed", {u"EXECUTING"_s}, {}},
+    };
+    const KeptConversationListOrder kept(all);
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto listed = [&](const ConversationListOrderRecord& record) {
+            return testCase.statuses.isEmpty() || testCase.statuses.contains(record.status);
+        };
+        std::vector<ConversationListOrderRecord> part;
+        std::ranges::copy_if(all, std::back_inserter(part), listed);
+        for (const auto mode :
+             {ConversationListOrderingMode::classic, ConversationListOrderingMode::repository}) {
+            EXPECT_EQ(idsOf(kept.order(mode, listed)),
+                      idsOf(ConversationListOrdering::order(part, mode)));
+        }
+        EXPECT_EQ(idsOf(kept.order(ConversationListOrderingMode::classic, listed)),
+                  testCase.classic);
+    }
+    EXPECT_EQ(kept.records(), all);
+}
+
+TEST(KeptConversationListOrderTest, SortsTheWholeListOncePerModeWhateverThePartsAskedFor)
+{
+    const KeptConversationListOrder kept(keptOrderFixture());
+    // Parts that split no pack.
+    const auto urgent = [](const ConversationListOrderRecord& record) {
+        return record.priority == 5;
+    };
+    const auto unpinned = [](const ConversationListOrderRecord& record) {
+        return !record.pinned;
+    };
+    const quint64 before = ConversationListOrdering::sortCount();
+
+    for (int round = 0; round < 3; ++round) {
+        kept.order(ConversationListOrderingMode::classic);
+        kept.order(ConversationListOrderingMode::classic, urgent);
+        kept.order(ConversationListOrderingMode::classic, unpinned);
+        kept.order(ConversationListOrderingMode::repository, unpinned);
+    }
+
+    EXPECT_EQ(ConversationListOrdering::sortCount() - before, 2u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "application/services/workspace_search_service.h"
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "presentation/conversations/conversation_list_ordering.h"
 #include "presentation/notepad/notepad_mode_controller.h"
 #include "presentation/notepad/notepad_mode_preferences_store.h"
 #include "presentation/shortcuts/workspace_shortcut_guide_row.h"
@@ -637,6 +638,35 @@ TEST_F(NotepadTaskBarsTest, TenThousandTasksBuildOnlyTheRowsInView)
     list->jumpTo(list->maxScrollOffset());
     QApplication::processEvents();
     EXPECT_LT(list->findChildren<NotepadVerticalTaskRow*>().size(), 40);
+}
+
+TEST_F(NotepadTaskBarsTest, AStatusFilterChangeListsTheKeptOrderWithoutSortingAgain)
+{
+    open();
+    ConversationsCompanion draft;
+    draft.status = u"DRAFT"_s;
+    addTask(u"draft1"_s, u"p1"_s, draft);
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-draft1"_s); }));
+    const auto listedIds = [this] {
+        QStringList ids;
+        for (const auto& record : bars().visibleConversations(std::nullopt, mode.statusFilter()))
+            ids.append(record.id);
+        return ids;
+    };
+    const QStringList everything = listedIds();
+    const quint64 sortsBefore = ConversationListOrdering::sortCount();
+
+    mode.setStatusFilter(ConversationStatusFilter::selected(QStringList{u"DRAFT"_s}));
+    QApplication::processEvents();
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    EXPECT_EQ(listedIds(), QStringList{u"draft1"_s});
+    mode.setStatusFilter(ConversationStatusFilter::all());
+    QApplication::processEvents();
+
+    EXPECT_TRUE(shows(u"notepadVerticalTask-c1"_s));
+    EXPECT_EQ(listedIds(), everything);
+    EXPECT_EQ(ConversationListOrdering::sortCount(), sortsBefore);
 }
 
 TEST_F(NotepadTaskBarsTest, ThePickerListsTheVisibleTasksAndOpensTheChosenOne)

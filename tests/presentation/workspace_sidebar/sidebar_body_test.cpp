@@ -81,8 +81,9 @@ TEST(SidebarBody, EmptyStatesFollowTheFilterAndTheProjectsTasks)
         std::vector<ConversationListOrderRecord> records =
             inProject(listRecords(testCase.tasks), u"p"_s);
         records.push_back(inProject(listRecords({{"elsewhere", "OPEN"}}), u"q"_s).front());
+        const SidebarKeptList kept(records);
 
-        const SidebarBody body = computeSidebarBody({.records = &records,
+        const SidebarBody body = computeSidebarBody({.records = &kept,
                                                      .projectFilterId = u"p"_s,
                                                      .statusFilter = testCase.filter,
                                                      .grouping = statusGroups});
@@ -102,9 +103,10 @@ TEST(SidebarBody, CountsCoverEveryProjectBeforeTheFilters)
     for (const auto& record :
          inProject(listRecords({{"d", "OPEN"}, {"e", "REJECTED"}, {"f", "OTHER"}}), u"q"_s))
         records.push_back(record);
+    const SidebarKeptList kept(records);
 
     const SidebarBody body = computeSidebarBody(
-        {.records = &records,
+        {.records = &kept,
          .projectFilterId = u"p"_s,
          .statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s}),
          .grouping = statusGroups});
@@ -118,7 +120,7 @@ TEST(SidebarBody, CountsCoverEveryProjectBeforeTheFilters)
 
 TEST(SidebarBody, OnlyARealQueryTurnsTheBodyToSearchResults)
 {
-    const std::vector<ConversationListOrderRecord> records = listRecords({{"a", "OPEN"}});
+    const SidebarKeptList records(listRecords({{"a", "OPEN"}}));
     const struct
     {
         QString query;
@@ -139,10 +141,9 @@ TEST(SidebarBody, OnlyARealQueryTurnsTheBodyToSearchResults)
 
 TEST(SidebarBody, PriorityGroupingKeepsTheListOrderAndElseLatestActivityLeads)
 {
-    const std::vector<ConversationListOrderRecord> records =
-        listRecords({{"old", "OPEN", false, 3, std::nullopt, 100},
-                     {"new", "OPEN", false, 5, std::nullopt, 900},
-                     {"older", "OPEN", false, 3, std::nullopt, 50}});
+    const SidebarKeptList records(listRecords({{"old", "OPEN", false, 3, std::nullopt, 100},
+                                               {"new", "OPEN", false, 5, std::nullopt, 900},
+                                               {"older", "OPEN", false, 3, std::nullopt, 50}}));
 
     const SidebarBody classic = computeSidebarBody({.records = &records, .grouping = {}});
     const SidebarBody priorityGrouped =
@@ -160,10 +161,10 @@ TEST(SidebarBody, PriorityGroupingKeepsTheListOrderAndElseLatestActivityLeads)
 TEST(SidebarBody, CollapsibleDaysAreThoseOfTheListedUnpinnedDoneTasks)
 {
     const qint64 jan5 = test::utcMs(2025, 1, 5, 12, 0);
-    const std::vector<ConversationListOrderRecord> records =
+    const SidebarKeptList records(
         listRecords({{"d", "DONE", false, 3, jan5},
                      {"pinned", "DONE", true, 3, test::utcMs(2025, 2, 1, 12, 0)},
-                     {"o", "OPEN"}});
+                     {"o", "OPEN"}}));
 
     EXPECT_EQ(
         computeSidebarBody({.records = &records, .grouping = statusGroups}).collapsibleDoneDayKeys,

@@ -9,6 +9,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
+#include "presentation/conversations/conversation_list_ordering.h"
 #include "presentation/recording_text_clipboard.h"
 #include "presentation/screens/workspace_sidebar/conversation_status_separator.h"
 #include "presentation/screens/workspace_sidebar/conversation_tile.h"
@@ -389,6 +390,38 @@ TEST_F(WorkspaceSidebarTest, UpAndDownStepThroughTheShownTasksWithoutWrapping)
     EXPECT_EQ(editor->selectedConversationId(), shown.first()) << "no wrap-around";
     controller.selectAdjacentConversation(1);
     EXPECT_EQ(editor->selectedConversationId(), shown.at(1));
+}
+
+TEST_F(WorkspaceSidebarTest, AFilterChangeListsTheKeptOrderWithoutSortingTheListAgain)
+{
+    addTasks(3, u"OPEN"_s, 50);
+    addTasks(2, u"DONE"_s, 60, 70);
+    showSidebar();
+    settle();
+    const auto listedIds = [this] {
+        QStringList ids;
+        for (const ConversationListEntry& entry : sidebar->body().entries) {
+            if (const auto* task = std::get_if<ConversationIdListEntry>(&entry))
+                ids.append(task->conversationId);
+        }
+        return ids;
+    };
+    const QStringList everything = listedIds();
+    const quint64 sortsBefore = ConversationListOrdering::sortCount();
+
+    search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    settle();
+    const QStringList open = listedIds();
+    search.setConversationStatusFilter(ConversationStatusFilter::all());
+    settle();
+
+    // No conflict copies here: the OPEN tasks keep their places relative to each other.
+    QStringList openOfEverything = everything;
+    openOfEverything.removeIf([](const QString& id) { return id.startsWith(u"done-"_s); });
+    EXPECT_EQ(open, openOfEverything);
+    EXPECT_EQ(open.size(), 4) << "c1 and the three added";
+    EXPECT_EQ(listedIds(), everything);
+    EXPECT_EQ(ConversationListOrdering::sortCount(), sortsBefore);
 }
 
 TEST_F(WorkspaceSidebarTest, TheNextSidebarComesBackWithTheGroupsAndOffsetTheLastOneLeft)

@@ -208,7 +208,7 @@ void NotepadTaskBars::setTheme(const AppThemeData& theme)
 
 void NotepadTaskBars::setRecords(std::vector<ConversationListOrderRecord> records)
 {
-    m_records = std::move(records);
+    m_records = KeptConversationListOrder(std::move(records));
     rebuild();
 }
 
@@ -265,7 +265,7 @@ NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
 std::vector<ConversationListOrderRecord> NotepadTaskBars::openRecords() const
 {
     QHash<QString, const ConversationListOrderRecord*> byId;
-    for (const ConversationListOrderRecord& record : m_records)
+    for (const ConversationListOrderRecord& record : m_records.records())
         byId.insert(record.id, &record);
     std::vector<ConversationListOrderRecord> open;
     for (const QString& id : m_services.mode.state().openConversationIds) {
@@ -478,7 +478,7 @@ QStringList NotepadTaskBars::orderedSearchConversationIds() const
     const bool separators =
         m_services.showStatusSeparators ? m_services.showStatusSeparators() : true;
     const QList<DialogSearchResult> hits = search.dialogResults();
-    return notepadOrderedSearchConversationIds({m_records, names, hits,
+    return notepadOrderedSearchConversationIds({m_records.records(), names, hits,
                                                 m_services.mode.statusFilter(),
                                                 sidebar.normalQuickActions, separators, true});
 }

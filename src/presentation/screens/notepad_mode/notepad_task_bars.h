@@ -2,6 +2,7 @@
 
 #include "domain/models/rows/project.h"
 #include "domain/models/workspace_view_state.h"
+#include "presentation/conversations/conversation_list_ordering.h"
 #include "presentation/notepad/notepad_task_bar_logic.h"
 #include "presentation/screens/notepad_mode/notepad_task_bar_views.h"
 #include "presentation/screens/notepad_mode/notepad_top_bar_views.h"
@@ -133,7 +134,8 @@ private:
     std::unique_ptr<NotepadTaskBarDrag> m_drag;
     std::unique_ptr<NotepadTaskBarReveal> m_reveal;
     QWidget* m_screen;
-    std::vector<ConversationListOrderRecord> m_records;
+    // Kept with its order: a filter change takes the order of the tasks it lists from it.
+    KeptConversationListOrder m_records;
     std::vector<Project> m_projects;
 
     QWidget* m_topBar = nullptr;

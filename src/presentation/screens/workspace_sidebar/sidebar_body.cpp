@@ -1,7 +1,6 @@
 #include "sidebar_body.h"
 
 #include "core/utils/text_normalizer.h"
-#include "presentation/conversations/conversation_list_ordering.h"
 
 namespace vellora {
 
@@ -42,13 +41,17 @@ SidebarEmptyState emptyStateFor(const ConversationStatusFilter& filter, bool pro
 
 } // namespace
 
+SidebarKeptList::SidebarKeptList(std::vector<ConversationListOrderRecord> records)
+    : m_order(std::move(records))
+    , m_counts(countsByProject(m_order.records()))
+{}
+
 SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
 {
     SidebarBody body;
     if (!inputs.records)
         return body;
-    const std::vector<ConversationListOrderRecord>& all = *inputs.records;
-    body.countsByProjectId = countsByProject(all);
+    body.countsByProjectId = inputs.records->countsByProjectId();
 
     if (!TextNormalizer::normalizeComparableText(inputs.searchQuery).isEmpty()) {
         body.mode = SidebarBodyMode::search;
@@ -56,19 +59,19 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
     }
     body.mode = SidebarBodyMode::list;
 
-    bool projectHasTasks = false;
-    std::vector<ConversationListOrderRecord> shown;
-    shown.reserve(all.size());
-    for (const ConversationListOrderRecord& record : all) {
-        if (inputs.projectFilterId && record.projectId != *inputs.projectFilterId)
-            continue;
-        projectHasTasks = true;
-        if (inputs.statusFilter.isSelected(record.status))
-            shown.push_back(record);
-    }
-    body.orderedRecords = ConversationListOrdering::order(
-        shown, inputs.grouping.isPriorityGroupingEnabled ? ConversationListOrderingMode::repository
-                                                         : ConversationListOrderingMode::classic);
+    const std::optional<QString>& projectId = inputs.projectFilterId;
+    const bool projectHasTasks =
+        !projectId ? !inputs.records->records().empty()
+                   : inputs.records->countsByProjectId().value(*projectId).total > 0;
+    const ConversationStatusFilter& statusFilter = inputs.statusFilter;
+    const auto listed = [&](const ConversationListOrderRecord& record) {
+        return (!projectId || record.projectId == *projectId) &&
+               statusFilter.isSelected(record.status);
+    };
+    body.orderedRecords = inputs.records->order().order(
+        inputs.grouping.isPriorityGroupingEnabled ? ConversationListOrderingMode::repository
+                                                  : ConversationListOrderingMode::classic,
+        listed);
     body.recordsById.reserve(qsizetype(body.orderedRecords.size()));
     body.listIndexById.reserve(qsizetype(body.orderedRecords.size()));
     for (int index = 0; index < int(body.orderedRecords.size()); ++index) {

@@ -2,6 +2,7 @@
 
 #include "core/conversation_status_filter.h"
 #include "domain/models/conversation_list_order_record.h"
+#include "presentation/conversations/conversation_list_ordering.h"
 #include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker_model.h"
 
@@ -39,10 +40,28 @@ struct SidebarEmptyState
     bool operator==(const SidebarEmptyState&) const = default;
 };
 
+// The task list as the sidebar keeps it (see sidebarListRecords), with what every build would
+// otherwise derive from the whole list again: the tasks per project, and the list's order, from
+// which a filter change takes the listed tasks' order without sorting.
+class SidebarKeptList
+{
+public:
+    explicit SidebarKeptList(std::vector<ConversationListOrderRecord> records);
+
+    const std::vector<ConversationListOrderRecord>& records() const { return m_order.records(); }
+    const KeptConversationListOrder& order() const { return m_order; }
+    // Per project id, over every task before any filter.
+    const ProjectConversationCountsById& countsByProjectId() const { return m_counts; }
+
+private:
+    KeptConversationListOrder m_order;
+    ProjectConversationCountsById m_counts;
+};
+
 struct SidebarBodyInputs
 {
     // The task list as last answered (not owned); none until its first answer.
-    const std::vector<ConversationListOrderRecord>* records = nullptr;
+    const SidebarKeptList* records = nullptr;
     std::optional<QString> projectFilterId{};
     // The full-text query as typed; only white space counts as none.
     QString searchQuery{};

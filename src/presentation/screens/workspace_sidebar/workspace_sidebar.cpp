@@ -102,8 +102,9 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
         return m_bodySwitch->shown() == ShownBody::list;
     };
     revealSidebar.isAwaited = [this](const QString& conversationId) {
-        return m_records && std::ranges::find(*m_records, conversationId,
-                                              &ConversationListOrderRecord::id) == m_records->end();
+        return m_records &&
+               std::ranges::find(m_records->records(), conversationId,
+                                 &ConversationListOrderRecord::id) == m_records->records().end();
     };
     revealSidebar.expandHiddenTarget = [this](const SidebarConversationRevealRequest& request) {
         const SidebarConversationRevealExpansionPlan plan =
@@ -373,9 +374,9 @@ void WorkspaceSidebar::onListChanged()
         return;
     std::vector<ConversationListOrderRecord> records = sidebarListRecords(*value);
     // Edits of notes, preview wording or prompt counts alone leave the list as it was.
-    if (m_records && *m_records == records)
+    if (m_records && m_records->records() == records)
         return;
-    m_records = std::move(records);
+    m_records.emplace(std::move(records));
     rebuild();
 }
 

@@ -254,7 +254,7 @@ private:
     std::unique_ptr<sql::WatchedQuery<bool>> m_hasInitialSnippetsStream;
     std::unique_ptr<TaskListStream<ConversationSummary>> m_summariesStream;
     // The list as kept (see sidebarListRecords); none until the stream's first answer.
-    std::optional<std::vector<ConversationListOrderRecord>> m_records;
+    std::optional<SidebarKeptList> m_records;
     std::optional<QString> m_selectedId;
     std::optional<QString> m_projectFilter;
     bool m_showPriorityNumbers = true;
