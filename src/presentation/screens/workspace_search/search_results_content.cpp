@@ -66,7 +66,7 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
                               const QList<SnippetSearchResult>& snippetResults,
                               const std::optional<std::vector<ConversationSummary>>& summaries)
 {
-    QHash<QString, ConversationSummary> summariesById;
+    QHash<QString, std::shared_ptr<const ConversationSummary>> summariesById;
     QHash<QString, int> repositoryOrder;
     if (summaries) {
         summariesById.reserve(qsizetype(summaries->size()));
@@ -75,7 +75,7 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
             if (settings.projectFilterId && summary.projectId != *settings.projectFilterId)
                 continue;
             repositoryOrder.insert(summary.id, int(repositoryOrder.size()));
-            summariesById.insert(summary.id, summary);
+            summariesById.insert(summary.id, std::make_shared<const ConversationSummary>(summary));
         }
     }
     WorkspaceSearchResultsOrganizerConfig config;

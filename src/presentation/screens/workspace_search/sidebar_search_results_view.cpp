@@ -123,7 +123,7 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
 
     m_measures.dialogTile = [this](const WorkspaceSearchDialogTileData& tile, qreal width) {
         const SearchTileShape shape{
-            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary.has_value(),
+            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary != nullptr,
             tile.summary && m_content->showPriorityBadges, true, tile.pinned()};
         return m_tileExtents.extent(m_tileMetrics, shape, stripSearchMarks(tile.result.preview),
                                     width);
@@ -373,7 +373,7 @@ void SidebarSearchResultsView::bindRow(QWidget& row, int index)
         tile.setSecondaryClickEnabled(
             shown.kind == SearchResultsRowKind::dialogTile &&
             std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                .tile.summary.has_value());
+                .tile.summary != nullptr);
         // Keyed only while find-in-view may scroll to it.
         tile.setObjectName(m_quickSearch.isVisible() ? m_rows->revealIdOfRow(index) : QString());
         return;
