@@ -28,6 +28,13 @@ QString snippetResultRevealId(const SnippetSearchResult& result)
 
 WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope() const
 {
+    return quickSearchSidebarScope(
+        [](const WorkspaceSearchDialogTileData& tile) { return tile.result.preview; });
+}
+
+WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope(
+    const std::function<QString(const WorkspaceSearchDialogTileData&)>& previewOf) const
+{
     WorkspaceQuickSearchSidebarScope scope;
     scope.resultEntries.reserve(2 * (dialogCount + snippetResults.size()));
     for (const WorkspaceSearchResultsEntry& entry : entries) {
@@ -42,7 +49,7 @@ WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope()
                                     WorkspaceQuickSearchTarget::conversationCardTitle});
         scope.resultEntries.append(
             {WorkspaceSearchHighlightService::dialogResultPreviewEntryId(key), revealId,
-             stripSearchMarks(result.preview), result.conversationId,
+             stripSearchMarks(previewOf(dialog->tile)), result.conversationId,
              WorkspaceQuickSearchTarget::conversationCardPreview});
     }
     for (const SnippetSearchResult& snippet : snippetResults) {
