@@ -34,6 +34,7 @@
 #include "infrastructure/database/sql/statement.h"
 #include "infrastructure/repositories/search_repository.h"
 #include "infrastructure/storage/app_storage_layout.h"
+#include "presentation/screens/workspace_search/search_results_rows.h"
 #include "presentation/screens/workspace_search/sidebar_search_results_view.h"
 #include "presentation/screens/workspace_search/workspace_full_text_search_field.h"
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
@@ -51,6 +52,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyleHints>
@@ -623,24 +625,46 @@ private:
 };
 
 // Typing "parser" into the sidebar's search field at a typist's pace on the generated library
-// (88,726 hits), timed from the last key to the painted frame of the results list showing hits;
-// beside it, the bare statement for the first screen of ranked ids. The field is emptied
-// between rounds (select all, Backspace).
+// (88,726 hits), timed from the last key to the painted frame of the results list showing hits,
+// every shown card with its preview; also from the end of the 180 ms debounce (the search
+// starting) to that frame. Beside it, the bare statement for the first screen of ranked ids. The
+// field is emptied between rounds (select all, Backspace).
 void measureSearch(RunningProgram& program, const LibraryFolder& folder)
 {
     WorkspaceSidebar& sidebar = program.screen()->sidebar();
     QLineEdit& input = *sidebar.searchField().input();
     SidebarSearchResultsView& results = sidebar.searchResults();
-    const WorkspaceSearchService& search = program.search();
+    WorkspaceSearchService& search = program.search();
     QWidget& listViewport = *results.list().viewport();
     QWindow& window = *program.window().windowHandle();
     const QString term = u"parser"_s;
+    // The first screen is complete once no card built shows a hit still waiting for its
+    // preview.
     const auto resultsShown = [&] {
-        return !search.isSearchInProgress() && !search.dialogResults().isEmpty() &&
-               results.state() == SidebarSearchResultsView::State::results;
+        if (search.isSearchInProgress() || search.dialogResultCount() == 0 ||
+            results.state() != SidebarSearchResultsView::State::results)
+            return false;
+        for (int row = 0; row < results.rows().count(); ++row) {
+            const SearchResultsRow& shown = results.rows().rows()[size_t(row)];
+            if (shown.kind != SearchResultsRowKind::dialogTile || !results.list().rowWidget(row))
+                continue;
+            const auto& entry =
+                std::get<WorkspaceSearchResultsDialogEntry>(results.content().entries[shown.index]);
+            if (search.isDialogPreviewPending(entry.tile.resultIndex))
+                return false;
+        }
+        return true;
     };
+    std::optional<qint64> searchStartedNs;
+    const QMetaObject::Connection watchStart =
+        QObject::connect(&search, &WorkspaceSearchService::changed, &search, [&] {
+            if (search.isSearching() && !searchStartedNs)
+                searchStartedNs = application().nowNs();
+        });
+    const auto stopWatching = qScopeGuard([&] { QObject::disconnect(watchStart); });
     constexpr int rounds = 5;
     std::vector<double> toFrame;
+    std::vector<double> fromDebounce;
     std::vector<double> stalls;
     std::vector<double> bareTimes;
     int hits = 0;
@@ -664,8 +688,12 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
             runFor(keyIntervalMs);
         }
         app.takeLongestEventMs();
+        searchStartedNs.reset();
+        const qint64 lastKeyNs = app.nowNs();
         toFrame.push_back(changeToFrame(
             listViewport, [&] { QTest::keyClick(&window, term.back().toLatin1()); }, resultsShown));
+        if (searchStartedNs)
+            fromDebounce.push_back(toFrame.back() - double(*searchStartedNs - lastKeyNs) / 1e6);
         runFor(quietAfterTypingMs);
         stalls.push_back(app.takeLongestEventMs());
         hits = int(search.dialogResults().size());
@@ -690,6 +718,12 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
                 bareRows, bareP50, p50 / bareP50, *std::max_element(stalls.begin(), stalls.end()),
                 p50 <= 100 && *std::max_element(stalls.begin(), stalls.end()) <= 50 ? "HOLDS"
                                                                                     : "MISSED");
+    if (!fromDebounce.empty())
+        std::printf("10,000-task library, sidebar search: from the end of the debounce to the "
+                    "first painted results p50 %.1f ms (max %.1f ms): %.1fx the bare statement\n",
+                    percentile(fromDebounce, 0.5),
+                    *std::max_element(fromDebounce.begin(), fromDebounce.end()),
+                    percentile(fromDebounce, 0.5) / bareP50);
     std::fflush(stdout);
 }
 

@@ -87,8 +87,8 @@ qreal resolveResults(const Library& data, const SearchTileMetrics& metrics)
     SearchResultsMeasures measures;
     measures.headerExtent = metrics.labelLineHeight;
     measures.dialogTile = [&](const WorkspaceSearchDialogTileData& tile, qreal width) {
-        const SearchTileShape shape{!tile.projectName.isEmpty(), tile.summary.has_value(),
-                                    tile.summary.has_value(), true, tile.pinned()};
+        const SearchTileShape shape{!tile.projectName.isEmpty(), tile.summary != nullptr,
+                                    tile.summary != nullptr, true, tile.pinned()};
         return metrics.extent(shape, stripSearchMarks(tile.result.preview), width);
     };
     qreal total = 0;

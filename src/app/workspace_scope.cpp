@@ -201,9 +201,12 @@ WorkspaceScope::WorkspaceScope(StorageScope& storage, SyncOrchestrator* syncOrch
     , m_searchService(recorded<WorkspaceSearchService>(
           "WorkspaceSearchService",
           [this] {
-              return std::make_unique<WorkspaceSearchService>(
+              auto service = std::make_unique<WorkspaceSearchService>(
                   std::make_unique<WorkerSearchRunner>(m_storage.database()),
                   m_storage.app().clock());
+              // The sidebar's results show a screen of a common word's hits at a time.
+              service->setDialogPreviewsOnDemand(true);
+              return service;
           }))
     , m_syncConflicts(recorded<SyncConflictService>(
           "SyncConflictService",

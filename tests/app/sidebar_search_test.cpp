@@ -73,6 +73,14 @@ TEST(SidebarSearchTest, ATypedQueryShowsThePromptsThatHoldItInTheChosenProjects)
     EXPECT_TRUE(keys.contains(u"dialog:d1"_s) && keys.contains(u"dialog:d2"_s))
         << keys.join(u' ').toStdString();
     EXPECT_FALSE(keys.join(u' ').contains(u"(shown"_s)) << keys.join(u' ').toStdString();
+
+    // The cards shown get their previews from the search's worker after the hits.
+    const SidebarSearchResultsView& results = program.screen()->sidebar().searchResults();
+    EXPECT_TRUE(program.waitFor([&] {
+        const SearchTile* tile = results.tileFor(u"workspace-search-dialog:dialog:d1"_s);
+        return tile && tile->inputs().preview.contains(u"parser"_s, Qt::CaseInsensitive) &&
+               !tile->inputs().previewHighlights.isEmpty();
+    }));
 }
 
 TEST(SidebarSearchTest, LeavingNotepadModeWithItsBarOnTopLeavesTheSidebarSearchingEveryTask)

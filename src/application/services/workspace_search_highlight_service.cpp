@@ -64,6 +64,8 @@ WorkspaceSearchHighlightService::WorkspaceSearchHighlightService(
 {
     connect(&m_workspaceSearch, &WorkspaceSearchService::changed, this,
             &WorkspaceSearchHighlightService::onSearchChanged);
+    connect(&m_workspaceSearch, &WorkspaceSearchService::dialogPreviewsArrived, this,
+            &WorkspaceSearchHighlightService::onDialogPreviewsArrived);
     connect(&m_quickSearch, &WorkspaceQuickSearchService::changed, this,
             &WorkspaceSearchHighlightService::onQuickSearchChanged);
 }
@@ -168,6 +170,17 @@ void WorkspaceSearchHighlightService::onSearchChanged()
         emit changed();
 }
 
+void WorkspaceSearchHighlightService::onDialogPreviewsArrived(const QList<int>& indexes)
+{
+    // The rows that show these hits bind again with them and look their ranges up then.
+    if (!hasSettledSnapshot())
+        return;
+    for (const int index : indexes) {
+        const DialogSearchResult& result = m_workspaceSearch.dialogResult(index);
+        m_resultPreviews.insert(dialogResultPreviewEntryId(result.stableKey()), result.preview);
+    }
+}
+
 void WorkspaceSearchHighlightService::onQuickSearchChanged()
 {
     if (m_quickSearch.isVisible() == m_quickSearchVisible)
@@ -184,7 +197,7 @@ WorkspaceSearchHighlightService::QueryState WorkspaceSearchHighlightService::cur
 
 WorkspaceSearchHighlightService::Snapshot WorkspaceSearchHighlightService::currentSnapshot() const
 {
-    return {m_workspaceSearch.dialogResults(), m_workspaceSearch.snippetResults()};
+    return {m_workspaceSearch.resultsVersion()};
 }
 
 bool WorkspaceSearchHighlightService::canHighlight() const
@@ -230,11 +243,17 @@ WorkspaceSearchHighlightService::previewState(const QString& preview) const
 
 void WorkspaceSearchHighlightService::rebuildResultEntries()
 {
+    const QList<DialogSearchResult> dialogs = m_workspaceSearch.dialogResults();
+    const QList<SnippetSearchResult> snippets = m_workspaceSearch.snippetResults();
     m_resultPreviews.clear();
-    m_resultPreviews.reserve(m_snapshot->dialogs.size() + m_snapshot->snippets.size());
-    for (const DialogSearchResult& result : std::as_const(m_snapshot->dialogs))
-        m_resultPreviews.insert(dialogResultPreviewEntryId(result.stableKey()), result.preview);
-    for (const SnippetSearchResult& result : std::as_const(m_snapshot->snippets))
+    for (int index = 0; index < dialogs.size(); ++index) {
+        // A preview still to come is added when it arrives; until then its row shows none.
+        if (m_workspaceSearch.isDialogPreviewPending(index))
+            continue;
+        m_resultPreviews.insert(dialogResultPreviewEntryId(dialogs[index].stableKey()),
+                                dialogs[index].preview);
+    }
+    for (const SnippetSearchResult& result : snippets)
         m_resultPreviews.insert(snippetResultPreviewEntryId(result.snippetId), result.preview);
 }
 

@@ -98,16 +98,17 @@ private:
         bool operator==(const QueryState& other) const = default;
     };
 
-    // The settled search the ranges belong to.
+    // The settled search the ranges belong to: the search's results as it last replaced them
+    // (a preview made later for a hit is followed on its own).
     struct Snapshot
     {
-        QList<DialogSearchResult> dialogs;
-        QList<SnippetSearchResult> snippets;
+        quint64 resultsVersion = 0;
 
         bool operator==(const Snapshot& other) const = default;
     };
 
     void onSearchChanged();
+    void onDialogPreviewsArrived(const QList<int>& indexes);
     void onQuickSearchChanged();
     QueryState currentQuery() const;
     Snapshot currentSnapshot() const;

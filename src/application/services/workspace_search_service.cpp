@@ -20,6 +20,8 @@ namespace {
 struct WorkspaceSearchAnswer
 {
     QList<DialogSearchResult> dialogs;
+    // Per prompt hit the index row of its excerpt still to make, or 0 (previews on demand).
+    QList<qint64> excerptRows;
     QList<SnippetSearchResult> snippets;
     bool failed = false;
 };
@@ -69,6 +71,87 @@ bool WorkspaceSearchService::isSearchInProgress() const
     return m_isSearching || m_debounceTimer->isActive();
 }
 
+bool WorkspaceSearchService::isDialogPreviewPending(int index) const
+{
+    return index >= 0 && index < m_excerptRows.size() && m_excerptRows[index] != 0;
+}
+
+void WorkspaceSearchService::requestDialogPreviews(const QList<int>& indexes)
+{
+    for (const int index : indexes) {
+        if (!isDialogPreviewPending(index) || m_previewAsked[size_t(index)])
+            continue;
+        m_previewAsked[size_t(index)] = true;
+        m_queuedPreviews.append(index);
+    }
+    if (!m_previewFetchRunning)
+        fetchQueuedPreviews();
+}
+
+void WorkspaceSearchService::fetchQueuedPreviews()
+{
+    if (m_queuedPreviews.isEmpty())
+        return;
+    QList<int> indexes = std::exchange(m_queuedPreviews, {});
+    QList<qint64> rows;
+    rows.reserve(indexes.size());
+    for (const int index : std::as_const(indexes))
+        rows.append(m_excerptRows[index]);
+    m_previewFetchRunning = true;
+    const quint64 generation = m_resultsRequest.generation;
+    auto fetch = [current = m_generation, generation, query = m_resultsRequest.comparableQuery,
+                  options = m_resultsOptions, rows = std::move(rows)](
+                     SearchWorkerContext& context) -> std::optional<QList<std::optional<QString>>> {
+        const auto isStale = [&] {
+            return current->load() != generation;
+        };
+        if (isStale())
+            return std::nullopt;
+        try {
+            return SearchRepository(context.connection(), isStale)
+                .dialogExcerpts(query, options, rows);
+        } catch (const std::exception& error) {
+            AppLogger::instance().warning(u"search previews failed"_s, LogCategory::storage, {},
+                                          QString::fromUtf8(error.what()));
+            // The hits keep empty previews rather than being asked for again and again.
+            return QList<std::optional<QString>>(rows.size());
+        }
+    };
+    m_runner->start(this,
+                    [this, generation, indexes = std::move(indexes), fetch = std::move(fetch)](
+                        SearchWorkerContext& context) -> SearchRunner::Apply {
+                        std::optional<QList<std::optional<QString>>> excerpts = fetch(context);
+                        return [this, generation, indexes, excerpts = std::move(excerpts)] {
+                            // Other hits replaced these meanwhile: they fetch their own.
+                            if (!isCurrent(generation) || m_resultsRequest.generation != generation)
+                                return;
+                            m_previewFetchRunning = false;
+                            if (!excerpts)
+                                return;
+                            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                                m_dialogResults[indexes[i]].preview =
+                                    excerpts->at(i).value_or(QString());
+                                m_excerptRows[indexes[i]] = 0;
+                            }
+                            emit dialogPreviewsArrived(indexes);
+                            fetchQueuedPreviews();
+                        };
+                    });
+}
+
+void WorkspaceSearchService::setDialogResults(QList<DialogSearchResult> results,
+                                              QList<qint64> excerptRows, const Request& request)
+{
+    ++m_resultsVersion;
+    m_dialogResults = std::move(results);
+    m_excerptRows = std::move(excerptRows);
+    m_previewAsked.assign(size_t(m_excerptRows.size()), false);
+    m_resultsRequest = request;
+    m_resultsOptions = m_options;
+    m_queuedPreviews.clear();
+    m_previewFetchRunning = false;
+}
+
 void WorkspaceSearchService::setProjectFilter(const std::optional<QString>& projectId)
 {
     if (projectId == m_projectFilter)
@@ -89,8 +172,10 @@ void WorkspaceSearchService::configureScope(const std::optional<QStringList>& co
         return;
     m_conversationScope = std::move(scope);
     m_searchSnippets = searchSnippets;
-    if (!m_searchSnippets)
+    if (!m_searchSnippets && !m_snippetResults.isEmpty()) {
         m_snippetResults.clear();
+        ++m_resultsVersion;
+    }
     if (hasQuery())
         scheduleSearch();
     emit changed();
@@ -214,7 +299,7 @@ void WorkspaceSearchService::scheduleSearch()
 
 void WorkspaceSearchService::resetToIdle()
 {
-    m_dialogResults.clear();
+    setDialogResults({}, {}, {});
     m_snippetResults.clear();
     m_hasCompletedSearch = false;
     m_isSearching = false;
@@ -231,7 +316,7 @@ void WorkspaceSearchService::applyFailure(quint64 generation, const QString& mes
 {
     if (!isCurrent(generation))
         return;
-    m_dialogResults.clear();
+    setDialogResults({}, {}, {});
     m_snippetResults.clear();
     m_hasCompletedSearch = true;
     m_errorMessage = message;
@@ -259,7 +344,8 @@ void WorkspaceSearchService::runSearch(const Request& request)
     auto search = [current = m_generation, generation, pattern = std::move(pattern),
                    query = request.comparableQuery, options = m_options,
                    scope = m_conversationScope, projectId = m_projectFilter,
-                   withSnippets = m_searchSnippets && !m_options.isRegexMode](
+                   withSnippets = m_searchSnippets && !m_options.isRegexMode,
+                   previewsOnDemand = m_previewsOnDemand](
                       SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
         const auto isStale = [&] {
             return current->load() != generation;
@@ -274,6 +360,11 @@ void WorkspaceSearchService::runSearch(const Request& request)
             if (pattern) {
                 if (!emptyScope)
                     answer.dialogs = repository.searchDialogsByRegex(*pattern, scope, projectId);
+            } else if (!emptyScope && previewsOnDemand) {
+                SearchRepository::DialogHits hits =
+                    repository.searchDialogsWithoutExcerpts(query, options, scope, projectId);
+                answer.dialogs = std::move(hits.results);
+                answer.excerptRows = std::move(hits.excerptRows);
             } else if (!emptyScope) {
                 answer.dialogs = repository.searchDialogs(query, options, scope, projectId);
             }
@@ -294,20 +385,21 @@ void WorkspaceSearchService::runSearch(const Request& request)
     };
 
     m_runner->start(this,
-                    [this, generation, search = std::move(search)](
+                    [this, request, search = std::move(search)](
                         SearchWorkerContext& context) -> SearchRunner::Apply {
                         std::optional<WorkspaceSearchAnswer> answer = search(context);
                         if (!answer)
                             return {};
                         // Runs on this object's thread; the generation may have moved on meanwhile.
-                        return [this, generation, answer = std::move(*answer)] {
+                        return [this, request, answer = std::move(*answer)]() mutable {
                             if (answer.failed) {
-                                applyFailure(generation, searchFailedMessage);
+                                applyFailure(request.generation, searchFailedMessage);
                                 return;
                             }
-                            if (!isCurrent(generation))
+                            if (!isCurrent(request.generation))
                                 return;
-                            m_dialogResults = answer.dialogs;
+                            setDialogResults(std::move(answer.dialogs),
+                                             std::move(answer.excerptRows), request);
                             m_snippetResults = answer.snippets;
                             m_hasCompletedSearch = true;
                             m_isSearching = false;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vellora {
 
@@ -47,6 +48,10 @@ public:
     TextEditingController& queryController() const { return *m_queryController; }
 
     QList<DialogSearchResult> dialogResults() const { return m_dialogResults; }
+    int dialogResultCount() const { return int(m_dialogResults.size()); }
+    const DialogSearchResult& dialogResult(int index) const { return m_dialogResults.at(index); }
+    // Moves on whenever the result lists are replaced (not when a preview arrives).
+    quint64 resultsVersion() const { return m_resultsVersion; }
     QList<SnippetSearchResult> snippetResults() const { return m_snippetResults; }
     bool hasQuery() const;
     // Searching, or waiting for the debounce.
@@ -64,6 +69,18 @@ public:
     const std::optional<QStringList>& conversationScope() const { return m_conversationScope; }
     bool searchSnippets() const { return m_searchSnippets; }
     const ConversationStatusFilter& statusFilter() const { return m_statusFilter; }
+
+    // Previews on demand: a search by words then publishes the prompt hits the index ranked
+    // without their previews (a common word finds most prompts, and making every excerpt costs
+    // many times the ranking), and the views ask for the previews of the hits they show or are
+    // about to. Applies from the next search on; off, every hit comes with its preview.
+    void setDialogPreviewsOnDemand(bool onDemand) { m_previewsOnDemand = onDemand; }
+    // Whether hit `index` of dialogResults() still lacks its preview.
+    bool isDialogPreviewPending(int index) const;
+    // Asks for the previews of these hits of dialogResults(); the ones in place or already
+    // asked for are skipped. They are made on the runner's worker, written into
+    // dialogResults() and announced by dialogPreviewsArrived (changed is not emitted).
+    void requestDialogPreviews(const QList<int>& indexes);
 
     void setProjectFilter(const std::optional<QString>& projectId);
     void configureScope(const std::optional<QStringList>& conversationIds, bool searchSnippets);
@@ -89,6 +106,8 @@ public:
 
 signals:
     void changed();
+    // The previews of these hits of dialogResults() are in place now.
+    void dialogPreviewsArrived(const QList<int>& indexes);
 
 private:
     struct Request
@@ -107,6 +126,9 @@ private:
     void resetToIdle();
     bool isCurrent(quint64 generation) const;
     void applyFailure(quint64 generation, const QString& message);
+    void setDialogResults(QList<DialogSearchResult> results, QList<qint64> excerptRows,
+                          const Request& request);
+    void fetchQueuedPreviews();
 
     std::unique_ptr<SearchRunner> m_runner;
     TextEditingController* m_queryController = nullptr;
@@ -127,6 +149,18 @@ private:
     std::optional<QString> m_errorMessage;
     QList<DialogSearchResult> m_dialogResults;
     QList<SnippetSearchResult> m_snippetResults;
+
+    // Previews on demand: per hit the index row its excerpt comes from (0: in place) and
+    // whether it was asked for, the query and options that found the hits, the hits waiting for
+    // a fetch, and whether one runs.
+    quint64 m_resultsVersion = 0;
+    bool m_previewsOnDemand = false;
+    QList<qint64> m_excerptRows;
+    std::vector<bool> m_previewAsked;
+    Request m_resultsRequest;
+    TextMatchOptions m_resultsOptions;
+    QList<int> m_queuedPreviews;
+    bool m_previewFetchRunning = false;
 };
 
 } // namespace vellora

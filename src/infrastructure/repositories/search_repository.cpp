@@ -635,31 +635,47 @@ QStringList taskIdsOf(const SearchTaskList& tasks, const std::vector<TaskCandida
 // A prompt without text found through its task, tags or project has an empty full-text
 // excerpt; it shows the labelled excerpt of the first of those that holds a match instead, as
 // the case-sensitive search gives it. Read only for such hits.
-void labelEmptyExcerpts(sql::Connection& db, QList<DialogSearchResult>& results,
-                        const QList<qsizetype>& positions,
-                        const QList<WorkspaceSearchChunk>& chunks, const TextMatchOptions& options)
+class EmptyExcerptLabeller
 {
-    if (positions.isEmpty())
-        return;
-    sql::Statement fields = db.prepare(u"SELECT COALESCE(c.title, ''), "_s + dialogTagNamesSql +
-                                       u", p.name FROM dialogs d"
-                                       u" JOIN conversations c ON c.id = d.conversation_id"
-                                       u" JOIN projects p ON p.id = c.project_id WHERE d.id = ?"_s);
-    for (const qsizetype position : positions) {
-        DialogSearchResult& result = results[position];
-        fields.reset();
-        fields.bind(1, *result.dialogId);
-        if (!fields.step())
-            continue;
+public:
+    EmptyExcerptLabeller(sql::Connection& db, const QList<WorkspaceSearchChunk>& chunks,
+                         const TextMatchOptions& options)
+        : m_db(db)
+        , m_chunks(chunks)
+        , m_options(options)
+    {}
+
+    // The labelled excerpt of the prompt, when one of its other fields holds a match.
+    std::optional<QString> excerptOf(const QString& dialogId)
+    {
+        if (!m_fields)
+            m_fields = m_db.prepare(u"SELECT COALESCE(c.title, ''), "_s + dialogTagNamesSql +
+                                    u", p.name FROM dialogs d"
+                                    u" JOIN conversations c ON c.id = d.conversation_id"
+                                    u" JOIN projects p ON p.id = c.project_id WHERE d.id = ?"_s);
+        m_fields->reset();
+        m_fields->bind(1, dialogId);
+        if (!m_fields->step())
+            return std::nullopt;
         const QList<SearchField> labelled{
-            SearchField(fields.text(0), u"Task"_s),
-            SearchField(fields.text(1), u"Tags"_s),
-            SearchField(fields.text(2), u"Project"_s),
+            SearchField(m_fields->text(0), u"Task"_s),
+            SearchField(m_fields->text(1), u"Tags"_s),
+            SearchField(m_fields->text(2), u"Project"_s),
         };
-        if (std::optional<FieldHit> hit = firstFieldHit(labelled, chunks, options))
-            result.preview = std::move(hit->preview);
+        if (std::optional<FieldHit> hit = firstFieldHit(labelled, m_chunks, m_options))
+            return std::move(hit->preview);
+        return std::nullopt;
     }
-}
+
+private:
+    sql::Connection& m_db;
+    const QList<WorkspaceSearchChunk>& m_chunks;
+    const TextMatchOptions& m_options;
+    std::optional<sql::Statement> m_fields;
+};
+
+// The full-text excerpt of a prompt body, as the ranked statement makes it.
+const QString dialogExcerptSql = u"snippet(dialog_fts, 2, '<mark>', '</mark>', ' \u2026 ', 18)"_s;
 
 } // namespace
 
@@ -849,6 +865,53 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
                                 const std::optional<QStringList>& conversationIds,
                                 const std::optional<QString>& projectId) const
 {
+    return searchDialogHits(query, options, conversationIds, projectId, true).results;
+}
+
+SearchRepository::DialogHits
+SearchRepository::searchDialogsWithoutExcerpts(const QString& query,
+                                               const TextMatchOptions& options,
+                                               const std::optional<QStringList>& conversationIds,
+                                               const std::optional<QString>& projectId) const
+{
+    return searchDialogHits(query, options, conversationIds, projectId, false);
+}
+
+QList<std::optional<QString>>
+SearchRepository::dialogExcerpts(const QString& query, const TextMatchOptions& options,
+                                 const QList<qint64>& excerptRows) const
+{
+    QList<std::optional<QString>> excerpts(excerptRows.size());
+    const QString comparable = TextNormalizer::normalizeComparableText(query);
+    if (excerptRows.isEmpty() || !WorkspaceSearchMatcher::usesTokenMatching(comparable))
+        return excerpts;
+    sql::Connection& db = connection();
+    const QList<WorkspaceSearchChunk> chunks = WorkspaceSearchMatcher::searchChunks(comparable);
+    EmptyExcerptLabeller labeller(db, chunks, options);
+    // The row constraint lets the index seek straight to the row instead of walking every hit.
+    sql::Statement statement = db.prepare(u"SELECT f.dialog_id, "_s + dialogExcerptSql +
+                                          u" FROM dialog_fts f WHERE dialog_fts MATCH ?"
+                                          u" AND f.rowid = ?"_s);
+    const QString match = ftsQuery(comparable, options.isWholeWord);
+    for (qsizetype i = 0; i < excerptRows.size(); ++i) {
+        statement.reset();
+        statement.bind(1, match);
+        statement.bind(2, excerptRows[i]);
+        if (!statement.step())
+            continue;
+        QString excerpt = statement.text(1);
+        if (excerpt.isEmpty())
+            excerpt = labeller.excerptOf(statement.text(0)).value_or(QString());
+        excerpts[i] = std::move(excerpt);
+    }
+    return excerpts;
+}
+
+SearchRepository::DialogHits
+SearchRepository::searchDialogHits(const QString& query, const TextMatchOptions& options,
+                                   const std::optional<QStringList>& conversationIds,
+                                   const std::optional<QString>& projectId, bool withExcerpts) const
+{
     const QString comparable = TextNormalizer::normalizeComparableText(query);
     if (comparable.isEmpty())
         return {};
@@ -857,9 +920,13 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
         return {};
     if (WorkspaceSearchMatcher::hasQuotedTokenQuery(comparable))
         return {};
-    if (!WorkspaceSearchMatcher::usesTokenMatching(comparable))
-        return searchDialogsByRegex(CompiledRegex::literal(comparable, options.caseSensitivity()),
-                                    scope, projectId);
+    DialogHits hits;
+    if (!WorkspaceSearchMatcher::usesTokenMatching(comparable)) {
+        hits.results = searchDialogsByRegex(
+            CompiledRegex::literal(comparable, options.caseSensitivity()), scope, projectId);
+        hits.excerptRows.fill(0, hits.results.size());
+        return hits;
+    }
 
     sql::Connection& db = connection();
     const bool caseSensitive = options.isCaseSensitive;
@@ -869,29 +936,32 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
     filter.addProject(projectId);
     filter.addConversationIds(scope);
 
-    QList<DialogSearchResult> results;
+    QList<DialogSearchResult>& results = hits.results;
     const QString fromClause = u" FROM dialog_fts f JOIN dialogs d ON d.id = f.dialog_id"
                                u" JOIN conversations c ON c.id = f.conversation_id"
                                u" JOIN projects p ON p.id = c.project_id"
                                u" WHERE dialog_fts MATCH ? AND "_s +
                                visibility::visibleDialog() + filter.sql + u" ORDER BY rank"_s;
     if (!caseSensitive) {
-        sql::Statement statement =
-            db.prepare(u"SELECT f.dialog_id, f.conversation_id, "_s + untitledTaskSql + u", "_s +
-                       taskStatusSql +
-                       u", p.name, snippet(dialog_fts, 2, '<mark>', '</mark>', ' \u2026 ', 18),"
-                       u" bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank"_s +
-                       fromClause);
+        sql::Statement statement = db.prepare(
+            u"SELECT f.dialog_id, f.conversation_id, "_s + untitledTaskSql + u", "_s +
+            taskStatusSql + u", p.name, "_s + (withExcerpts ? dialogExcerptSql : u"f.rowid"_s) +
+            u", bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank"_s + fromClause);
         bindSearchValues(statement, {match}, filter);
-        QList<qsizetype> withoutExcerpt;
+        EmptyExcerptLabeller labeller(db, chunks, options);
         while (statement.step()) {
+            QString preview;
+            if (withExcerpts) {
+                preview = statement.text(5);
+                if (preview.isEmpty())
+                    preview = labeller.excerptOf(statement.text(0)).value_or(QString());
+            } else {
+                hits.excerptRows.append(statement.int64(5));
+            }
             results.append(DialogSearchResult{statement.text(0), statement.text(1),
                                               statement.text(2), statement.text(3),
-                                              statement.text(4), statement.text(5)});
-            if (results.constLast().preview.isEmpty())
-                withoutExcerpt.append(results.size() - 1);
+                                              statement.text(4), std::move(preview)});
         }
-        labelEmptyExcerpts(db, results, withoutExcerpt, chunks, options);
     } else {
         // Full-text matching folds case and accents, so it only offers candidates, in rank
         // order; the exact check decides. One statement read a page at a time sees one
@@ -970,7 +1040,8 @@ SearchRepository::searchDialogs(const QString& query, const TextMatchOptions& op
 
     results.append(sortedSearchHits(std::move(titleHits)));
     results.append(sortedSearchHits(std::move(taskOnlyHits)));
-    return results;
+    hits.excerptRows.resize(results.size(), 0);
+    return hits;
 }
 
 QList<DialogSearchResult>

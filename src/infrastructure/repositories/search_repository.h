@@ -97,6 +97,27 @@ public:
     searchDialogs(const QString& query, const TextMatchOptions& options,
                   const std::optional<QStringList>& conversationIds = std::nullopt,
                   const std::optional<QString>& projectId = std::nullopt) const;
+
+    // The hits of searchDialogs, in its order, where those the index found and ranked come
+    // without their excerpts: a common word finds most prompts, and making every excerpt costs
+    // many times the ranking. Each such hit names its index row instead; dialogExcerpts makes
+    // the excerpts of the hits about to be shown.
+    struct DialogHits
+    {
+        QList<DialogSearchResult> results;
+        // Per result: the index row whose excerpt its preview still lacks, or 0 when the
+        // preview is in place.
+        QList<qint64> excerptRows;
+    };
+    DialogHits
+    searchDialogsWithoutExcerpts(const QString& query, const TextMatchOptions& options,
+                                 const std::optional<QStringList>& conversationIds = std::nullopt,
+                                 const std::optional<QString>& projectId = std::nullopt) const;
+    // The previews searchDialogs gives the hits of those index rows for the same query and
+    // options, in the order asked; none for a row that no longer matches (written since).
+    QList<std::optional<QString>> dialogExcerpts(const QString& query,
+                                                 const TextMatchOptions& options,
+                                                 const QList<qint64>& excerptRows) const;
     // Prompts whose body, task title, tag names or project name the pattern matches, then tasks
     // without prompts whose title, notes or project name it matches. Uncapped.
     QList<DialogSearchResult>
@@ -116,6 +137,9 @@ public:
     static QString ftsQuery(const QString& comparableQuery, bool wholeWord);
 
 private:
+    DialogHits searchDialogHits(const QString& query, const TextMatchOptions& options,
+                                const std::optional<QStringList>& conversationIds,
+                                const std::optional<QString>& projectId, bool withExcerpts) const;
     sql::Connection& connection() const;
     void throwIfCancelled() const;
 

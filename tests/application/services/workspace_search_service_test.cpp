@@ -319,6 +319,68 @@ TEST_F(WorkspaceSearchServiceTest, RunningSearchIsDroppedByEveryChangeOfTheQuery
     }
 }
 
+// With previews on demand a search publishes the ranked hits at once and each preview only
+// when a view asks for it: asked once, made on the worker, written into the results without a
+// change of the whole search.
+TEST_F(WorkspaceSearchServiceTest, PreviewsOnDemandArriveForTheHitsAskedFor)
+{
+    const QList<DialogSearchResult> whole = repository.searchDialogs(u"log"_s, {});
+    ASSERT_EQ(keysOf(whole), (QStringList{u"dialog:d2"_s, u"dialog:d1"_s}));
+    service->setDialogPreviewsOnDemand(true);
+    searchFor(u"log"_s);
+    ASSERT_EQ(keysOf(service->dialogResults()), keysOf(whole));
+    EXPECT_TRUE(service->isDialogPreviewPending(0));
+    EXPECT_TRUE(service->isDialogPreviewPending(1));
+    EXPECT_TRUE(service->dialogResults()[0].preview.isEmpty());
+    EXPECT_EQ(service->snippetResults().size(), 1);
+
+    QSignalSpy arrived(service.get(), &WorkspaceSearchService::dialogPreviewsArrived);
+    notifications->clear();
+    service->requestDialogPreviews({1});
+    service->requestDialogPreviews({1, -1, 7}); // asked already; out of range
+    EXPECT_EQ(runner->pendingCount(), 1);
+    service->requestDialogPreviews({0}); // waits for the fetch that runs
+    EXPECT_EQ(runner->pendingCount(), 1);
+
+    runner->run();
+    ASSERT_EQ(arrived.count(), 1);
+    EXPECT_EQ(arrived[0][0].value<QList<int>>(), QList<int>{1});
+    EXPECT_EQ(service->dialogResults()[1], whole[1]);
+    EXPECT_FALSE(service->isDialogPreviewPending(1));
+    EXPECT_TRUE(service->isDialogPreviewPending(0));
+    ASSERT_EQ(runner->pendingCount(), 1); // the waiting one started
+
+    runner->run();
+    EXPECT_EQ(service->dialogResults(), whole);
+    EXPECT_EQ(arrived.count(), 2);
+    EXPECT_EQ(notifications->count(), 0);
+    service->requestDialogPreviews({0, 1});
+    EXPECT_EQ(runner->pendingCount(), 0);
+}
+
+// A fetch whose hits a newer search replaced writes nothing; the new hits fetch their own.
+TEST_F(WorkspaceSearchServiceTest, PreviewsOfOvertakenHitsAreDropped)
+{
+    service->setDialogPreviewsOnDemand(true);
+    searchFor(u"log"_s);
+    QSignalSpy arrived(service.get(), &WorkspaceSearchService::dialogPreviewsArrived);
+    service->requestDialogPreviews({0});
+    ASSERT_EQ(runner->pendingCount(), 1);
+
+    type(u"login"_s);
+    clock.advance(WorkspaceSearchService::debounceMs);
+    runner->run(1); // the new search settles before the old fetch
+    ASSERT_EQ(keysOf(service->dialogResults()), QStringList{u"dialog:d1"_s});
+    runner->run();
+    EXPECT_EQ(arrived.count(), 0);
+    EXPECT_TRUE(service->isDialogPreviewPending(0));
+
+    service->requestDialogPreviews({0});
+    runner->runAll();
+    EXPECT_EQ(arrived.count(), 1);
+    EXPECT_EQ(service->dialogResults(), repository.searchDialogs(u"login"_s, {}));
+}
+
 TEST_F(WorkspaceSearchServiceTest, SelectionChangesDoNotSearch)
 {
     searchFor(u"login"_s);

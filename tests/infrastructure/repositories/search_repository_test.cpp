@@ -212,6 +212,86 @@ TEST_F(SearchRepositoryTest, PromptsWithoutTextShowWhereTheyMatched)
     }
 }
 
+// A search that leaves the index's excerpts out finds the same hits in the same order; the
+// excerpts made afterwards for the hits shown are the previews the whole search gives.
+TEST_F(SearchRepositoryTest, ExcerptsMadeLaterAreThePreviewsOfTheWholeSearch)
+{
+    addProject(u"p3"_s, u"Parser"_s);
+    addTask(u"c5"_s, u"p3"_s, u"Unicode identifiers"_s);
+    addDialog(u"d5"_s, u"c5"_s, u""_s);
+    addDialog(u"d6"_s, u"c5"_s, u"Profile the parser and the lexer first"_s);
+    addTag(u"t3"_s, u"Grammar"_s);
+    linkTag(u"d5"_s, u"t3"_s);
+    indexAll();
+    struct Case
+    {
+        QString query;
+        TextMatchOptions options;
+    };
+    const Case cases[] = {
+        {u"log"_s, {}},
+        {u"fix urgent"_s, {}},
+        {u"login"_s, {.isWholeWord = true}},
+        {u"Parser"_s, {}},  // a prompt without text shows where it matched
+        {u"Grammar"_s, {}}, // in a tag only
+        {u"auth"_s, {}},    // in a title too
+        {u"Fix urgent"_s, {.isCaseSensitive = true}}, // the exact path makes its own
+        {u"milk"_s, {}},                              // a task without prompts
+        {u"->"_s, {}},                                // literal text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString() + (c.options.isCaseSensitive ? " case" : "") +
+                     (c.options.isWholeWord ? " word" : ""));
+        const QList<DialogSearchResult> whole = repository.searchDialogs(c.query, c.options);
+        const SearchRepository::DialogHits hits =
+            repository.searchDialogsWithoutExcerpts(c.query, c.options);
+        ASSERT_EQ(keysOf(hits.results), keysOf(whole));
+        ASSERT_EQ(hits.excerptRows.size(), whole.size());
+        QList<qint64> rows;
+        QList<int> later;
+        for (int i = 0; i < whole.size(); ++i) {
+            if (hits.excerptRows[i] == 0) {
+                EXPECT_EQ(hits.results[i], whole[i]);
+                continue;
+            }
+            EXPECT_TRUE(hits.results[i].preview.isEmpty());
+            rows.append(hits.excerptRows[i]);
+            later.append(i);
+        }
+        // Asked for out of order, as rows scrolled to are.
+        std::reverse(rows.begin(), rows.end());
+        std::reverse(later.begin(), later.end());
+        const QList<std::optional<QString>> excerpts =
+            repository.dialogExcerpts(c.query, c.options, rows);
+        ASSERT_EQ(excerpts.size(), rows.size());
+        for (int i = 0; i < later.size(); ++i)
+            EXPECT_EQ(excerpts[i], std::optional<QString>(whole[later[i]].preview))
+                << whole[later[i]].stableKey().toStdString();
+    }
+    const SearchRepository::DialogHits fullText =
+        repository.searchDialogsWithoutExcerpts(u"the"_s, {});
+    EXPECT_EQ(std::count(fullText.excerptRows.begin(), fullText.excerptRows.end(), 0), 0);
+}
+
+// A prompt written after its hit was found and no longer holding the words has no excerpt to
+// give; the others still come.
+TEST_F(SearchRepositoryTest, ExcerptOfARowThatNoLongerMatchesIsNone)
+{
+    const SearchRepository::DialogHits hits =
+        repository.searchDialogsWithoutExcerpts(u"docs"_s, {});
+    const SearchRepository::DialogHits others =
+        repository.searchDialogsWithoutExcerpts(u"login"_s, {});
+    ASSERT_EQ(keysOf(hits.results), QStringList{u"dialog:d2"_s});
+    ASSERT_EQ(keysOf(others.results), QStringList{u"dialog:d1"_s});
+    db().execute(u"UPDATE dialogs SET draft_text = 'Nothing left' WHERE id = 'd2'"_s, {});
+    repository.syncDialogIndex(u"d2"_s);
+
+    EXPECT_EQ(repository.dialogExcerpts(u"docs"_s, {}, hits.excerptRows),
+              QList<std::optional<QString>>{std::nullopt});
+    EXPECT_EQ(repository.dialogExcerpts(u"login"_s, {}, others.excerptRows),
+              QList<std::optional<QString>>{u"Fix <mark>login</mark> bug\nin the auth module"_s});
+}
+
 TEST_F(SearchRepositoryTest, BodyOutranksTheSameWordInATag)
 {
     addTask(u"c5"_s, u"p1"_s, u"Ranking"_s);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -56,6 +58,8 @@ protected:
         auto owned = std::make_unique<test::ManualSearchRunner>(*database, db());
         runner = owned.get();
         search = std::make_unique<WorkspaceSearchService>(std::move(owned), clock);
+        // As the program's sidebar search runs.
+        search->setDialogPreviewsOnDemand(true);
         quickSearch = std::make_unique<WorkspaceQuickSearchService>();
         highlights = std::make_unique<WorkspaceSearchHighlightService>(*search, *quickSearch);
         view =
@@ -346,6 +350,64 @@ TEST_F(ManyResultsViewTest, OnlyTheHitsOnTheFirstScreensAreLaidOutUntilTheEventL
                                                  list.viewport()->height());
 }
 
+// A common word's hits show at once without their previews made; the rows shown and the next
+// ones ask for theirs, are measured again when they arrive, and show them highlighted. Hits
+// no row came near never get one.
+TEST_F(ManyResultsViewTest, OnlyTheRowsShownAndTheNextOnesGetTheirPreviews)
+{
+    loadSummaries();
+    searchFor(u"needle"_s);
+    // The previews the first screen asked for.
+    runner->runAll();
+    test::drainEvents();
+    ASSERT_EQ(view->content().dialogCount, 500);
+    const auto previewsMade = [&] {
+        const QList<DialogSearchResult> results = search->dialogResults();
+        return std::count_if(results.begin(), results.end(),
+                             [](const DialogSearchResult& hit) { return !hit.preview.isEmpty(); });
+    };
+    ExactExtentListView& list = view->list();
+    const SearchTileMetrics metrics =
+        SearchTileMetrics::of(AppThemeCatalog::of(AppThemeId::vibing).theme.textTheme);
+    const auto checkBuiltTiles = [&] {
+        int tiles = 0;
+        for (int row = 0; row < view->rows().count(); ++row) {
+            auto* tile = qobject_cast<SearchTile*>(list.rowWidget(row));
+            if (!tile)
+                continue;
+            ++tiles;
+            const SearchTileInputs& inputs = tile->inputs();
+            SCOPED_TRACE(inputs.title.toStdString());
+            EXPECT_EQ(inputs.preview, u"common needle "_s + inputs.title.mid(5));
+            EXPECT_EQ(inputs.previewHighlights.size(), 1);
+            // One line, no longer the two lines it was measured with before.
+            EXPECT_NEAR(list.extentOfChild(row),
+                        metrics.extent(inputs, list.crossAxisExtent()) + SearchResultsRows::tileGap,
+                        1e-6);
+        }
+        return tiles;
+    };
+    const int firstTiles = checkBuiltTiles();
+    ASSERT_GT(firstTiles, 3);
+    const qsizetype firstMade = previewsMade();
+    EXPECT_GE(firstMade, firstTiles);
+    EXPECT_LE(firstMade, firstTiles + SidebarSearchResultsView::previewLookaheadRows);
+
+    // Measuring the rest for the scroll range makes no preview.
+    clock.advance(0);
+    runner->runAll();
+    test::drainEvents();
+    ASSERT_EQ(list.measuredChildCount(), view->rows().count());
+    EXPECT_EQ(previewsMade(), firstMade);
+
+    list.jumpTo(list.maxScrollOffset());
+    test::drainEvents();
+    runner->runAll();
+    test::drainEvents();
+    EXPECT_GT(checkBuiltTiles(), 3);
+    EXPECT_LT(previewsMade(), 2 * firstMade + SidebarSearchResultsView::previewLookaheadRows);
+}
+
 TEST_F(ManyResultsViewTest, SteppingThroughFindMatchesBringsEveryRowIntoView)
 {
     loadSummaries();
@@ -353,6 +415,8 @@ TEST_F(ManyResultsViewTest, SteppingThroughFindMatchesBringsEveryRowIntoView)
     ASSERT_EQ(view->content().dialogCount, 500);
     quickSearch->open();
     quickSearch->queryController().setText(u"needle"_s);
+    // The previews find-in-view searches, made on the search's worker.
+    runner->runAll();
     test::drainEvents();
     ExactExtentListView& list = view->list();
     const auto revealCurrent = [&] {

@@ -28,6 +28,13 @@ QString snippetResultRevealId(const SnippetSearchResult& result)
 
 WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope() const
 {
+    return quickSearchSidebarScope(
+        [](const WorkspaceSearchDialogTileData& tile) { return tile.result.preview; });
+}
+
+WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope(
+    const std::function<QString(const WorkspaceSearchDialogTileData&)>& previewOf) const
+{
     WorkspaceQuickSearchSidebarScope scope;
     scope.resultEntries.reserve(2 * (dialogCount + snippetResults.size()));
     for (const WorkspaceSearchResultsEntry& entry : entries) {
@@ -42,7 +49,7 @@ WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope()
                                     WorkspaceQuickSearchTarget::conversationCardTitle});
         scope.resultEntries.append(
             {WorkspaceSearchHighlightService::dialogResultPreviewEntryId(key), revealId,
-             stripSearchMarks(result.preview), result.conversationId,
+             stripSearchMarks(previewOf(dialog->tile)), result.conversationId,
              WorkspaceQuickSearchTarget::conversationCardPreview});
     }
     for (const SnippetSearchResult& snippet : snippetResults) {
@@ -66,7 +73,7 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
                               const QList<SnippetSearchResult>& snippetResults,
                               const std::optional<std::vector<ConversationSummary>>& summaries)
 {
-    QHash<QString, ConversationSummary> summariesById;
+    QHash<QString, std::shared_ptr<const ConversationSummary>> summariesById;
     QHash<QString, int> repositoryOrder;
     if (summaries) {
         summariesById.reserve(qsizetype(summaries->size()));
@@ -75,7 +82,7 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
             if (settings.projectFilterId && summary.projectId != *settings.projectFilterId)
                 continue;
             repositoryOrder.insert(summary.id, int(repositoryOrder.size()));
-            summariesById.insert(summary.id, summary);
+            summariesById.insert(summary.id, std::make_shared<const ConversationSummary>(summary));
         }
     }
     WorkspaceSearchResultsOrganizerConfig config;

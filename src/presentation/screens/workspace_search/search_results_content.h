@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct SearchResultsContent
     // Two entries per prompt hit (title, then stripped preview) in display order, then two per
     // snippet hit; separators are skipped. The entry ids are the highlight service's.
     WorkspaceQuickSearchSidebarScope quickSearchSidebarScope() const;
+    // The same with each prompt hit's preview as `previewOf` gives it (one made after the
+    // resolution).
+    WorkspaceQuickSearchSidebarScope quickSearchSidebarScope(
+        const std::function<QString(const WorkspaceSearchDialogTileData&)>& previewOf) const;
 
     // Ties the hits to the visible tasks. `summaries` are every visible task (none: not loaded
     // yet, when hits show their own fields); with a project filter only its tasks count, and a

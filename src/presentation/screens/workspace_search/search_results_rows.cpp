@@ -41,9 +41,12 @@ SearchResultsRows::SearchResultsRows(std::shared_ptr<const SearchResultsContent>
                 SearchResultsRowKind::dialogTile, SearchResultsRowKind::statusSeparator,
                 SearchResultsRowKind::prioritySeparator, SearchResultsRowKind::doneDaySeparator};
             m_rows.push_back({kinds[entry.index()], index});
-            if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry))
-                m_rowsByRevealId.insert(dialogResultRevealId(dialog->tile.result),
-                                        int(m_rows.size()) - 1);
+            if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry)) {
+                const size_t result = size_t(dialog->tile.resultIndex);
+                if (m_rowOfResult.size() <= result)
+                    m_rowOfResult.resize(result + 1, -1);
+                m_rowOfResult[result] = int(m_rows.size()) - 1;
+            }
         }
         if (!content.snippetResults.isEmpty())
             m_rows.push_back({SearchResultsRowKind::space, -1, sectionGap});
@@ -51,18 +54,34 @@ SearchResultsRows::SearchResultsRows(std::shared_ptr<const SearchResultsContent>
     if (!content.snippetResults.isEmpty()) {
         m_rows.push_back({SearchResultsRowKind::snippetsHeader});
         m_rows.push_back({SearchResultsRowKind::space, -1, headingGap});
-        for (int index = 0; index < content.snippetResults.size(); ++index) {
+        for (int index = 0; index < content.snippetResults.size(); ++index)
             m_rows.push_back({SearchResultsRowKind::snippetTile, index});
-            m_rowsByRevealId.insert(snippetResultRevealId(content.snippetResults[index]),
-                                    int(m_rows.size()) - 1);
-        }
     }
 }
 
 std::optional<int> SearchResultsRows::rowOfRevealId(const QString& revealId) const
 {
-    const auto found = m_rowsByRevealId.constFind(revealId);
-    return found == m_rowsByRevealId.cend() ? std::nullopt : std::optional<int>(*found);
+    if (!m_rowsByRevealId) {
+        QHash<QString, int> rows;
+        rows.reserve(qsizetype(m_rows.size()));
+        for (int row = 0; row < count(); ++row) {
+            const SearchResultsRowKind kind = m_rows[size_t(row)].kind;
+            if (kind == SearchResultsRowKind::dialogTile ||
+                kind == SearchResultsRowKind::snippetTile)
+                rows.insert(revealIdOfRow(row), row);
+        }
+        m_rowsByRevealId = std::move(rows);
+    }
+    const auto found = m_rowsByRevealId->constFind(revealId);
+    return found == m_rowsByRevealId->cend() ? std::nullopt : std::optional<int>(*found);
+}
+
+std::optional<int> SearchResultsRows::rowOfResult(int resultIndex) const
+{
+    if (resultIndex < 0 || size_t(resultIndex) >= m_rowOfResult.size() ||
+        m_rowOfResult[size_t(resultIndex)] < 0)
+        return std::nullopt;
+    return m_rowOfResult[size_t(resultIndex)];
 }
 
 QString SearchResultsRows::revealIdOfRow(int row) const

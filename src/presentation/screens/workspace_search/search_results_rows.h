@@ -69,6 +69,9 @@ public:
     int count() const { return int(m_rows.size()); }
     // The row of a result tile by its reveal id.
     std::optional<int> rowOfRevealId(const QString& revealId) const;
+    // The row of the prompt tile that shows hit `resultIndex` of the search's list; none when
+    // no row shows it (filtered out, or in a collapsed group).
+    std::optional<int> rowOfResult(int resultIndex) const;
     // The reveal id of a tile row; empty for other rows.
     QString revealIdOfRow(int row) const;
 
@@ -78,7 +81,9 @@ public:
 private:
     std::shared_ptr<const SearchResultsContent> m_content;
     std::vector<SearchResultsRow> m_rows;
-    QHash<QString, int> m_rowsByRevealId;
+    std::vector<int> m_rowOfResult; // -1: not shown
+    // Made at the first look-up: a common word's tens of thousands of ids are rarely asked for.
+    mutable std::optional<QHash<QString, int>> m_rowsByRevealId;
 };
 
 } // namespace vellora

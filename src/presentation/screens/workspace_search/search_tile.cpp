@@ -105,6 +105,12 @@ qreal SearchTileMetrics::extent(const SearchTileShape& shape, const QString& pre
            SearchTileLayout::previewGap + previewHeight;
 }
 
+qreal SearchTileMetrics::extentWithFullPreview(const SearchTileShape& shape) const
+{
+    return 2 * SearchTileLayout::verticalPadding + titleRowHeight(shape) +
+           SearchTileLayout::previewGap + 2 * previewLineHeight;
+}
+
 qreal SearchTileExtentCache::extent(const SearchTileMetrics& metrics, const SearchTileShape& shape,
                                     const QString& preview, qreal width)
 {

@@ -113,6 +113,8 @@ struct SearchTileMetrics
     LaidOutText previewText(const SearchTileInputs& inputs, qreal width) const;
     // The card's height at `width`; only the preview is laid out.
     qreal extent(const SearchTileShape& shape, const QString& preview, qreal width) const;
+    // The card's height with a preview of the most lines it shows (one not made yet).
+    qreal extentWithFullPreview(const SearchTileShape& shape) const;
     qreal extent(const SearchTileInputs& inputs, qreal width) const
     {
         return extent(SearchTileShape::of(inputs), inputs.preview, width);

@@ -123,10 +123,12 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
 
     m_measures.dialogTile = [this](const WorkspaceSearchDialogTileData& tile, qreal width) {
         const SearchTileShape shape{
-            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary.has_value(),
+            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary != nullptr,
             tile.summary && m_content->showPriorityBadges, true, tile.pinned()};
-        return m_tileExtents.extent(m_tileMetrics, shape, stripSearchMarks(tile.result.preview),
-                                    width);
+        // Measured again when the preview arrives; most previews take both lines.
+        if (m_search.isDialogPreviewPending(tile.resultIndex))
+            return m_tileMetrics.extentWithFullPreview(shape);
+        return m_tileExtents.extent(m_tileMetrics, shape, stripSearchMarks(previewOf(tile)), width);
     };
     m_measures.snippetTile = [this](const SnippetSearchResult& snippet, qreal width) {
         return m_tileExtents.extent(m_tileMetrics, {true, false, false, false, false},
@@ -134,6 +136,8 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
     };
 
     connect(&search, &WorkspaceSearchService::changed, this, &SidebarSearchResultsView::resolve);
+    connect(&search, &WorkspaceSearchService::dialogPreviewsArrived, this,
+            &SidebarSearchResultsView::onDialogPreviewsArrived);
     connect(&highlights, &WorkspaceSearchHighlightService::changed, this,
             &SidebarSearchResultsView::rebindRows);
     // The find bar's visibility decides the scope and the tiles' keys; its matches only paint.
@@ -226,8 +230,16 @@ void SidebarSearchResultsView::resolve()
         SearchResultsContent::resolve(m_settings, m_search.statusFilter(), m_search.dialogResults(),
                                       m_search.snippetResults(), m_summaries));
     m_rows = std::make_unique<SearchResultsRows>(m_content);
-    emit quickSearchScopeResolved(m_quickSearch.isVisible() ? m_content->quickSearchSidebarScope()
-                                                            : WorkspaceQuickSearchSidebarScope{});
+    reportQuickSearchScope();
+    // Find-in-view searches every result's text: the previews not made yet are asked for.
+    if (m_quickSearch.isVisible()) {
+        QList<int> pending;
+        for (int index = 0; index < m_search.dialogResultCount(); ++index) {
+            if (m_search.isDialogPreviewPending(index))
+                pending.append(index);
+        }
+        m_search.requestDialogPreviews(pending);
+    }
     if (!m_content->hasResults()) {
         showFill(State::noMatches, noMatchesText);
         m_list->childrenChanged();
@@ -236,6 +248,55 @@ void SidebarSearchResultsView::resolve()
     m_state = State::results;
     m_stack->setCurrentWidget(m_list);
     m_list->childrenChanged();
+}
+
+QString SidebarSearchResultsView::previewOf(const WorkspaceSearchDialogTileData& tile) const
+{
+    // The search writes a preview that arrives later into its own list, not into the tiles.
+    if (tile.resultIndex < m_search.dialogResultCount())
+        return m_search.dialogResult(tile.resultIndex).preview;
+    return tile.result.preview;
+}
+
+void SidebarSearchResultsView::requestPreviewsFrom(int row)
+{
+    QList<int> wanted;
+    const int end = std::min(m_rows->count(), row + previewLookaheadRows);
+    for (int next = row; next < end; ++next) {
+        const SearchResultsRow& shown = m_rows->rows()[size_t(next)];
+        if (shown.kind != SearchResultsRowKind::dialogTile)
+            continue;
+        const int result =
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                .tile.resultIndex;
+        if (m_search.isDialogPreviewPending(result))
+            wanted.append(result);
+    }
+    m_search.requestDialogPreviews(wanted);
+}
+
+void SidebarSearchResultsView::reportQuickSearchScope()
+{
+    emit quickSearchScopeResolved(
+        m_quickSearch.isVisible()
+            ? m_content->quickSearchSidebarScope(
+                  [this](const WorkspaceSearchDialogTileData& tile) { return previewOf(tile); })
+            : WorkspaceQuickSearchSidebarScope{});
+}
+
+void SidebarSearchResultsView::onDialogPreviewsArrived(const QList<int>& resultIndexes)
+{
+    if (m_state != State::results)
+        return;
+    if (m_quickSearch.isVisible())
+        reportQuickSearchScope();
+    std::optional<int> first;
+    for (const int result : resultIndexes) {
+        if (const std::optional<int> row = m_rows->rowOfResult(result))
+            first = std::min(*row, first.value_or(*row));
+    }
+    if (first)
+        m_list->childrenChanged(*first);
 }
 
 void SidebarSearchResultsView::rebindRows()
@@ -338,7 +399,7 @@ SearchTileInputs SidebarSearchResultsView::tileInputsFor(int row) const
         std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
     const QString key = tile.result.stableKey();
     inputs.title = tile.title;
-    inputs.preview = stripSearchMarks(tile.result.preview);
+    inputs.preview = stripSearchMarks(previewOf(tile));
     inputs.titleHighlights =
         highlightsOf(WorkspaceSearchHighlightService::dialogResultTitleEntryId(key), inputs.title);
     inputs.previewHighlights = highlightsOf(
@@ -367,13 +428,18 @@ void SidebarSearchResultsView::bindRow(QWidget& row, int index)
         return;
     case SearchResultsRowKind::dialogTile:
     case SearchResultsRowKind::snippetTile: {
+        if (shown.kind == SearchResultsRowKind::dialogTile &&
+            m_search.isDialogPreviewPending(
+                std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                    .tile.resultIndex))
+            requestPreviewsFrom(index);
         auto& tile = static_cast<SearchTile&>(row);
         tile.setProperty(searchRowProperty, index);
         tile.setInputs(tileInputsFor(index));
         tile.setSecondaryClickEnabled(
             shown.kind == SearchResultsRowKind::dialogTile &&
             std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                .tile.summary.has_value());
+                    .tile.summary != nullptr);
         // Keyed only while find-in-view may scroll to it.
         tile.setObjectName(m_quickSearch.isVisible() ? m_rows->revealIdOfRow(index) : QString());
         return;

@@ -48,6 +48,9 @@ public:
     static constexpr int revealDurationMs = 180;
     static constexpr qreal revealAlignment = 0.08;
     static constexpr qreal listPadding = 8;
+    // A row without its preview asks for the previews of the rows up to this many below it
+    // too, so that a scroll finds the next screen's previews made.
+    static constexpr int previewLookaheadRows = 40;
 
     SidebarSearchResultsView(WorkspaceSearchService& search,
                              WorkspaceSearchHighlightService& highlights,
@@ -113,6 +116,12 @@ private:
 
     void resolve();
     void rebindRows();
+    // The hit's preview as the search holds it now (it may have arrived after the resolution).
+    QString previewOf(const WorkspaceSearchDialogTileData& tile) const;
+    void requestPreviewsFrom(int row);
+    // Tells find-in-view what the rows show (nothing while its bar is closed).
+    void reportQuickSearchScope();
+    void onDialogPreviewsArrived(const QList<int>& resultIndexes);
     void showFill(State state, const QString& text);
     void onTileTapped(int row);
     void onTileSecondaryTapped(int row, const QPoint& globalPosition);

@@ -17,6 +17,24 @@ WorkspaceSearchDialogTileData::resolve(const std::optional<ConversationSummary>&
                                        std::optional<int> repositoryOrder, bool includeStaleResults,
                                        int resultIndex, const DialogSearchResult& result)
 {
+    return resolve(summary ? std::make_shared<const ConversationSummary>(*summary) : nullptr,
+                   repositoryOrder, includeStaleResults, resultIndex, result);
+}
+
+bool WorkspaceSearchDialogTileData::operator==(const WorkspaceSearchDialogTileData& other) const
+{
+    const bool sameSummary =
+        summary == other.summary || (summary && other.summary && *summary == *other.summary);
+    return sameSummary && result == other.result && resultIndex == other.resultIndex &&
+           repositoryOrder == other.repositoryOrder && title == other.title &&
+           status == other.status && projectName == other.projectName && preview == other.preview;
+}
+
+WorkspaceSearchDialogTileData
+WorkspaceSearchDialogTileData::resolve(std::shared_ptr<const ConversationSummary> summary,
+                                       std::optional<int> repositoryOrder, bool includeStaleResults,
+                                       int resultIndex, const DialogSearchResult& result)
+{
     if (!summary && !includeStaleResults)
         throw std::logic_error("Cannot resolve a stale search result when excluded.");
     WorkspaceSearchDialogTileData tile;
@@ -27,7 +45,7 @@ WorkspaceSearchDialogTileData::resolve(const std::optional<ConversationSummary>&
     tile.status = summary ? summary->status : result.status;
     tile.projectName = summary ? summary->projectName : result.projectName;
     tile.preview = result.preview;
-    tile.summary = summary;
+    tile.summary = std::move(summary);
     return tile;
 }
 
@@ -59,7 +77,8 @@ namespace {
 // A tile with the keys its comparisons read, computed once rather than per comparison.
 struct SortableTile
 {
-    const WorkspaceSearchDialogTileData* tile = nullptr;
+    // Moved into its entry when the entries are made (each tile goes into one entry).
+    WorkspaceSearchDialogTileData* tile = nullptr;
     qint64 lastActivityAt = 0;
     qint64 completedAt = 0;
     QString titleKey;
@@ -80,8 +99,8 @@ bool repositoryOrderLess(const SortableTile& a, const SortableTile& b)
 
 bool classicOrderLess(const SortableTile& a, const SortableTile& b)
 {
-    const bool knownA = a.tile->summary.has_value();
-    const bool knownB = b.tile->summary.has_value();
+    const bool knownA = (a.tile->summary != nullptr);
+    const bool knownB = (b.tile->summary != nullptr);
     if (knownA != knownB)
         return knownA;
     if (knownA) {
@@ -117,7 +136,7 @@ bool doneOrderLess(const SortableTile& a, const SortableTile& b)
 void appendTiles(const SortableTiles& tiles, QList<WorkspaceSearchResultsEntry>& entries)
 {
     for (const SortableTile& sortable : tiles)
-        entries.append(WorkspaceSearchResultsDialogEntry{*sortable.tile});
+        entries.append(WorkspaceSearchResultsDialogEntry{std::move(*sortable.tile)});
 }
 
 void appendPriorityRuns(const SortableTiles& tiles, bool showSeparators,
@@ -129,7 +148,7 @@ void appendPriorityRuns(const SortableTiles& tiles, bool showSeparators,
         if (showSeparators && previous != priority)
             entries.append(WorkspaceSearchResultsPrioritySeparatorEntry{priority});
         previous = priority;
-        entries.append(WorkspaceSearchResultsDialogEntry{*sortable.tile});
+        entries.append(WorkspaceSearchResultsDialogEntry{std::move(*sortable.tile)});
     }
 }
 
@@ -149,7 +168,7 @@ void appendDoneDays(SortableTiles tiles, const QSet<QString>& collapsedDayKeys,
             collapsed});
         if (!collapsed)
             for (size_t index = start; index < end; ++index)
-                entries.append(WorkspaceSearchResultsDialogEntry{*tiles[index].tile});
+                entries.append(WorkspaceSearchResultsDialogEntry{std::move(*tiles[index].tile)});
         start = end;
     }
 }
@@ -174,7 +193,7 @@ void appendStatusGroups(const SortableTiles& tiles,
     std::vector<Group> groups;
     for (const SortableTile& sortable : tiles) {
         if (sortable.tile->pinned()) {
-            entries.append(WorkspaceSearchResultsDialogEntry{*sortable.tile});
+            entries.append(WorkspaceSearchResultsDialogEntry{std::move(*sortable.tile)});
             continue;
         }
         const QString& status = sortable.tile->status;
@@ -212,6 +231,19 @@ WorkspaceSearchResultsViewData build(const WorkspaceSearchResultsOrganizerConfig
                                      const QHash<QString, ConversationSummary>& summariesById,
                                      const QList<DialogSearchResult>& results)
 {
+    QHash<QString, std::shared_ptr<const ConversationSummary>> shared;
+    shared.reserve(summariesById.size());
+    for (auto it = summariesById.cbegin(); it != summariesById.cend(); ++it)
+        shared.insert(it.key(), std::make_shared<const ConversationSummary>(it.value()));
+    return build(config, repositoryOrderById, shared, results);
+}
+
+WorkspaceSearchResultsViewData
+build(const WorkspaceSearchResultsOrganizerConfig& config,
+      const QHash<QString, int>& repositoryOrderById,
+      const QHash<QString, std::shared_ptr<const ConversationSummary>>& summariesById,
+      const QList<DialogSearchResult>& results)
+{
     std::vector<WorkspaceSearchDialogTileData> tiles;
     tiles.reserve(size_t(results.size()));
     for (int index = 0; index < results.size(); ++index) {
@@ -222,7 +254,7 @@ WorkspaceSearchResultsViewData build(const WorkspaceSearchResultsOrganizerConfig
             continue;
         const auto order = repositoryOrderById.constFind(result.conversationId);
         WorkspaceSearchDialogTileData tile = WorkspaceSearchDialogTileData::resolve(
-            known ? std::optional<ConversationSummary>(*summary) : std::nullopt,
+            known ? *summary : nullptr,
             order != repositoryOrderById.cend() ? std::optional<int>(*order) : std::nullopt,
             config.includeStaleResults, index, result);
         if (config.statusFilter.isSelected(tile.status))
@@ -234,9 +266,21 @@ WorkspaceSearchResultsViewData build(const WorkspaceSearchResultsOrganizerConfig
     const bool needsTitleKeys =
         config.orderingMode == WorkspaceSearchResultsOrderingMode::classic ||
         (config.isStatusGroupingEnabled && !config.isPriorityGroupingEnabled);
-    for (const WorkspaceSearchDialogTileData& tile : tiles)
-        sortable.push_back({&tile, tile.effectiveLastActivityAt(), tile.effectiveCompletedAt(),
-                            needsTitleKeys ? tile.titleSortKey() : QString()});
+    // A task's hits share its title: its sort key is made once.
+    QHash<const ConversationSummary*, QString> taskTitleKeys;
+    const auto titleKeyOf = [&](const WorkspaceSearchDialogTileData& tile) {
+        if (!needsTitleKeys)
+            return QString();
+        if (!tile.summary)
+            return tile.titleSortKey();
+        auto key = taskTitleKeys.find(tile.summary.get());
+        if (key == taskTitleKeys.end())
+            key = taskTitleKeys.insert(tile.summary.get(), tile.titleSortKey());
+        return *key;
+    };
+    for (WorkspaceSearchDialogTileData& tile : tiles)
+        sortable.push_back(
+            {&tile, tile.effectiveLastActivityAt(), tile.effectiveCompletedAt(), titleKeyOf(tile)});
     std::sort(sortable.begin(), sortable.end(),
               config.orderingMode == WorkspaceSearchResultsOrderingMode::repository
                   ? repositoryOrderLess

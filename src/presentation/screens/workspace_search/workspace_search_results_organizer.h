@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -47,11 +48,16 @@ struct WorkspaceSearchDialogTileData
     QString status;
     QString projectName;
     QString preview;
-    // None for a stale hit.
-    std::optional<ConversationSummary> summary;
+    // None for a stale hit. Shared by the hits of one task: a common word has tens of
+    // thousands of hits in a few thousand tasks.
+    std::shared_ptr<const ConversationSummary> summary;
 
     // Throws std::logic_error "Cannot resolve a stale search result when excluded." for a hit
     // without a summary while stale hits are excluded.
+    static WorkspaceSearchDialogTileData resolve(std::shared_ptr<const ConversationSummary> summary,
+                                                 std::optional<int> repositoryOrder,
+                                                 bool includeStaleResults, int resultIndex,
+                                                 const DialogSearchResult& result);
     static WorkspaceSearchDialogTileData resolve(const std::optional<ConversationSummary>& summary,
                                                  std::optional<int> repositoryOrder,
                                                  bool includeStaleResults, int resultIndex,
@@ -64,7 +70,8 @@ struct WorkspaceSearchDialogTileData
     qint64 effectiveCompletedAt() const;
     QString titleSortKey() const;
 
-    bool operator==(const WorkspaceSearchDialogTileData&) const = default;
+    // Summaries compare by what they hold.
+    bool operator==(const WorkspaceSearchDialogTileData& other) const;
 };
 
 struct WorkspaceSearchResultsDialogEntry
@@ -102,6 +109,12 @@ WorkspaceSearchResultsViewData build(const WorkspaceSearchResultsOrganizerConfig
                                      const QHash<QString, int>& repositoryOrderById,
                                      const QHash<QString, ConversationSummary>& summariesById,
                                      const QList<DialogSearchResult>& results);
+// The same with the summaries shared, as the hits' tiles keep them.
+WorkspaceSearchResultsViewData
+build(const WorkspaceSearchResultsOrganizerConfig& config,
+      const QHash<QString, int>& repositoryOrderById,
+      const QHash<QString, std::shared_ptr<const ConversationSummary>>& summariesById,
+      const QList<DialogSearchResult>& results);
 
 } // namespace workspace_search_results_organizer
 
