@@ -57,6 +57,13 @@ sql::TableSet listItemTables()
     return tables;
 }
 
+std::vector<DialogListItem> readDialogsForConversation(sql::Connection& connection,
+                                                       const QString& conversationId)
+{
+    return connection.select(listItemSelect() + u" AND d.conversation_id = ?"_s + promptOrder(),
+                             &listItemFrom, conversationId);
+}
+
 std::vector<Dialog> mapDialogs(sql::Connection& connection, const QString& sql,
                                const QString& conversationId)
 {
@@ -192,9 +199,16 @@ DialogRepository::watchDialogsForConversation(const QString& conversationId) con
 {
     return std::make_unique<sql::WatchedQuery<std::vector<DialogListItem>>>(
         m_database, listItemTables(), [conversationId](sql::Connection& connection) {
-            return connection.select(listItemSelect() + u" AND d.conversation_id = ?"_s +
-                                         promptOrder(),
-                                     &listItemFrom, conversationId);
+            return readDialogsForConversation(connection, conversationId);
+        });
+}
+
+std::unique_ptr<sql::WorkerWatchedQuery<std::vector<DialogListItem>>>
+DialogRepository::watchDialogsForConversationOnWorker(const QString& conversationId) const
+{
+    return std::make_unique<sql::WorkerWatchedQuery<std::vector<DialogListItem>>>(
+        m_database, listItemTables(), [conversationId](sql::Connection& connection) {
+            return readDialogsForConversation(connection, conversationId);
         });
 }
 

@@ -3,6 +3,7 @@
 #include "domain/models/dialog_list_item.h"
 #include "domain/models/dialog_quick_search_scope_item.h"
 #include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/database/tables/dialogs_table.h"
 
 #include <QString>
@@ -60,6 +61,10 @@ public:
 
     std::unique_ptr<sql::WatchedQuery<std::vector<DialogListItem>>>
     watchDialogsForConversation(const QString& conversationId) const;
+    // The same list read on the database's worker: the items hold every prompt's whole text, so
+    // that a save of a large prompt does not read it back on the owning thread.
+    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<DialogListItem>>>
+    watchDialogsForConversationOnWorker(const QString& conversationId) const;
     // Empty while the prompt is not visible.
     std::unique_ptr<sql::WatchedQuery<WatchedDialogListItem>>
     watchDialogListItemById(const QString& id) const;

@@ -223,6 +223,10 @@ TEST_F(RepositoryStatementsTest, DialogRepository)
          [&] {
              requireFirstRun(prompts.watchDialogsForConversation(u"c1"_s));
          }},
+        {"watchDialogsForConversationOnWorker",
+         [&] {
+             awaitFirstRun(prompts.watchDialogsForConversationOnWorker(u"c1"_s));
+         }},
         {"watchDialogListItemById",
          [&] {
              requireFirstRun(prompts.watchDialogListItemById(d1));

@@ -98,13 +98,13 @@ protected:
         return found;
     }
 
-    static void typeInto(QWidget* field, const QString& text)
+    void typeInto(QWidget* field, const QString& text)
     {
         QTest::keyClicks(field, text);
         settle();
     }
 
-    static void hover(QWidget* widget, bool inside)
+    void hover(QWidget* widget, bool inside)
     {
         const QPointF centre = QRectF(widget->rect()).center();
         QHoverEvent event(inside ? QEvent::HoverEnter : QEvent::HoverLeave, centre,
@@ -411,7 +411,7 @@ protected:
         return shown;
     }
 
-    static void fill(SnippetEditorDialog& dialog, const SnippetEditorFields& fields)
+    void fill(SnippetEditorDialog& dialog, const SnippetEditorFields& fields)
     {
         part<QLineEdit>(dialog, u"snippetEditorTitleField"_s)->setText(fields.title);
         part<QPlainTextEdit>(dialog, u"snippetEditorContentField"_s)->setPlainText(fields.content);

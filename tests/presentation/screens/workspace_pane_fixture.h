@@ -109,12 +109,16 @@ protected:
 
     virtual void toastShown(const QString& message, PromptCopyToastTone tone) = 0;
 
-    static void settle()
+    // Lets the worker answer (the task's prompts are read there) and the queued steps run.
+    void settle()
     {
         for (int i = 0; i < 6; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
+            database->runOnWorker([](sql::Connection&) {}).waitForFinished();
         }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     RecordingUrlOpener urlOpener;

@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -215,6 +216,72 @@ TEST_F(WorkspacePaneTest, ASaveOfTheOpenPromptDoesNotReadItsRowBackWhole)
     EXPECT_EQ(dialog(u"c1-d1"_s)->draftText, field->toPlainText());
     EXPECT_EQ(pane->composer()->inputs().versionLabel, versionLabel);
     EXPECT_EQ(pane->composer()->inputs().updatedLabel, u"just now"_s);
+}
+
+TEST_F(WorkspacePaneTest, ASaveReadsTheTasksPromptsOnTheWorkerAlone)
+{
+    addPrompts(u"c1"_s, 2);
+    editor->selectConversation(u"c1"_s, u"c1-d1"_s);
+    showPane();
+    auto* field = pane->findChild<ComposerTextEditor*>();
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+
+    test::StatementLog window(db());
+    test::StatementLog worker(*database);
+    QTest::keyClicks(field, u" more"_s);
+    clock.advance(ConversationEditorService::autosaveDelayMs);
+    settle();
+
+    // The list holds every prompt's whole text: read on the window's thread after each save, a
+    // prompt of megabytes stalls the window.
+    static const QRegularExpression wholeRows(uR"(^SELECT d\.\*)"_s);
+    EXPECT_EQ(window.take().filter(wholeRows), QStringList());
+    EXPECT_FALSE(worker.take().filter(wholeRows).isEmpty());
+    DialogCard* open = pane->timeline()->cardFor(u"c1-d1"_s);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open->preview(), nullptr);
+    EXPECT_TRUE(open->preview()->projection().text.endsWith(u" more"_s));
+}
+
+TEST_F(WorkspacePaneTest, AnotherTaskShowsNothingOfTheLastUntilItsPromptsArrive)
+{
+    addPrompts(u"c1"_s, 2);
+    addTask(u"c2"_s, u"p1"_s);
+    addPrompts(u"c2"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    ASSERT_NE(pane->timeline()->cardFor(u"c1-d0"_s), nullptr);
+    const auto shownCards = [this] {
+        QStringList ids;
+        for (const DialogCard* card : pane->findChildren<DialogCard*>()) {
+            if (card->isVisibleTo(pane.get()))
+                ids.append(card->objectName());
+        }
+        return ids;
+    };
+    const auto hintShown = [this] {
+        return std::ranges::any_of(pane->findChildren<WorkspaceConversationEmptyState*>(),
+                                   [this](const WorkspaceConversationEmptyState* state) {
+                                       return state->isVisibleTo(pane.get());
+                                   });
+    };
+
+    // The worker is busy: the new task's prompts have not arrived.
+    QSemaphore gate;
+    const QFuture<void> busy = database->runOnWorker([&gate](sql::Connection&) { gate.acquire(); });
+    editor->selectConversation(u"c2"_s);
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shownCards(), QStringList());
+    EXPECT_FALSE(hintShown());
+    EXPECT_EQ(quickSearch.workspaceScope().conversationId, u"c2"_s);
+
+    gate.release();
+    settle();
+    EXPECT_EQ(shownCards(), QStringList{u"dialogCardSurface-c2-d0"_s});
+    EXPECT_FALSE(hintShown());
 }
 
 TEST_F(WorkspacePaneTest, NotesWithoutPromptsShowTheHintUnderThem)

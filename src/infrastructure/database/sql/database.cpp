@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -200,9 +202,29 @@ Connection& Database::connection()
     if (QThread::currentThread() != thread())
         throw std::logic_error("Database::connection() belongs to the database's own thread; "
                                "workers use openWorkerConnection()");
-    if (!m_connection)
+    if (!m_connection) {
         m_connection = makeConnection();
+        // Replaces SQLite's automatic checkpoint, which would copy the log into the file inside
+        // the commit that crossed its threshold: megabytes read, written and synced in one
+        // event of this (the window's) thread.
+        sqlite3_wal_hook(m_connection->handle(), &Database::ownCommitLogged, this);
+    }
     return *m_connection;
+}
+
+int Database::ownCommitLogged(void* database, sqlite3*, const char*, int pagesInLog)
+{
+    auto* self = static_cast<Database*>(database);
+    if (pagesInLog >= checkpointPages && !self->m_checkpointQueued.exchange(true)) {
+        // Passive, as SQLite's own: it neither waits for nor blocks this thread's writes.
+        self->m_worker->submit([self] {
+            self->m_checkpointQueued = false;
+            if (!self->m_closed)
+                self->workerConnection().executeScript(
+                    QStringLiteral("PRAGMA wal_checkpoint(PASSIVE);"));
+        });
+    }
+    return SQLITE_OK;
 }
 
 std::unique_ptr<Connection> Database::openWorkerConnection()

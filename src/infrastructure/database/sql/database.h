@@ -144,8 +144,14 @@ private:
     class Sink;
     friend class WorkerConnectionSource;
 
+    // SQLite's threshold for its automatic checkpoint, in pages of the log.
+    static constexpr int checkpointPages = 1000;
+
     void runOpen();
     void deliver(const TableWrites& writes);
+    // After each commit of the owning thread's connection: past the threshold, the log is
+    // copied into the file on the worker.
+    static int ownCommitLogged(void* database, sqlite3* handle, const char* name, int pagesInLog);
     std::unique_ptr<Connection> makeConnection();
     // On the worker thread: the connection the jobs of runOnWorker() share.
     Connection& workerConnection();
@@ -161,6 +167,8 @@ private:
     std::unique_ptr<Connection> m_workerConnection;
     // Set on the owning thread, read by workers asking for a connection.
     std::atomic<bool> m_closed = false;
+    // A checkpoint waits on the worker; set on the owning thread, cleared by the worker.
+    std::atomic<bool> m_checkpointQueued = false;
     // Started by the first open(). Its jobs use the members above, so it is stopped before they
     // go (and declared after them).
     std::unique_ptr<WorkerThread> m_worker;

@@ -2,6 +2,7 @@
 
 #include "core/logging/app_logger.h"
 #include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/repositories/attachment_repository.h"
 #include "infrastructure/repositories/conversation_repository.h"
 #include "infrastructure/repositories/dialog_repository.h"
@@ -19,16 +20,14 @@ WorkspacePaneQueries::WorkspacePaneQueries(const ConversationRepository& convers
 
 WorkspacePaneQueries::~WorkspacePaneQueries() = default;
 
-template<typename T, typename Watch>
-sql::WatchedQuery<T>& WorkspacePaneQueries::queryFor(CachedQuery<T>& cache, const QString& id,
-                                                     Watch watch)
+template<typename Query, typename Watch>
+Query& WorkspacePaneQueries::queryFor(CachedQuery<Query>& cache, const QString& id, Watch watch)
 {
     if (cache.query && cache.id == id)
         return *cache.query;
     cache = {id, watch(id)};
-    connect(cache.query.get(), &sql::WatchedQueryBase::resultChanged, this,
-            &WorkspacePaneQueries::rowsChanged);
-    connect(cache.query.get(), &sql::WatchedQueryBase::failed, this, [](const QString& message) {
+    connect(cache.query.get(), &Query::resultChanged, this, &WorkspacePaneQueries::rowsChanged);
+    connect(cache.query.get(), &Query::failed, this, [](const QString& message) {
         AppLogger::instance().error(QStringLiteral("workspace pane query failed"),
                                     LogCategory::storage, {}, message);
     });
@@ -49,7 +48,7 @@ WorkspacePaneQueries::dialogItems(const QString& conversationId)
 {
     return queryFor(m_dialogItems, conversationId,
                     [this](const QString& taskId) {
-                        return m_dialogRepository.watchDialogsForConversation(taskId);
+                        return m_dialogRepository.watchDialogsForConversationOnWorker(taskId);
                     })
         .value();
 }

@@ -22,11 +22,16 @@ class DialogRepository;
 namespace sql {
 template<typename T>
 class WatchedQuery;
-}
+template<typename T>
+class WorkerWatchedQuery;
+} // namespace sql
 
 // The watched queries behind what the pane shows: the selected task, its prompts, what
 // find-in-view searches in them, and the prompt open in the composer with its attachments.
-// Each query is kept while it is asked for the same id and replaced when the id changes.
+// Each query is kept while it is asked for the same id and replaced when the id changes. The
+// prompts, which hold every prompt's whole text, are read on the database's worker: they arrive
+// after the task (rowsChanged() announces them), and a save of a large prompt reads nothing
+// back on this thread for them.
 class WorkspacePaneQueries final : public QObject
 {
     Q_OBJECT
@@ -39,7 +44,7 @@ public:
 
     // None until the first answer; an empty answer: no such task.
     const std::optional<std::optional<Conversation>>& conversation(const QString& id);
-    // None until the first answer.
+    // None until the worker's first answer.
     const std::optional<std::vector<DialogListItem>>& dialogItems(const QString& conversationId);
     // What find-in-view searches in the task's prompts; none while it is not wanted (its query
     // then goes) or not answered yet.
@@ -62,25 +67,25 @@ signals:
     void rowsChanged();
 
 private:
-    template<typename T>
+    template<typename Query>
     struct CachedQuery
     {
         QString id;
-        std::unique_ptr<sql::WatchedQuery<T>> query;
+        std::unique_ptr<Query> query;
     };
 
-    template<typename T, typename Watch>
-    sql::WatchedQuery<T>& queryFor(CachedQuery<T>& cache, const QString& id, Watch watch);
+    template<typename Query, typename Watch>
+    Query& queryFor(CachedQuery<Query>& cache, const QString& id, Watch watch);
 
     const ConversationRepository& m_conversationRepository;
     const DialogRepository& m_dialogRepository;
     const AttachmentRepository& m_attachmentRepository;
 
-    CachedQuery<std::optional<Conversation>> m_conversation;
-    CachedQuery<std::vector<DialogListItem>> m_dialogItems;
-    CachedQuery<std::vector<DialogQuickSearchScopeItem>> m_quickSearchScope;
-    CachedQuery<std::optional<Dialog>> m_openDialog;
-    CachedQuery<std::vector<Attachment>> m_openDialogAttachments;
+    CachedQuery<sql::WatchedQuery<std::optional<Conversation>>> m_conversation;
+    CachedQuery<sql::WorkerWatchedQuery<std::vector<DialogListItem>>> m_dialogItems;
+    CachedQuery<sql::WatchedQuery<std::vector<DialogQuickSearchScopeItem>>> m_quickSearchScope;
+    CachedQuery<sql::WatchedQuery<std::optional<Dialog>>> m_openDialog;
+    CachedQuery<sql::WatchedQuery<std::vector<Attachment>>> m_openDialogAttachments;
 };
 
 } // namespace vellora

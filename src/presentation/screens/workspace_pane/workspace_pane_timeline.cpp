@@ -88,11 +88,14 @@ void WorkspacePaneTimeline::build(const QString& conversationId, const QString& 
 {
     QList<DialogTimelineEntry> entries =
         buildDialogTimelineEntries(prompts, notes, m_inputs.taskNotesPlacement);
-    const bool hasEntries = !entries.isEmpty();
+    const bool hasEntries = promptsLoaded && !entries.isEmpty();
     const bool composerExpanded = m_view.isComposerExpanded();
     m_body->setVisible(!composerExpanded);
     if (!hasEntries) {
         m_scrollJobs.setScrollable(nullptr);
+        // Until the task's prompts have arrived the body shows nothing: neither the cards of the
+        // task shown before nor the hint of a task without prompts.
+        m_emptyConversation->setVisible(promptsLoaded);
         m_body->setCurrentIndex(1);
     } else {
         DialogTimelineExtentResolver::Inputs inputs;

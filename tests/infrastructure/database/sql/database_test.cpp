@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -180,6 +181,29 @@ TEST_F(DatabaseTest, WorkerWriteTransactionDoesNotFailReadsOrWritesOfTheOwner)
     db().execute(u"INSERT INTO a (v) VALUES ('owner')"_s, {});
     work.join();
     EXPECT_EQ(count(tableA), 3);
+}
+
+TEST_F(DatabaseTest, TheOwnersLargeCommitLeavesTheCheckpointToTheWorker)
+{
+    const QString file = dir.filePath(u"db.sqlite"_s);
+    db().execute(u"INSERT INTO a (v) VALUES ('small')"_s, {insertedInto(tableA)});
+    std::latch release(1);
+    QFuture<void> busy = database.runOnWorker([&](Connection&) { release.wait(); });
+    const qint64 before = QFileInfo(file).size();
+
+    // Some 1,200 pages of log, past SQLite's threshold of 1,000: its own checkpoint would copy
+    // them into the file within this commit, on the owner's thread.
+    db().transaction([&] {
+        db().execute(u"INSERT INTO c (v) VALUES (?)"_s, {insertedInto(tableC)},
+                     QString(5'000'000, u'x'));
+    });
+    EXPECT_EQ(QFileInfo(file).size(), before);
+
+    release.count_down();
+    busy.waitForFinished();
+    database.runOnWorker([](Connection&) {}).waitForFinished();
+    EXPECT_GT(QFileInfo(file).size(), before + 4'000'000);
+    EXPECT_EQ(count(tableC), 1);
 }
 
 TEST(DatabaseOpenTest, RunsSchemaStepsOnAWorkerAndStampsTheVersionLast)
