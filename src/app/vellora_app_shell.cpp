@@ -438,11 +438,13 @@ void VelloraAppShell::showWorkspace()
     m_workspaceScope =
         std::make_unique<WorkspaceScope>(*m_storageScope, &m_storageScope->syncOrchestrator());
     const AppThemeData& theme = m_themeTransition->target();
-    m_workspaceScreen =
-        new WorkspaceScreen(m_app, *m_workspaceScope, theme, [this] { reloadLocalData(); });
-    // The update banner stands above the workspace; its binding runs the release checks.
-    m_updateHost = new UpdateNotificationHost(m_workspaceScreen, m_pages);
+    // The update banner stands above the workspace; its binding runs the release checks. The
+    // screen is built inside it, where it stays.
+    m_updateHost = new UpdateNotificationHost(nullptr, m_pages);
     m_updateHost->setTheme(&theme);
+    m_workspaceScreen = new WorkspaceScreen(
+        m_app, *m_workspaceScope, theme, [this] { reloadLocalData(); }, m_updateHost);
+    m_updateHost->setContent(m_workspaceScreen);
     m_updateBinding = new UpdateNotificationBinding(
         *m_updateHost, m_storageScope->updateNotificationController(),
         m_workspaceScope->externalUrlOpenService(), m_app.toastController());

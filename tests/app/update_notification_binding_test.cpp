@@ -75,9 +75,9 @@ protected:
 TEST_F(UpdateNotificationBindingTest, ShowsTheOfferAndRemindsLater)
 {
     EXPECT_TRUE(m_controller.isActive()) << "a shown host starts the check after its first frame";
-    EXPECT_FALSE(banner()->isVisible());
+    EXPECT_FALSE(banner() && banner()->isVisible());
     offer("2.1.0+7");
-    ASSERT_TRUE(banner()->isVisible());
+    ASSERT_TRUE(banner() && banner()->isVisible());
     EXPECT_EQ(banner()->message()->text(), "Vellora 2.1.0+7 is available.");
 
     QTest::mouseClick(banner()->remindLaterButton(), Qt::LeftButton);

@@ -145,6 +145,38 @@ TEST_F(VelloraAppShellTest, FreshLibraryOpensTheWorkspaceAndCreatesTheDatabase)
     EXPECT_EQ(shell->storageScope()->key(), root + u"#0");
 }
 
+// Counts the moves of the workspace screen from one parent to another.
+class WorkspaceScreenMoves final : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange && watched->objectName() == u"workspaceScreen"_s)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(VelloraAppShellTest, TheWorkspaceScreenIsBuiltWhereItIsShown)
+{
+    // Moving a built screen into another widget styles every one of its widgets once more, all
+    // of it before the first frame.
+    WorkspaceScreenMoves moves;
+    qApp->installEventFilter(&moves);
+    auto shell = makeShell();
+    shell->resize(1200, 800);
+    shell->show();
+    EXPECT_EQ(settledPage(*shell), AppShellPage::workspace);
+    settle();
+    qApp->removeEventFilter(&moves);
+    ASSERT_TRUE(shell->workspaceScreen());
+    EXPECT_TRUE(shell->workspaceScreen()->isVisible());
+    EXPECT_EQ(moves.count, 0);
+}
+
 TEST_F(VelloraAppShellTest, LayoutThatCannotBeLoadedShowsTheErrorView)
 {
     VelloraAppShell shell(

@@ -46,11 +46,20 @@ void WindowModeGeometryCoordinator::restoreStartup()
         return;
     ensureHostInitialized();
     const WindowSnapshot snapshot = m_host->snapshot();
+    const std::optional<WindowPlacement> saved =
+        m_store->read(AppPresentationMode::defaultWorkspace);
     const WindowPlacement placement =
-        clamped(m_store->read(AppPresentationMode::defaultWorkspace)
-                    .value_or(WindowPlacement{snapshot.bounds, snapshot.maximized}));
+        clamped(saved.value_or(WindowPlacement{snapshot.bounds, snapshot.maximized}));
     applyPlacement(placement, snapshot);
-    m_store->write(AppPresentationMode::defaultWorkspace, placement);
+    if (!saved) {
+        m_store->write(AppPresentationMode::defaultWorkspace, placement);
+    } else if (*saved != placement) {
+        // Saved once the window has shown, where it has landed, not at once: a window manager
+        // keeps a window's frame on the screen, so a window clamped to the edge lands a frame's
+        // width further in, which is where it was saved the time before. Writing the clamped
+        // bounds would write the preferences at every start, before the first frame.
+        scheduleSave();
+    }
 }
 
 void WindowModeGeometryCoordinator::switchMode(AppPresentationMode from, AppPresentationMode to)

@@ -33,8 +33,9 @@ public:
 
     AppPresentationMode currentMode() const { return m_currentMode; }
 
-    // Applies the saved (else the current) placement of the default mode, clamped, and stores
-    // it. Throws when the window refuses.
+    // Applies the saved (else the current) placement of the default mode, clamped. The first
+    // start stores it at once; a clamped saved placement is stored where the window lands, one
+    // save delay later. Throws when the window refuses.
     void restoreStartup();
     // Throws when the window refuses; the entered mode is current either way.
     void switchMode(AppPresentationMode from, AppPresentationMode to);

@@ -112,38 +112,58 @@ void UpdateNoticeBanner::arrange(int width)
 
 UpdateNotificationHost::UpdateNotificationHost(QWidget* content, QWidget* parent)
     : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_banner = new UpdateNoticeBanner(this);
-    m_banner->setTheme(nullptr);
-    m_banner->hide();
-    layout->addWidget(m_banner);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
     if (content)
-        layout->addWidget(content, 1);
+        setContent(content);
+}
 
-    connect(m_banner, &UpdateNoticeBanner::remindLaterRequested, this,
-            &UpdateNotificationHost::remindLaterRequested);
-    connect(m_banner, &UpdateNoticeBanner::openDownloadPageRequested, this,
-            &UpdateNotificationHost::openDownloadPageRequested);
+void UpdateNotificationHost::setContent(QWidget* content)
+{
+    m_layout->addWidget(content, 1);
+}
+
+UpdateNoticeBanner& UpdateNotificationHost::shownBanner()
+{
+    if (!m_banner) {
+        m_banner = new UpdateNoticeBanner(this);
+        m_banner->setTheme(m_theme);
+        m_banner->setOpening(m_opening);
+        m_layout->insertWidget(0, m_banner);
+        connect(m_banner, &UpdateNoticeBanner::remindLaterRequested, this,
+                &UpdateNotificationHost::remindLaterRequested);
+        connect(m_banner, &UpdateNoticeBanner::openDownloadPageRequested, this,
+                &UpdateNotificationHost::openDownloadPageRequested);
+    }
+    return *m_banner;
 }
 
 void UpdateNotificationHost::setOfferVersion(const std::optional<QString>& version)
 {
-    if (version)
-        m_banner->setVersion(*version);
-    m_banner->setVisible(version.has_value());
+    if (!version) {
+        if (m_banner)
+            m_banner->hide();
+        return;
+    }
+    UpdateNoticeBanner& banner = shownBanner();
+    banner.setVersion(*version);
+    banner.show();
 }
 
 void UpdateNotificationHost::setOpening(bool opening)
 {
-    m_banner->setOpening(opening);
+    m_opening = opening;
+    if (m_banner)
+        m_banner->setOpening(opening);
 }
 
 void UpdateNotificationHost::setTheme(const AppThemeData* theme)
 {
-    m_banner->setTheme(theme);
+    m_theme = theme;
+    if (m_banner)
+        m_banner->setTheme(theme);
 }
 
 } // namespace vellora

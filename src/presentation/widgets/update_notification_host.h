@@ -5,6 +5,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -50,13 +51,18 @@ private:
 
 // Stands around the workspace content and shows the banner above it while an update is on
 // offer. It only shows what it is told and says what the user asked for; whoever places it
-// runs the release check and opens the page.
+// runs the release check and opens the page. The banner is built at the first offer: most
+// starts have none, and the banner's icon and style sheet would delay the first frame.
 class UpdateNotificationHost final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit UpdateNotificationHost(QWidget* content, QWidget* parent = nullptr);
+    explicit UpdateNotificationHost(QWidget* content = nullptr, QWidget* parent = nullptr);
+
+    // The content below the banner. Content made with this host as its parent is not moved:
+    // moving a built screen into another widget styles all of its widgets once more.
+    void setContent(QWidget* content);
 
     // The version on offer; none hides the banner.
     void setOfferVersion(const std::optional<QString>& version);
@@ -64,6 +70,7 @@ public:
     void setOpening(bool opening);
     void setTheme(const AppThemeData* theme);
 
+    // None until the first offer.
     UpdateNoticeBanner* banner() const { return m_banner; }
 
 signals:
@@ -71,7 +78,12 @@ signals:
     void openDownloadPageRequested();
 
 private:
+    UpdateNoticeBanner& shownBanner();
+
+    QVBoxLayout* m_layout = nullptr;
     UpdateNoticeBanner* m_banner = nullptr;
+    const AppThemeData* m_theme = nullptr;
+    bool m_opening = false;
 };
 
 } // namespace vellora

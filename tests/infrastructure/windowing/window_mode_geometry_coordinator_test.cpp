@@ -47,14 +47,33 @@ protected:
 TEST_F(WindowModeGeometryCoordinatorTest, StartupAppliesTheSavedPlacementClampedAndStoresIt)
 {
     // Saved on a display that is no longer attached.
-    store(AppPresentationMode::defaultWorkspace, {rect(4000, 200, 900, 700), true});
+    const WindowPlacement saved{rect(4000, 200, 900, 700), true};
+    store(AppPresentationMode::defaultWorkspace, saved);
     coordinator->restoreStartup();
     EXPECT_EQ(host->calls, QStringList({QStringLiteral("ensureInitialized"),
                                         QStringLiteral("setBounds"), QStringLiteral("maximize")}));
     const WindowPlacement expected{rect(1020, 200, 900, 700), true};
     EXPECT_EQ(host->normalBounds, expected.bounds);
+    EXPECT_EQ(stored(AppPresentationMode::defaultWorkspace), saved) << "not before the frame";
+    clock.advance(250);
     EXPECT_EQ(stored(AppPresentationMode::defaultWorkspace), expected);
-    // The window's own events during the restore scheduled nothing.
+    EXPECT_FALSE(coordinator->hasPendingSave());
+}
+
+TEST_F(WindowModeGeometryCoordinatorTest, StartupWritesNothingWhenTheWindowLandsWhereItWasSaved)
+{
+    // A window manager keeps the frame (2 px) on the screen: a window clamped to the edge of
+    // the work area lands 2 px further in, where it was saved when the program last ran.
+    host->areas = {{QStringLiteral("main"), rect(0, 0, 800, 800), true}};
+    const WindowPlacement saved{rect(2, 2, 800, 800), false};
+    store(AppPresentationMode::defaultWorkspace, saved);
+    coordinator->restoreStartup();
+    EXPECT_EQ(host->normalBounds, rect(0, 0, 800, 800));
+    EXPECT_EQ(stored(AppPresentationMode::defaultWorkspace), saved);
+
+    host->userMovesTo(saved.bounds);
+    clock.advance(250);
+    EXPECT_EQ(stored(AppPresentationMode::defaultWorkspace), saved);
     EXPECT_FALSE(coordinator->hasPendingSave());
 }
 

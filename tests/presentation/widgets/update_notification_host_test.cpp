@@ -18,7 +18,8 @@ protected:
     UpdateNotificationHostTest()
     {
         m_window.resize(900, 400);
-        m_host = new UpdateNotificationHost(new QLabel(QStringLiteral("workspace")), &m_window);
+        m_content = new QLabel(QStringLiteral("workspace"));
+        m_host = new UpdateNotificationHost(m_content, &m_window);
         m_host->resize(900, 400);
         m_window.show();
         test::drainEvents();
@@ -26,14 +27,14 @@ protected:
 
     QWidget m_window;
     UpdateNotificationHost* m_host = nullptr;
+    QLabel* m_content = nullptr;
 };
 
 TEST_F(UpdateNotificationHostTest, ShowsTheOfferAndSaysWhatTheUserAskedFor)
 {
-    UpdateNoticeBanner* banner = m_host->banner();
-    EXPECT_FALSE(banner->isVisible());
     m_host->setOfferVersion(QStringLiteral("2.1.0+7"));
-    ASSERT_TRUE(banner->isVisible());
+    UpdateNoticeBanner* banner = m_host->banner();
+    ASSERT_TRUE(banner && banner->isVisible());
     EXPECT_EQ(banner->objectName(), "websiteUpdateNotice");
     EXPECT_EQ(banner->message()->text(), "Vellora 2.1.0+7 is available.");
     EXPECT_EQ(banner->remindLaterButton()->text(), "Remind me later");
@@ -74,6 +75,32 @@ TEST_F(UpdateNotificationHostTest, WideBannersStandInOneRowNarrowOnesStack)
             EXPECT_LT(message.bottom(), buttons.top()) << width;
         }
     }
+}
+
+TEST_F(UpdateNotificationHostTest, NoBannerIsBuiltUntilAnOfferComesAndThenItTakesWhatCameBefore)
+{
+    // Most starts have no offer; the banner's widgets, icon and style sheet would only delay
+    // the first frame.
+    const auto widgetsInHost = [this] {
+        return m_host->findChildren<QWidget*>().size();
+    };
+    const qsizetype before = widgetsInHost();
+    m_host->setOfferVersion(std::nullopt);
+    m_host->setOpening(true);
+    m_host->setTheme(nullptr);
+    test::drainEvents();
+    EXPECT_EQ(m_host->banner(), nullptr);
+    EXPECT_EQ(widgetsInHost(), before);
+
+    m_host->setOfferVersion(QStringLiteral("2.1.0+7"));
+    test::drainEvents();
+    UpdateNoticeBanner* banner = m_host->banner();
+    ASSERT_TRUE(banner && banner->isVisible());
+    EXPECT_FALSE(banner->openButton()->isEnabled()) << "the opening began before the banner";
+    EXPECT_LT(banner->geometry().bottom(), m_content->geometry().top())
+        << "the banner stands above the content";
+    m_host->setOfferVersion(std::nullopt);
+    EXPECT_FALSE(banner->isVisible());
 }
 
 } // namespace
