@@ -597,6 +597,10 @@ void WorkspaceScreen::placeViews()
     if (const QString title = m_shortcuts->guideTitle(); title != m_shortcutsOverlay->title())
         m_shortcutsOverlay->setContent(guideBindingsOf(*m_shortcuts), title);
     placeKanbanBoard();
+    // Neither the board nor notepad mode has a drawer: one left open would stay over the board
+    // or show through notepad mode's bars, and come back with the workspace.
+    if (m_drawer && (m_kanbanFrame || m_controller->isNotepadMode()))
+        m_drawer->close();
     // Left for the board as well as for the workspace: nothing of it may live on under either.
     if (!m_controller->isNotepadMode() && m_notepadScreen) {
         // It may be running the command that left: it goes on the next turn.

@@ -16,6 +16,7 @@
 #include "presentation/kanban/conversation_kanban_board.h"
 #include "presentation/screens/attachment_preview/zoomable_image_view.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
+#include "presentation/screens/workspace_drawer/workspace_drawer_host.h"
 #include "presentation/screens/workspace_pane/composer_tag_editor_dialog.h"
 #include "presentation/screens/workspace_pane/dialog_timeline_view.h"
 #include "presentation/screens/workspace_pane/dialog_version_history_sheet.h"
@@ -831,6 +832,36 @@ TEST_F(VelloraAppShellTest, TheTaskListChordsRunWhileTheSidebarListHasTheFocus)
     pressWithListFocused(Qt::Key_Right, ctrlAlt);
     EXPECT_EQ(editor.selectedConversationId(), created[2]) << "forward in the history";
     EXPECT_EQ(list->scrollOffset(), 0) << "the chords scroll nothing";
+}
+
+// Neither notepad mode nor the board has a drawer: one left open would stay over the board, or
+// show through notepad mode's bars, out of the keyboard's reach.
+TEST_F(VelloraAppShellTest, TheDrawerClosesWhenItsKeysOpenNotepadModeOrTheBoard)
+{
+    auto shell = makeShell();
+    WorkspaceScreen& screen = activeWorkspace(*shell);
+    WorkspaceScreenController& controller = screen.controller();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(shell->windowHandle(), key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isSwitchingPresentationMode(); }));
+        settle();
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+    press(Qt::Key_U, Qt::ControlModifier);
+    ASSERT_TRUE(screen.drawer().isOpen());
+    press(Qt::Key_A, ctrlShift);
+    ASSERT_EQ(controller.presentation(), WorkspacePresentation::notepad);
+    EXPECT_FALSE(screen.drawer().isOpen()) << "in notepad mode";
+    press(Qt::Key_A, ctrlShift);
+    ASSERT_EQ(controller.presentation(), WorkspacePresentation::workspace);
+    EXPECT_FALSE(screen.drawer().isOpen()) << "back from notepad mode";
+
+    press(Qt::Key_U, Qt::ControlModifier);
+    ASSERT_TRUE(screen.drawer().isOpen());
+    press(Qt::Key_5, Qt::ControlModifier);
+    ASSERT_EQ(controller.presentation(), WorkspacePresentation::kanban);
+    EXPECT_FALSE(screen.drawer().isOpen()) << "on the board";
 }
 
 TEST_F(VelloraAppShellTest, TheShortcutGuideIsTitledAfterTheViewItLists)

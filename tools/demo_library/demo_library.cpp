@@ -301,7 +301,7 @@ void generateDemoLibrary(AppDatabase& database, const QString& attachmentsDirect
                 for (int v = 1; v <= versions; ++v) {
                     connection.execute(u"INSERT INTO dialog_versions (id, dialog_id,"
                                        u" version_number, text, reason, created_at)"
-                                       u" VALUES (?, ?, ?, ?, 'manual', ?)"_s,
+                                       u" VALUES (?, ?, ?, ?, 'MANUAL_SAVE_VERSION', ?)"_s,
                                        {sql::insertedInto(DialogVersionsTable::tableId)},
                                        QString(dialogId + u"-v%1"_s.arg(v)), dialogId, v, text,
                                        clock);

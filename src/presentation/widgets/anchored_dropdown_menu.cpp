@@ -5,6 +5,7 @@
 #include "covering_layer.h"
 #include "text_measurement.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -143,6 +144,7 @@ AnchoredDropdownSurface::AnchoredDropdownSurface(QWidget* window, const QRect& p
                                                  const QString& label, QWidget* content,
                                                  const QString& surfaceKey)
     : QWidget(window)
+    , m_focusBefore(QApplication::focusWidget())
 {
     // A transparent layer over the whole window: a click anywhere outside the surface closes it.
     setAttribute(Qt::WA_NoSystemBackground);
@@ -197,6 +199,11 @@ void AnchoredDropdownSurface::close(std::optional<int> result)
         return;
     m_closed = true;
     hide();
+    // Hiding passed the focus on to whatever view comes next in the window's chain, which may
+    // lie outside the view that opened the menu (a drawer would no longer hear its Escape).
+    // Whoever handles the result may still move it on.
+    if (m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
     emit finished(result);
     deleteLater();
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyCombination>
 #include <QList>
+#include <QPointer>
 #include <QPromise>
 #include <QString>
 #include <QWidget>
@@ -154,6 +155,8 @@ private:
     QWidget* makePanel(QWidget* content, const QString& key, const QRect& placed);
 
     QWidget* m_surface = nullptr;
+    // Where the keyboard was when the surface opened; it goes back there on closing.
+    QPointer<QWidget> m_focusBefore;
     bool m_closed = false;
 };
 

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,43 @@ TEST_F(ProjectFlowsTest, RenameShowsEveryProjectNameAsPlainText)
     QTest::mouseClick(buttonOf(u"renameProjectDialog"_s, u"Cancel"_s), Qt::LeftButton);
     test::drainEvents();
     EXPECT_EQ(test::awaitResult(answer), std::nullopt);
+}
+
+TEST_F(ProjectFlowsTest, AVeryLongNameIsCutWithAnEllipsisInBothChoiceLists)
+{
+    const QString longName = QString(u"Quarterly planning "_s).repeated(160).left(3010);
+    projects.push_back(projectNamed(u"p4"_s, longName));
+    const struct
+    {
+        const char* flow;
+        QString key;
+    } cases[] = {
+        {"rename", u"renameProjectSelectionOption-p4"_s},
+        {"deletion", u"deleteProjectSelectionOption-p4"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flow);
+        if (c.key.startsWith(u"rename"_s))
+            openRename(std::nullopt);
+        else
+            openDeletion();
+        auto* option = find<QRadioButton>(c.key);
+        ASSERT_NE(option, nullptr);
+        QStyleOptionButton style;
+        style.initFrom(option);
+        const QRect label =
+            option->style()->subElementRect(QStyle::SE_RadioButtonContents, &style, option);
+        EXPECT_TRUE(option->text().endsWith(u"\u2026"_s)) << option->text().left(40).toStdString();
+        EXPECT_LE(option->fontMetrics().horizontalAdvance(option->text()), label.width());
+        // The row stands on the list's column of rows, inside the list's viewport.
+        const QWidget* viewport = option->parentWidget()->parentWidget();
+        EXPECT_LE(option->mapTo(viewport, QPoint(option->width(), 0)).x(), viewport->width())
+            << "the row stays inside the list";
+        EXPECT_EQ(option->accessibleName(), longName);
+        EXPECT_TRUE(option->toolTip().contains(u"Quarterly planning Quarterly"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        test::drainEvents();
+    }
 }
 
 TEST_F(ProjectFlowsTest, RenameHandsBackTheSelectedProjectWithTheComparableName)

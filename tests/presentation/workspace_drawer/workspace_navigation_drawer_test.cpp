@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -247,6 +248,42 @@ TEST_F(NavigationDrawerTest, escapeOrAPressBesideItCloses)
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(20, 400));
     test::drainEvents();
     EXPECT_FALSE(layer);
+}
+
+// The screen's own fields come first in the window's focus chain, as the sidebar's search does;
+// a menu that closes must not hand the keyboard to them.
+TEST_F(NavigationDrawerTest, escapeStillClosesTheDrawerOnceItsThemeMenuHasClosed)
+{
+    const struct
+    {
+        const char* how;
+        Qt::Key closingKey;
+        AppThemeId theme;
+    } cases[] = {
+        {"menu dismissed", Qt::Key_Escape, AppThemeId::neon},
+        {"theme chosen", Qt::Key_Return, AppThemeId::vibing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QLineEdit screenField(&screen);
+        screen.show();
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        screenField.setFocus();
+        themeSelector.openMenu();
+        open();
+        ASSERT_TRUE(find(DrawerThemeSelectorTile::menuKey));
+        QTest::keyClick(QApplication::focusWidget(), c.closingKey);
+        test::drainEvents();
+        ASSERT_FALSE(find(DrawerThemeSelectorTile::menuKey));
+        EXPECT_EQ(themes.selectedThemeId(), c.theme);
+        EXPECT_FALSE(screenField.hasFocus());
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        test::drainEvents();
+        EXPECT_FALSE(layer);
+        delete layer;
+    }
 }
 
 TEST_F(NavigationDrawerTest, aSwitchFlipsOnceFromTheRowOrFromTheSwitch)

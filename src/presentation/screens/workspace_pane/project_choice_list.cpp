@@ -1,21 +1,55 @@
 #include "presentation/screens/workspace_pane/project_choice_list.h"
 
+#include "presentation/widgets/plain_text_tool_tip.h"
+
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace vellora {
 
 namespace {
 
-// A radio row: a press anywhere on the row chooses it, not only on its mark and label.
+// A radio row: a press anywhere on the row chooses it, not only on its mark and label. A name
+// wider than the row is cut with an ellipsis and shown whole in the tooltip.
 class ProjectChoiceRow final : public QRadioButton
 {
 public:
-    using QRadioButton::QRadioButton;
+    ProjectChoiceRow(const QString& name, QWidget* parent)
+        : QRadioButton(parent)
+        , m_name(name)
+    {
+        // As wide as the list, whatever the name: the name is cut to the row, not the row to it.
+        setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
+        showName();
+    }
 
 protected:
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QRadioButton::resizeEvent(event);
+        showName();
+    }
+
+private:
+    void showName()
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room =
+            style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this).width();
+        const QString shown =
+            room > 0 ? fontMetrics().elidedText(m_name, Qt::ElideRight, room) : m_name;
+        // A name is the user's text: an "&" in it is a character, never a mnemonic.
+        setText(QString(shown).replace(u'&', QStringLiteral("&&")));
+        setToolTip(shown == m_name ? QString() : plainTextToolTip(m_name));
+    }
+
+    QString m_name;
 };
 
 } // namespace
@@ -36,9 +70,7 @@ ProjectChoiceList::ProjectChoiceList(const std::vector<Project>& projects, const
     column->setSpacing(2);
     auto* group = new QButtonGroup(this);
     for (const Project& project : projects) {
-        // A name is the user's text: an "&" in it is a character, never a mnemonic.
-        auto* option =
-            new ProjectChoiceRow(QString(project.name).replace(u'&', QStringLiteral("&&")), rows);
+        auto* option = new ProjectChoiceRow(project.name, rows);
         option->setObjectName(keyPrefix + project.id);
         option->setAccessibleName(project.name);
         option->setMinimumHeight(32);
