@@ -119,6 +119,19 @@ const std::vector<GroupingCase> groupingCases = {
       {"late2", "DONE", false, 3, jan6At0001 + 60'000}},
      {u"status:DONE (3)"_s, u"day:2025-01-06 Jan 6, 2025 (2) collapsed"_s,
       u"day:2025-01-05 Jan 5, 2025 (1)"_s, u"task:early@DONE"_s}},
+    // New York's clocks go forward on Mar 9, 2025 (a 23-hour day) and back on Nov 2 (25 hours).
+    {"days of 23 and 25 hours keep their tasks",
+     byStatus,
+     {{"mar9Early", "DONE", false, 3, utcMs(2025, 3, 9, 5, 30)},  // 00:30 EST
+      {"mar9Late", "DONE", false, 3, utcMs(2025, 3, 10, 3, 30)},  // 23:30 EDT
+      {"mar10", "DONE", false, 3, utcMs(2025, 3, 10, 4, 30)},     // 00:30 EDT
+      {"nov2Early", "DONE", false, 3, utcMs(2025, 11, 2, 4, 30)}, // 00:30 EDT
+      {"nov2Late", "DONE", false, 3, utcMs(2025, 11, 3, 4, 30)},  // 23:30 EST
+      {"nov3", "DONE", false, 3, utcMs(2025, 11, 3, 5, 10)}},     // 00:10 EST
+     {u"status:DONE (6)"_s, u"day:2025-11-03 Nov 3, 2025 (1)"_s, u"task:nov3@DONE"_s,
+      u"day:2025-11-02 Nov 2, 2025 (2)"_s, u"task:nov2Late@DONE"_s, u"task:nov2Early@DONE"_s,
+      u"day:2025-03-10 Mar 10, 2025 (1)"_s, u"task:mar10@DONE"_s,
+      u"day:2025-03-09 Mar 9, 2025 (2)"_s, u"task:mar9Late@DONE"_s, u"task:mar9Early@DONE"_s}},
 };
 
 class ConversationListGroupingTest : public ::testing::Test

@@ -1,5 +1,6 @@
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
 
+#include "core/scoped_time_zone.h"
 #include "sidebar_list_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,54 @@ TEST(SidebarBody, CollapsibleDaysAreThoseOfTheListedUnpinnedDoneTasks)
                      .statusFilter = ConversationStatusFilter::selected(QStringList{u"OPEN"_s}),
                      .grouping = statusGroups})
                     .collapsibleDoneDayKeys.isEmpty());
+}
+
+// A local day takes time-zone conversions to find; a kept list finds each of its completion
+// days once, however often the filter changes.
+TEST(SidebarBody, AKeptListFindsEachCompletionDayOnceAcrossFilterChanges)
+{
+    const test::ScopedTimeZone zone{"America/New_York"};
+    const SidebarKeptList records(
+        listRecords({{"jan5Morning", "DONE", false, 3, test::utcMs(2025, 1, 5, 12, 0), 100},
+                     {"jan5Night", "DONE", false, 3, test::utcMs(2025, 1, 6, 4, 30), 200},
+                     {"jan6", "DONE", false, 3, test::utcMs(2025, 1, 6, 12, 0), 300},
+                     {"o", "OPEN"}}));
+    const auto build = [&](const ConversationStatusFilter& filter) {
+        return computeSidebarBody(
+            {.records = &records, .statusFilter = filter, .grouping = statusGroups});
+    };
+    const quint64 before = CompletionDayMemo::lookupCount();
+
+    const SidebarBody all = build(ConversationStatusFilter::all());
+    EXPECT_EQ(CompletionDayMemo::lookupCount() - before, 2u) << "Jan 5 and Jan 6, once each";
+    EXPECT_EQ(all.collapsibleDoneDayKeys, (QStringList{u"2025-01-06"_s, u"2025-01-05"_s}));
+
+    build(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    const SidebarBody again = build(ConversationStatusFilter::all());
+    EXPECT_EQ(CompletionDayMemo::lookupCount() - before, 2u);
+    EXPECT_EQ(describeEntries(again.entries), describeEntries(all.entries));
+    EXPECT_EQ(again.collapsibleDoneDayKeys, all.collapsibleDoneDayKeys);
+}
+
+TEST(SidebarBody, AKeptListsCompletionDaysFollowAChangeOfTheTimeZone)
+{
+    const test::ScopedTimeZone newYork{"America/New_York"};
+    // 23:30 on Jan 5 in New York is 13:30 on Jan 6 in Tokyo.
+    const SidebarKeptList records(
+        listRecords({{"d", "DONE", false, 3, test::utcMs(2025, 1, 6, 4, 30)}}));
+    const auto dayLines = [&] {
+        QStringList days;
+        for (const QString& line : describeEntries(
+                 computeSidebarBody({.records = &records, .grouping = statusGroups}).entries)) {
+            if (line.startsWith(u"day:"_s))
+                days.append(line);
+        }
+        return days;
+    };
+    EXPECT_EQ(dayLines(), QStringList{u"day:2025-01-05 Jan 5, 2025 (1)"_s});
+
+    const test::ScopedTimeZone tokyo{"Asia/Tokyo"};
+    EXPECT_EQ(dayLines(), QStringList{u"day:2025-01-06 Jan 6, 2025 (1)"_s});
 }
 
 TEST(SidebarBody, TheKeptListIgnoresNotesPreviewWordingAndPromptCounts)

@@ -6,6 +6,7 @@
 #include "presentation/screens/workspace_sidebar/conversation_separator_labels.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <utility>
@@ -16,6 +17,7 @@ namespace {
 
 using RecordRefs = ConversationListGroupingStrategy::RecordRefs;
 using RecordRefList = std::vector<const ConversationListOrderRecord*>;
+quint64 s_completionDayLookups = 0;
 
 // The known statuses come first, in this order; others follow as they first appear.
 int knownStatusRank(const QString& status)
@@ -76,34 +78,42 @@ bool doneOrderLess(const DoneOrderKey& a, const DoneOrderKey& b)
     return a.record->id < b.record->id;
 }
 
-// The local calendar day of the last time asked for, kept with its bounds so that the many
-// tasks done on one day make one key and one label between them, not one each.
-class LocalCalendarDay
-{
-public:
-    bool contains(qint64 timeMs) const { return m_key && timeMs >= m_start && timeMs < m_end; }
-
-    void moveTo(qint64 timeMs)
-    {
-        if (contains(timeMs))
-            return;
-        m_key = calendarDayKey(timeMs);
-        m_date = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime).date();
-        m_start = m_date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-        m_end = m_date.addDays(1).startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
-    }
-
-    const QString& key() const { return *m_key; }
-    const QDate& date() const { return m_date; }
-
-private:
-    std::optional<QString> m_key;
-    QDate m_date;
-    qint64 m_start = 0;
-    qint64 m_end = 0;
-};
-
 } // namespace
+
+// --- Completion days ----------------------------------------------------------------------------
+
+const CompletionDay& CompletionDayMemo::dayOf(qint64 timeMs)
+{
+    auto after = m_daysByStart.upper_bound(timeMs);
+    if (after != m_daysByStart.begin()) {
+        const CompletionDay& before = std::prev(after)->second;
+        if (timeMs < before.end)
+            return before;
+    }
+    ++s_completionDayLookups;
+    // The key first: it refuses a time outside the range of a date-time.
+    QString key = calendarDayKey(timeMs);
+    const QDate date = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime).date();
+    CompletionDay day{std::move(key), doneDaySeparatorLabel(date),
+                      date.startOfDay(Qt::LocalTime).toMSecsSinceEpoch(),
+                      date.addDays(1).startOfDay(Qt::LocalTime).toMSecsSinceEpoch()};
+    const qint64 start = day.start;
+    return m_daysByStart.try_emplace(start, std::move(day)).first->second;
+}
+
+void CompletionDayMemo::followSystemTimeZone()
+{
+    QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (zone == m_timeZoneId)
+        return;
+    m_daysByStart.clear();
+    m_timeZoneId = std::move(zone);
+}
+
+quint64 CompletionDayMemo::lookupCount()
+{
+    return s_completionDayLookups;
+}
 
 ConversationListEntries ConversationListGroupingStrategy::buildEntries(
     const std::vector<ConversationListOrderRecord>& records) const
@@ -155,9 +165,11 @@ void PriorityConversationListGroupingStrategy::appendEntries(RecordRefs records,
 // --- Done day -----------------------------------------------------------------------------------
 
 DoneDayConversationListGroupingStrategy::DoneDayConversationListGroupingStrategy(
-    ConversationListGroupingStrategyPtr innerStrategy, QSet<QString> collapsedDoneDayKeys)
+    ConversationListGroupingStrategyPtr innerStrategy, QSet<QString> collapsedDoneDayKeys,
+    CompletionDayMemoPtr days)
     : m_innerStrategy(std::move(innerStrategy))
     , m_collapsedDoneDayKeys(std::move(collapsedDoneDayKeys))
+    , m_days(days ? std::move(days) : std::make_shared<CompletionDayMemo>())
 {}
 
 void DoneDayConversationListGroupingStrategy::appendEntries(RecordRefs records,
@@ -170,18 +182,17 @@ void DoneDayConversationListGroupingStrategy::appendEntries(RecordRefs records,
     std::sort(keys.begin(), keys.end(), doneOrderLess);
 
     RecordRefList bucket;
-    LocalCalendarDay day;
     size_t begin = 0;
     while (begin < keys.size()) {
-        day.moveTo(keys[begin].completedAt);
+        const CompletionDay& day = m_days->dayOf(keys[begin].completedAt);
         size_t end = begin + 1;
-        while (end < keys.size() && day.contains(keys[end].completedAt))
+        while (end < keys.size() && keys[end].completedAt >= day.start &&
+               keys[end].completedAt < day.end)
             ++end;
 
-        const QString& dayKey = day.key();
-        const bool collapsed = m_collapsedDoneDayKeys.contains(dayKey);
-        entries.append(ConversationDoneDaySeparatorEntry{dayKey, doneDaySeparatorLabel(day.date()),
-                                                         int(end - begin), collapsed});
+        const bool collapsed = m_collapsedDoneDayKeys.contains(day.key);
+        entries.append(
+            ConversationDoneDaySeparatorEntry{day.key, day.label, int(end - begin), collapsed});
         if (!collapsed) {
             bucket.clear();
             for (size_t index = begin; index < end; ++index)
@@ -251,7 +262,8 @@ void PinnedConversationListGroupingStrategy::appendEntries(RecordRefs records,
 // --- The sidebar's combination ------------------------------------------------------------------
 
 ConversationListGroupingStrategyPtr
-sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& grouping)
+sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& grouping,
+                                        CompletionDayMemoPtr days)
 {
     const ConversationListGroupingStrategyPtr base =
         grouping.isPriorityGroupingEnabled
@@ -263,46 +275,32 @@ sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& g
     ConversationListGroupingStrategyPtr doneDay;
     if (!grouping.isPriorityGroupingEnabled)
         doneDay = std::make_shared<const DoneDayConversationListGroupingStrategy>(
-            base, grouping.collapsedDoneDayKeys);
+            base, grouping.collapsedDoneDayKeys, std::move(days));
     auto status = std::make_shared<const StatusConversationListGroupingStrategy>(
         base, std::move(doneDay), grouping.collapsedStatuses, grouping.showStatusSeparators);
     return std::make_shared<const PinnedConversationListGroupingStrategy>(base, std::move(status));
 }
 
 QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrderRecord>& records,
-                                          const SidebarConversationListGrouping& grouping)
+                                          const SidebarConversationListGrouping& grouping,
+                                          const CompletionDayMemoPtr& days)
 {
     QStringList dayKeys;
     if (!grouping.isStatusGroupingEnabled || grouping.isPriorityGroupingEnabled)
         return dayKeys;
-    // A local day takes three time-zone conversions to find: walking the done tasks by time,
-    // each day is found once, not once per task.
-    struct Done
-    {
-        qint64 completedAt = 0;
-        size_t listPosition = 0;
-    };
-    std::vector<Done> done;
-    for (size_t position = 0; position < records.size(); ++position) {
-        const ConversationListOrderRecord& record = records[position];
-        if (!record.pinned && record.status == DialogStatus::done)
-            done.push_back({record.effectiveCompletedAt(), position});
-    }
-    std::ranges::sort(done, {}, &Done::completedAt);
-    // Each day where the list first shows one of its tasks.
-    std::vector<std::pair<size_t, QString>> firstShown;
-    LocalCalendarDay day;
-    for (const Done& task : done) {
-        if (!day.contains(task.completedAt)) {
-            day.moveTo(task.completedAt);
-            firstShown.emplace_back(task.listPosition, day.key());
-        } else {
-            firstShown.back().first = std::min(firstShown.back().first, task.listPosition);
+    CompletionDayMemo ownDays;
+    CompletionDayMemo& memo = days ? *days : ownDays;
+    // Walking the list in order, each day comes where the list first shows one of its tasks.
+    QSet<qint64> seenDayStarts;
+    for (const ConversationListOrderRecord& record : records) {
+        if (record.pinned || record.status != DialogStatus::done)
+            continue;
+        const CompletionDay& day = memo.dayOf(record.effectiveCompletedAt());
+        if (!seenDayStarts.contains(day.start)) {
+            seenDayStarts.insert(day.start);
+            dayKeys.append(day.key);
         }
     }
-    std::ranges::sort(firstShown, {}, &std::pair<size_t, QString>::first);
-    for (auto& [position, key] : firstShown)
-        dayKeys.append(std::move(key));
     return dayKeys;
 }
 

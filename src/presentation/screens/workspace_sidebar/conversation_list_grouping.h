@@ -3,15 +3,47 @@
 #include "domain/models/conversation_list_order_record.h"
 #include "presentation/screens/workspace_sidebar/conversation_list_grouping_entries.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
 
 namespace vellora {
+
+// A local calendar day of completed tasks: its key ("2026-03-05"), the label of its separator and
+// its bounds in epoch milliseconds.
+struct CompletionDay
+{
+    QString key;
+    QString label;
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
+// The local days found for completion times, kept between builds of the list: a day's bounds
+// take several time-zone conversions to find, and a filter change asks for the same days again.
+// Forgets them all when the system's time zone changes.
+class CompletionDayMemo
+{
+public:
+    // The day of `timeMs`; stays valid until the memo forgets its days or ends.
+    const CompletionDay& dayOf(qint64 timeMs);
+    // Forgets the days when the system's time zone is no longer the one they were found in.
+    void followSystemTimeZone();
+    // Days found through the time zone in this process, for tests that count a build's work.
+    static quint64 lookupCount();
+
+private:
+    std::map<qint64, CompletionDay> m_daysByStart;
+    QByteArray m_timeZoneId;
+};
+
+using CompletionDayMemoPtr = std::shared_ptr<CompletionDayMemo>;
 
 // Turns the ordered task records into the task list's entries: tasks and separators. Strategies
 // are immutable, keep nothing between builds and never change their input; they are made anew
@@ -55,18 +87,21 @@ private:
 };
 
 // The tasks of DONE newest first, under one separator per local completion day; collapsed days
-// keep their separator and hide their tasks. Ignores the order it is given.
+// keep their separator and hide their tasks. Ignores the order it is given. The days come from a
+// memo that may outlive the strategy (none: one of its own).
 class DoneDayConversationListGroupingStrategy final : public ConversationListGroupingStrategy
 {
 public:
     DoneDayConversationListGroupingStrategy(ConversationListGroupingStrategyPtr innerStrategy,
-                                            QSet<QString> collapsedDoneDayKeys);
+                                            QSet<QString> collapsedDoneDayKeys,
+                                            CompletionDayMemoPtr days = {});
 
     void appendEntries(RecordRefs records, ConversationListEntries& entries) const override;
 
 private:
     ConversationListGroupingStrategyPtr m_innerStrategy;
     QSet<QString> m_collapsedDoneDayKeys;
+    CompletionDayMemoPtr m_days;
 };
 
 // Groups by status: EXECUTING, OPEN, DRAFT, DONE, REJECTED as far as present, then other
@@ -117,13 +152,15 @@ struct SidebarConversationListGrouping
 // The strategy of the sidebar's task list. The base lists by priority when priority grouping
 // is on (separators only without status grouping), else flat. With status grouping: pinned
 // tasks first over the base, then status groups over the base, DONE split by completion day
-// unless priority grouping is on.
+// unless priority grouping is on. The completion days come from `days` (none: a memo of its own).
 ConversationListGroupingStrategyPtr
-sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& grouping);
+sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& grouping,
+                                        CompletionDayMemoPtr days = {});
 
 // The completion days the bulk menu may collapse: the days of the unpinned DONE tasks, in order
 // of first appearance, when the list groups by status and not by priority; else none.
 QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrderRecord>& records,
-                                          const SidebarConversationListGrouping& grouping);
+                                          const SidebarConversationListGrouping& grouping,
+                                          const CompletionDayMemoPtr& days = {});
 
 } // namespace vellora

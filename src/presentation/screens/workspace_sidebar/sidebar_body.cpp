@@ -79,10 +79,12 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
         body.recordsById.insert(record.id, record);
         body.listIndexById.insert(record.id, index);
     }
-    body.entries =
-        sidebarConversationListGroupingStrategy(inputs.grouping)->buildEntries(body.orderedRecords);
+    const CompletionDayMemoPtr& days = inputs.records->completionDays();
+    days->followSystemTimeZone();
+    body.entries = sidebarConversationListGroupingStrategy(inputs.grouping, days)
+                       ->buildEntries(body.orderedRecords);
     body.collapsibleDoneDayKeys =
-        sidebarCollapsibleDoneDayKeys(body.orderedRecords, inputs.grouping);
+        sidebarCollapsibleDoneDayKeys(body.orderedRecords, inputs.grouping, days);
     if (body.entries.isEmpty())
         body.emptyState = emptyStateFor(inputs.statusFilter, projectHasTasks);
     return body;

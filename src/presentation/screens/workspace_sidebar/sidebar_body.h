@@ -41,8 +41,8 @@ struct SidebarEmptyState
 };
 
 // The task list as the sidebar keeps it (see sidebarListRecords), with what every build would
-// otherwise derive from the whole list again: the tasks per project, and the list's order, from
-// which a filter change takes the listed tasks' order without sorting.
+// otherwise derive from the whole list again: the tasks per project, the list's order, from
+// which a filter change takes the listed tasks' order without sorting, and the completion days.
 class SidebarKeptList
 {
 public:
@@ -52,10 +52,13 @@ public:
     const KeptConversationListOrder& order() const { return m_order; }
     // Per project id, over every task before any filter.
     const ProjectConversationCountsById& countsByProjectId() const { return m_counts; }
+    // The local days of the tasks' completions, as builds have found them.
+    const CompletionDayMemoPtr& completionDays() const { return m_completionDays; }
 
 private:
     KeptConversationListOrder m_order;
     ProjectConversationCountsById m_counts;
+    CompletionDayMemoPtr m_completionDays = std::make_shared<CompletionDayMemo>();
 };
 
 struct SidebarBodyInputs
