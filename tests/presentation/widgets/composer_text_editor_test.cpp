@@ -229,6 +229,134 @@ TEST_F(ComposerTextEditorTest, HintNamesTheFieldForAccessibility)
     }
 }
 
+// --- a long text at start-up ----------------------------------------------------------------
+
+// Records, in order, each paint of the editor's viewport (with the characters the document held
+// then) and each change of the document; it can post a key to the editor at the first paint.
+class FirstFrameRecorder : public QObject
+{
+public:
+    explicit FirstFrameRecorder(ComposerTextEditor& editor)
+        : m_editor(editor)
+    {
+        editor.viewport()->installEventFilter(this);
+        connect(editor.document(), &QTextDocument::contentsChange, this,
+                [this] { steps.append(u"fill"_s); });
+    }
+
+    QStringList steps;
+    // Characters in the document at each paint.
+    QList<int> paintedLengths;
+    // Posted at the first paint: it waits in the queue beside the fill.
+    QString keyAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (paintedLengths.isEmpty() && !keyAtFirstPaint.isEmpty())
+                QCoreApplication::postEvent(
+                    &m_editor,
+                    new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, keyAtFirstPaint));
+            steps.append(u"paint"_s);
+            paintedLengths.append(m_editor.document()->characterCount() - 1);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ComposerTextEditor& m_editor;
+};
+
+// A prompt of this many lines is past the length that waits for the first frame.
+QString longPromptOfLines(int lines)
+{
+    QString text;
+    for (int line = 0; line < lines; ++line)
+        text += u"line %1 of a long prompt with words to wrap around\n"_s.arg(line);
+    return text;
+}
+
+// The window's first frame goes out before the long prompt is laid out, and then the editor
+// holds the whole text with the caret where it was, without calling that an edit.
+TEST_F(ComposerTextEditorTest, ALongTextAtStartUpFillsRightAfterTheFirstFrame)
+{
+    const QString text = longPromptOfLines(2'000);
+    ASSERT_GE(text.size(), ComposerTextEditor::fillAfterFirstFrameLength);
+    const qsizetype caret = text.size() / 2;
+    setValue(text, caret);
+    FirstFrameRecorder recorder(*m_editor);
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+
+    show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_editor->isFillPending(); }));
+
+    ASSERT_FALSE(recorder.paintedLengths.isEmpty());
+    EXPECT_EQ(recorder.paintedLengths.first(), 0) << "the first frame waits for no layout";
+    EXPECT_EQ(recorder.steps.first(), u"paint"_s);
+    EXPECT_EQ(recorder.steps.count(u"fill"_s), 1) << "filled once";
+    EXPECT_EQ(shownText(), text);
+    EXPECT_EQ(m_editor->textCursor().position(), caret);
+    EXPECT_EQ(m_controller.text(), text);
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(caret));
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.paintedLengths.last() == text.size(); }))
+        << "painted again once filled";
+}
+
+// A short prompt is there in the first frame already.
+TEST_F(ComposerTextEditorTest, AShortTextAtStartUpIsInTheFirstFrame)
+{
+    setValue(u"short prompt"_s, 5);
+    FirstFrameRecorder recorder(*m_editor);
+    show();
+    ASSERT_FALSE(recorder.paintedLengths.isEmpty());
+    EXPECT_EQ(recorder.paintedLengths.first(), 12);
+    EXPECT_FALSE(m_editor->isFillPending());
+}
+
+// A key that reaches the editor while the text still waits lands in the whole text, at the
+// caret, and the whole text stays: before the first frame, or queued beside the fill after it.
+TEST_F(ComposerTextEditorTest, KeysBeforeTheFillLandInTheWholeText)
+{
+    const QString text = longPromptOfLines(2'000);
+    const qsizetype caret = 10;
+    QString expected = text;
+    expected.insert(caret, u"xy"_s);
+
+    for (const bool beforeTheFrame : {true, false}) {
+        SCOPED_TRACE(beforeTheFrame ? "before the first frame" : "between frame and fill");
+        ComposerTextController controller;
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* editor = new ComposerTextEditor(controller);
+        layout->addWidget(editor);
+        host.resize(360, 220);
+        controller.setValue({text, TextSelection::collapsed(caret), TextRange::none()});
+        FirstFrameRecorder recorder(*editor);
+        QSignalSpy edited(editor, &ComposerTextEditor::textEdited);
+        if (beforeTheFrame) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+            QApplication::sendEvent(editor, &press);
+        } else {
+            recorder.keyAtFirstPaint = u"x"_s;
+        }
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.text().size() == text.size() + 1; }));
+        EXPECT_FALSE(editor->isFillPending());
+        QKeyEvent next(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, u"y"_s);
+        QApplication::sendEvent(editor, &next);
+
+        EXPECT_EQ(controller.text(), expected);
+        EXPECT_EQ(controller.selection(), TextSelection::collapsed(caret + 2));
+        EXPECT_EQ(editor->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+                  expected);
+        EXPECT_EQ(edited.size(), 2);
+        EXPECT_EQ(recorder.steps.count(u"fill"_s), 3) << "one fill, then one change per key";
+    }
+}
+
 // --- highlights -----------------------------------------------------------------------------
 
 TEST_F(ComposerTextEditorTest, PaintsAHighlightOverItsCharactersAfterCrLf)
