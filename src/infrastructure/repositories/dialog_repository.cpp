@@ -6,6 +6,7 @@
 #include "infrastructure/database/tables/dialog_tags_table.h"
 #include "infrastructure/database/tables/dialog_versions_table.h"
 #include "infrastructure/database/tables/dialogs_table.h"
+#include "infrastructure/database/tables/entity_sync_metas_table.h"
 #include "infrastructure/database/tables/tags_table.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
@@ -71,7 +72,71 @@ std::vector<Dialog> mapDialogs(sql::Connection& connection, const QString& sql,
         sql, [](const sql::Statement& row) { return DialogsTable::map(row); }, conversationId);
 }
 
+// A run's answer with the text it was held against.
+struct StoredDraftAnswer
+{
+    std::optional<QString> expected;
+    std::optional<StoredDraftCheck> row;
+};
+
+// On the worker: the row's draft is compared inside SQLite and read only when its bytes differ.
+std::optional<StoredDraftCheck> checkStoredDraft(sql::Connection& connection,
+                                                 const QString& dialogId,
+                                                 const std::optional<QString>& expected)
+{
+    return connection.selectFirst(
+        u"SELECT CASE WHEN d.draft_text = ? THEN NULL ELSE d.draft_text END,"
+        u" m.last_known_server_row_version FROM dialogs d"
+        u" LEFT JOIN entity_sync_meta m ON m.entity_type = 'dialog' AND m.entity_id = d.id"
+        u" WHERE d.id = ?"_s,
+        [&](const sql::Statement& row) {
+            StoredDraftCheck check{row.get<std::optional<QString>>(0),
+                                   row.get<std::optional<qint64>>(1)};
+            // Other bytes may still read back as the expected text: bytes this program never
+            // writes (invalid UTF-8 from elsewhere) are read forgivingly.
+            if (expected && check.otherText == expected)
+                check.otherText.reset();
+            return check;
+        },
+        expected, dialogId);
+}
+
 } // namespace
+
+StoredDraftWatch::StoredDraftWatch(AppDatabase& database, const QString& dialogId,
+                                   ExpectedText expected, QObject* parent)
+    : WorkerWatchedQueryBase(
+          database, sql::TableSet{DialogsTable::tableId, EntitySyncMetasTable::tableId},
+          [dialogId](sql::Connection& connection, const Request& request) -> std::shared_ptr<void> {
+              const auto& text = *static_cast<const std::optional<QString>*>(request.get());
+              return std::make_shared<StoredDraftAnswer>(
+                  StoredDraftAnswer{text, checkStoredDraft(connection, dialogId, text)});
+          },
+          parent)
+    , m_expected(std::move(expected))
+{
+    refresh();
+}
+
+sql::WorkerWatchedQueryBase::Request StoredDraftWatch::nextRequest() const
+{
+    return std::make_shared<const std::optional<QString>>(m_expected());
+}
+
+bool StoredDraftWatch::accept(std::shared_ptr<void> result)
+{
+    StoredDraftAnswer& answer = *static_cast<StoredDraftAnswer*>(result.get());
+    // The owner stored or took another text since the run was asked for: the answer says
+    // nothing of the row against the text expected now. The next answer is heard whatever it is.
+    if (answer.expected != m_expected()) {
+        m_value.reset();
+        refresh();
+        return false;
+    }
+    const bool changed = !m_value || *m_value != answer.row;
+    m_value = std::move(answer.row);
+    return changed;
+}
 
 bool operator==(const WatchedDialogListItem& a, const WatchedDialogListItem& b)
 {
@@ -109,6 +174,12 @@ std::optional<bool> DialogRepository::draftTextEquals(const QString& id, const Q
     const std::optional<QString> stored =
         connection.selectValue<QString>(u"SELECT draft_text FROM dialogs WHERE id = ?"_s, id);
     return stored.has_value() && *stored == text;
+}
+
+std::unique_ptr<StoredDraftWatch>
+DialogRepository::watchStoredDraft(const QString& id, StoredDraftWatch::ExpectedText expected) const
+{
+    return std::make_unique<StoredDraftWatch>(m_database, id, std::move(expected));
 }
 
 std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>

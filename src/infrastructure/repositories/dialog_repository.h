@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,45 @@ struct WatchedDialogListItem
     std::optional<DialogListItem> item;
 
     friend bool operator==(const WatchedDialogListItem& a, const WatchedDialogListItem& b);
+};
+
+// A prompt's stored row held against the text its editor expects there (the text it last
+// stored): the stored draft when it reads as another text, and the row's server row version.
+struct StoredDraftCheck
+{
+    std::optional<QString> otherText;
+    std::optional<qint64> serverRowVersion;
+
+    bool matches() const { return !otherText; }
+    bool operator==(const StoredDraftCheck&) const = default;
+};
+
+// Follows a prompt's stored row on the database's worker, comparing its draft there (inside
+// SQLite) with the text the owner expects, asked for at each run: a save of a prompt of
+// megabytes is recognised without reading the prompt back on the owner's thread, and the draft
+// is read only when it is another text. Every commit that writes the prompts or their sync
+// metadata asks for a run; answers of overtaken runs are dropped, and so is an answer held
+// against a text the owner no longer expects (a new run is asked for). resultChanged() comes
+// with the first answer and whenever what the row holds changed.
+class StoredDraftWatch final : public sql::WorkerWatchedQueryBase
+{
+public:
+    // On the owner's thread: the text the row should hold; none when there is none to compare.
+    using ExpectedText = std::function<std::optional<QString>()>;
+
+    StoredDraftWatch(AppDatabase& database, const QString& dialogId, ExpectedText expected,
+                     QObject* parent = nullptr);
+
+    // The latest answer, held against the text expected now (none before the first or while a
+    // run is asked again; an empty answer: no such row).
+    const std::optional<std::optional<StoredDraftCheck>>& value() const { return m_value; }
+
+private:
+    bool accept(std::shared_ptr<void> result) override;
+    Request nextRequest() const override;
+
+    ExpectedText m_expected;
+    std::optional<std::optional<StoredDraftCheck>> m_value;
 };
 
 // Prompts (rows of `dialogs`): plain reads and writes for the editing service and the streams of
@@ -45,6 +85,8 @@ public:
     // prompt back.
     std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>>
     watchWithoutTextsById(const QString& id) const;
+    std::unique_ptr<StoredDraftWatch>
+    watchStoredDraft(const QString& id, StoredDraftWatch::ExpectedText expected) const;
     // Returns the number of rows written (0 or 1).
     int updateById(const QString& id, const DialogsCompanion& changes) const;
     // Inserts the row, or overwrites the given columns of the row with the same id.

@@ -111,6 +111,38 @@ TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
     EXPECT_FALSE(service.composerSaveState() == ComposerSaveState::pending);
 }
 
+TEST_F(EditorAutosaveTest, TheOpenPromptIsFollowedWithoutReadingItsTextOnTheWindowsThread)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    settleWithWorker();
+    // The draft read as a column; the save's own check compares it inside SQLite.
+    static const QRegularExpression textRead(uR"(^SELECT (?!draft_text = \?).*\bdraft_text\b)"_s);
+
+    test::StatementLog window(db());
+    type(u" one"_s);
+    clock.advance(400);
+    settleWithWorker();
+    const QStringList textReads = window.take().filter(textRead);
+    EXPECT_TRUE(textReads.isEmpty()) << textReads.join(u'\n').toStdString();
+    EXPECT_EQ(service.composer().text(), u"stored text one"_s);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+
+    // Once the outbox holds the edits, another writer's text still reaches the composer, and
+    // typing goes on from it.
+    clock.advance(ConversationEditorService::checkpointDelayMs);
+    settleWithWorker();
+    writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
+    settleWithWorker();
+    EXPECT_EQ(service.composer().text(), u"pulled text"_s);
+    type(u"!"_s);
+    clock.advance(400);
+    settleWithWorker();
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"pulled text!"_s);
+    EXPECT_EQ(service.composer().text(), u"pulled text!"_s);
+}
+
 TEST_F(EditorAutosaveTest, TheCheckpointSendsTheTextAsStoredEvenWithALoneSurrogate)
 {
     auto& service = makeEditor();

@@ -26,6 +26,7 @@
 #include "infrastructure/storage/app_storage_layout.h"
 #include "infrastructure/storage/local_delete_purge_service.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 
 #include <nlohmann/json.hpp>
@@ -133,6 +134,17 @@ protected:
             syncEnabled ? static_cast<ForegroundAutoSyncDispatcher&>(dispatcher) : disabled;
         editor = std::make_unique<ConversationEditorService>(editorDependencies(chosen));
         return *editor;
+    }
+
+    // Lets the change notices, the worker's answers (the open prompt's row is compared there)
+    // and what they queue happen.
+    void settleWithWorker()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            database->runOnWorker([](sql::Connection&) {}).waitForFinished();
+        }
+        QCoreApplication::processEvents();
     }
 
     // Appends text at the end, as typing does, one change for the whole text.

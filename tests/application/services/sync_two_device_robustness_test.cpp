@@ -236,6 +236,17 @@ public:
 
     sql::Connection& db() { return database->connection(); }
 
+    // Lets the library's change notices reach the views and the editor, with the answers of the
+    // database worker (the open prompt's row is compared there).
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            database->runOnWorker([](sql::Connection&) {}).waitForFinished();
+        }
+        QCoreApplication::processEvents();
+    }
+
     QStringList column(const QString& query)
     {
         const auto values =
@@ -341,8 +352,7 @@ protected:
             sent = sent || result->sentCount > 0;
         }
         drive(device.puller.pullChanges(account, 25, device.deviceId, device.name));
-        // The library's change notices reach the views and the editor.
-        QCoreApplication::processEvents();
+        device.settle();
         return sent;
     }
 
@@ -351,7 +361,7 @@ protected:
     {
         device.editor.flush();
         clock.advance(ConversationEditorService::checkpointDelayMs + 500);
-        QCoreApplication::processEvents();
+        device.settle();
     }
 
     ManualClock clock;

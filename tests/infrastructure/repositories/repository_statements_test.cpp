@@ -223,6 +223,10 @@ TEST_F(RepositoryStatementsTest, DialogRepository)
          [&] {
              requireFirstRun(prompts.watchDialogsForConversation(u"c1"_s));
          }},
+        {"watchStoredDraft",
+         [&] {
+             awaitFirstRun(prompts.watchStoredDraft(d1, [] { return std::optional(u"draft"_s); }));
+         }},
         {"watchDialogsForConversationOnWorker",
          [&] {
              awaitFirstRun(prompts.watchDialogsForConversationOnWorker(u"c1"_s));

@@ -3,6 +3,7 @@
 #include "application/services/editor_test_support.h"
 #include "application/services/workspace_quick_search_service.h"
 #include "core/utils/text_editing_controller.h"
+#include "infrastructure/repositories/statement_log.h"
 #include "presentation/notepad/notepad_quick_search.h"
 #include "presentation/screens/notepad_mode/notepad_timeline_rows.h"
 #include "presentation/theme/app_theme_catalog.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,16 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
 namespace {
-
-void settleTurns()
-{
-    for (int i = 0; i < 6; ++i)
-        QApplication::processEvents();
-}
 
 QString manyLines(int count)
 {
@@ -51,6 +51,16 @@ protected:
         makeEditor(false);
         editor->initialize();
         editor->selectConversation(u"c1"_s, u"d3"_s);
+    }
+
+    // Lets the queued steps run and the worker answer (the task's prompts are read there).
+    void settleTurns()
+    {
+        for (int i = 0; i < 6; ++i) {
+            QApplication::processEvents();
+            database->runOnWorker([](sql::Connection&) {}).waitForFinished();
+        }
+        QApplication::processEvents();
     }
 
     NotepadConversationEditor& view(bool readOnly = false)
@@ -153,6 +163,29 @@ TEST_F(NotepadConversationEditorTest, APulledChangeOfTheActivePromptShowsUnlessI
     EXPECT_EQ(field()->toPlainText(), u"Text from the other device and mine"_s);
     editor->flush();
     EXPECT_EQ(dialog(u"d3"_s)->draftText, u"Text from the other device and mine"_s);
+}
+
+TEST_F(NotepadConversationEditorTest, ASaveReadsTheTasksPromptsOnTheWorkerAlone)
+{
+    std::optional<std::vector<DialogListItem>> delivered;
+    QObject::connect(&view(), &NotepadConversationEditor::dialogItemsChanged,
+                     [&delivered](const std::vector<DialogListItem>& items) { delivered = items; });
+    test::StatementLog window(db());
+    test::StatementLog worker(*database);
+    type(u" more"_s);
+    clock.advance(ConversationEditorService::autosaveDelayMs);
+    settleTurns();
+
+    // The list holds every prompt's whole text: read on the window's thread after each save, a
+    // prompt of megabytes stalls the window.
+    static const QRegularExpression wholeRows(uR"(^SELECT d\.\*)"_s);
+    EXPECT_EQ(window.take().filter(wholeRows), QStringList());
+    EXPECT_FALSE(worker.take().filter(wholeRows).isEmpty());
+    ASSERT_TRUE(delivered.has_value());
+    const auto saved = std::ranges::find(*delivered, u"d3"_s,
+                                         [](const DialogListItem& item) { return item.dialog.id; });
+    ASSERT_NE(saved, delivered->end());
+    EXPECT_TRUE(saved->dialog.draftText.endsWith(u" more"_s));
 }
 
 TEST_F(NotepadConversationEditorTest, AnOpeningRowSpinsAndIgnoresClicks)
@@ -448,6 +481,8 @@ TEST_F(NotepadConversationEditorTest, ASwitchedEditorNeverShowsThePreviousTasksL
     inputs.readOnly = true;
     inputs.readOnlyDialogId = u"cached"_s;
     view().setInputs(inputs);
+    EXPECT_EQ(shownIds(), QStringList{u"cached"_s}) << "before c2's own list arrives";
+    settleTurns();
     EXPECT_EQ(shownIds(), QStringList({u"e1"_s, u"cached"_s}));
     EXPECT_TRUE(view().timelineView()->isVisible());
 

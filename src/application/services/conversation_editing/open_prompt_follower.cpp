@@ -5,13 +5,7 @@
 #include "application/services/conversation_editing/editor_selection.h"
 #include "application/services/conversation_editing/editor_session.h"
 #include "application/services/dialog_edit_history.h"
-#include "infrastructure/database/app_database.h"
-#include "infrastructure/database/sql/watched_query.h"
-#include "infrastructure/database/tables/dialogs_table.h"
-#include "infrastructure/database/tables/entity_sync_metas_table.h"
 #include "infrastructure/repositories/dialog_repository.h"
-
-using namespace Qt::StringLiterals;
 
 namespace vellora {
 
@@ -47,19 +41,11 @@ void OpenPromptFollower::retarget()
     m_watch.reset();
     if (!target)
         return;
-    m_watch = std::make_unique<sql::WatchedQuery<std::optional<StoredRow>>>(
-        m_deps.database, sql::TableSet{DialogsTable::tableId, EntitySyncMetasTable::tableId},
-        [id = *target](sql::Connection& connection) -> std::optional<StoredRow> {
-            return connection.selectFirst(
-                u"SELECT d.draft_text, m.last_known_server_row_version FROM dialogs d"
-                u" LEFT JOIN entity_sync_meta m ON m.entity_type = 'dialog'"
-                u" AND m.entity_id = d.id WHERE d.id = ?"_s,
-                [](const sql::Statement& row) {
-                    return StoredRow{row.text(0), row.get<std::optional<qint64>>(1)};
-                },
-                id);
-        });
-    connect(m_watch.get(), &sql::WatchedQueryBase::resultChanged, this,
+    m_watch = m_deps.dialogs.watchStoredDraft(*target, [this]() -> std::optional<QString> {
+        const DialogEditHistory* history = m_session.activeHistory();
+        return history ? std::optional(history->storedText()) : std::nullopt;
+    });
+    connect(m_watch.get(), &sql::WorkerWatchedQueryBase::resultChanged, this,
             &OpenPromptFollower::onStoredRowChanged);
 }
 
@@ -68,20 +54,20 @@ void OpenPromptFollower::onStoredRowChanged()
     EditorSession& session = m_session;
     if (session.disposed || !m_watch || !m_dialogId || !session.isActive(*m_dialogId))
         return;
-    const std::optional<std::optional<StoredRow>>& value = m_watch->value();
+    const std::optional<std::optional<StoredDraftCheck>>& value = m_watch->value();
     const DialogEditHistory* history = session.activeHistory();
     // A row that went is the autosave's to meet: typing again stores a new prompt.
     if (!value || !*value || !history)
         return;
-    const StoredRow& row = **value;
-    if (row.text == history->storedText()) {
+    const StoredDraftCheck& row = **value;
+    if (row.matches()) {
         // The composer's own save, or a change that left the text alone (the acknowledgement
         // of its push among them): its edits now stand on this version.
         session.seenRowVersion = row.serverRowVersion;
         return;
     }
     if (m_autosave.hasUnsentEdits()) {
-        m_autosave.keepEditsOverStoredChange(row.text);
+        m_autosave.keepEditsOverStoredChange(*row.otherText);
         return;
     }
     if (const std::optional<Dialog> dialog = m_deps.dialogs.getById(*m_dialogId))

@@ -12,16 +12,13 @@ struct ConversationEditorDependencies;
 class ComposerAutosave;
 class EditorSelection;
 class EditorSession;
-
-namespace sql {
-template<typename T>
-class WatchedQuery;
-}
+class StoredDraftWatch;
 
 // Follows the stored row of the prompt open in the composer, so that a change written there
 // from elsewhere (a pull, a conflict settled by a push) reaches the composer: without unsent
 // edits the composer shows the new text; with them the edits stay and go out on the row version
-// they were typed on, so the server keeps both texts.
+// they were typed on, so the server keeps both texts. The row is compared with the text the
+// composer stored on the database's worker, so its own save of a large prompt is not read back.
 class OpenPromptFollower : public QObject
 {
     Q_OBJECT
@@ -35,15 +32,6 @@ public:
     void dispose();
 
 private:
-    // The stored text and server row version of the open prompt; none once its row is gone.
-    struct StoredRow
-    {
-        QString text;
-        std::optional<qint64> serverRowVersion;
-
-        bool operator==(const StoredRow&) const = default;
-    };
-
     void retarget();
     void onStoredRowChanged();
 
@@ -52,7 +40,7 @@ private:
     ComposerAutosave& m_autosave;
     EditorSelection& m_selection;
     std::optional<QString> m_dialogId;
-    std::unique_ptr<sql::WatchedQuery<std::optional<StoredRow>>> m_watch;
+    std::unique_ptr<StoredDraftWatch> m_watch;
 };
 
 } // namespace vellora

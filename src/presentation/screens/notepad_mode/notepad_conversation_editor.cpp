@@ -3,7 +3,7 @@
 #include "application/services/composer_text_controller.h"
 #include "application/services/conversation_editor_service.h"
 #include "application/services/workspace_quick_search_service.h"
-#include "infrastructure/database/sql/watched_query.h"
+#include "infrastructure/database/sql/worker_watched_query.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "presentation/notepad/notepad_document_tracker.h"
 #include "presentation/notepad/notepad_quick_search.h"
@@ -252,18 +252,15 @@ void NotepadConversationEditor::changeActiveDialog(const std::optional<QString>&
 
 void NotepadConversationEditor::watchDialogs()
 {
-    m_watch = m_dialogs.watchDialogsForConversation(m_inputs.conversationId);
+    // Until the task's first answer the tab's cached list shows (see shownItems()).
+    m_watch = m_dialogs.watchDialogsForConversationOnWorker(m_inputs.conversationId);
     m_loadFailed = false;
-    connect(m_watch.get(), &sql::WatchedQueryBase::resultChanged, this,
+    connect(m_watch.get(), &sql::WorkerWatchedQueryBase::resultChanged, this,
             &NotepadConversationEditor::handleDialogsDelivered);
-    connect(m_watch.get(), &sql::WatchedQueryBase::failed, this, [this] {
+    connect(m_watch.get(), &sql::WorkerWatchedQueryBase::failed, this, [this] {
         m_loadFailed = true;
         rebuild();
     });
-    if (m_watch->value())
-        handleDialogsDelivered();
-    else
-        m_loadFailed = true;
 }
 
 void NotepadConversationEditor::handleDialogsDelivered()

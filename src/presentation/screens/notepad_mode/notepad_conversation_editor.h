@@ -33,7 +33,7 @@ class NotepadDocumentTracker;
 class WorkspaceQuickSearchService;
 namespace sql {
 template<typename T>
-class WatchedQuery;
+class WorkerWatchedQuery;
 }
 
 // What the notepad editor shows: one task, the text it edits and how.
@@ -166,7 +166,8 @@ private:
     NotepadConversationEditorInputs m_inputs;
     std::unique_ptr<NotepadDocumentTracker> m_document;
     std::unique_ptr<ComposerTextEditorViewController> m_viewController;
-    std::unique_ptr<sql::WatchedQuery<std::vector<DialogListItem>>> m_watch;
+    // Read on the database's worker: the items hold every prompt's whole text.
+    std::unique_ptr<sql::WorkerWatchedQuery<std::vector<DialogListItem>>> m_watch;
     std::optional<QString> m_deliveredFor;
     std::vector<DialogListItem> m_delivered;
     bool m_loadFailed = false;
