@@ -949,6 +949,9 @@ SearchRepository::searchDialogHits(const QString& query, const TextMatchOptions&
             u", bm25(dialog_fts, 4.0, 1.5, 1.0, 0.6) AS rank"_s + fromClause);
         bindSearchValues(statement, {match}, filter);
         EmptyExcerptLabeller labeller(db, chunks, options);
+        // A common word finds most prompts of a few thousand tasks: the hits of a task share
+        // one copy of its texts instead of each reading its own.
+        QHash<QString, DialogSearchResult> tasks;
         while (statement.step()) {
             QString preview;
             if (withExcerpts) {
@@ -958,9 +961,16 @@ SearchRepository::searchDialogHits(const QString& query, const TextMatchOptions&
             } else {
                 hits.excerptRows.append(statement.int64(5));
             }
-            results.append(DialogSearchResult{statement.text(0), statement.text(1),
-                                              statement.text(2), statement.text(3),
-                                              statement.text(4), std::move(preview)});
+            const QString conversationId = statement.text(1);
+            auto task = tasks.constFind(conversationId);
+            if (task == tasks.cend())
+                task = tasks.insert(conversationId,
+                                    DialogSearchResult{std::nullopt, conversationId,
+                                                       statement.text(2), statement.text(3),
+                                                       statement.text(4), QString()});
+            results.append(DialogSearchResult{statement.text(0), task->conversationId,
+                                              task->conversationTitle, task->status,
+                                              task->projectName, std::move(preview)});
         }
     } else {
         // Full-text matching folds case and accents, so it only offers candidates, in rank

@@ -273,6 +273,36 @@ TEST_F(SearchRepositoryTest, ExcerptsMadeLaterAreThePreviewsOfTheWholeSearch)
     EXPECT_EQ(std::count(fullText.excerptRows.begin(), fullText.excerptRows.end(), 0), 0);
 }
 
+// A common word finds tens of thousands of prompts in a few thousand tasks: the hits of one task
+// hold one copy of its texts between them.
+TEST_F(SearchRepositoryTest, HitsOfOneTaskShareItsTexts)
+{
+    addDialog(u"d5"_s, u"c1"_s, u"zebra one"_s);
+    addDialog(u"d6"_s, u"c2"_s, u"zebra two"_s);
+    addDialog(u"d7"_s, u"c1"_s, u"zebra three"_s);
+    indexAll();
+    const QList<DialogSearchResult> hits =
+        repository.searchDialogsWithoutExcerpts(u"zebra"_s, {}).results;
+    ASSERT_EQ(hits.size(), 3);
+    QList<DialogSearchResult> ofTask;
+    for (const DialogSearchResult& hit : hits) {
+        if (hit.conversationId == u"c1"_s)
+            ofTask.append(hit);
+        else
+            EXPECT_EQ(hit.conversationTitle, u"Release plan"_s);
+    }
+    ASSERT_EQ(ofTask.size(), 2);
+    const DialogSearchResult& first = ofTask[0];
+    const DialogSearchResult& second = ofTask[1];
+    EXPECT_EQ(first.conversationTitle, u"Auth rework"_s);
+    EXPECT_EQ(first.projectName, u"Work"_s);
+    EXPECT_NE(first.dialogId, second.dialogId);
+    EXPECT_TRUE(first.conversationId.isSharedWith(second.conversationId));
+    EXPECT_TRUE(first.conversationTitle.isSharedWith(second.conversationTitle));
+    EXPECT_TRUE(first.status.isSharedWith(second.status));
+    EXPECT_TRUE(first.projectName.isSharedWith(second.projectName));
+}
+
 // A prompt written after its hit was found and no longer holding the words has no excerpt to
 // give; the others still come.
 TEST_F(SearchRepositoryTest, ExcerptOfARowThatNoLongerMatchesIsNone)

@@ -156,6 +156,21 @@ std::vector<OrganizerCase> organizerCases()
          {"c", "b"},
          {u"c1"_s, u"b1"_s, u"a1"_s, u"a2"_s},
          4},
+        {"repository order: hits of tasks without a position stay in their positions",
+         {.orderingMode = WorkspaceSearchResultsOrderingMode::repository},
+         {{"a"}, {"b"}, {"c"}},
+         {{"a", "a1"}, {"c", "c1"}, {"b", "b1"}, {"a", "a2"}},
+         {"c"},
+         {u"c1"_s, u"a1"_s, u"b1"_s, u"a2"_s},
+         4},
+        {"stale DONE hits alike in every key keep their positions",
+         {.isStatusGroupingEnabled = true, .includeStaleResults = true},
+         {},
+         {{"gone", "d2", "DONE"}, {"other", "x", "OPEN"}, {"gone", "d1", "DONE"}},
+         {},
+         {u"status:OPEN 1"_s, u"x"_s, u"status:DONE 2"_s, u"day:1969-12-31 Dec 31, 1969 2"_s,
+          u"d2"_s, u"d1"_s},
+         3},
         {"only pinned hits: their rows without separators",
          byStatus,
          {{"a", "DONE", true}, {"b", "OPEN", true}},
@@ -270,6 +285,56 @@ TEST(WorkspaceSearchResultsOrganizerTest, BuildsTheEntriesOfEveryCase)
         // Pure: the same inputs give the same list.
         EXPECT_EQ(searchOrganizer::build(config, order, summaries, results), view);
     }
+}
+
+// A common word finds most prompts of a few thousand tasks: the hits of a task share its
+// order, so a build sorts the tasks (and the DONE tasks again for their days), not the hits.
+TEST(WorkspaceSearchResultsOrganizerTest, SortsEachTaskOnceHoweverManyHitsItHas)
+{
+    const test::ScopedTimeZone zone("America/New_York");
+    QHash<QString, ConversationSummary> summaries;
+    const auto addTask = [&](const QString& id, const QString& status, qint64 activity,
+                             std::optional<qint64> completedAt) {
+        ConversationSummary summary;
+        summary.id = id;
+        summary.status = status;
+        summary.derivedTitle = id;
+        summary.lastActivityAt = activity;
+        summary.updatedAt = activity;
+        summary.completedAt = completedAt;
+        summaries.insert(id, summary);
+    };
+    addTask(u"old"_s, u"OPEN"_s, 10, std::nullopt);
+    addTask(u"new"_s, u"OPEN"_s, 20, std::nullopt);
+    addTask(u"done"_s, u"DONE"_s, 30, jan5At2359);
+    const QStringList taskIds{u"old"_s, u"done"_s, u"new"_s};
+    QList<DialogSearchResult> results;
+    for (int hit = 0; hit < 60; ++hit) {
+        const QString& task = taskIds[hit % 3];
+        results.append({task + QString::number(hit), task, task, u"OPEN"_s, u"p"_s, u"x"_s});
+    }
+    const WorkspaceSearchResultsOrganizerConfig byStatus{.isStatusGroupingEnabled = true};
+
+    const quint64 before = searchOrganizer::keyedRecordsSortedCount();
+    const WorkspaceSearchResultsViewData view =
+        searchOrganizer::build(byStatus, {}, summaries, results);
+
+    EXPECT_EQ(searchOrganizer::keyedRecordsSortedCount() - before, 4u)
+        << "three tasks, then the DONE one for its days";
+    ASSERT_EQ(view.entries.size(), 60 + 3);
+    QStringList described;
+    for (const WorkspaceSearchResultsEntry& entry : view.entries)
+        described.append(describe(entry));
+    QStringList expected{u"status:OPEN 40"_s};
+    for (const QString& task : {u"new"_s, u"old"_s}) {
+        const int first = int(taskIds.indexOf(task));
+        for (int hit = first; hit < 60; hit += 3)
+            expected.append(task + QString::number(hit));
+    }
+    expected.append({u"status:DONE 20"_s, u"day:2025-01-05 Jan 5, 2025 20"_s});
+    for (int hit = 1; hit < 60; hit += 3)
+        expected.append(u"done"_s + QString::number(hit));
+    EXPECT_EQ(described, expected);
 }
 
 TEST(WorkspaceSearchDialogTileDataTest, AStaleHitShowsItsOwnFieldsOrIsRefused)

@@ -74,51 +74,70 @@ namespace workspace_search_results_organizer {
 
 namespace {
 
-// A tile with the keys its comparisons read, computed once rather than per comparison.
-struct SortableTile
+quint64 keyedRecordsSorted = 0;
+
+// What a hit's place reads, made once per task: a common word has tens of thousands of hits in
+// a few thousand tasks, and every hit of a task shares its keys. A hit whose task is unknown
+// (shown from its own fields) is a unit of its own.
+struct OrderUnit
 {
-    // Moved into its entry when the entries are made (each tile goes into one entry).
-    WorkspaceSearchDialogTileData* tile = nullptr;
+    std::shared_ptr<const ConversationSummary> summary;
+    std::optional<int> repositoryOrder;
+    const DialogSearchResult* firstHit = nullptr;
+    const QString* status = nullptr;
+    bool pinned = false;
+    int priority = ConversationPriority::defaultValue;
     qint64 lastActivityAt = 0;
     qint64 completedAt = 0;
     QString titleKey;
+    std::optional<QString> dayKey;
+    // Its status group among the groups made so far; -1: not placed yet.
+    int statusGroup = -1;
+    // Its place by the comparison last ranked; units with equal keys share one.
+    int rank = 0;
+
+    const QString& conversationId() const { return firstHit->conversationId; }
+    const QString& doneDayKey()
+    {
+        if (!dayKey)
+            dayKey = calendarDayKey(completedAt);
+        return *dayKey;
+    }
 };
 
-using SortableTiles = std::vector<SortableTile>;
-
-bool repositoryOrderLess(const SortableTile& a, const SortableTile& b)
+struct UnitHit
 {
-    const auto& orderA = a.tile->repositoryOrder;
-    const auto& orderB = b.tile->repositoryOrder;
-    if (orderA.has_value() != orderB.has_value())
-        return orderA.has_value();
-    if (orderA && *orderA != *orderB)
-        return *orderA < *orderB;
-    return a.tile->resultIndex < b.tile->resultIndex;
+    int resultIndex = 0;
+    int unit = 0;
+};
+
+using UnitHits = std::vector<UnitHit>;
+
+bool repositoryOrderLess(const OrderUnit& a, const OrderUnit& b)
+{
+    if (a.repositoryOrder.has_value() != b.repositoryOrder.has_value())
+        return a.repositoryOrder.has_value();
+    return a.repositoryOrder && *a.repositoryOrder < *b.repositoryOrder;
 }
 
-bool classicOrderLess(const SortableTile& a, const SortableTile& b)
+bool classicOrderLess(const OrderUnit& a, const OrderUnit& b)
 {
-    const bool knownA = (a.tile->summary != nullptr);
-    const bool knownB = (b.tile->summary != nullptr);
+    const bool knownA = (a.summary != nullptr);
+    const bool knownB = (b.summary != nullptr);
     if (knownA != knownB)
         return knownA;
-    if (knownA) {
-        if (a.tile->pinned() != b.tile->pinned())
-            return a.tile->pinned();
-        if (a.lastActivityAt != b.lastActivityAt)
-            return a.lastActivityAt > b.lastActivityAt;
-        if (a.titleKey != b.titleKey)
-            return a.titleKey < b.titleKey;
-        const QString& idA = a.tile->result.conversationId;
-        const QString& idB = b.tile->result.conversationId;
-        if (idA != idB)
-            return idA < idB;
-    }
-    return a.tile->resultIndex < b.tile->resultIndex;
+    if (!knownA)
+        return false;
+    if (a.pinned != b.pinned)
+        return a.pinned;
+    if (a.lastActivityAt != b.lastActivityAt)
+        return a.lastActivityAt > b.lastActivityAt;
+    if (a.titleKey != b.titleKey)
+        return a.titleKey < b.titleKey;
+    return a.conversationId() < b.conversationId();
 }
 
-bool doneOrderLess(const SortableTile& a, const SortableTile& b)
+bool doneOrderLess(const OrderUnit& a, const OrderUnit& b)
 {
     if (a.completedAt != b.completedAt)
         return a.completedAt > b.completedAt;
@@ -126,49 +145,119 @@ bool doneOrderLess(const SortableTile& a, const SortableTile& b)
         return a.lastActivityAt > b.lastActivityAt;
     if (a.titleKey != b.titleKey)
         return a.titleKey < b.titleKey;
-    const QString& idA = a.tile->result.conversationId;
-    const QString& idB = b.tile->result.conversationId;
-    if (idA != idB)
-        return idA < idB;
-    return a.tile->resultIndex < b.tile->resultIndex;
+    return a.conversationId() < b.conversationId();
 }
 
-void appendTiles(const SortableTiles& tiles, QList<WorkspaceSearchResultsEntry>& entries)
+// The hits ordered by their units' keys, hits of equal keys by their position in the results.
+// Only the units are compared; the hits follow their unit's rank.
+UnitHits orderedByUnits(const UnitHits& hits, std::vector<OrderUnit>& units,
+                        bool (*less)(const OrderUnit&, const OrderUnit&))
 {
-    for (const SortableTile& sortable : tiles)
-        entries.append(WorkspaceSearchResultsDialogEntry{std::move(*sortable.tile)});
+    std::vector<int> ranked;
+    for (const UnitHit& hit : hits) {
+        if (units[size_t(hit.unit)].rank >= 0) {
+            units[size_t(hit.unit)].rank = -1;
+            ranked.push_back(hit.unit);
+        }
+    }
+    keyedRecordsSorted += ranked.size();
+    std::sort(ranked.begin(), ranked.end(),
+              [&](int a, int b) { return less(units[size_t(a)], units[size_t(b)]); });
+    for (size_t position = 0; position < ranked.size(); ++position) {
+        OrderUnit& unit = units[size_t(ranked[position])];
+        const bool tied = position > 0 && !less(units[size_t(ranked[position - 1])], unit);
+        unit.rank = tied ? units[size_t(ranked[position - 1])].rank : int(position);
+    }
+
+    std::vector<size_t> starts(ranked.size() + 1, 0);
+    for (const UnitHit& hit : hits)
+        ++starts[size_t(units[size_t(hit.unit)].rank) + 1];
+    for (size_t rank = 1; rank < starts.size(); ++rank)
+        starts[rank] += starts[rank - 1];
+    UnitHits ordered(hits.size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (const UnitHit& hit : hits)
+        ordered[next[size_t(units[size_t(hit.unit)].rank)]++] = hit;
+    // A tie between units (hits of unknown tasks) ends at the hit's position.
+    for (size_t rank = 0; rank + 1 < starts.size(); ++rank) {
+        const auto begin = ordered.begin() + qsizetype(starts[rank]);
+        const auto end = ordered.begin() + qsizetype(starts[rank + 1]);
+        const auto byPosition = [](const UnitHit& a, const UnitHit& b) {
+            return a.resultIndex < b.resultIndex;
+        };
+        if (!std::is_sorted(begin, end, byPosition))
+            std::sort(begin, end, byPosition);
+    }
+    for (const int unit : ranked)
+        units[size_t(unit)].rank = 0;
+    return ordered;
 }
 
-void appendPriorityRuns(const SortableTiles& tiles, bool showSeparators,
-                        QList<WorkspaceSearchResultsEntry>& entries)
+// Makes the entries' tiles; each hit's tile is made once, in its entry.
+class EntryWriter
+{
+public:
+    EntryWriter(const std::vector<OrderUnit>& units, const QList<DialogSearchResult>& results,
+                bool includeStaleResults, QList<WorkspaceSearchResultsEntry>& entries)
+        : m_units(units)
+        , m_results(results)
+        , m_includeStaleResults(includeStaleResults)
+        , m_entries(entries)
+    {}
+
+    QList<WorkspaceSearchResultsEntry>& entries() { return m_entries; }
+
+    void append(const UnitHit& hit)
+    {
+        const OrderUnit& unit = m_units[size_t(hit.unit)];
+        m_entries.append(WorkspaceSearchResultsDialogEntry{WorkspaceSearchDialogTileData::resolve(
+            unit.summary, unit.repositoryOrder, m_includeStaleResults, hit.resultIndex,
+            m_results[hit.resultIndex])});
+    }
+
+    void append(const UnitHits& hits)
+    {
+        for (const UnitHit& hit : hits)
+            append(hit);
+    }
+
+private:
+    const std::vector<OrderUnit>& m_units;
+    const QList<DialogSearchResult>& m_results;
+    bool m_includeStaleResults;
+    QList<WorkspaceSearchResultsEntry>& m_entries;
+};
+
+void appendPriorityRuns(const UnitHits& hits, const std::vector<OrderUnit>& units,
+                        bool showSeparators, EntryWriter& writer)
 {
     std::optional<int> previous;
-    for (const SortableTile& sortable : tiles) {
-        const int priority = sortable.tile->priority();
+    for (const UnitHit& hit : hits) {
+        const int priority = units[size_t(hit.unit)].priority;
         if (showSeparators && previous != priority)
-            entries.append(WorkspaceSearchResultsPrioritySeparatorEntry{priority});
+            writer.entries().append(WorkspaceSearchResultsPrioritySeparatorEntry{priority});
         previous = priority;
-        entries.append(WorkspaceSearchResultsDialogEntry{std::move(*sortable.tile)});
+        writer.append(hit);
     }
 }
 
-void appendDoneDays(SortableTiles tiles, const QSet<QString>& collapsedDayKeys,
-                    QList<WorkspaceSearchResultsEntry>& entries)
+void appendDoneDays(const UnitHits& hits, std::vector<OrderUnit>& units,
+                    const QSet<QString>& collapsedDayKeys, EntryWriter& writer)
 {
-    std::sort(tiles.begin(), tiles.end(), doneOrderLess);
+    const UnitHits ordered = orderedByUnits(hits, units, doneOrderLess);
     size_t start = 0;
-    while (start < tiles.size()) {
-        const QString dayKey = calendarDayKey(tiles[start].completedAt);
+    while (start < ordered.size()) {
+        OrderUnit& first = units[size_t(ordered[start].unit)];
+        const QString dayKey = first.doneDayKey();
         size_t end = start + 1;
-        while (end < tiles.size() && calendarDayKey(tiles[end].completedAt) == dayKey)
+        while (end < ordered.size() && units[size_t(ordered[end].unit)].doneDayKey() == dayKey)
             ++end;
         const bool collapsed = collapsedDayKeys.contains(dayKey);
-        entries.append(WorkspaceSearchResultsDoneDaySeparatorEntry{
-            dayKey, doneDaySeparatorLabelOf(tiles[start].completedAt), int(end - start),
-            collapsed});
+        writer.entries().append(WorkspaceSearchResultsDoneDaySeparatorEntry{
+            dayKey, doneDaySeparatorLabelOf(first.completedAt), int(end - start), collapsed});
         if (!collapsed)
             for (size_t index = start; index < end; ++index)
-                entries.append(WorkspaceSearchResultsDialogEntry{std::move(*tiles[index].tile)});
+                writer.append(ordered[index]);
         start = end;
     }
 }
@@ -181,50 +270,56 @@ int searchStatusRank(const QString& status)
     return rank < 0 ? int(order.size()) : int(rank);
 }
 
-void appendStatusGroups(const SortableTiles& tiles,
-                        const WorkspaceSearchResultsOrganizerConfig& config,
-                        QList<WorkspaceSearchResultsEntry>& entries)
+void appendStatusGroups(const UnitHits& hits, std::vector<OrderUnit>& units,
+                        const WorkspaceSearchResultsOrganizerConfig& config, EntryWriter& writer)
 {
     struct Group
     {
         QString status;
-        SortableTiles tiles;
+        UnitHits hits;
     };
     std::vector<Group> groups;
-    for (const SortableTile& sortable : tiles) {
-        if (sortable.tile->pinned()) {
-            entries.append(WorkspaceSearchResultsDialogEntry{std::move(*sortable.tile)});
+    for (const UnitHit& hit : hits) {
+        OrderUnit& unit = units[size_t(hit.unit)];
+        if (unit.pinned) {
+            writer.append(hit);
             continue;
         }
-        const QString& status = sortable.tile->status;
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& candidate) {
-            return candidate.status == status;
-        });
-        if (group == groups.end()) {
-            groups.push_back({status, {}});
-            group = std::prev(groups.end());
+        if (unit.statusGroup < 0) {
+            const QString& status = *unit.status;
+            const auto group =
+                std::find_if(groups.begin(), groups.end(),
+                             [&](const Group& candidate) { return candidate.status == status; });
+            unit.statusGroup = int(group - groups.begin());
+            if (group == groups.end())
+                groups.push_back({status, {}});
         }
-        group->tiles.push_back(sortable);
+        groups[size_t(unit.statusGroup)].hits.push_back(hit);
     }
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
         return searchStatusRank(a.status) < searchStatusRank(b.status);
     });
-    for (Group& group : groups) {
+    for (const Group& group : groups) {
         if (config.showStatusSeparators) {
             const bool collapsed = config.collapsedStatuses.contains(group.status);
-            entries.append(WorkspaceSearchResultsStatusSeparatorEntry{
-                group.status, int(group.tiles.size()), collapsed});
+            writer.entries().append(WorkspaceSearchResultsStatusSeparatorEntry{
+                group.status, int(group.hits.size()), collapsed});
             if (collapsed)
                 continue;
         }
         if (group.status == DialogStatus::done && !config.isPriorityGroupingEnabled)
-            appendDoneDays(std::move(group.tiles), config.collapsedDoneDayKeys, entries);
+            appendDoneDays(group.hits, units, config.collapsedDoneDayKeys, writer);
         else
-            appendTiles(group.tiles, entries);
+            writer.append(group.hits);
     }
 }
 
 } // namespace
+
+quint64 keyedRecordsSortedCount()
+{
+    return keyedRecordsSorted;
+}
 
 WorkspaceSearchResultsViewData build(const WorkspaceSearchResultsOrganizerConfig& config,
                                      const QHash<QString, int>& repositoryOrderById,
@@ -244,57 +339,69 @@ build(const WorkspaceSearchResultsOrganizerConfig& config,
       const QHash<QString, std::shared_ptr<const ConversationSummary>>& summariesById,
       const QList<DialogSearchResult>& results)
 {
-    std::vector<WorkspaceSearchDialogTileData> tiles;
-    tiles.reserve(size_t(results.size()));
-    for (int index = 0; index < results.size(); ++index) {
-        const DialogSearchResult& result = results[index];
-        const auto summary = summariesById.constFind(result.conversationId);
-        const bool known = summary != summariesById.cend();
-        if (!known && !config.includeStaleResults)
-            continue;
-        const auto order = repositoryOrderById.constFind(result.conversationId);
-        WorkspaceSearchDialogTileData tile = WorkspaceSearchDialogTileData::resolve(
-            known ? *summary : nullptr,
-            order != repositoryOrderById.cend() ? std::optional<int>(*order) : std::nullopt,
-            config.includeStaleResults, index, result);
-        if (config.statusFilter.isSelected(tile.status))
-            tiles.push_back(std::move(tile));
-    }
-
-    SortableTiles sortable;
-    sortable.reserve(tiles.size());
     const bool needsTitleKeys =
         config.orderingMode == WorkspaceSearchResultsOrderingMode::classic ||
         (config.isStatusGroupingEnabled && !config.isPriorityGroupingEnabled);
-    // A task's hits share its title: its sort key is made once.
-    QHash<const ConversationSummary*, QString> taskTitleKeys;
-    const auto titleKeyOf = [&](const WorkspaceSearchDialogTileData& tile) {
-        if (!needsTitleKeys)
-            return QString();
-        if (!tile.summary)
-            return tile.titleSortKey();
-        auto key = taskTitleKeys.find(tile.summary.get());
-        if (key == taskTitleKeys.end())
-            key = taskTitleKeys.insert(tile.summary.get(), tile.titleSortKey());
-        return *key;
-    };
-    for (WorkspaceSearchDialogTileData& tile : tiles)
-        sortable.push_back(
-            {&tile, tile.effectiveLastActivityAt(), tile.effectiveCompletedAt(), titleKeyOf(tile)});
-    std::sort(sortable.begin(), sortable.end(),
-              config.orderingMode == WorkspaceSearchResultsOrderingMode::repository
-                  ? repositoryOrderLess
-                  : classicOrderLess);
+    std::vector<OrderUnit> units;
+    UnitHits hits;
+    hits.reserve(size_t(results.size()));
+    // Per known task its unit, or -1 when the status filter hides it.
+    QHash<QString, int> unitOfTask;
+    unitOfTask.reserve(summariesById.size());
+    for (int index = 0; index < results.size(); ++index) {
+        const DialogSearchResult& result = results[index];
+        if (const auto known = unitOfTask.constFind(result.conversationId);
+            known != unitOfTask.cend()) {
+            if (*known >= 0)
+                hits.push_back({index, *known});
+            continue;
+        }
+        const auto summary = summariesById.constFind(result.conversationId);
+        const bool isKnown = summary != summariesById.cend();
+        if (!isKnown && !config.includeStaleResults)
+            continue;
+        OrderUnit unit;
+        unit.firstHit = &result;
+        if (isKnown) {
+            unit.summary = *summary;
+            unit.status = &unit.summary->status;
+            unit.pinned = unit.summary->pinned;
+            unit.priority = ConversationPriority::normalize(unit.summary->priority);
+            unit.lastActivityAt = unit.summary->effectiveLastActivityAt();
+            unit.completedAt = unit.summary->completedAt.value_or(unit.lastActivityAt);
+        } else {
+            unit.status = &result.status;
+        }
+        if (const auto order = repositoryOrderById.constFind(result.conversationId);
+            order != repositoryOrderById.cend())
+            unit.repositoryOrder = *order;
+        const bool selected = config.statusFilter.isSelected(*unit.status);
+        if (selected) {
+            if (needsTitleKeys)
+                unit.titleKey = TextNormalizer::toLowerFull(isKnown ? unit.summary->derivedTitle
+                                                                    : result.conversationTitle);
+            hits.push_back({index, int(units.size())});
+            units.push_back(std::move(unit));
+        }
+        if (isKnown)
+            unitOfTask.insert(result.conversationId, selected ? int(units.size()) - 1 : -1);
+    }
+
+    const UnitHits ordered = orderedByUnits(
+        hits, units,
+        config.orderingMode == WorkspaceSearchResultsOrderingMode::repository ? repositoryOrderLess
+                                                                              : classicOrderLess);
 
     WorkspaceSearchResultsViewData view;
-    view.dialogCount = int(tiles.size());
-    view.entries.reserve(qsizetype(tiles.size()));
+    view.dialogCount = int(hits.size());
+    view.entries.reserve(qsizetype(hits.size()));
+    EntryWriter writer(units, results, config.includeStaleResults, view.entries);
     if (config.isStatusGroupingEnabled)
-        appendStatusGroups(sortable, config, view.entries);
+        appendStatusGroups(ordered, units, config, writer);
     else if (config.isPriorityGroupingEnabled)
-        appendPriorityRuns(sortable, config.showPrioritySeparators, view.entries);
+        appendPriorityRuns(ordered, units, config.showPrioritySeparators, writer);
     else
-        appendTiles(sortable, view.entries);
+        writer.append(ordered);
     return view;
 }
 

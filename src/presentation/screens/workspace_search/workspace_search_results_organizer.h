@@ -116,6 +116,10 @@ build(const WorkspaceSearchResultsOrganizerConfig& config,
       const QHash<QString, std::shared_ptr<const ConversationSummary>>& summariesById,
       const QList<DialogSearchResult>& results);
 
+// How many records the builds have sorted by their keys since the program started (the hits of
+// one task share their task's keys, so a build sorts tasks, not hits): tests count the work.
+quint64 keyedRecordsSortedCount();
+
 } // namespace workspace_search_results_organizer
 
 } // namespace vellora
