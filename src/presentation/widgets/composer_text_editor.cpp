@@ -54,27 +54,6 @@ bool isValidRangeOf(const TextRange& range, qsizetype length)
     return range.start >= 0 && range.start <= range.end && range.end <= length;
 }
 
-// Events through which the user may edit, select or scroll: the text must be there first.
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 // --- view controller ------------------------------------------------------------------------
@@ -87,13 +66,13 @@ void ComposerTextEditorViewController::revealRange(const TextRange& range)
 {
     if (!m_editor)
         return;
-    if (laidOutEditor()) {
+    if (m_editor->isLaidOut()) {
         m_editor->revealOffset(range.start);
         return;
     }
     // Before the first layout there is nothing to scroll yet: try once more after it.
     QTimer::singleShot(0, this, [this, editor = m_editor, offset = range.start] {
-        if (editor && editor == m_editor && laidOutEditor())
+        if (editor && editor == m_editor && editor->isLaidOut())
             editor->revealOffset(offset);
     });
 }
@@ -105,11 +84,7 @@ bool ComposerTextEditorViewController::isAttached() const
 
 const ComposerTextEditor* ComposerTextEditorViewController::laidOutEditor() const
 {
-    if (!m_editor || !m_editor->isLaidOut())
-        return nullptr;
-    // Places asked for are places in the whole text.
-    m_editor->fillPendingValue();
-    return m_editor.data();
+    return m_editor && m_editor->isLaidOut() ? m_editor.data() : nullptr;
 }
 
 std::optional<qsizetype>
@@ -261,55 +236,6 @@ void ComposerTextEditor::setTextStyle(const AppThemeData& theme)
     setFont(composerFont());
     setTabStopDistance(QFontMetricsF(font()).horizontalAdvance(u' ') *
                        ComposerTextController::tabWidth);
-}
-
-// --- the first frame ------------------------------------------------------------------------
-
-bool ComposerTextEditor::event(QEvent* event)
-{
-    if (m_fillPending && isUserInput(event->type()))
-        fillPendingValue();
-    return QPlainTextEdit::event(event);
-}
-
-bool ComposerTextEditor::viewportEvent(QEvent* event)
-{
-    if (m_fillPending && isUserInput(event->type()))
-        fillPendingValue();
-    return QPlainTextEdit::viewportEvent(event);
-}
-
-void ComposerTextEditor::paintEvent(QPaintEvent* event)
-{
-    m_painted = true;
-    if (!m_fillPending) {
-        QPlainTextEdit::paintEvent(event);
-        return;
-    }
-    // This frame shows neither the text before nor the hint of an empty prompt; the text follows
-    // on the next turn of the event loop, after the frame has gone out.
-    if (m_fillQueued)
-        return;
-    m_fillQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_fillQueued = false;
-            fillPendingValue();
-        },
-        Qt::QueuedConnection);
-}
-
-void ComposerTextEditor::fillPendingValue()
-{
-    if (!m_fillPending)
-        return;
-    m_fillPending = false;
-    m_painted = true;
-    showControllerValue();
-    // Highlights set meanwhile were placed on the text shown then.
-    refreshExtraSelections();
-    viewport()->update();
 }
 
 // --- keys -----------------------------------------------------------------------------------
@@ -541,12 +467,6 @@ void ComposerTextEditor::showControllerValue()
     }
     m_valueStale = false;
     const TextEditingValue& value = m_controller.value();
-    if (!m_painted && value.text.size() >= fillAfterFirstFrameLength &&
-        value.text != m_display.text()) {
-        m_fillPending = true;
-        return;
-    }
-    m_fillPending = false;
     if (value.text != m_display.text())
         showText(value.text);
     showSelection(value.selection);

@@ -70,15 +70,8 @@ class ComposerTextEditor : public QPlainTextEdit
     Q_OBJECT
 
 public:
-    // A text from this length on that reaches the editor before its first frame is shown just
-    // after that frame: laying it out first would keep the whole window from showing.
-    static constexpr qsizetype fillAfterFirstFrameLength = 64 * 1024;
-
     explicit ComposerTextEditor(ComposerTextController& controller, QWidget* parent = nullptr);
     ~ComposerTextEditor() override;
-
-    // The controller's text waits for the editor's first frame (see fillAfterFirstFrameLength).
-    bool isFillPending() const { return m_fillPending; }
 
     void setViewController(ComposerTextEditorViewController* viewController);
     // Painted as extra selections.
@@ -100,9 +93,6 @@ signals:
     void textEdited(const QString& text);
 
 protected:
-    bool event(QEvent* event) override;
-    bool viewportEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -115,7 +105,6 @@ private:
     friend class ComposerTextEditorViewController;
 
     bool isLaidOut() const;
-    void fillPendingValue();
     void revealOffset(qsizetype offset);
     QRect caretRectAt(qsizetype offset) const;
     QList<QRect> rowRectsAt(const QList<qsizetype>& ascendingOffsets) const;
@@ -150,10 +139,6 @@ private:
     bool m_showingValue = false;
     // The controller changed while the editor was hidden in a shown window.
     bool m_valueStale = false;
-    // The viewport has been painted once.
-    bool m_painted = false;
-    bool m_fillPending = false;
-    bool m_fillQueued = false;
     bool m_pushingValue = false;
     bool m_dropping = false;
 };
