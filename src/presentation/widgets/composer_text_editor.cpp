@@ -6,8 +6,11 @@
 #include "presentation/widgets/composer_key_table.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QInputMethodQueryEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -54,7 +57,104 @@ bool isValidRangeOf(const TextRange& range, qsizetype length)
     return range.start >= 0 && range.start <= range.end && range.end <= length;
 }
 
+// Events through which the user may edit, select, scroll or run a command, whichever object
+// receives them: what they lead to may read or move the composer's text and caret.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What an input method may ask of a field without reading its text or caret.
+constexpr Qt::InputMethodQueries textFreeInputMethodQueries =
+    Qt::ImEnabled | Qt::ImHints | Qt::ImFont | Qt::ImPreferredLanguage | Qt::ImPlatformData |
+    Qt::ImEnterKeyType | Qt::ImReadOnly;
+
 } // namespace
+
+// --- the first input ------------------------------------------------------------------------
+
+// Runs a step once, before the first input event the program receives reaches any object, or
+// when an assistive technology starts listening; while armed it sees every event of the
+// application's thread.
+class BeforeInputTrigger final : public QObject, public QAccessible::ActivationObserver
+{
+public:
+    explicit BeforeInputTrigger(std::function<void()> step)
+        : m_step(std::move(step))
+    {
+        QAccessible::installActivationObserver(this);
+    }
+
+    ~BeforeInputTrigger() override
+    {
+        disarm();
+        QAccessible::removeActivationObserver(this);
+    }
+
+    BeforeInputTrigger(const BeforeInputTrigger&) = delete;
+    BeforeInputTrigger& operator=(const BeforeInputTrigger&) = delete;
+
+    void arm()
+    {
+        if (m_armed)
+            return;
+        m_armed = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    void disarm()
+    {
+        if (!m_armed)
+            return;
+        m_armed = false;
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeEventFilter(this);
+    }
+
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (active)
+            fire();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (isUserInput(event->type()))
+            fire();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fire()
+    {
+        if (!m_armed)
+            return;
+        disarm();
+        m_step();
+    }
+
+    std::function<void()> m_step;
+    bool m_armed = false;
+};
 
 // --- view controller ------------------------------------------------------------------------
 
@@ -66,13 +166,13 @@ void ComposerTextEditorViewController::revealRange(const TextRange& range)
 {
     if (!m_editor)
         return;
-    if (m_editor->isLaidOut()) {
+    if (laidOutEditor()) {
         m_editor->revealOffset(range.start);
         return;
     }
     // Before the first layout there is nothing to scroll yet: try once more after it.
     QTimer::singleShot(0, this, [this, editor = m_editor, offset = range.start] {
-        if (editor && editor == m_editor && editor->isLaidOut())
+        if (editor && editor == m_editor && laidOutEditor())
             editor->revealOffset(offset);
     });
 }
@@ -84,7 +184,11 @@ bool ComposerTextEditorViewController::isAttached() const
 
 const ComposerTextEditor* ComposerTextEditorViewController::laidOutEditor() const
 {
-    return m_editor && m_editor->isLaidOut() ? m_editor.data() : nullptr;
+    if (!m_editor || !m_editor->isLaidOut())
+        return nullptr;
+    // Places asked for are places in the whole text.
+    m_editor->fillPendingValue();
+    return m_editor.data();
 }
 
 std::optional<qsizetype>
@@ -238,6 +342,60 @@ void ComposerTextEditor::setTextStyle(const AppThemeData& theme)
                        ComposerTextController::tabWidth);
 }
 
+// --- the first frame ------------------------------------------------------------------------
+
+bool ComposerTextEditor::event(QEvent* event)
+{
+    // An input method asking about the text or the caret is told about the whole text.
+    if (m_fillPending && event->type() == QEvent::InputMethodQuery &&
+        (static_cast<QInputMethodQueryEvent*>(event)->queries() & ~textFreeInputMethodQueries))
+        fillPendingValue();
+    return QPlainTextEdit::event(event);
+}
+
+void ComposerTextEditor::paintEvent(QPaintEvent* event)
+{
+    m_painted = true;
+    if (!m_fillPending) {
+        QPlainTextEdit::paintEvent(event);
+        return;
+    }
+    // This frame shows neither the text before nor the hint of an empty prompt; the text follows
+    // on the next turn of the event loop, after the frame has gone out.
+    if (m_fillQueued)
+        return;
+    m_fillQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillQueued = false;
+            fillPendingValue();
+        },
+        Qt::QueuedConnection);
+}
+
+void ComposerTextEditor::fillPendingValue()
+{
+    if (!m_fillPending)
+        return;
+    m_fillPending = false;
+    if (m_fillBeforeInput)
+        m_fillBeforeInput->disarm();
+    m_painted = true;
+    showControllerValue();
+    // Highlights set meanwhile were placed on the text shown then.
+    refreshExtraSelections();
+    viewport()->update();
+}
+
+void ComposerTextEditor::waitForFirstFrame()
+{
+    m_fillPending = true;
+    if (!m_fillBeforeInput)
+        m_fillBeforeInput = std::make_unique<BeforeInputTrigger>([this] { fillPendingValue(); });
+    m_fillBeforeInput->arm();
+}
+
 // --- keys -----------------------------------------------------------------------------------
 
 void ComposerTextEditor::keyPressEvent(QKeyEvent* event)
@@ -308,6 +466,10 @@ void ComposerTextEditor::onContentsChange(int position, int charsRemoved, int ch
 {
     if (m_showingValue)
         return;
+    if (m_fillPending) {
+        takeWriteIntoWaitingDocument();
+        return;
+    }
     // A document may count its final block separator in a change; it is never text.
     const qsizetype shownLength = document()->characterCount() - 1;
     const qsizetype excess = std::max<qsizetype>(0, qsizetype(position) + charsAdded - shownLength);
@@ -333,7 +495,8 @@ void ComposerTextEditor::onContentsChange(int position, int charsRemoved, int ch
 
 void ComposerTextEditor::pushCursorSelection()
 {
-    if (m_showingValue)
+    // The caret of the empty document that waits for the text is no place in the prompt.
+    if (m_showingValue || m_fillPending)
         return;
     const TextSelection selection = cursorSelection();
     if (selection == m_controller.selection())
@@ -341,6 +504,25 @@ void ComposerTextEditor::pushCursorSelection()
     TextEditingValue value = m_controller.value();
     value.selection = selection;
     pushValue(value);
+}
+
+void ComposerTextEditor::takeWriteIntoWaitingDocument()
+{
+    // Written straight into the document while it waited for the text: the characters go in
+    // at the prompt's caret, as typed ones would, and the whole text is shown at once.
+    const QString written = document()->toPlainText();
+    TextEditingValue value = m_controller.value();
+    const qsizetype start = std::clamp(value.selection.start(), qsizetype(0), value.text.size());
+    const qsizetype end = std::clamp(value.selection.end(), start, value.text.size());
+    value.text.replace(start, end - start, written);
+    value.selection = TextSelection::collapsed(start + written.size());
+    value.composing = TextRange::none();
+    {
+        const QScopedValueRollback pushing(m_pushingValue, true);
+        m_controller.setValue(value);
+    }
+    fillPendingValue();
+    emit textEdited(value.text);
 }
 
 void ComposerTextEditor::pushValue(const TextEditingValue& value)
@@ -467,6 +649,15 @@ void ComposerTextEditor::showControllerValue()
     }
     m_valueStale = false;
     const TextEditingValue& value = m_controller.value();
+    // A screen reader may read the field any time: it never finds it waiting.
+    if (!m_painted && value.text.size() >= fillAfterFirstFrameLength &&
+        value.text != m_display.text() && !QAccessible::isActive()) {
+        waitForFirstFrame();
+        return;
+    }
+    m_fillPending = false;
+    if (m_fillBeforeInput)
+        m_fillBeforeInput->disarm();
     if (value.text != m_display.text())
         showText(value.text);
     showSelection(value.selection);

@@ -12,12 +12,14 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QKeyEvent;
 
 namespace vellora {
 
+class BeforeInputTrigger;
 class ComposerTextController;
 class ComposerTextEditor;
 enum class ComposerKeyCommand;
@@ -70,8 +72,19 @@ class ComposerTextEditor : public QPlainTextEdit
     Q_OBJECT
 
 public:
+    // A text from this length on that reaches the editor before its first frame is shown just
+    // after that frame: laying it out first would keep the whole window from showing. Until
+    // then nothing may reach the empty document: the first input anywhere in the program (a
+    // key, a click, a wheel turn, a drop), a question of an input method about the text, the
+    // view controller, or an assistive technology (none is waited for while one listens) has
+    // the whole text shown first.
+    static constexpr qsizetype fillAfterFirstFrameLength = 64 * 1024;
+
     explicit ComposerTextEditor(ComposerTextController& controller, QWidget* parent = nullptr);
     ~ComposerTextEditor() override;
+
+    // The controller's text waits for the editor's first frame (see fillAfterFirstFrameLength).
+    bool isFillPending() const { return m_fillPending; }
 
     void setViewController(ComposerTextEditorViewController* viewController);
     // Painted as extra selections.
@@ -93,6 +106,8 @@ signals:
     void textEdited(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -105,6 +120,8 @@ private:
     friend class ComposerTextEditorViewController;
 
     bool isLaidOut() const;
+    void fillPendingValue();
+    void waitForFirstFrame();
     void revealOffset(qsizetype offset);
     QRect caretRectAt(qsizetype offset) const;
     QList<QRect> rowRectsAt(const QList<qsizetype>& ascendingOffsets) const;
@@ -116,6 +133,7 @@ private:
 
     void onContentsChange(int position, int charsRemoved, int charsAdded);
     void pushCursorSelection();
+    void takeWriteIntoWaitingDocument();
     void pushValue(const TextEditingValue& value);
     void showControllerValue();
     void showText(const QString& text);
@@ -139,6 +157,12 @@ private:
     bool m_showingValue = false;
     // The controller changed while the editor was hidden in a shown window.
     bool m_valueStale = false;
+    // The viewport has been painted once.
+    bool m_painted = false;
+    bool m_fillPending = false;
+    bool m_fillQueued = false;
+    // Armed while the text waits for the first frame.
+    std::unique_ptr<BeforeInputTrigger> m_fillBeforeInput;
     bool m_pushingValue = false;
     bool m_dropping = false;
 };

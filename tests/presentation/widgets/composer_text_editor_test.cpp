@@ -9,14 +9,20 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -227,6 +233,275 @@ TEST_F(ComposerTextEditorTest, HintNamesTheFieldForAccessibility)
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), hint);
     }
+}
+
+// --- a long text at start-up ----------------------------------------------------------------
+
+// Records, in order, each paint of the editor's viewport (with the characters the document held
+// then) and each change of the document; it can post a key to the editor at the first paint.
+class FirstFrameRecorder : public QObject
+{
+public:
+    explicit FirstFrameRecorder(ComposerTextEditor& editor)
+        : m_editor(editor)
+    {
+        editor.viewport()->installEventFilter(this);
+        connect(editor.document(), &QTextDocument::contentsChange, this,
+                [this] { steps.append(u"fill"_s); });
+    }
+
+    QStringList steps;
+    // Characters in the document at each paint.
+    QList<int> paintedLengths;
+    // Posted at the first paint: it waits in the queue beside the fill.
+    QString keyAtFirstPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            if (paintedLengths.isEmpty() && !keyAtFirstPaint.isEmpty())
+                QCoreApplication::postEvent(
+                    &m_editor,
+                    new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, keyAtFirstPaint));
+            steps.append(u"paint"_s);
+            paintedLengths.append(m_editor.document()->characterCount() - 1);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    ComposerTextEditor& m_editor;
+};
+
+// A prompt of this many lines is past the length that waits for the first frame.
+QString longPromptOfLines(int lines)
+{
+    QString text;
+    for (int line = 0; line < lines; ++line)
+        text += u"line %1 of a long prompt with words to wrap around\n"_s.arg(line);
+    return text;
+}
+
+// The window's first frame goes out before the long prompt is laid out, and then the editor
+// holds the whole text with the caret where it was, without calling that an edit.
+TEST_F(ComposerTextEditorTest, ALongTextAtStartUpFillsRightAfterTheFirstFrame)
+{
+    const QString text = longPromptOfLines(2'000);
+    ASSERT_GE(text.size(), ComposerTextEditor::fillAfterFirstFrameLength);
+    const qsizetype caret = text.size() / 2;
+    setValue(text, caret);
+    FirstFrameRecorder recorder(*m_editor);
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+
+    show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_editor->isFillPending(); }));
+
+    ASSERT_FALSE(recorder.paintedLengths.isEmpty());
+    EXPECT_EQ(recorder.paintedLengths.first(), 0) << "the first frame waits for no layout";
+    EXPECT_EQ(recorder.steps.first(), u"paint"_s);
+    EXPECT_EQ(recorder.steps.count(u"fill"_s), 1) << "filled once";
+    EXPECT_EQ(shownText(), text);
+    EXPECT_EQ(m_editor->textCursor().position(), caret);
+    EXPECT_EQ(m_controller.text(), text);
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(caret));
+    EXPECT_TRUE(edited.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.paintedLengths.last() == text.size(); }))
+        << "painted again once filled";
+}
+
+// A short prompt is there in the first frame already.
+TEST_F(ComposerTextEditorTest, AShortTextAtStartUpIsInTheFirstFrame)
+{
+    setValue(u"short prompt"_s, 5);
+    FirstFrameRecorder recorder(*m_editor);
+    show();
+    ASSERT_FALSE(recorder.paintedLengths.isEmpty());
+    EXPECT_EQ(recorder.paintedLengths.first(), 12);
+    EXPECT_FALSE(m_editor->isFillPending());
+}
+
+// A key that reaches the editor while the text still waits lands in the whole text, at the
+// caret, and the whole text stays: before the first frame, or queued beside the fill after it.
+TEST_F(ComposerTextEditorTest, KeysBeforeTheFillLandInTheWholeText)
+{
+    const QString text = longPromptOfLines(2'000);
+    const qsizetype caret = 10;
+    QString expected = text;
+    expected.insert(caret, u"xy"_s);
+
+    for (const bool beforeTheFrame : {true, false}) {
+        SCOPED_TRACE(beforeTheFrame ? "before the first frame" : "between frame and fill");
+        ComposerTextController controller;
+        QWidget host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* editor = new ComposerTextEditor(controller);
+        layout->addWidget(editor);
+        host.resize(360, 220);
+        controller.setValue({text, TextSelection::collapsed(caret), TextRange::none()});
+        FirstFrameRecorder recorder(*editor);
+        QSignalSpy edited(editor, &ComposerTextEditor::textEdited);
+        if (beforeTheFrame) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+            QApplication::sendEvent(editor, &press);
+        } else {
+            recorder.keyAtFirstPaint = u"x"_s;
+        }
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return controller.text().size() == text.size() + 1; }));
+        EXPECT_FALSE(editor->isFillPending());
+        QKeyEvent next(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, u"y"_s);
+        QApplication::sendEvent(editor, &next);
+
+        EXPECT_EQ(controller.text(), expected);
+        EXPECT_EQ(controller.selection(), TextSelection::collapsed(caret + 2));
+        EXPECT_EQ(editor->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+                  expected);
+        EXPECT_EQ(edited.size(), 2);
+        EXPECT_EQ(recorder.steps.count(u"fill"_s), 3) << "one fill, then one change per key";
+    }
+}
+
+// Input that reaches any other widget (a minimap dragged, a shortcut of the screen, a find
+// field) may read or move the composer's caret: the whole text is there before it arrives.
+struct InputElsewhereCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QEvent>()> make;
+};
+
+void PrintTo(const InputElsewhereCase& testCase, std::ostream* os)
+{
+    *os << testCase.name;
+}
+
+class ComposerInputElsewhereTest : public ComposerTextEditorTest,
+                                   public ::testing::WithParamInterface<InputElsewhereCase>
+{};
+
+TEST_P(ComposerInputElsewhereTest, ShowsTheWholeTextBeforeTheInputArrives)
+{
+    const QString text = longPromptOfLines(2'000);
+    setValue(text, text.size());
+    ASSERT_TRUE(m_editor->isFillPending());
+    std::optional<qsizetype> shownWhenArrived;
+    class ArrivalProbe : public QObject
+    {
+    public:
+        std::function<void()> onInput;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::Paint && event->type() != QEvent::UpdateRequest)
+                onInput();
+            return false;
+        }
+    } probe;
+    probe.onInput = [&] {
+        if (!shownWhenArrived)
+            shownWhenArrived = m_editor->document()->characterCount() - 1;
+    };
+    m_elsewhere->installEventFilter(&probe);
+
+    const std::unique_ptr<QEvent> input = GetParam().make();
+    QApplication::sendEvent(m_elsewhere, input.get());
+
+    EXPECT_FALSE(m_editor->isFillPending());
+    EXPECT_EQ(shownWhenArrived, text.size());
+    EXPECT_EQ(m_editor->textCursor().position(), text.size());
+    EXPECT_EQ(m_controller.text(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComposerInputElsewhereTest,
+    ::testing::Values(
+        InputElsewhereCase{"key",
+                           [] {
+                               return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Home,
+                                                                  Qt::ControlModifier);
+                           }},
+        InputElsewhereCase{"shortcutOverride",
+                           [] {
+                               return std::make_unique<QKeyEvent>(QEvent::ShortcutOverride,
+                                                                  Qt::Key_F, Qt::ControlModifier);
+                           }},
+        InputElsewhereCase{"mousePress",
+                           [] {
+                               return std::make_unique<QMouseEvent>(
+                                   QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2),
+                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                           }},
+        InputElsewhereCase{"wheel", [] {
+                               return std::make_unique<QWheelEvent>(
+                                   QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, -120),
+                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                           }}));
+
+// Events that neither read nor move anything leave the text waiting for the first frame.
+TEST_F(ComposerTextEditorTest, PassiveEventsLeaveTheLongTextWaiting)
+{
+    const QString text = longPromptOfLines(2'000);
+    setValue(text, 0);
+    QEvent hover(QEvent::Enter);
+    QApplication::sendEvent(m_elsewhere, &hover);
+    QInputMethodQueryEvent enabled(Qt::ImEnabled | Qt::ImHints);
+    QApplication::sendEvent(m_editor, &enabled);
+    EXPECT_TRUE(m_editor->isFillPending());
+    EXPECT_EQ(m_editor->document()->characterCount(), 1);
+}
+
+// An input method asking for the text around the caret is told about the whole text.
+TEST_F(ComposerTextEditorTest, AnInputMethodReadsTheWholeTextWhileItWaits)
+{
+    const QString text = longPromptOfLines(2'000);
+    setValue(text, 7);
+    ASSERT_TRUE(m_editor->isFillPending());
+    QInputMethodQueryEvent query(Qt::ImCursorPosition | Qt::ImSurroundingText);
+    QApplication::sendEvent(m_editor, &query);
+    EXPECT_FALSE(m_editor->isFillPending());
+    EXPECT_EQ(query.value(Qt::ImCursorPosition).toInt(), 7);
+    EXPECT_TRUE(query.value(Qt::ImSurroundingText).toString().startsWith(u"line 0 of a long"_s));
+}
+
+// A screen reader reads the field straight from its document: once one starts listening the
+// whole text is there.
+TEST_F(ComposerTextEditorTest, AnAssistiveTechnologyStartingShowsTheWholeText)
+{
+    const QString text = longPromptOfLines(2'000);
+    setValue(text, 3);
+    ASSERT_TRUE(m_editor->isFillPending());
+    QAccessible::setActive(true);
+    const bool pendingAfterwards = m_editor->isFillPending();
+    QAccessible::setActive(false);
+    EXPECT_FALSE(pendingAfterwards);
+    EXPECT_EQ(shownText(), text);
+    EXPECT_EQ(m_editor->textCursor().position(), 3);
+}
+
+// A caret set or characters written straight into the editor while its document waits never
+// replace the prompt: the caret stays, the characters go in at it.
+TEST_F(ComposerTextEditorTest, WritesIntoTheWaitingEditorKeepTheWholeText)
+{
+    const QString text = longPromptOfLines(2'000);
+    setValue(text, 12);
+    ASSERT_TRUE(m_editor->isFillPending());
+    QSignalSpy edited(m_editor, &ComposerTextEditor::textEdited);
+
+    m_editor->moveCursor(QTextCursor::End);
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(12));
+    m_editor->insertPlainText(u"xy"_s);
+
+    QString expected = text;
+    expected.insert(12, u"xy"_s);
+    EXPECT_EQ(m_controller.text(), expected);
+    EXPECT_EQ(m_controller.selection(), TextSelection::collapsed(14));
+    EXPECT_FALSE(m_editor->isFillPending());
+    EXPECT_EQ(shownText(), expected);
+    EXPECT_EQ(m_editor->textCursor().position(), 14);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited.at(0).at(0).toString(), expected);
 }
 
 // --- highlights -----------------------------------------------------------------------------
