@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -121,6 +122,45 @@ TEST_F(NotepadConversationEditorTest, TheActivePromptIsAtTheTopInTheFirstFrame)
     ASSERT_NE(row(u"d1"_s), nullptr);
     EXPECT_TRUE(row(u"d1"_s)->isVisible());
     EXPECT_EQ(row(u"d2"_s)->height(), 17);
+}
+
+// The tab's cached list may hold the open prompt at another place than the task's list read
+// on the worker: when that arrives, the open prompt moves to its row and keeps the keyboard, so
+// a key typed right after opening notepad mode is not lost.
+TEST_F(NotepadConversationEditorTest, TheTextFieldKeepsTheKeyboardWhenTheTasksPromptsArrive)
+{
+    // The worker answers only once the field has the keyboard.
+    QSemaphore workerGate;
+    QFuture<void> held =
+        database->runOnWorker([&workerGate](sql::Connection&) { workerGate.acquire(); });
+    NotepadConversationEditor editorView(*editor, dialogs, quickSearch, clock);
+    editorView.setTheme(AppThemeCatalog::of(AppThemeId::lumen).theme);
+    NotepadConversationEditorInputs inputs;
+    inputs.conversationId = u"c1"_s;
+    inputs.composer = &editor->composer();
+    DialogListItem cached;
+    cached.dialog = *dialog(u"d3"_s);
+    inputs.initialItems = {cached};
+    editorView.setInputs(inputs);
+    editorView.resize(700, 400);
+    editorView.show();
+    editorView.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editorView));
+    editorView.focusTextField();
+    ASSERT_NE(editorView.activeEntry(), nullptr);
+    ASSERT_TRUE(editorView.activeEntry()->textField()->hasFocus());
+    ASSERT_EQ(editorView.timelineView()->scrollOffset(), 0) << "the cached list holds one prompt";
+
+    workerGate.release();
+    held.waitForFinished();
+    settleTurns();
+
+    ASSERT_GT(editorView.timelineView()->scrollOffset(), 0) << "d3 is the third of five now";
+    ComposerTextEditor* field = editorView.activeEntry()->textField();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    ASSERT_NE(editor->composer().selection(), TextSelection::collapsed(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(editor->composer().selection(), TextSelection::collapsed(0));
 }
 
 TEST_F(NotepadConversationEditorTest, ClickingARowOpensItsPromptAndEachKeepsItsOffset)

@@ -280,9 +280,17 @@ void NotepadConversationEditor::rebuild()
     m_list->setVisible(!m_loadFailed);
     if (m_loadFailed)
         return;
+    // A new list may move the open prompt to another row (the task's prompts arriving after the
+    // tab's cached ones): its entry hides on the way, and the keyboard must not go with it. A
+    // prompt opened in its place takes the keyboard only when asked to (see openDialog()).
+    const bool typing = m_activeEntry && m_activeEntry->textField() &&
+                        m_activeEntry->textField()->hasFocus() &&
+                        m_activeDialogId == m_activeEntry->dialogId();
     m_timeline = NotepadTimeline::build(shownItems(), m_activeDialogId);
     m_list->childrenChanged();
     positionTimeline();
+    if (typing && m_activeEntry->isVisible())
+        focusTextField();
     if (m_timeline.activeIndex != m_lastActiveIndex) {
         m_lastActiveIndex = m_timeline.activeIndex;
         scheduleActiveEntryRestore();
