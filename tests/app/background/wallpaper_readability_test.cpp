@@ -1,3 +1,5 @@
+#include "decoded_wallpapers.h"
+
 #include "presentation/theme/app_background_image.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/theme/app_theme_token_access.h"
@@ -12,13 +14,11 @@
 namespace vellora {
 namespace {
 
-// The darkest and the lightest region of the picture, regions about the size of a line of text
-// (each the average of what lies under it): whatever the window's size and crop, a panel covers
-// nothing darker or lighter.
-std::array<quint32, 2> extremeRegionsOf(const QImage& picture)
+// The darkest and the lightest region of the picture, given reduced to regions about the size of
+// a line of text (each the average of what lies under it): whatever the window's size and crop, a
+// panel covers nothing darker or lighter.
+std::array<quint32, 2> extremeRegionsOf(const QImage& small)
 {
-    const QImage small = picture.scaled(96, 54, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_RGB32);
     std::array<quint32, 2> extremes{small.pixel(0, 0), small.pixel(0, 0)};
     double darkest = 2;
     double lightest = -1;
@@ -42,11 +42,10 @@ std::array<quint32, 2> extremeRegionsOf(const QImage& picture)
 TEST(WallpaperReadability, PanelTextAndSecondaryTextKeepTheirContrastOnEveryPictureInEveryTheme)
 {
     QStringList failures;
-    for (const AppBackgroundImageId id : AppBackgroundImageCatalog::allIds()) {
-        const AppBackgroundImageDefinition& picture = AppBackgroundImageCatalog::of(id);
-        const QImage image(resourcePathOfAsset(picture.assetPath));
-        ASSERT_FALSE(image.isNull()) << picture.assetPath.toStdString();
-        const std::array<quint32, 2> regions = extremeRegionsOf(image);
+    for (const test::DecodedWallpaper& decoded : test::decodedWallpapers()) {
+        const AppBackgroundImageDefinition& picture = AppBackgroundImageCatalog::of(decoded.id);
+        ASSERT_FALSE(decoded.regions.isNull()) << picture.assetPath.toStdString();
+        const std::array<quint32, 2> regions = extremeRegionsOf(decoded.regions);
         for (const VelloraThemeDefinition* definition : AppThemeCatalog::all()) {
             const AppThemeData theme =
                 withAppBackgroundImageSelection(definition->theme, picture.assetPath);

@@ -1,7 +1,7 @@
+#include "decoded_wallpapers.h"
+
 #include "presentation/theme/app_background_image.h"
 
-#include <QFile>
-#include <QImage>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -30,23 +30,19 @@ bool isProgressiveJpeg(const QByteArray& bytes)
 TEST(WallpaperResources, EveryPictureIsEmbeddedDecodesAndIsItsOwn)
 {
     QSet<QByteArray> digests;
-    for (const AppBackgroundImageId id : AppBackgroundImageCatalog::allIds()) {
-        const QString path = resourcePathOfAsset(AppBackgroundImageCatalog::of(id).assetPath);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        const QByteArray bytes = file.readAll();
-        const QImage image = QImage::fromData(bytes, "JPEG");
-        ASSERT_FALSE(image.isNull()) << path.toStdString();
-        EXPECT_GE(image.width(), 1280);
-        EXPECT_GE(image.height(), 800);
-        EXPECT_LT(bytes.size(), 200 * 1024) << "wallpapers stay small: " << path.toStdString();
+    for (const test::DecodedWallpaper& picture : test::decodedWallpapers()) {
+        const std::string path = picture.path.toStdString();
+        ASSERT_TRUE(picture.opened) << path;
+        ASSERT_TRUE(picture.decodedSize.isValid()) << path;
+        EXPECT_GE(picture.decodedSize.width(), 1280);
+        EXPECT_GE(picture.decodedSize.height(), 800);
+        EXPECT_LT(picture.bytes.size(), 200 * 1024) << "wallpapers stay small: " << path;
         // A progressive file decodes in about twice the time, and one is decoded before the
         // program's first frame.
-        EXPECT_FALSE(isProgressiveJpeg(bytes)) << path.toStdString();
+        EXPECT_FALSE(isProgressiveJpeg(picture.bytes)) << path;
         // Distinct pictures, not merely distinct files: compare a small thumbnail of each.
-        const QImage thumbnail = image.scaled(32, 20).convertToFormat(QImage::Format_RGB32);
-        digests.insert(QByteArray(reinterpret_cast<const char*>(thumbnail.constBits()),
-                                  thumbnail.sizeInBytes()));
+        digests.insert(QByteArray(reinterpret_cast<const char*>(picture.thumbnail.constBits()),
+                                  picture.thumbnail.sizeInBytes()));
     }
     EXPECT_EQ(digests.size(), appBackgroundImageCount);
 }

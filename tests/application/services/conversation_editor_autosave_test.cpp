@@ -666,7 +666,9 @@ TEST_F(EditorAutosaveTest, BadInputIsStoredAndReadBackUnchanged)
     surrogates.append(u"b"_s);
     surrogates.append(QChar(0xDC00)); // a low one alone
     const QString withNul = QString::fromUtf16(u"nul\u0000inside", 10);
-    const QString large = QString(5 * 1024 * 1024, u'x') + u"end"_s;
+    // Past a mebibyte, so a cut at any smaller buffer shows; every save, outbox payload and
+    // read-back costs in proportion to the length.
+    const QString large = QString(1024 * 1024, u'x') + u"end"_s;
 
     for (const QString& text : {surrogates, withNul, large}) {
         auto& service = makeEditor();

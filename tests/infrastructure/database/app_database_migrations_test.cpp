@@ -49,13 +49,16 @@ class AppDatabaseMigrationTest : public ::testing::Test
 protected:
     QString path() const { return m_dir.filePath(u"data.sqlite"_s); }
 
-    // Writes an older library from a fixture, then runs `extra` on it (variations of one test).
+    // Writes an older library from a fixture, then runs `extra` on it (variations of one test),
+    // in one transaction: the same file as a commit per statement, without a sync for each.
     void writeFixture(const QString& name, const QString& extra = {})
     {
         sql::Connection connection(path());
-        connection.executeScript(fixtureScript(name));
-        if (!extra.isEmpty())
-            connection.executeScript(extra);
+        connection.transaction([&] {
+            connection.executeScript(fixtureScript(name));
+            if (!extra.isEmpty())
+                connection.executeScript(extra);
+        });
     }
 
     void open()

@@ -34,15 +34,18 @@ void writeLibraryDatabase(const QString& path, const QString& marker)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     sql::Connection connection(path);
-    connection.executeScript(u"CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT);"
-                             "CREATE TABLE conversations (id TEXT PRIMARY KEY);"
-                             "CREATE TABLE dialogs (id TEXT PRIMARY KEY);"
-                             "CREATE TABLE dialog_versions (id TEXT PRIMARY KEY);"
-                             "CREATE TABLE tags (id TEXT PRIMARY KEY);"
-                             "CREATE TABLE dialog_tags (dialog_id TEXT, tag_id TEXT);"
-                             "CREATE TABLE snippets (id TEXT PRIMARY KEY);"
-                             "CREATE TABLE attachments (id TEXT PRIMARY KEY);"_s);
-    connection.execute(u"INSERT INTO projects (id, name) VALUES ('p', ?)"_s, {}, marker);
+    // One transaction: the same file as a commit per statement, without a sync for each.
+    connection.transaction([&] {
+        connection.executeScript(u"CREATE TABLE projects (id TEXT PRIMARY KEY, name TEXT);"
+                                 "CREATE TABLE conversations (id TEXT PRIMARY KEY);"
+                                 "CREATE TABLE dialogs (id TEXT PRIMARY KEY);"
+                                 "CREATE TABLE dialog_versions (id TEXT PRIMARY KEY);"
+                                 "CREATE TABLE tags (id TEXT PRIMARY KEY);"
+                                 "CREATE TABLE dialog_tags (dialog_id TEXT, tag_id TEXT);"
+                                 "CREATE TABLE snippets (id TEXT PRIMARY KEY);"
+                                 "CREATE TABLE attachments (id TEXT PRIMARY KEY);"_s);
+        connection.execute(u"INSERT INTO projects (id, name) VALUES ('p', ?)"_s, {}, marker);
+    });
 }
 
 QString libraryMarker(const QString& databasePath)
