@@ -40,7 +40,10 @@ public:
     {
         int status = 200;
         std::string body{};
-        std::string contentType = "application/json";
+        // With its charset, as servers commonly send it; the bare type would also make the
+        // HTTP library compress every reply at its strongest setting, which costs more CPU than
+        // the whole sync exchange under the sanitizers and tests nothing of the program's.
+        std::string contentType = "application/json; charset=utf-8";
         // Held until the service goes, as a server that never answers.
         bool stall = false;
         // Held until release(), as a slow server, but never longer than `holdAtMost`: a slow

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QTimer>
 
 #include <chrono>
 #include <stdexcept>
@@ -11,15 +13,24 @@
 namespace vellora::test {
 
 // Runs the event loop until the future has finished. The deadline only guards against a hung
-// test; no assertion depends on how long the wait took.
+// test; no assertion depends on how long the wait took. The loop sleeps until an event comes
+// (the watcher's notice of the end is one, so no end is missed): polling would take a core from
+// the threads doing the work.
 template<typename T>
 void waitForFinished(const QFuture<T>& future)
 {
-    QDeadlineTimer guard(std::chrono::seconds(30));
+    if (future.isFinished())
+        return;
+    QFutureWatcher<T> watcher;
+    watcher.setFuture(future);
+    // Only wakes the loop to look at the guard.
+    QTimer heartbeat;
+    heartbeat.start(std::chrono::milliseconds(500));
+    const QDeadlineTimer guard(std::chrono::seconds(30));
     while (!future.isFinished()) {
         if (guard.hasExpired())
             throw std::runtime_error("future did not finish");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -81,8 +81,11 @@ protected:
             else
                 QFile::remove(entry.filePath());
         }
-        put(u"data.sqlite"_s,
-            test::libraryDatabaseBytes(dir.path(), u"UPDATE projects SET name = 'Live';"_s));
+        // Made once and copied: every run starts from the same bytes.
+        if (liveDatabase.isEmpty())
+            liveDatabase =
+                test::libraryDatabaseBytes(dir.path(), u"UPDATE projects SET name = 'Live';"_s);
+        put(u"data.sqlite"_s, liveDatabase);
         put(u"preferences.ini"_s, livePreferences);
         put(u"Vellora Safety Backups/vellora_backup_old.zip"_s, "old backup");
         for (const test::ZipEntry& entry : attachmentEntries(u"attachments/live"_s, 3, 4096, 3))
@@ -152,6 +155,7 @@ protected:
     }
 
     test::TempDir dir;
+    QByteArray liveDatabase;
     std::vector<std::string> liveAttachments;
     std::vector<std::string> importedAttachments;
 };
@@ -230,9 +234,10 @@ TEST_F(BackupImportCrashTest, AKillBetweenTheRenamesWithALostJournalPutsTheOldLi
 
 TEST_F(BackupImportCrashTest, SeededRandomKillsOfALargeImportLeaveOneLibraryWhole)
 {
-    // 48 MB in 48 files: large enough for kills inside long extraction and deletion runs, small
-    // enough to repeat twenty times under the sanitizers.
-    writeArchive(48, 1024 * 1024);
+    // 48 files: kills land inside long extraction and deletion runs. The kill points are the
+    // boundaries between entries, so the files' size moves none of them: small files keep the
+    // twenty runs cheap under the sanitizers.
+    writeArchive(48, 16 * 1024);
     resetLiveLibrary();
     QByteArray output;
     ASSERT_FALSE(runChild(u"count"_s, 0, &output));
