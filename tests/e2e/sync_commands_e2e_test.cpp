@@ -37,13 +37,9 @@ std::optional<AccessibleNode> waitForNameStarting(const VelloraSession& session,
 {
     std::optional<AccessibleNode> found;
     session.waitUntil([&] {
-        for (const AccessibleNode& node : session.accessibility().findAll({})) {
-            if (node.name().startsWith(prefix)) {
-                found = node;
-                return true;
-            }
-        }
-        return false;
+        found = session.accessibility().findNamed(
+            [&](const QString& name) { return name.startsWith(prefix); });
+        return found.has_value();
     });
     if (!found)
         ADD_FAILURE() << "nothing shows a name starting with " << prefix.toStdString() << "\n"

@@ -128,11 +128,9 @@ protected:
         // A run that kept a conflict may say that alone.
         static const QRegularExpression ended(u"^(Synced|Pulled|You're up to date|Preserved)"_s);
         return session.waitUntil([&] {
-            for (const AccessibleNode& node : session.accessibility().findAll({})) {
-                if (ended.match(node.name()).hasMatch())
-                    return true;
-            }
-            return false;
+            return session.accessibility()
+                .findNamed([&](const QString& name) { return ended.match(name).hasMatch(); })
+                .has_value();
         });
     }
 
@@ -222,13 +220,9 @@ protected:
     {
         std::optional<AccessibleNode> found;
         session.waitUntil([&] {
-            for (const AccessibleNode& node : session.accessibility().findAll({})) {
-                if (pattern.match(node.name()).hasMatch()) {
-                    found = node;
-                    return true;
-                }
-            }
-            return false;
+            found = session.accessibility().findNamed(
+                [&](const QString& name) { return pattern.match(name).hasMatch(); });
+            return found.has_value();
         });
         return found;
     }

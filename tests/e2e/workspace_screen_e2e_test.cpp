@@ -155,12 +155,13 @@ protected:
     static std::optional<QString> nameMatching(const VelloraSession& session,
                                                const QRegularExpression& pattern)
     {
-        for (const AccessibleNode& node : session.accessibility().findAll({})) {
-            const QString name = node.name();
+        std::optional<QString> matched;
+        session.accessibility().findNamed([&](const QString& name) {
             if (pattern.match(name).hasMatch())
-                return name;
-        }
-        return std::nullopt;
+                matched = name;
+            return matched.has_value();
+        });
+        return matched;
     }
 
     static double offsetOf(const AccessibleNode& bar)

@@ -1,6 +1,8 @@
 #include "accessibility_client.h"
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -10,21 +12,6 @@ namespace {
 
 // Deeper than any widget tree of the program; only a guard against a cycle.
 constexpr int maximumDepth = 64;
-
-// Walks `node` and the showing objects below it; false once `visit` asked to stop.
-bool walkBelow(const AccessibleNode& node, int depth,
-               const std::function<bool(const AccessibleNode&, int)>& visit)
-{
-    if (depth > maximumDepth)
-        return true;
-    for (const AccessibleNode& child : node.children()) {
-        if (!child.isShowing())
-            continue;
-        if (!visit(child, depth) || !walkBelow(child, depth + 1, visit))
-            return false;
-    }
-    return true;
-}
 
 QString extentsText(const std::optional<QRect>& extents)
 {
@@ -38,9 +25,9 @@ QString extentsText(const std::optional<QRect>& extents)
 
 } // namespace
 
-bool AccessibleQuery::matches(const AccessibleNode& node) const
+bool AccessibleQuery::matches(const QString& nodeRole, const QString& nodeName) const
 {
-    return (role.isEmpty() || node.role() == role) && (name.isEmpty() || node.name() == name);
+    return (role.isEmpty() || nodeRole == role) && (name.isEmpty() || nodeName == name);
 }
 
 QString AccessibleQuery::describe() const
@@ -66,44 +53,117 @@ std::vector<AccessibleNode> AccessibilityClient::applications() const
 
 std::optional<AccessibleNode> AccessibilityClient::find(const AccessibleQuery& query) const
 {
-    std::optional<AccessibleNode> found;
-    walk([&](const AccessibleNode& node, int) {
-        if (query.matches(node))
-            found = node;
-        return !found;
-    });
-    return found;
+    for (const Shown& shown :
+         shownObjects({.role = !query.role.isEmpty(), .name = !query.name.isEmpty()})) {
+        if (query.matches(shown.role, shown.name))
+            return shown.node;
+    }
+    return std::nullopt;
 }
 
 std::vector<AccessibleNode> AccessibilityClient::findAll(const AccessibleQuery& query) const
 {
     std::vector<AccessibleNode> found;
-    walk([&](const AccessibleNode& node, int) {
-        if (query.matches(node))
-            found.push_back(node);
-        return true;
-    });
+    for (const Shown& shown :
+         shownObjects({.role = !query.role.isEmpty(), .name = !query.name.isEmpty()})) {
+        if (query.matches(shown.role, shown.name))
+            found.push_back(shown.node);
+    }
     return found;
+}
+
+std::optional<AccessibleNode>
+AccessibilityClient::findNamed(const std::function<bool(const QString& name)>& accepts) const
+{
+    for (const Shown& shown : shownObjects({.name = true})) {
+        if (accepts(shown.name))
+            return shown.node;
+    }
+    return std::nullopt;
 }
 
 QString AccessibilityClient::outline() const
 {
     QString text;
-    walk([&](const AccessibleNode& node, int depth) {
-        text += QString(depth * 2, u' ') + node.summary() + extentsText(node.extents()) + u'\n';
-        return true;
-    });
+    for (const Shown& shown : shownObjects({.role = true, .name = true, .extents = true}))
+        text += QString(shown.depth * 2, u' ') + shown.role + u" '"_s + shown.name + u"'"_s +
+                extentsText(shown.extents) + u'\n';
     return text;
 }
 
-void AccessibilityClient::walk(
-    const std::function<bool(const AccessibleNode&, int depth)>& visit) const
+std::vector<AccessibilityClient::Shown> AccessibilityClient::shownObjects(Details details) const
 {
+    // Every read goes out before the first answer is awaited, a level of the tree at a time: the
+    // program answers them back to back instead of waiting for the next question each time, and
+    // a walk takes a round trip per level rather than several per object.
+    struct Visited
+    {
+        AccessibleNode node;
+        std::optional<PendingRead> role;
+        std::optional<PendingRead> name;
+        std::optional<PendingRead> extents;
+        std::vector<size_t> children;
+    };
+    std::vector<Visited> visited;
+    const auto visit = [&](const AccessibleNode& node) {
+        const auto askIf = [&](bool wanted, AccessibleNode::Read read) {
+            return wanted ? std::optional(node.ask(read)) : std::nullopt;
+        };
+        visited.push_back({node,
+                           askIf(details.role, AccessibleNode::Read::role),
+                           askIf(details.name, AccessibleNode::Read::name),
+                           askIf(details.extents, AccessibleNode::Read::extents),
+                           {}});
+        return visited.size() - 1;
+    };
+
     // An application object is never "showing" itself; its windows are.
+    std::vector<size_t> roots;
+    std::vector<std::pair<size_t, PendingRead>> level;
     for (const AccessibleNode& application : applications()) {
-        if (!visit(application, 0) || !walkBelow(application, 1, visit))
-            return;
+        roots.push_back(visit(application));
+        level.emplace_back(roots.back(), application.ask(AccessibleNode::Read::children));
     }
+    for (int depth = 1; depth <= maximumDepth && !level.empty(); ++depth) {
+        struct Candidate
+        {
+            size_t parent;
+            AccessibleNode node;
+            PendingRead state;
+            PendingRead children;
+        };
+        std::vector<Candidate> candidates;
+        for (const auto& [parent, children] : level) {
+            for (const AccessibleNode& child : visited[parent].node.childrenIn(children.value()))
+                candidates.push_back({parent, child, child.ask(AccessibleNode::Read::state),
+                                      child.ask(AccessibleNode::Read::children)});
+        }
+        level.clear();
+        // Objects that are not showing are passed over together with everything inside them.
+        for (Candidate& candidate : candidates) {
+            if (!AccessibleNode::isShowingIn(candidate.state.value()))
+                continue;
+            const size_t index = visit(candidate.node);
+            visited[candidate.parent].children.push_back(index);
+            level.emplace_back(index, std::move(candidate.children));
+        }
+    }
+
+    // Parents before their children, siblings in their order.
+    std::vector<Shown> shown;
+    shown.reserve(visited.size());
+    const std::function<void(size_t, int)> collect = [&](size_t index, int depth) {
+        const Visited& object = visited[index];
+        shown.push_back(
+            {object.node, depth, object.role ? object.role->value().toString() : QString(),
+             object.name ? object.name->value().toString() : QString(),
+             object.extents ? AccessibleNode::extentsIn(object.extents->value()) : std::nullopt});
+        for (const size_t child : object.children)
+            collect(child, depth + 1);
+    };
+    for (const size_t root : roots)
+        collect(root, 0);
+    return shown;
 }
 
 } // namespace vellora::e2e

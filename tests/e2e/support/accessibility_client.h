@@ -3,6 +3,7 @@
 #include "accessible_node.h"
 #include "bus_connection.h"
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -18,7 +19,7 @@ struct AccessibleQuery
     QString name;
     QString role;
 
-    bool matches(const AccessibleNode& node) const;
+    bool matches(const QString& nodeRole, const QString& nodeName) const;
     QString describe() const;
 };
 
@@ -36,12 +37,32 @@ public:
     std::optional<AccessibleNode> find(const AccessibleQuery& query) const;
     std::vector<AccessibleNode> findAll(const AccessibleQuery& query) const;
 
+    // The first showing object, in tree order, whose name `accepts`.
+    std::optional<AccessibleNode>
+    findNamed(const std::function<bool(const QString& name)>& accepts) const;
+
     // The showing objects as an indented outline of roles, names and extents, for a failure.
     QString outline() const;
 
 private:
-    // Visits the showing objects depth first until `visit` answers false.
-    void walk(const std::function<bool(const AccessibleNode&, int depth)>& visit) const;
+    // A showing object with what the walk read of it.
+    struct Shown
+    {
+        AccessibleNode node;
+        int depth = 0;
+        QString role;
+        QString name;
+        std::optional<QRect> extents;
+    };
+    struct Details
+    {
+        bool role = false;
+        bool name = false;
+        bool extents = false;
+    };
+    // The applications and the showing objects below them, parents before their children, with
+    // the details asked for.
+    std::vector<Shown> shownObjects(Details details) const;
 
     BusConnection m_bus;
 };

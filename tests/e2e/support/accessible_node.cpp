@@ -14,6 +14,7 @@ namespace {
 constexpr int readTimeoutMs = 3000;
 
 const QString accessibleInterface = u"org.a11y.atspi.Accessible"_s;
+const QString propertiesInterface = u"org.freedesktop.DBus.Properties"_s;
 
 // AtspiStateType values.
 constexpr int stateEditable = 7;
@@ -25,20 +26,44 @@ constexpr int stateShowing = 25;
 // AtspiCoordType: relative to the screen.
 constexpr uint screenCoordinates = 0;
 
+QDBusPendingCall send(const QDBusConnection& bus, const QString& service, const QString& path,
+                      const QString& interface, const QString& method,
+                      const QVariantList& arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    return bus.asyncCall(call, readTimeoutMs);
+}
+
 // The reply's first value, or an invalid one when the call failed.
 QVariant firstValue(const QDBusConnection& bus, const QString& service, const QString& path,
                     const QString& interface, const QString& method,
                     const QVariantList& arguments = {})
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-    call.setArguments(arguments);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    return reply.arguments().constFirst();
+    return PendingRead(send(bus, service, path, interface, method, arguments)).value();
+}
+
+bool hasStateIn(const QVariant& stateAnswer, int state)
+{
+    // au: the state set as two 32-bit words.
+    const auto words = qdbus_cast<QList<uint>>(stateAnswer);
+    const qsizetype word = state / 32;
+    return word < words.size() && (words.at(word) & (1u << (state % 32))) != 0;
 }
 
 } // namespace
+
+QVariant PendingRead::value() const
+{
+    m_call.waitForFinished();
+    const QDBusMessage reply = m_call.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QVariant first = reply.arguments().constFirst();
+    if (first.metaType() == QMetaType::fromType<QDBusVariant>())
+        return first.value<QDBusVariant>().variant();
+    return first;
+}
 
 AccessibleNode::AccessibleNode(const QDBusConnection& bus, const QString& service,
                                const QString& path)
@@ -59,13 +84,16 @@ QString AccessibleNode::description() const
 
 QString AccessibleNode::role() const
 {
-    return firstValue(m_bus, m_service, m_path, accessibleInterface, u"GetRoleName"_s).toString();
+    return ask(Read::role).value().toString();
 }
 
 std::vector<AccessibleNode> AccessibleNode::children() const
 {
-    const QVariant value =
-        firstValue(m_bus, m_service, m_path, accessibleInterface, u"GetChildren"_s);
+    return childrenIn(ask(Read::children).value());
+}
+
+std::vector<AccessibleNode> AccessibleNode::childrenIn(const QVariant& value) const
+{
     std::vector<AccessibleNode> nodes;
     if (!value.canConvert<QDBusArgument>())
         return nodes;
@@ -111,8 +139,11 @@ bool AccessibleNode::isSelected() const
 
 std::optional<QRect> AccessibleNode::extents() const
 {
-    const QVariant value = firstValue(m_bus, m_service, m_path, u"org.a11y.atspi.Component"_s,
-                                      u"GetExtents"_s, {QVariant::fromValue(screenCoordinates)});
+    return extentsIn(ask(Read::extents).value());
+}
+
+std::optional<QRect> AccessibleNode::extentsIn(const QVariant& value)
+{
     if (!value.canConvert<QDBusArgument>())
         return std::nullopt;
     int x = 0;
@@ -151,21 +182,38 @@ QString AccessibleNode::summary() const
     return role() + u" '"_s + name() + u"'"_s;
 }
 
+PendingRead AccessibleNode::ask(Read read) const
+{
+    switch (read) {
+    case Read::children:
+        return PendingRead(send(m_bus, m_service, m_path, accessibleInterface, u"GetChildren"_s));
+    case Read::state:
+        return PendingRead(send(m_bus, m_service, m_path, accessibleInterface, u"GetState"_s));
+    case Read::role:
+        return PendingRead(send(m_bus, m_service, m_path, accessibleInterface, u"GetRoleName"_s));
+    case Read::name:
+        return PendingRead(send(m_bus, m_service, m_path, propertiesInterface, u"Get"_s,
+                                {accessibleInterface, u"Name"_s}));
+    case Read::extents:
+        return PendingRead(send(m_bus, m_service, m_path, u"org.a11y.atspi.Component"_s,
+                                u"GetExtents"_s, {QVariant::fromValue(screenCoordinates)}));
+    }
+    Q_UNREACHABLE();
+}
+
+bool AccessibleNode::isShowingIn(const QVariant& stateAnswer)
+{
+    return hasStateIn(stateAnswer, stateShowing);
+}
+
 QVariant AccessibleNode::property(const QString& interface, const QString& name) const
 {
-    const QVariant value =
-        firstValue(m_bus, m_service, m_path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
-                   {interface, name});
-    return value.value<QDBusVariant>().variant();
+    return firstValue(m_bus, m_service, m_path, propertiesInterface, u"Get"_s, {interface, name});
 }
 
 bool AccessibleNode::hasState(int state) const
 {
-    // au: the state set as two 32-bit words.
-    const QVariant value = firstValue(m_bus, m_service, m_path, accessibleInterface, u"GetState"_s);
-    const auto words = qdbus_cast<QList<uint>>(value);
-    const qsizetype word = state / 32;
-    return word < words.size() && (words.at(word) & (1u << (state % 32))) != 0;
+    return hasStateIn(ask(Read::state).value(), state);
 }
 
 } // namespace vellora::e2e

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vellora::e2e {
@@ -27,6 +30,24 @@ struct AccessibleValue
     double current = 0;
     double minimum = 0;
     double maximum = 0;
+};
+
+// A read sent to the program without waiting for its answer, so that a walk of the tree can have
+// a whole level's reads under way at once instead of one round trip after another.
+class PendingRead
+{
+public:
+    explicit PendingRead(QDBusPendingCall call)
+        : m_call(std::move(call))
+    {}
+
+    // Waits for the answer: its first value (a property's value unwrapped), or an invalid one
+    // when the program could not answer.
+    QVariant value() const;
+
+private:
+    // waitForFinished() is not const, though it changes nothing the reader sees.
+    mutable QDBusPendingCall m_call;
 };
 
 // One object of the program's accessibility tree, read over the accessibility bus. Every read
@@ -65,6 +86,20 @@ public:
 
     // "role 'name'", for messages.
     QString summary() const;
+
+    // The reads a walk of the tree sends ahead, and what their answers say.
+    enum class Read
+    {
+        children,
+        state,
+        role,
+        name,
+        extents,
+    };
+    PendingRead ask(Read read) const;
+    std::vector<AccessibleNode> childrenIn(const QVariant& childrenAnswer) const;
+    static bool isShowingIn(const QVariant& stateAnswer);
+    static std::optional<QRect> extentsIn(const QVariant& extentsAnswer);
 
 private:
     // A property of one of the object's interfaces; invalid when the object cannot answer.

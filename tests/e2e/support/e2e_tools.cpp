@@ -31,7 +31,6 @@ const E2eTools& E2eTools::found()
         QStandardPaths::findExecutable(u"dbus-daemon"_s),
         findAccessibilityBusLauncher(),
         QStandardPaths::findExecutable(u"xdotool"_s),
-        QStandardPaths::findExecutable(u"import"_s),
     };
     return tools;
 }
@@ -47,8 +46,6 @@ QStringList E2eTools::missing() const
         names << u"at-spi-bus-launcher (at-spi2-core)"_s;
     if (xdotool.isEmpty())
         names << u"xdotool (xdotool)"_s;
-    if (imageMagickImport.isEmpty())
-        names << u"import (imagemagick)"_s;
     return names;
 }
 

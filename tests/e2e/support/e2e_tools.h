@@ -13,7 +13,6 @@ struct E2eTools
     QString dbusDaemon;
     QString accessibilityBusLauncher;
     QString xdotool;
-    QString imageMagickImport;
 
     static const E2eTools& found();
     // The missing ones, named as a person installs them; empty when everything is there.

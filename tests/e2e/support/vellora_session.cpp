@@ -3,6 +3,7 @@
 #include "demo_library.h"
 #include "demo_library_copy.h"
 #include "e2e_tools.h"
+#include "screen_capture.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -23,7 +24,6 @@ namespace {
 constexpr auto pollInterval = std::chrono::milliseconds(50);
 // Only guards against a hung start; the sanitizer build starts in a few seconds.
 constexpr auto startGuard = std::chrono::seconds(60);
-constexpr int screenshotTimeoutMs = 20'000;
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -195,18 +195,7 @@ bool VelloraSession::waitUntil(const std::function<bool()>& condition,
 QString VelloraSession::screenshot(const QString& name) const
 {
     const QString path = m_output.filePath(name + u".png"_s);
-    QProcess capture;
-    capture.setProcessEnvironment(m_environment);
-    capture.start(E2eTools::found().imageMagickImport,
-                  {u"-display"_s, m_display.name(), u"-window"_s, u"root"_s, path});
-    if (!capture.waitForFinished(screenshotTimeoutMs)) {
-        capture.kill();
-        capture.waitForFinished();
-        fail(u"import did not end while saving "_s + path);
-    }
-    if (capture.exitCode() != 0)
-        fail(u"import could not save "_s + path + u": "_s +
-             QString::fromLocal8Bit(capture.readAllStandardError()));
+    ScreenCapture(m_display.name()).saveAs(path);
     return path;
 }
 
