@@ -41,15 +41,16 @@ WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope(
         const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry);
         if (!dialog)
             continue;
-        const DialogSearchResult& result = dialog->tile.result;
+        const WorkspaceSearchDialogTileData tile = tileOf(*dialog);
+        const DialogSearchResult& result = tile.result;
         const QString key = result.stableKey();
         const QString revealId = dialogResultRevealId(result);
         scope.resultEntries.append({WorkspaceSearchHighlightService::dialogResultTitleEntryId(key),
-                                    revealId, dialog->tile.title, result.conversationId,
+                                    revealId, tile.title, result.conversationId,
                                     WorkspaceQuickSearchTarget::conversationCardTitle});
         scope.resultEntries.append(
             {WorkspaceSearchHighlightService::dialogResultPreviewEntryId(key), revealId,
-             stripSearchMarks(previewOf(dialog->tile)), result.conversationId,
+             stripSearchMarks(previewOf(tile)), result.conversationId,
              WorkspaceQuickSearchTarget::conversationCardPreview});
     }
     for (const SnippetSearchResult& snippet : snippetResults) {
@@ -102,6 +103,8 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
 
     SearchResultsContent content;
     content.entries = std::move(view.entries);
+    content.tasks = std::move(view.tasks);
+    content.dialogResults = std::move(view.results);
     content.dialogCount = view.dialogCount;
     content.snippetResults = snippetResults;
     content.showProjectNames = !settings.projectFilterId.has_value();

@@ -45,12 +45,28 @@ struct SearchResultsSettings
 struct SearchResultsContent
 {
     QList<WorkspaceSearchResultsEntry> entries;
+    // What the prompt entries point at.
+    std::vector<WorkspaceSearchResultsTask> tasks;
+    QList<DialogSearchResult> dialogResults;
     int dialogCount = 0;
     QList<SnippetSearchResult> snippetResults;
     bool showProjectNames = false;
     bool showPriorityBadges = true;
 
     bool hasResults() const { return dialogCount > 0 || !snippetResults.isEmpty(); }
+    const WorkspaceSearchResultsTask& taskOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return tasks[size_t(entry.task)];
+    }
+    const DialogSearchResult& resultOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return dialogResults[entry.resultIndex];
+    }
+    // What the entry's row shows, made when asked for.
+    WorkspaceSearchDialogTileData tileOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return taskOf(entry).tileOf(entry.resultIndex, resultOf(entry));
+    }
     // Two entries per prompt hit (title, then stripped preview) in display order, then two per
     // snippet hit; separators are skipped. The entry ids are the highlight service's.
     WorkspaceQuickSearchSidebarScope quickSearchSidebarScope() const;

@@ -117,7 +117,7 @@ private:
     void resolve();
     void rebindRows();
     // The hit's preview as the search holds it now (it may have arrived after the resolution).
-    QString previewOf(const WorkspaceSearchDialogTileData& tile) const;
+    QString previewOf(int resultIndex) const;
     void requestPreviewsFrom(int row);
     // Tells find-in-view what the rows show (nothing while its bar is closed).
     void reportQuickSearchScope();
