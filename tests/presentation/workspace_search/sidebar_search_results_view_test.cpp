@@ -374,6 +374,28 @@ TEST_F(ManyResultsViewTest, AnAnswerMakesTheTilesOfTheRowsItShowsOnly)
     EXPECT_EQ(WorkspaceSearchDialogTileData::madeCount(), shown);
 }
 
+// The tasks' summaries are shared by the hits once per set of summaries: the next answers tie
+// their hits to them without a copy, until the summaries or the project change.
+TEST_F(ManyResultsViewTest, AnswersShareTheTasksMadeOnceForTheSummaries)
+{
+    loadSummaries();
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    const quint64 first = SearchResultsTasks::madeCount();
+    searchFor(u"common"_s);
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    EXPECT_EQ(SearchResultsTasks::madeCount(), first) << "two answers";
+
+    loadSummaries();
+    EXPECT_EQ(SearchResultsTasks::madeCount(), first + 1) << "new summaries";
+    SearchResultsSettings otherProject;
+    otherProject.projectFilterId = u"p2"_s;
+    view->setSettings(otherProject);
+    EXPECT_EQ(SearchResultsTasks::madeCount(), first + 2) << "another project";
+    EXPECT_FALSE(view->content().hasResults()) << "p2 holds none of the hits' tasks";
+}
+
 // A common word's hits show at once without their previews made; the rows shown and the next
 // ones ask for theirs, are measured again when they arrive, and show them highlighted. Hits
 // no row came near never get one.

@@ -185,6 +185,7 @@ void SidebarSearchResultsView::setSummaries(
     std::optional<std::vector<ConversationSummary>> summaries)
 {
     m_summaries = std::move(summaries);
+    m_tasks.reset();
     resolve();
 }
 
@@ -230,9 +231,9 @@ void SidebarSearchResultsView::resolve()
         emit quickSearchScopeResolved({});
         return;
     }
-    m_content = std::make_shared<const SearchResultsContent>(
-        SearchResultsContent::resolve(m_settings, m_search.statusFilter(), m_search.dialogResults(),
-                                      m_search.snippetResults(), m_summaries));
+    m_content = std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
+        m_settings, m_search.statusFilter(), m_search.dialogResults(), m_search.snippetResults(),
+        m_search.dialogResultCount() > 0 ? tasks() : nullptr));
     m_rows = std::make_unique<SearchResultsRows>(m_content);
     reportQuickSearchScope();
     // Find-in-view searches every result's text: the previews not made yet are asked for.
@@ -252,6 +253,17 @@ void SidebarSearchResultsView::resolve()
     m_state = State::results;
     m_stack->setCurrentWidget(m_list);
     m_list->childrenChanged();
+}
+
+const SearchResultsTasks* SidebarSearchResultsView::tasks()
+{
+    if (!m_summaries)
+        return nullptr;
+    if (!m_tasks || m_tasksProjectId != m_settings.projectFilterId) {
+        m_tasks = SearchResultsTasks::of(*m_summaries, m_settings.projectFilterId);
+        m_tasksProjectId = m_settings.projectFilterId;
+    }
+    return &*m_tasks;
 }
 
 QString SidebarSearchResultsView::previewOf(int resultIndex) const
