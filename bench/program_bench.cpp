@@ -650,7 +650,7 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
                 continue;
             const auto& entry =
                 std::get<WorkspaceSearchResultsDialogEntry>(results.content().entries[shown.index]);
-            if (search.isDialogPreviewPending(entry.tile.resultIndex))
+            if (search.isDialogPreviewPending(entry.resultIndex))
                 return false;
         }
         return true;

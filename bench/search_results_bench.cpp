@@ -86,7 +86,8 @@ qreal resolveResults(const Library& data, const SearchTileMetrics& metrics)
     const SearchResultsRows rows(content);
     SearchResultsMeasures measures;
     measures.headerExtent = metrics.labelLineHeight;
-    measures.dialogTile = [&](const WorkspaceSearchDialogTileData& tile, qreal width) {
+    measures.dialogTile = [&](const WorkspaceSearchResultsDialogEntry& entry, qreal width) {
+        const WorkspaceSearchDialogTileData tile = content->tileOf(entry);
         const SearchTileShape shape{!tile.projectName.isEmpty(), tile.summary != nullptr,
                                     tile.summary != nullptr, true, tile.pinned()};
         return metrics.extent(shape, stripSearchMarks(tile.result.preview), width);

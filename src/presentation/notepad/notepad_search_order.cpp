@@ -37,7 +37,7 @@ QStringList notepadOrderedSearchConversationIds(const NotepadSearchOrderInput& i
         const auto* hit = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry);
         if (!hit)
             continue;
-        const QString& id = hit->tile.result.conversationId;
+        const QString& id = view.results[hit->resultIndex].conversationId;
         if (!seen.contains(id)) {
             seen.insert(id);
             ids.append(id);

@@ -65,8 +65,9 @@ protected:
         QStringList ids;
         for (const WorkspaceSearchResultsEntry& entry : content.entries) {
             if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry)) {
-                if (!ids.contains(dialog->tile.result.conversationId))
-                    ids.append(dialog->tile.result.conversationId);
+                const QString& id = content.resultOf(*dialog).conversationId;
+                if (!ids.contains(id))
+                    ids.append(id);
             }
         }
         return ids;

@@ -53,8 +53,10 @@ QStringList titlesOf(const SearchResultsContent& content)
 {
     QStringList titles;
     for (const WorkspaceSearchResultsEntry& entry : content.entries)
-        if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry))
-            titles.append(dialog->tile.title + u'@' + dialog->tile.projectName);
+        if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry)) {
+            const WorkspaceSearchDialogTileData tile = content.tileOf(*dialog);
+            titles.append(tile.title + u'@' + tile.projectName);
+        }
     return titles;
 }
 
@@ -176,7 +178,7 @@ TEST_F(SearchResultsContentTest, RowExtentsAddTheTileGapAndTheSeparatorInsets)
     ASSERT_EQ(describeRows(rows), u"Tasks 6 status prompt status prompt"_s);
     SearchResultsMeasures measures;
     measures.headerExtent = 20;
-    measures.dialogTile = [](const WorkspaceSearchDialogTileData&, qreal width) {
+    measures.dialogTile = [](const WorkspaceSearchResultsDialogEntry&, qreal width) {
         return width / 10;
     };
     EXPECT_EQ(rows.extentOf(0, 300, measures), 20);

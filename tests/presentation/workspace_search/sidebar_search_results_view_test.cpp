@@ -350,6 +350,52 @@ TEST_F(ManyResultsViewTest, OnlyTheHitsOnTheFirstScreensAreLaidOutUntilTheEventL
                                                  list.viewport()->height());
 }
 
+// A common word's answer is organised on the UI thread: every hit takes its place by index, and
+// only the rows built (and measured) make the texts they show, however many hits there are.
+TEST_F(ManyResultsViewTest, AnAnswerMakesTheTilesOfTheRowsItShowsOnly)
+{
+    loadSummaries();
+    const quint64 before = WorkspaceSearchDialogTileData::madeCount();
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    const ExactExtentListView& list = view->list();
+    int builtTiles = 0;
+    for (int row = 0; row < view->rows().count(); ++row)
+        builtTiles += qobject_cast<SearchTile*>(list.rowWidget(row)) != nullptr;
+    ASSERT_GT(builtTiles, 3);
+    // A built row binds a few times (the answer, the highlights): not once per hit.
+    EXPECT_LE(WorkspaceSearchDialogTileData::madeCount() - before, quint64(4 * builtTiles))
+        << builtTiles << " rows built of 500 hits";
+
+    // Measuring the rest for the scroll range makes none either.
+    const quint64 shown = WorkspaceSearchDialogTileData::madeCount();
+    clock.advance(0);
+    ASSERT_EQ(list.measuredChildCount(), view->rows().count());
+    EXPECT_EQ(WorkspaceSearchDialogTileData::madeCount(), shown);
+}
+
+// The tasks' summaries are shared by the hits once per set of summaries: the next answers tie
+// their hits to them without a copy, until the summaries or the project change.
+TEST_F(ManyResultsViewTest, AnswersShareTheTasksMadeOnceForTheSummaries)
+{
+    loadSummaries();
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    const quint64 first = SearchResultsTasks::madeCount();
+    searchFor(u"common"_s);
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    EXPECT_EQ(SearchResultsTasks::madeCount(), first) << "two answers";
+
+    loadSummaries();
+    EXPECT_EQ(SearchResultsTasks::madeCount(), first + 1) << "new summaries";
+    SearchResultsSettings otherProject;
+    otherProject.projectFilterId = u"p2"_s;
+    view->setSettings(otherProject);
+    EXPECT_EQ(SearchResultsTasks::madeCount(), first + 2) << "another project";
+    EXPECT_FALSE(view->content().hasResults()) << "p2 holds none of the hits' tasks";
+}
+
 // A common word's hits show at once without their previews made; the rows shown and the next
 // ones ask for theirs, are measured again when they arrive, and show them highlighted. Hits
 // no row came near never get one.

@@ -64,10 +64,11 @@ struct OrganizerCase
 
 // "d1" for a prompt hit, "status:OPEN 2", "priority:3", "day:2025-01-05 Jan 5, 2025 1";
 // collapsed separators end in " collapsed".
-QString describe(const WorkspaceSearchResultsEntry& entry)
+QString describe(const WorkspaceSearchResultsViewData& view,
+                 const WorkspaceSearchResultsEntry& entry)
 {
     if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry))
-        return dialog->tile.result.dialogId.value_or(u"?"_s);
+        return view.tileOf(*dialog).result.dialogId.value_or(u"?"_s);
     const auto collapsed = [](bool isCollapsed) {
         return isCollapsed ? u" collapsed"_s : QString();
     };
@@ -278,7 +279,7 @@ TEST(WorkspaceSearchResultsOrganizerTest, BuildsTheEntriesOfEveryCase)
 
         QStringList described;
         for (const WorkspaceSearchResultsEntry& entry : view.entries)
-            described.append(describe(entry));
+            described.append(describe(view, entry));
         EXPECT_EQ(described.join(u" | "_s).toStdString(),
                   testCase.expected.join(u" | "_s).toStdString());
         EXPECT_EQ(view.dialogCount, testCase.dialogCount);
@@ -316,15 +317,18 @@ TEST(WorkspaceSearchResultsOrganizerTest, SortsEachTaskOnceHoweverManyHitsItHas)
     const WorkspaceSearchResultsOrganizerConfig byStatus{.isStatusGroupingEnabled = true};
 
     const quint64 before = searchOrganizer::keyedRecordsSortedCount();
+    const quint64 tilesBefore = WorkspaceSearchDialogTileData::madeCount();
     const WorkspaceSearchResultsViewData view =
         searchOrganizer::build(byStatus, {}, summaries, results);
 
     EXPECT_EQ(searchOrganizer::keyedRecordsSortedCount() - before, 4u)
         << "three tasks, then the DONE one for its days";
+    EXPECT_EQ(WorkspaceSearchDialogTileData::madeCount() - tilesBefore, 0u)
+        << "the hits take their places by index; rows make the tiles they show";
     ASSERT_EQ(view.entries.size(), 60 + 3);
     QStringList described;
     for (const WorkspaceSearchResultsEntry& entry : view.entries)
-        described.append(describe(entry));
+        described.append(describe(view, entry));
     QStringList expected{u"status:OPEN 40"_s};
     for (const QString& task : {u"new"_s, u"old"_s}) {
         const int first = int(taskIds.indexOf(task));

@@ -41,15 +41,16 @@ WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope(
         const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry);
         if (!dialog)
             continue;
-        const DialogSearchResult& result = dialog->tile.result;
+        const WorkspaceSearchDialogTileData tile = tileOf(*dialog);
+        const DialogSearchResult& result = tile.result;
         const QString key = result.stableKey();
         const QString revealId = dialogResultRevealId(result);
         scope.resultEntries.append({WorkspaceSearchHighlightService::dialogResultTitleEntryId(key),
-                                    revealId, dialog->tile.title, result.conversationId,
+                                    revealId, tile.title, result.conversationId,
                                     WorkspaceQuickSearchTarget::conversationCardTitle});
         scope.resultEntries.append(
             {WorkspaceSearchHighlightService::dialogResultPreviewEntryId(key), revealId,
-             stripSearchMarks(previewOf(dialog->tile)), result.conversationId,
+             stripSearchMarks(previewOf(tile)), result.conversationId,
              WorkspaceQuickSearchTarget::conversationCardPreview});
     }
     for (const SnippetSearchResult& snippet : snippetResults) {
@@ -66,6 +67,34 @@ WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope(
     return scope;
 }
 
+namespace {
+
+quint64 searchResultsTasksMade = 0;
+
+} // namespace
+
+SearchResultsTasks SearchResultsTasks::of(const std::vector<ConversationSummary>& summaries,
+                                          const std::optional<QString>& projectFilterId)
+{
+    ++searchResultsTasksMade;
+    SearchResultsTasks tasks;
+    tasks.summariesById.reserve(qsizetype(summaries.size()));
+    tasks.repositoryOrderById.reserve(qsizetype(summaries.size()));
+    for (const ConversationSummary& summary : summaries) {
+        if (projectFilterId && summary.projectId != *projectFilterId)
+            continue;
+        tasks.repositoryOrderById.insert(summary.id, int(tasks.repositoryOrderById.size()));
+        tasks.summariesById.insert(summary.id,
+                                   std::make_shared<const ConversationSummary>(summary));
+    }
+    return tasks;
+}
+
+quint64 SearchResultsTasks::madeCount()
+{
+    return searchResultsTasksMade;
+}
+
 SearchResultsContent
 SearchResultsContent::resolve(const SearchResultsSettings& settings,
                               const ConversationStatusFilter& statusFilter,
@@ -73,18 +102,19 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
                               const QList<SnippetSearchResult>& snippetResults,
                               const std::optional<std::vector<ConversationSummary>>& summaries)
 {
-    QHash<QString, std::shared_ptr<const ConversationSummary>> summariesById;
-    QHash<QString, int> repositoryOrder;
-    if (summaries) {
-        summariesById.reserve(qsizetype(summaries->size()));
-        repositoryOrder.reserve(qsizetype(summaries->size()));
-        for (const ConversationSummary& summary : *summaries) {
-            if (settings.projectFilterId && summary.projectId != *settings.projectFilterId)
-                continue;
-            repositoryOrder.insert(summary.id, int(repositoryOrder.size()));
-            summariesById.insert(summary.id, std::make_shared<const ConversationSummary>(summary));
-        }
-    }
+    const std::optional<SearchResultsTasks> tasks =
+        summaries ? std::optional(SearchResultsTasks::of(*summaries, settings.projectFilterId))
+                  : std::nullopt;
+    return resolveAmong(settings, statusFilter, dialogResults, snippetResults,
+                        tasks ? &*tasks : nullptr);
+}
+
+SearchResultsContent SearchResultsContent::resolveAmong(
+    const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+    const QList<DialogSearchResult>& dialogResults,
+    const QList<SnippetSearchResult>& snippetResults, const SearchResultsTasks* tasks)
+{
+    static const SearchResultsTasks none;
     WorkspaceSearchResultsOrganizerConfig config;
     config.orderingMode = settings.isPriorityGroupingEnabled
                               ? WorkspaceSearchResultsOrderingMode::repository
@@ -96,12 +126,15 @@ SearchResultsContent::resolve(const SearchResultsSettings& settings,
     config.showPrioritySeparators = settings.showPrioritySeparators;
     config.collapsedStatuses = settings.collapsedStatuses;
     config.collapsedDoneDayKeys = settings.collapsedDoneDayKeys;
-    config.includeStaleResults = !summaries.has_value();
+    config.includeStaleResults = tasks == nullptr;
+    const SearchResultsTasks& known = tasks ? *tasks : none;
     WorkspaceSearchResultsViewData view = workspace_search_results_organizer::build(
-        config, repositoryOrder, summariesById, dialogResults);
+        config, known.repositoryOrderById, known.summariesById, dialogResults);
 
     SearchResultsContent content;
     content.entries = std::move(view.entries);
+    content.tasks = std::move(view.tasks);
+    content.dialogResults = std::move(view.results);
     content.dialogCount = view.dialogCount;
     content.snippetResults = snippetResults;
     content.showProjectNames = !settings.projectFilterId.has_value();

@@ -40,17 +40,48 @@ struct SearchResultsSettings
     bool operator==(const SearchResultsSettings&) const = default;
 };
 
+// The visible tasks as the hits are tied to them, within the project shown: each summary shared
+// by the hits of its task and its place in the task list. Made once per set of summaries, not
+// per answer.
+struct SearchResultsTasks
+{
+    QHash<QString, std::shared_ptr<const ConversationSummary>> summariesById;
+    QHash<QString, int> repositoryOrderById;
+
+    // `summaries` in the task list's order; none of another project when one is chosen.
+    static SearchResultsTasks of(const std::vector<ConversationSummary>& summaries,
+                                 const std::optional<QString>& projectFilterId);
+    // How many were made since the program started: tests count the work of an answer.
+    static quint64 madeCount();
+};
+
 // The prompt hits organised like the task list and the snippet hits, as the results list shows
 // them.
 struct SearchResultsContent
 {
     QList<WorkspaceSearchResultsEntry> entries;
+    // What the prompt entries point at.
+    std::vector<WorkspaceSearchResultsTask> tasks;
+    QList<DialogSearchResult> dialogResults;
     int dialogCount = 0;
     QList<SnippetSearchResult> snippetResults;
     bool showProjectNames = false;
     bool showPriorityBadges = true;
 
     bool hasResults() const { return dialogCount > 0 || !snippetResults.isEmpty(); }
+    const WorkspaceSearchResultsTask& taskOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return tasks[size_t(entry.task)];
+    }
+    const DialogSearchResult& resultOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return dialogResults[entry.resultIndex];
+    }
+    // What the entry's row shows, made when asked for.
+    WorkspaceSearchDialogTileData tileOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return taskOf(entry).tileOf(entry.resultIndex, resultOf(entry));
+    }
     // Two entries per prompt hit (title, then stripped preview) in display order, then two per
     // snippet hit; separators are skipped. The entry ids are the highlight service's.
     WorkspaceQuickSearchSidebarScope quickSearchSidebarScope() const;
@@ -67,6 +98,12 @@ struct SearchResultsContent
             const QList<DialogSearchResult>& dialogResults,
             const QList<SnippetSearchResult>& snippetResults,
             const std::optional<std::vector<ConversationSummary>>& summaries);
+    // The same with the tasks made before (of the settings' project); null: not loaded yet.
+    static SearchResultsContent resolveAmong(const SearchResultsSettings& settings,
+                                             const ConversationStatusFilter& statusFilter,
+                                             const QList<DialogSearchResult>& dialogResults,
+                                             const QList<SnippetSearchResult>& snippetResults,
+                                             const SearchResultsTasks* tasks);
 
     bool operator==(const SearchResultsContent&) const = default;
 };

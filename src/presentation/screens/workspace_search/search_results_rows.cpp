@@ -42,7 +42,7 @@ SearchResultsRows::SearchResultsRows(std::shared_ptr<const SearchResultsContent>
                 SearchResultsRowKind::prioritySeparator, SearchResultsRowKind::doneDaySeparator};
             m_rows.push_back({kinds[entry.index()], index});
             if (const auto* dialog = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry)) {
-                const size_t result = size_t(dialog->tile.resultIndex);
+                const size_t result = size_t(dialog->resultIndex);
                 if (m_rowOfResult.size() <= result)
                     m_rowOfResult.resize(result + 1, -1);
                 m_rowOfResult[result] = int(m_rows.size()) - 1;
@@ -88,9 +88,8 @@ QString SearchResultsRows::revealIdOfRow(int row) const
 {
     const SearchResultsRow& shown = m_rows.at(size_t(row));
     if (shown.kind == SearchResultsRowKind::dialogTile)
-        return dialogResultRevealId(
-            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                .tile.result);
+        return dialogResultRevealId(m_content->resultOf(
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])));
     if (shown.kind == SearchResultsRowKind::snippetTile)
         return snippetResultRevealId(m_content->snippetResults[shown.index]);
     return {};
@@ -109,8 +108,7 @@ qreal SearchResultsRows::extentOf(int row, qreal width, const SearchResultsMeasu
         return measures.headerExtent;
     case SearchResultsRowKind::dialogTile:
         return measures.dialogTile(
-                   std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                       .tile,
+                   std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]),
                    width) +
                tileGap;
     case SearchResultsRowKind::snippetTile:

@@ -41,7 +41,8 @@ struct SearchResultsRow
 struct SearchResultsMeasures
 {
     qreal headerExtent = 0;
-    std::function<qreal(const WorkspaceSearchDialogTileData& tile, qreal width)> dialogTile;
+    // The hit's entry in the content measured (the content makes its tile when asked).
+    std::function<qreal(const WorkspaceSearchResultsDialogEntry& entry, qreal width)> dialogTile;
     std::function<qreal(const SnippetSearchResult& snippet, qreal width)> snippetTile;
 };
 

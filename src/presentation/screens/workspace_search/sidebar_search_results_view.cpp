@@ -121,14 +121,18 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
     m_stack->addWidget(m_list);
     m_stack->addWidget(m_fill);
 
-    m_measures.dialogTile = [this](const WorkspaceSearchDialogTileData& tile, qreal width) {
-        const SearchTileShape shape{
-            m_content->showProjectNames && !tile.projectName.isEmpty(), tile.summary != nullptr,
-            tile.summary && m_content->showPriorityBadges, true, tile.pinned()};
+    m_measures.dialogTile = [this](const WorkspaceSearchResultsDialogEntry& entry, qreal width) {
+        const ConversationSummary* summary = m_content->taskOf(entry).summary.get();
+        const QString& projectName =
+            summary ? summary->projectName : m_content->resultOf(entry).projectName;
+        const SearchTileShape shape{m_content->showProjectNames && !projectName.isEmpty(),
+                                    summary != nullptr, summary && m_content->showPriorityBadges,
+                                    true, summary && summary->pinned};
         // Measured again when the preview arrives; most previews take both lines.
-        if (m_search.isDialogPreviewPending(tile.resultIndex))
+        if (m_search.isDialogPreviewPending(entry.resultIndex))
             return m_tileMetrics.extentWithFullPreview(shape);
-        return m_tileExtents.extent(m_tileMetrics, shape, stripSearchMarks(previewOf(tile)), width);
+        return m_tileExtents.extent(m_tileMetrics, shape,
+                                    stripSearchMarks(previewOf(entry.resultIndex)), width);
     };
     m_measures.snippetTile = [this](const SnippetSearchResult& snippet, qreal width) {
         return m_tileExtents.extent(m_tileMetrics, {true, false, false, false, false},
@@ -181,6 +185,7 @@ void SidebarSearchResultsView::setSummaries(
     std::optional<std::vector<ConversationSummary>> summaries)
 {
     m_summaries = std::move(summaries);
+    m_tasks.reset();
     resolve();
 }
 
@@ -226,9 +231,9 @@ void SidebarSearchResultsView::resolve()
         emit quickSearchScopeResolved({});
         return;
     }
-    m_content = std::make_shared<const SearchResultsContent>(
-        SearchResultsContent::resolve(m_settings, m_search.statusFilter(), m_search.dialogResults(),
-                                      m_search.snippetResults(), m_summaries));
+    m_content = std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
+        m_settings, m_search.statusFilter(), m_search.dialogResults(), m_search.snippetResults(),
+        m_search.dialogResultCount() > 0 ? tasks() : nullptr));
     m_rows = std::make_unique<SearchResultsRows>(m_content);
     reportQuickSearchScope();
     // Find-in-view searches every result's text: the previews not made yet are asked for.
@@ -250,12 +255,23 @@ void SidebarSearchResultsView::resolve()
     m_list->childrenChanged();
 }
 
-QString SidebarSearchResultsView::previewOf(const WorkspaceSearchDialogTileData& tile) const
+const SearchResultsTasks* SidebarSearchResultsView::tasks()
 {
-    // The search writes a preview that arrives later into its own list, not into the tiles.
-    if (tile.resultIndex < m_search.dialogResultCount())
-        return m_search.dialogResult(tile.resultIndex).preview;
-    return tile.result.preview;
+    if (!m_summaries)
+        return nullptr;
+    if (!m_tasks || m_tasksProjectId != m_settings.projectFilterId) {
+        m_tasks = SearchResultsTasks::of(*m_summaries, m_settings.projectFilterId);
+        m_tasksProjectId = m_settings.projectFilterId;
+    }
+    return &*m_tasks;
+}
+
+QString SidebarSearchResultsView::previewOf(int resultIndex) const
+{
+    // The search writes a preview that arrives later into its own list, not into the content.
+    if (resultIndex < m_search.dialogResultCount())
+        return m_search.dialogResult(resultIndex).preview;
+    return m_content->dialogResults[resultIndex].preview;
 }
 
 void SidebarSearchResultsView::requestPreviewsFrom(int row)
@@ -268,7 +284,7 @@ void SidebarSearchResultsView::requestPreviewsFrom(int row)
             continue;
         const int result =
             std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                .tile.resultIndex;
+                .resultIndex;
         if (m_search.isDialogPreviewPending(result))
             wanted.append(result);
     }
@@ -279,8 +295,9 @@ void SidebarSearchResultsView::reportQuickSearchScope()
 {
     emit quickSearchScopeResolved(
         m_quickSearch.isVisible()
-            ? m_content->quickSearchSidebarScope(
-                  [this](const WorkspaceSearchDialogTileData& tile) { return previewOf(tile); })
+            ? m_content->quickSearchSidebarScope([this](const WorkspaceSearchDialogTileData& tile) {
+                  return previewOf(tile.resultIndex);
+              })
             : WorkspaceQuickSearchSidebarScope{});
 }
 
@@ -395,11 +412,11 @@ SearchTileInputs SidebarSearchResultsView::tileInputsFor(int row) const
         inputs.trailingLabel = QStringLiteral("Insert");
         return inputs;
     }
-    const WorkspaceSearchDialogTileData& tile =
-        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
+    const WorkspaceSearchDialogTileData tile = m_content->tileOf(
+        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]));
     const QString key = tile.result.stableKey();
     inputs.title = tile.title;
-    inputs.preview = stripSearchMarks(previewOf(tile));
+    inputs.preview = stripSearchMarks(previewOf(tile.resultIndex));
     inputs.titleHighlights =
         highlightsOf(WorkspaceSearchHighlightService::dialogResultTitleEntryId(key), inputs.title);
     inputs.previewHighlights = highlightsOf(
@@ -428,18 +445,16 @@ void SidebarSearchResultsView::bindRow(QWidget& row, int index)
         return;
     case SearchResultsRowKind::dialogTile:
     case SearchResultsRowKind::snippetTile: {
-        if (shown.kind == SearchResultsRowKind::dialogTile &&
-            m_search.isDialogPreviewPending(
-                std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                    .tile.resultIndex))
+        const auto* dialog =
+            shown.kind == SearchResultsRowKind::dialogTile
+                ? &std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
+                : nullptr;
+        if (dialog && m_search.isDialogPreviewPending(dialog->resultIndex))
             requestPreviewsFrom(index);
         auto& tile = static_cast<SearchTile&>(row);
         tile.setProperty(searchRowProperty, index);
         tile.setInputs(tileInputsFor(index));
-        tile.setSecondaryClickEnabled(
-            shown.kind == SearchResultsRowKind::dialogTile &&
-            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                    .tile.summary != nullptr);
+        tile.setSecondaryClickEnabled(dialog && m_content->taskOf(*dialog).summary != nullptr);
         // Keyed only while find-in-view may scroll to it.
         tile.setObjectName(m_quickSearch.isVisible() ? m_rows->revealIdOfRow(index) : QString());
         return;
@@ -478,9 +493,8 @@ void SidebarSearchResultsView::onTileTapped(int row)
     if (shown.kind == SearchResultsRowKind::snippetTile)
         emit snippetResultSelected(m_content->snippetResults[shown.index]);
     else
-        emit dialogResultSelected(
-            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])
-                .tile.result);
+        emit dialogResultSelected(m_content->resultOf(
+            std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index])));
 }
 
 void SidebarSearchResultsView::onTileSecondaryTapped(int row, const QPoint& globalPosition)
@@ -488,10 +502,10 @@ void SidebarSearchResultsView::onTileSecondaryTapped(int row, const QPoint& glob
     const SearchResultsRow& shown = m_rows->rows().at(size_t(row));
     if (shown.kind != SearchResultsRowKind::dialogTile)
         return;
-    const auto& tile =
-        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]).tile;
-    if (tile.summary)
-        emit conversationMenuRequested(*tile.summary, globalPosition);
+    const auto& task = m_content->taskOf(
+        std::get<WorkspaceSearchResultsDialogEntry>(m_content->entries[shown.index]));
+    if (task.summary)
+        emit conversationMenuRequested(*task.summary, globalPosition);
 }
 
 bool SidebarSearchResultsView::revealResult(const QString& revealId)

@@ -115,9 +115,11 @@ private:
     void bindRow(QWidget& row, int index) override;
 
     void resolve();
+    // The tasks the hits are tied to; null while the summaries are not loaded.
+    const SearchResultsTasks* tasks();
     void rebindRows();
     // The hit's preview as the search holds it now (it may have arrived after the resolution).
-    QString previewOf(const WorkspaceSearchDialogTileData& tile) const;
+    QString previewOf(int resultIndex) const;
     void requestPreviewsFrom(int row);
     // Tells find-in-view what the rows show (nothing while its bar is closed).
     void reportQuickSearchScope();
@@ -137,6 +139,9 @@ private:
     SearchTileExtentCache m_tileExtents;
     qreal m_headerExtent = 0;
     std::optional<std::vector<ConversationSummary>> m_summaries;
+    // Made from the summaries when hits first need them, again when they or the project change.
+    std::optional<SearchResultsTasks> m_tasks;
+    std::optional<QString> m_tasksProjectId;
     SearchResultsSettings m_settings;
 
     State m_state = State::noMatches;

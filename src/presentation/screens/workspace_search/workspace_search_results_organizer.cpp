@@ -12,6 +12,17 @@
 
 namespace vellora {
 
+namespace {
+
+quint64 dialogTilesMade = 0;
+
+} // namespace
+
+quint64 WorkspaceSearchDialogTileData::madeCount()
+{
+    return dialogTilesMade;
+}
+
 WorkspaceSearchDialogTileData
 WorkspaceSearchDialogTileData::resolve(const std::optional<ConversationSummary>& summary,
                                        std::optional<int> repositoryOrder, bool includeStaleResults,
@@ -37,6 +48,7 @@ WorkspaceSearchDialogTileData::resolve(std::shared_ptr<const ConversationSummary
 {
     if (!summary && !includeStaleResults)
         throw std::logic_error("Cannot resolve a stale search result when excluded.");
+    ++dialogTilesMade;
     WorkspaceSearchDialogTileData tile;
     tile.result = result;
     tile.resultIndex = resultIndex;
@@ -47,6 +59,20 @@ WorkspaceSearchDialogTileData::resolve(std::shared_ptr<const ConversationSummary
     tile.preview = result.preview;
     tile.summary = std::move(summary);
     return tile;
+}
+
+WorkspaceSearchDialogTileData
+WorkspaceSearchResultsTask::tileOf(int resultIndex, const DialogSearchResult& result) const
+{
+    return WorkspaceSearchDialogTileData::resolve(summary, repositoryOrder, true, resultIndex,
+                                                  result);
+}
+
+bool WorkspaceSearchResultsTask::operator==(const WorkspaceSearchResultsTask& other) const
+{
+    const bool sameSummary =
+        summary == other.summary || (summary && other.summary && *summary == *other.summary);
+    return sameSummary && repositoryOrder == other.repositoryOrder;
 }
 
 int WorkspaceSearchDialogTileData::priority() const
@@ -193,26 +219,19 @@ UnitHits orderedByUnits(const UnitHits& hits, std::vector<OrderUnit>& units,
     return ordered;
 }
 
-// Makes the entries' tiles; each hit's tile is made once, in its entry.
+// Puts the hits in their places; a hit's entry names it and its task by index.
 class EntryWriter
 {
 public:
-    EntryWriter(const std::vector<OrderUnit>& units, const QList<DialogSearchResult>& results,
-                bool includeStaleResults, QList<WorkspaceSearchResultsEntry>& entries)
-        : m_units(units)
-        , m_results(results)
-        , m_includeStaleResults(includeStaleResults)
-        , m_entries(entries)
+    explicit EntryWriter(QList<WorkspaceSearchResultsEntry>& entries)
+        : m_entries(entries)
     {}
 
     QList<WorkspaceSearchResultsEntry>& entries() { return m_entries; }
 
     void append(const UnitHit& hit)
     {
-        const OrderUnit& unit = m_units[size_t(hit.unit)];
-        m_entries.append(WorkspaceSearchResultsDialogEntry{WorkspaceSearchDialogTileData::resolve(
-            unit.summary, unit.repositoryOrder, m_includeStaleResults, hit.resultIndex,
-            m_results[hit.resultIndex])});
+        m_entries.append(WorkspaceSearchResultsDialogEntry{hit.resultIndex, hit.unit});
     }
 
     void append(const UnitHits& hits)
@@ -222,9 +241,6 @@ public:
     }
 
 private:
-    const std::vector<OrderUnit>& m_units;
-    const QList<DialogSearchResult>& m_results;
-    bool m_includeStaleResults;
     QList<WorkspaceSearchResultsEntry>& m_entries;
 };
 
@@ -395,13 +411,17 @@ build(const WorkspaceSearchResultsOrganizerConfig& config,
     WorkspaceSearchResultsViewData view;
     view.dialogCount = int(hits.size());
     view.entries.reserve(qsizetype(hits.size()));
-    EntryWriter writer(units, results, config.includeStaleResults, view.entries);
+    EntryWriter writer(view.entries);
     if (config.isStatusGroupingEnabled)
         appendStatusGroups(ordered, units, config, writer);
     else if (config.isPriorityGroupingEnabled)
         appendPriorityRuns(ordered, units, config.showPrioritySeparators, writer);
     else
         writer.append(ordered);
+    view.tasks.reserve(units.size());
+    for (OrderUnit& unit : units)
+        view.tasks.push_back({std::move(unit.summary), unit.repositoryOrder});
+    view.results = results;
     return view;
 }
 

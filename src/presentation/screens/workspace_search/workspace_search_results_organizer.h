@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace vellora {
 
@@ -63,6 +64,9 @@ struct WorkspaceSearchDialogTileData
                                                  bool includeStaleResults, int resultIndex,
                                                  const DialogSearchResult& result);
 
+    // How many tiles were made since the program started: tests count the work of an answer.
+    static quint64 madeCount();
+
     // 1..5; 3 without a summary.
     int priority() const;
     bool pinned() const { return summary && summary->pinned; }
@@ -74,9 +78,25 @@ struct WorkspaceSearchDialogTileData
     bool operator==(const WorkspaceSearchDialogTileData& other) const;
 };
 
+// What the hits of one task share: its summary when it is known (none: a hit shown from its own
+// fields, a unit of its own) and its place in the task list.
+struct WorkspaceSearchResultsTask
+{
+    std::shared_ptr<const ConversationSummary> summary;
+    std::optional<int> repositoryOrder;
+
+    WorkspaceSearchDialogTileData tileOf(int resultIndex, const DialogSearchResult& result) const;
+
+    // Summaries compare by what they hold.
+    bool operator==(const WorkspaceSearchResultsTask& other) const;
+};
+
+// A hit in its place: indexes into the results and their tasks, so that tens of thousands of
+// hits take their places without a copy of any text; a row makes its tile when it shows.
 struct WorkspaceSearchResultsDialogEntry
 {
-    WorkspaceSearchDialogTileData tile;
+    int resultIndex = 0;
+    int task = 0;
 
     bool operator==(const WorkspaceSearchResultsDialogEntry&) const = default;
 };
@@ -94,8 +114,16 @@ using WorkspaceSearchResultsEntry =
 struct WorkspaceSearchResultsViewData
 {
     QList<WorkspaceSearchResultsEntry> entries;
+    // What the prompt entries point at.
+    std::vector<WorkspaceSearchResultsTask> tasks;
+    QList<DialogSearchResult> results;
     // Hits left after the status filter, those in collapsed groups included.
     int dialogCount = 0;
+
+    WorkspaceSearchDialogTileData tileOf(const WorkspaceSearchResultsDialogEntry& entry) const
+    {
+        return tasks[size_t(entry.task)].tileOf(entry.resultIndex, results[entry.resultIndex]);
+    }
 
     bool operator==(const WorkspaceSearchResultsViewData&) const = default;
 };
