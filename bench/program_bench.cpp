@@ -523,13 +523,13 @@ void measureStatusFilter(RunningProgram& program, const LibraryFolder& folder)
     // Every task listed first (the stored settings may list fewer), untimed.
     choose(all);
     runFor(500);
-    const size_t allListed = sidebar.body().orderedRecords.size();
+    const size_t allListed = sidebar.body().orderedRecords->size();
     const auto everyTask = [&] {
-        return sidebar.body().orderedRecords.size() == allListed;
+        return sidebar.body().orderedRecords->size() == allListed;
     };
     // Fewer tasks listed: the filter took.
     const auto onlyOpen = [&] {
-        const size_t listed = sidebar.body().orderedRecords.size();
+        const size_t listed = sidebar.body().orderedRecords->size();
         return listed > 0 && listed < allListed;
     };
     BareTaskList bare(folder.taskRows, listViewport.size(), program.window());

@@ -126,7 +126,6 @@ private:
     int childKind(int index) const override;
     std::unique_ptr<QWidget> createRow(int kind) override;
     void bindRow(QWidget& row, int index) override;
-    const ConversationListOrderRecord* recordOfEntry(int entryIndex) const;
 
     ConversationTileTicker& m_ticker;
     ExactExtentListView* m_list;
