@@ -444,6 +444,42 @@ TEST_F(WorkspaceSidebarTest, AFilterChangeReachesEveryRowsTaskWithoutLookingItUp
     EXPECT_LE(SidebarBody::recordsFoundById() - before, 2u);
 }
 
+TEST_F(WorkspaceSidebarTest, AChangeBackToEveryStatusListsTheKeptOrderWithoutTestingATask)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    addTasks(20, u"DONE"_s, 60, 70);
+    showSidebar();
+    settle();
+    search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    settle();
+    const qsizetype openListed = sidebar->body().orderedRecords->size();
+    const quint64 before = KeptConversationListOrder::keepTestCount();
+
+    search.setConversationStatusFilter(ConversationStatusFilter::all());
+    settle();
+
+    EXPECT_GT(qsizetype(sidebar->body().orderedRecords->size()), openListed);
+    EXPECT_EQ(KeptConversationListOrder::keepTestCount(), before);
+    // A project chosen still tests each task.
+    editor->setProjectFilter(u"p1"_s);
+    settle();
+    EXPECT_GT(KeptConversationListOrder::keepTestCount(), before);
+}
+
+TEST_F(WorkspaceSidebarTest, RowsAskForFindBarMatchesOnlyWhileTheFindBarIsOpen)
+{
+    addTasks(3, u"OPEN"_s, 50);
+    showSidebar();
+    settle();
+    EXPECT_FALSE(sidebar->listView().binding().highlights) << "find bar closed";
+
+    quickSearch.open();
+    quickSearch.queryController().setText(u"task"_s);
+    settle();
+    ASSERT_TRUE(quickSearch.isVisible());
+    EXPECT_TRUE(sidebar->listView().binding().highlights);
+}
+
 TEST_F(WorkspaceSidebarTest, TheNextSidebarComesBackWithTheGroupsAndOffsetTheLastOneLeft)
 {
     addTasks(60, u"OPEN"_s, 50);

@@ -48,7 +48,12 @@ SidebarEmptyState emptyStateFor(const ConversationStatusFilter& filter, bool pro
 SidebarKeptList::SidebarKeptList(std::vector<ConversationListOrderRecord> records)
     : m_order(std::move(records))
     , m_counts(countsByProject(m_order.records()))
-{}
+{
+    for (const ConversationListOrderRecord& record : m_order.records()) {
+        if (!m_statuses.contains(record.status))
+            m_statuses.append(record.status);
+    }
+}
 
 SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
 {
@@ -68,10 +73,17 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
         !projectId ? !inputs.records->records().empty()
                    : inputs.records->countsByProjectId().value(*projectId).total > 0;
     const ConversationStatusFilter& statusFilter = inputs.statusFilter;
-    const auto listed = [&](const ConversationListOrderRecord& record) {
-        return (!projectId || record.projectId == *projectId) &&
-               statusFilter.isSelected(record.status);
-    };
+    KeptConversationListOrder::Keep listed;
+    // A filter that keeps every task (all projects, each status the tasks have) tests none.
+    const bool keepsEveryStatus =
+        std::ranges::all_of(inputs.records->statuses(),
+                            [&](const QString& status) { return statusFilter.isSelected(status); });
+    if (projectId || !keepsEveryStatus) {
+        listed = [&](const ConversationListOrderRecord& record) {
+            return (!projectId || record.projectId == *projectId) &&
+                   statusFilter.isSelected(record.status);
+        };
+    }
     body.orderedRecords = std::make_shared<const std::vector<ConversationListOrderRecord>>(
         inputs.records->order().order(inputs.grouping.isPriorityGroupingEnabled
                                           ? ConversationListOrderingMode::repository

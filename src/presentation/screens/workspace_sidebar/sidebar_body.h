@@ -56,10 +56,13 @@ public:
     const ProjectConversationCountsById& countsByProjectId() const { return m_counts; }
     // The local days of the tasks' completions, as builds have found them.
     const CompletionDayMemoPtr& completionDays() const { return m_completionDays; }
+    // Every status the tasks have, each once.
+    const QStringList& statuses() const { return m_statuses; }
 
 private:
     KeptConversationListOrder m_order;
     ProjectConversationCountsById m_counts;
+    QStringList m_statuses;
     CompletionDayMemoPtr m_completionDays = std::make_shared<CompletionDayMemo>();
 };
 

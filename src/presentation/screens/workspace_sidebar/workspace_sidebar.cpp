@@ -481,9 +481,13 @@ void WorkspaceSidebar::buildList()
     binding->theme = m_theme;
     if (m_services.statusColors)
         binding->statusColors = m_services.statusColors->palette();
-    binding->highlights = [&quickSearch = m_services.quickSearch](const QString& entryId) {
-        return entryHighlights(quickSearch, entryId);
-    };
+    // Asked per row (an entry id made for each): only while the find bar is open, as opening
+    // or closing it builds the list again.
+    if (m_services.quickSearch.isVisible()) {
+        binding->highlights = [&quickSearch = m_services.quickSearch](const QString& entryId) {
+            return entryHighlights(quickSearch, entryId);
+        };
+    }
     binding->watchSummary = [&conversations = m_services.conversations](const QString& id) {
         return conversations.watchConversationSummaryById(id);
     };
