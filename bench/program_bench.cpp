@@ -9,12 +9,12 @@
 // and in the middle, in the workspace's composer (both tasks) and then in notepad mode (entered
 // once, both tasks), on a library of those two tasks alone and on the generated library of
 // 10,000 tasks with them (all projects chosen); on the generated library first, the sidebar's
-// status filter and a common word typed into the sidebar's search (to the first painted screen
-// of results, beside the bare full-text statement for the first screen of ranked ids). Keys come
-// at a fast typist's pace (one every 100 ms, or at once after a frame that took longer); for each
-// case the p50 and p95 of the program and of the bare field are printed, with the longest
-// event-loop stall (the longest single event the loop delivered) while typing and in the second
-// after the last key (when the typed text is saved).
+// status filter, its status grouping turned on and off, and a common word typed into the
+// sidebar's search (to the first painted screen of results, beside the bare full-text statement
+// for the first screen of ranked ids). Keys come at a fast typist's pace (one every 100 ms, or at
+// once after a frame that took longer); for each case the p50 and p95 of the program and of the
+// bare field are printed, with the longest event-loop stall (the longest single event the loop
+// delivered) while typing and in the second after the last key (when the typed text is saved).
 // Goals: p95 at most 16 ms with the 1 MB prompt and 33 ms with the 5 MB one, not growing with
 // the library; the search's first screen of results within 100 ms, no stall over 50 ms.
 #include "library_generator.h"
@@ -40,6 +40,7 @@
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
+#include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
@@ -520,16 +521,19 @@ void measureStatusFilter(RunningProgram& program, const LibraryFolder& folder)
     const auto choose = [&](const ConversationStatusFilter& filter) {
         emit sidebar.statusFilterPicker().filterChanged(filter);
     };
-    // Every task listed first (the stored settings may list fewer), untimed.
+    // Every task listed first (the stored settings may list fewer), untimed; on a loaded machine
+    // the task list may not have answered yet.
     choose(all);
     runFor(500);
-    const size_t allListed = sidebar.body().orderedRecords.size();
+    if (!runUntil([&] { return !sidebar.body().orderedRecords->empty(); }, 60'000))
+        throw std::runtime_error("the sidebar listed no task");
+    const size_t allListed = sidebar.body().orderedRecords->size();
     const auto everyTask = [&] {
-        return sidebar.body().orderedRecords.size() == allListed;
+        return sidebar.body().orderedRecords->size() == allListed;
     };
     // Fewer tasks listed: the filter took.
     const auto onlyOpen = [&] {
-        const size_t listed = sidebar.body().orderedRecords.size();
+        const size_t listed = sidebar.body().orderedRecords->size();
         return listed > 0 && listed < allListed;
     };
     BareTaskList bare(folder.taskRows, listViewport.size(), program.window());
@@ -579,6 +583,48 @@ void measureStatusFilter(RunningProgram& program, const LibraryFolder& folder)
     line("all -> OPEN", toOpen, bareToOpen);
     line("OPEN -> all", toAll, bareToAll);
     std::printf("10,000-task library, sidebar status filter: longest stall %.1f ms\n",
+                longestStallMs);
+    std::fflush(stdout);
+}
+
+// The sidebar's status grouping turned on and off again on the generated library, each to the
+// painted frame of its list (the stored settings decide where it starts).
+void measureGroupingChange(RunningProgram& program)
+{
+    WorkspaceSidebar& sidebar = program.screen()->sidebar();
+    QWidget& listViewport = *sidebar.listView().list().viewport();
+    const auto grouped = [&] {
+        return std::ranges::any_of(sidebar.body().entries, [](const ConversationListEntry& entry) {
+            return std::holds_alternative<ConversationStatusSeparatorEntry>(entry);
+        });
+    };
+    const auto toggle = [&] {
+        QTest::mouseClick(&sidebar.statusGroupingToggle(), Qt::LeftButton);
+    };
+    constexpr int rounds = 20;
+    std::vector<double> toGrouped;
+    std::vector<double> toFlat;
+    double longestStallMs = 0;
+    TimedApplication& app = application();
+    if (grouped()) {
+        toggle();
+        runFor(300);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        app.takeLongestEventMs();
+        toGrouped.push_back(changeToFrame(listViewport, toggle, grouped));
+        runFor(50);
+        toFlat.push_back(changeToFrame(listViewport, toggle, [&] { return !grouped(); }));
+        runFor(50);
+        longestStallMs = std::max(longestStallMs, app.takeLongestEventMs());
+    }
+    for (const auto& [what, times] : {std::pair{"on", &toGrouped}, std::pair{"off", &toFlat}}) {
+        const double p95 = percentile(*times, 0.95);
+        std::printf("10,000-task library, sidebar status grouping %s: program p50 %.2f ms p95 "
+                    "%.2f ms; goal (p95 <= 16 ms) %s\n",
+                    what, percentile(*times, 0.5), p95, p95 <= 16 ? "HOLDS" : "MISSED");
+    }
+    std::printf("10,000-task library, sidebar status grouping: longest stall %.1f ms\n",
                 longestStallMs);
     std::fflush(stdout);
 }
@@ -727,8 +773,10 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
     std::fflush(stdout);
 }
 
-// `onlyLargest`: the 5 MB prompt's cases alone (to profile them).
-void measureLibrary(bool generated, bool searchOnly = false, bool onlyLargest = false)
+// `onlyLargest`: the 5 MB prompt's cases alone (to profile them); `listOnly`: the status filter
+// and the grouping change alone.
+void measureLibrary(bool generated, bool searchOnly = false, bool onlyLargest = false,
+                    bool listOnly = false)
 {
     const char* libraryName = generated ? "10,000-task library" : "two-task library";
     const LibraryFolder folder(generated);
@@ -749,6 +797,16 @@ void measureLibrary(bool generated, bool searchOnly = false, bool onlyLargest = 
             std::printf("10,000-task library, sidebar status filter: not measured: %s\n",
                         error.what());
         }
+        try {
+            measureGroupingChange(program);
+        } catch (const StopRequested&) {
+            throw;
+        } catch (const std::exception& error) {
+            std::printf("10,000-task library, sidebar status grouping: not measured: %s\n",
+                        error.what());
+        }
+        if (listOnly)
+            return;
         try {
             measureSearch(program, folder);
         } catch (const StopRequested&) {
@@ -808,17 +866,19 @@ int main(int argc, char** argv)
     // A steady caret on both sides: a blink is the toolkit's own repaint, not the keystroke's.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     // An argument picks one library: "two" (the two large tasks alone) or "generated"; or
-    // "search", the search on the generated library alone; or "5mb", the 5 MB prompt's cases on
-    // the two-task library alone.
+    // "search", the search on the generated library alone; "list", its status filter and
+    // grouping change alone; or "5mb", the 5 MB prompt's cases on the two-task library alone.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     try {
         if (only == u"search"_s)
             measureLibrary(true, true);
+        else if (only == u"list"_s)
+            measureLibrary(true, false, false, true);
         else if (only == u"5mb"_s)
             measureLibrary(false, false, true);
         else if (only != u"generated"_s)
             measureLibrary(false);
-        if (only != u"two"_s && only != u"search"_s && only != u"5mb"_s)
+        if (only != u"two"_s && only != u"search"_s && only != u"5mb"_s && only != u"list"_s)
             measureLibrary(true);
     } catch (const StopRequested& stop) {
         std::fprintf(stderr, "program_bench: %s\n", stop.what());

@@ -118,7 +118,7 @@ qreal rebuild(const std::vector<ConversationListOrderRecord>& records, const Clo
         AppThemeCatalog::of(AppThemeId::lumen).theme, true, &clock);
     binding->showProjectBadge = true;
     ConversationListExtentResolver resolver(
-        std::move(body.entries), std::move(body.recordsById),
+        std::move(body.entries), body.entryRecordsShared(),
         SidebarConversationListView::tileExtent(binding, cache));
     resolver.offsetOfChild(resolver.childCount(), rowWidth);
     return resolver.estimatedMaxScrollExtent().value_or(0);
@@ -427,8 +427,7 @@ std::vector<BareRow> bareRowsOf(const WorkspaceSidebar& sidebar,
         row.tileHeight = qRound(view.entryExtent(i));
         const ConversationListEntry& entry = body.entries.at(i);
         if (const auto* task = std::get_if<ConversationIdListEntry>(&entry)) {
-            const ConversationListOrderRecord& record =
-                body.recordsById.value(task->conversationId);
+            const ConversationListOrderRecord& record = *body.recordOf(task->conversationId);
             status = record.status;
             row.title = record.derivedTitle;
             row.age = metrics.ageLabel(record);
@@ -549,7 +548,7 @@ void BM_ScreenSidebarStatusFilter(benchmark::State& state)
     const ConversationStatusFilter open =
         ConversationStatusFilter::selected(QStringList{u"OPEN"_s});
     const auto listed = [&](const ConversationStatusFilter& filter) {
-        return sidebar.body().orderedRecords.size() ==
+        return sidebar.body().orderedRecords->size() ==
                size_t(
                    std::count_if(pair.records.begin(), pair.records.end(), [&](const auto& record) {
                        return filter.isSelected(record.status);

@@ -10,6 +10,7 @@ namespace vellora {
 namespace {
 
 std::atomic<quint64> sortsMade{0};
+std::atomic<quint64> keepTests{0};
 
 using conversation_pack::Pack;
 
@@ -86,6 +87,11 @@ quint64 ConversationListOrdering::sortCount()
     return sortsMade;
 }
 
+quint64 KeptConversationListOrder::keepTestCount()
+{
+    return keepTests;
+}
+
 KeptConversationListOrder::KeptConversationListOrder(
     std::vector<ConversationListOrderRecord> records)
     : m_records(std::move(records))
@@ -109,6 +115,7 @@ KeptConversationListOrder::order(ConversationListOrderingMode mode, const Keep& 
     const Order& kept = orderIn(mode);
     if (!keep)
         return recordsAt(m_records, kept.positions);
+    keepTests += m_records.size();
     std::vector<ConversationListOrderRecord> ordered;
     ordered.reserve(m_records.size());
     size_t at = 0;
@@ -123,6 +130,7 @@ KeptConversationListOrder::order(ConversationListOrderingMode mode, const Keep& 
         }
         if (taken != 0 && taken != size) {
             // A split pack: its aggregates, and so its place, come from the kept members alone.
+            keepTests += m_records.size();
             std::vector<ConversationListOrderRecord> part;
             for (const ConversationListOrderRecord& record : m_records) {
                 if (keep(record))

@@ -54,6 +54,9 @@ public:
     // The records `keep` accepts (every record without it) in `mode`'s order.
     std::vector<ConversationListOrderRecord> order(ConversationListOrderingMode mode,
                                                    const Keep& keep = {}) const;
+    // How many records `order` has handed to a `keep` in this process: tests count the tests a
+    // change costs.
+    static quint64 keepTestCount();
 
 private:
     struct Order

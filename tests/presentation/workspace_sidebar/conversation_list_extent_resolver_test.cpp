@@ -34,17 +34,25 @@ ConversationListEntry day(const QString& key)
     return ConversationDoneDaySeparatorEntry{key, u"Jan 5, 2025"_s, 1, false};
 }
 
-// Records for every task id of the entries, except those listed as missing.
-QHash<QString, ConversationListOrderRecord> recordsFor(const ConversationListEntries& entries,
-                                                       const QStringList& missing = {})
+// Records for every task of the entries, except those listed as missing.
+ConversationListEntryRecords recordsFor(const ConversationListEntries& entries,
+                                        const QStringList& missing = {})
 {
-    QHash<QString, ConversationListOrderRecord> records;
+    auto records = std::make_shared<std::vector<ConversationListOrderRecord>>();
+    records->reserve(size_t(entries.size()));
+    std::vector<const ConversationListOrderRecord*> ofEntry;
     for (const ConversationListEntry& entry : entries) {
-        if (const auto* t = std::get_if<ConversationIdListEntry>(&entry);
-            t && !missing.contains(t->conversationId))
-            records.insert(t->conversationId, test::listRecord({"", "OPEN"}));
+        const auto* t = std::get_if<ConversationIdListEntry>(&entry);
+        if (!t || missing.contains(t->conversationId)) {
+            ofEntry.push_back(nullptr);
+            continue;
+        }
+        ConversationListOrderRecord record = test::listRecord({"", "OPEN"});
+        record.id = t->conversationId;
+        records->push_back(std::move(record));
+        ofEntry.push_back(&records->back());
     }
-    return records;
+    return {std::move(records), std::move(ofEntry)};
 }
 
 ConversationListExtentResolver resolverOver(const ConversationListEntries& entries,

@@ -155,8 +155,10 @@ TEST(SidebarBody, PriorityGroupingKeepsTheListOrderAndElseLatestActivityLeads)
     EXPECT_EQ(describeEntries(priorityGrouped.entries),
               (QStringList{u"priority:3"_s, u"task:old"_s, u"priority:5"_s, u"task:new"_s,
                            u"priority:3"_s, u"task:older"_s}));
-    EXPECT_EQ(classic.listIndexById.value(u"older"_s), 2);
-    EXPECT_EQ(classic.recordsById.value(u"new"_s).priority, 5);
+    EXPECT_EQ(classic.listIndexOf(u"older"_s), 2);
+    ASSERT_TRUE(classic.recordOf(u"new"_s));
+    EXPECT_EQ(classic.recordOf(u"new"_s)->priority, 5);
+    EXPECT_FALSE(classic.recordOf(u"gone"_s));
 }
 
 TEST(SidebarBody, CollapsibleDaysAreThoseOfTheListedUnpinnedDoneTasks)

@@ -176,7 +176,12 @@ TEST_F(SidebarConversationRevealExpansionTest, PlansExpandTheGroupsThatHideATask
         quickActions.collapseCurrentDoneDays(testCase.collapsedDays);
         quickActions.setCurrentStatusGroupingEnabled(testCase.statusGrouping);
 
-        const Plan plan = testCase.request.hiddenTargetExpansionPlan(records, quickActions);
+        const Plan plan = testCase.request.hiddenTargetExpansionPlan(
+            [&records](const QString& id) {
+                const auto found = records.constFind(id);
+                return found == records.cend() ? nullptr : &*found;
+            },
+            quickActions);
         EXPECT_EQ(plan, testCase.expected);
         EXPECT_EQ(plan.isEmpty(), !testCase.expected.status && !testCase.expected.doneDayKey);
     }

@@ -424,6 +424,62 @@ TEST_F(WorkspaceSidebarTest, AFilterChangeListsTheKeptOrderWithoutSortingTheList
     EXPECT_EQ(ConversationListOrdering::sortCount(), sortsBefore);
 }
 
+TEST_F(WorkspaceSidebarTest, AFilterChangeReachesEveryRowsTaskWithoutLookingItUpById)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    addTasks(20, u"DONE"_s, 60, 70);
+    showSidebar();
+    settle();
+    editor->selectConversation(u"c1"_s);
+    settle();
+    const quint64 before = SidebarBody::recordsFoundById();
+
+    search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    settle();
+    search.setConversationStatusFilter(ConversationStatusFilter::all());
+    settle();
+
+    ASSERT_GT(list().totalExtent(), 0) << "every row measured";
+    // The selected task once per build; rows and their extents take their tasks by position.
+    EXPECT_LE(SidebarBody::recordsFoundById() - before, 2u);
+}
+
+TEST_F(WorkspaceSidebarTest, AChangeBackToEveryStatusListsTheKeptOrderWithoutTestingATask)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    addTasks(20, u"DONE"_s, 60, 70);
+    showSidebar();
+    settle();
+    search.setConversationStatusFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+    settle();
+    const qsizetype openListed = sidebar->body().orderedRecords->size();
+    const quint64 before = KeptConversationListOrder::keepTestCount();
+
+    search.setConversationStatusFilter(ConversationStatusFilter::all());
+    settle();
+
+    EXPECT_GT(qsizetype(sidebar->body().orderedRecords->size()), openListed);
+    EXPECT_EQ(KeptConversationListOrder::keepTestCount(), before);
+    // A project chosen still tests each task.
+    editor->setProjectFilter(u"p1"_s);
+    settle();
+    EXPECT_GT(KeptConversationListOrder::keepTestCount(), before);
+}
+
+TEST_F(WorkspaceSidebarTest, RowsAskForFindBarMatchesOnlyWhileTheFindBarIsOpen)
+{
+    addTasks(3, u"OPEN"_s, 50);
+    showSidebar();
+    settle();
+    EXPECT_FALSE(sidebar->listView().binding().highlights) << "find bar closed";
+
+    quickSearch.open();
+    quickSearch.queryController().setText(u"task"_s);
+    settle();
+    ASSERT_TRUE(quickSearch.isVisible());
+    EXPECT_TRUE(sidebar->listView().binding().highlights);
+}
+
 TEST_F(WorkspaceSidebarTest, TheNextSidebarComesBackWithTheGroupsAndOffsetTheLastOneLeft)
 {
     addTasks(60, u"OPEN"_s, 50);
@@ -889,10 +945,9 @@ protected:
         QStringList ids;
         for (const ConversationListEntry& entry : sidebar->body().entries) {
             const auto* task = std::get_if<ConversationIdListEntry>(&entry);
-            const auto record = task ? sidebar->body().recordsById.constFind(task->conversationId)
-                                     : sidebar->body().recordsById.constEnd();
-            if (record != sidebar->body().recordsById.constEnd() && record->status == status &&
-                !record->pinned)
+            const ConversationListOrderRecord* record =
+                task ? sidebar->body().recordOf(task->conversationId) : nullptr;
+            if (record && record->status == status && !record->pinned)
                 ids.append(task->conversationId);
         }
         return ids;

@@ -61,11 +61,11 @@ qreal conversationPrioritySeparatorExtent(const ConversationListEntries& entries
     return ConversationListSeparatorHeights::priority + insets.top() + insets.bottom();
 }
 
-ConversationListExtentResolver::ConversationListExtentResolver(
-    ConversationListEntries entries, QHash<QString, ConversationListOrderRecord> recordsById,
-    TileExtent tileExtent)
+ConversationListExtentResolver::ConversationListExtentResolver(ConversationListEntries entries,
+                                                               ConversationListEntryRecords records,
+                                                               TileExtent tileExtent)
     : m_entries(std::move(entries))
-    , m_recordsById(std::move(recordsById))
+    , m_records(std::move(records))
     , m_tileExtent(std::move(tileExtent))
 {}
 
@@ -85,9 +85,9 @@ qreal ConversationListExtentResolver::computeExtent(int child) const
         return conversationListGapExtent(m_entries, entryIndexOfChild(child));
     const int index = entryIndexOfChild(child);
     const ConversationListEntry& entry = m_entries.at(index);
-    if (const auto* task = std::get_if<ConversationIdListEntry>(&entry)) {
-        const auto record = m_recordsById.constFind(task->conversationId);
-        if (record == m_recordsById.cend() || !m_tileExtent)
+    if (std::holds_alternative<ConversationIdListEntry>(entry)) {
+        const ConversationListOrderRecord* record = recordOfEntry(index);
+        if (!record || !m_tileExtent)
             return 0;
         const qreal extent = m_tileExtent(*record, *m_crossAxisExtent);
         return std::isfinite(extent) && extent > 0 ? extent : 0;

@@ -3,11 +3,11 @@
 #include "domain/models/conversation_list_order_record.h"
 #include "presentation/screens/workspace_sidebar/conversation_list_grouping_entries.h"
 
-#include <QHash>
 #include <QMarginsF>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,6 +36,21 @@ qreal conversationListGapExtent(const ConversationListEntries& entries, int gapI
 // 42 elsewhere.
 qreal conversationPrioritySeparatorExtent(const ConversationListEntries& entries, int index);
 
+// The records a build's entries show, shared by everything that reads that build: entry k shows
+// `*ofEntry[k]` (null for a separator, or a task without a record), which points into `records`.
+struct ConversationListEntryRecords
+{
+    std::shared_ptr<const std::vector<ConversationListOrderRecord>> records;
+    std::vector<const ConversationListOrderRecord*> ofEntry;
+
+    // None for a separator, a task without a record, or an index past the entries.
+    const ConversationListOrderRecord* ofEntryAt(int entryIndex) const
+    {
+        return entryIndex >= 0 && size_t(entryIndex) < ofEntry.size() ? ofEntry[size_t(entryIndex)]
+                                                                      : nullptr;
+    }
+};
+
 // The exact extent of every child of the task list: child 2k is entry k, child 2k + 1 the gap
 // after it (2n - 1 children). Tiles are measured by the injected function; extents, their
 // running sums and the total are kept until the width changes. Made anew with every list.
@@ -46,11 +61,14 @@ public:
         std::function<qreal(const ConversationListOrderRecord& record, qreal crossAxisExtent)>;
 
     ConversationListExtentResolver(ConversationListEntries entries,
-                                   QHash<QString, ConversationListOrderRecord> recordsById,
-                                   TileExtent tileExtent);
+                                   ConversationListEntryRecords records, TileExtent tileExtent);
 
     const ConversationListEntries& entries() const { return m_entries; }
-    const QHash<QString, ConversationListOrderRecord>& recordsById() const { return m_recordsById; }
+    // The record of entry `entryIndex`; none for a separator or a task without one.
+    const ConversationListOrderRecord* recordOfEntry(int entryIndex) const
+    {
+        return m_records.ofEntryAt(entryIndex);
+    }
 
     static int childCount(int entryCount) { return entryCount > 0 ? 2 * entryCount - 1 : 0; }
     static bool isGap(int child) { return child % 2 == 1; }
@@ -74,7 +92,7 @@ private:
     void fillEnds(int count);
 
     ConversationListEntries m_entries;
-    QHash<QString, ConversationListOrderRecord> m_recordsById;
+    ConversationListEntryRecords m_records;
     TileExtent m_tileExtent;
 
     std::optional<qreal> m_crossAxisExtent;

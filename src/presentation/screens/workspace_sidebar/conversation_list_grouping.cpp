@@ -115,17 +115,36 @@ quint64 CompletionDayMemo::lookupCount()
     return s_completionDayLookups;
 }
 
+void ConversationListEntryBuild::appendTask(const ConversationListOrderRecord& record)
+{
+    entries.append(ConversationIdListEntry{record.id, std::nullopt});
+    entryRecords.push_back(&record);
+}
+
+void ConversationListEntryBuild::appendSeparator(ConversationListEntry separator)
+{
+    entries.append(std::move(separator));
+    entryRecords.push_back(nullptr);
+}
+
 ConversationListEntries ConversationListGroupingStrategy::buildEntries(
+    const std::vector<ConversationListOrderRecord>& records) const
+{
+    return build(records).entries;
+}
+
+ConversationListEntryBuild ConversationListGroupingStrategy::build(
     const std::vector<ConversationListOrderRecord>& records) const
 {
     RecordRefList refs;
     refs.reserve(records.size());
     for (const ConversationListOrderRecord& record : records)
         refs.push_back(&record);
-    ConversationListEntries entries;
-    entries.reserve(qsizetype(records.size()));
-    appendEntries(refs, entries);
-    return entries;
+    ConversationListEntryBuild build;
+    build.entries.reserve(qsizetype(records.size()));
+    build.entryRecords.reserve(records.size());
+    appendEntries(refs, build);
+    return build;
 }
 
 // --- Flat ---------------------------------------------------------------------------------------
@@ -137,10 +156,10 @@ ConversationListGroupingStrategyPtr FlatConversationListGroupingStrategy::shared
 }
 
 void FlatConversationListGroupingStrategy::appendEntries(RecordRefs records,
-                                                         ConversationListEntries& entries) const
+                                                         ConversationListEntryBuild& build) const
 {
     for (const ConversationListOrderRecord* record : records)
-        entries.append(ConversationIdListEntry{record->id, std::nullopt});
+        build.appendTask(*record);
 }
 
 // --- Priority -----------------------------------------------------------------------------------
@@ -150,14 +169,14 @@ PriorityConversationListGroupingStrategy::PriorityConversationListGroupingStrate
     : m_showSeparators(showSeparators)
 {}
 
-void PriorityConversationListGroupingStrategy::appendEntries(RecordRefs records,
-                                                             ConversationListEntries& entries) const
+void PriorityConversationListGroupingStrategy::appendEntries(
+    RecordRefs records, ConversationListEntryBuild& build) const
 {
     const ConversationListOrderRecord* previous = nullptr;
     for (const ConversationListOrderRecord* record : records) {
         if (m_showSeparators && (!previous || previous->priority != record->priority))
-            entries.append(ConversationPrioritySeparatorEntry{record->priority});
-        entries.append(ConversationIdListEntry{record->id, std::nullopt});
+            build.appendSeparator(ConversationPrioritySeparatorEntry{record->priority});
+        build.appendTask(*record);
         previous = record;
     }
 }
@@ -173,7 +192,7 @@ DoneDayConversationListGroupingStrategy::DoneDayConversationListGroupingStrategy
 {}
 
 void DoneDayConversationListGroupingStrategy::appendEntries(RecordRefs records,
-                                                            ConversationListEntries& entries) const
+                                                            ConversationListEntryBuild& build) const
 {
     std::vector<DoneOrderKey> keys;
     keys.reserve(records.size());
@@ -191,13 +210,13 @@ void DoneDayConversationListGroupingStrategy::appendEntries(RecordRefs records,
             ++end;
 
         const bool collapsed = m_collapsedDoneDayKeys.contains(day.key);
-        entries.append(
+        build.appendSeparator(
             ConversationDoneDaySeparatorEntry{day.key, day.label, int(end - begin), collapsed});
         if (!collapsed) {
             bucket.clear();
             for (size_t index = begin; index < end; ++index)
                 bucket.push_back(keys[index].record);
-            m_innerStrategy->appendEntries(bucket, entries);
+            m_innerStrategy->appendEntries(bucket, build);
         }
         begin = end;
     }
@@ -216,7 +235,7 @@ StatusConversationListGroupingStrategy::StatusConversationListGroupingStrategy(
 {}
 
 void StatusConversationListGroupingStrategy::appendEntries(RecordRefs records,
-                                                           ConversationListEntries& entries) const
+                                                           ConversationListEntryBuild& build) const
 {
     for (const StatusGroup& group : groupsByStatus(records)) {
         const ConversationListGroupingStrategy& groupStrategy =
@@ -224,13 +243,14 @@ void StatusConversationListGroupingStrategy::appendEntries(RecordRefs records,
                                                                     : *m_innerStrategy;
         if (m_showSeparators) {
             const bool collapsed = m_collapsedStatuses.contains(group.status);
-            entries.append(ConversationStatusSeparatorEntry{group.status, int(group.records.size()),
-                                                            collapsed});
+            build.appendSeparator(ConversationStatusSeparatorEntry{
+                group.status, int(group.records.size()), collapsed});
             if (collapsed)
                 continue;
         }
+        ConversationListEntries& entries = build.entries;
         const qsizetype first = entries.size();
-        groupStrategy.appendEntries(group.records, entries);
+        groupStrategy.appendEntries(group.records, build);
         for (qsizetype index = first; index < entries.size(); ++index) {
             if (auto* task = std::get_if<ConversationIdListEntry>(&entries[index]))
                 task->statusScope = group.status;
@@ -248,15 +268,15 @@ PinnedConversationListGroupingStrategy::PinnedConversationListGroupingStrategy(
 {}
 
 void PinnedConversationListGroupingStrategy::appendEntries(RecordRefs records,
-                                                           ConversationListEntries& entries) const
+                                                           ConversationListEntryBuild& build) const
 {
     RecordRefList pinned;
     RecordRefList unpinned;
     unpinned.reserve(records.size());
     for (const ConversationListOrderRecord* record : records)
         (record->pinned ? pinned : unpinned).push_back(record);
-    m_pinnedStrategy->appendEntries(pinned, entries);
-    m_statusStrategy->appendEntries(unpinned, entries);
+    m_pinnedStrategy->appendEntries(pinned, build);
+    m_statusStrategy->appendEntries(unpinned, build);
 }
 
 // --- The sidebar's combination ------------------------------------------------------------------

@@ -45,6 +45,18 @@ private:
 
 using CompletionDayMemoPtr = std::shared_ptr<CompletionDayMemo>;
 
+// The entries of one build with, in step with them, the record each task entry shows (null
+// beside a separator): the list's readers then reach a task's record by its position instead of
+// looking its id up.
+struct ConversationListEntryBuild
+{
+    ConversationListEntries entries;
+    std::vector<const ConversationListOrderRecord*> entryRecords;
+
+    void appendTask(const ConversationListOrderRecord& record);
+    void appendSeparator(ConversationListEntry separator);
+};
+
 // Turns the ordered task records into the task list's entries: tasks and separators. Strategies
 // are immutable, keep nothing between builds and never change their input; they are made anew
 // for every build of the list, nested as the grouping switches say.
@@ -57,9 +69,11 @@ public:
 
     ConversationListEntries
     buildEntries(const std::vector<ConversationListOrderRecord>& records) const;
-    // Appends the entries of `records` (in display order) to `entries`. Records are passed by
+    // The entries with their records, which point into `records`.
+    ConversationListEntryBuild build(const std::vector<ConversationListOrderRecord>& records) const;
+    // Appends the entries of `records` (in display order) to `build`. Records are passed by
     // address so that nesting strategies hand groups down without copying them.
-    virtual void appendEntries(RecordRefs records, ConversationListEntries& entries) const = 0;
+    virtual void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const = 0;
 };
 
 using ConversationListGroupingStrategyPtr = std::shared_ptr<const ConversationListGroupingStrategy>;
@@ -70,7 +84,7 @@ class FlatConversationListGroupingStrategy final : public ConversationListGroupi
 public:
     static ConversationListGroupingStrategyPtr shared();
 
-    void appendEntries(RecordRefs records, ConversationListEntries& entries) const override;
+    void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const override;
 };
 
 // The tasks in input order, with a separator before the first task and wherever the priority
@@ -80,7 +94,7 @@ class PriorityConversationListGroupingStrategy final : public ConversationListGr
 public:
     explicit PriorityConversationListGroupingStrategy(bool showSeparators);
 
-    void appendEntries(RecordRefs records, ConversationListEntries& entries) const override;
+    void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const override;
 
 private:
     bool m_showSeparators;
@@ -96,7 +110,7 @@ public:
                                             QSet<QString> collapsedDoneDayKeys,
                                             CompletionDayMemoPtr days = {});
 
-    void appendEntries(RecordRefs records, ConversationListEntries& entries) const override;
+    void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const override;
 
 private:
     ConversationListGroupingStrategyPtr m_innerStrategy;
@@ -115,7 +129,7 @@ public:
                                            ConversationListGroupingStrategyPtr doneDayStrategy,
                                            QSet<QString> collapsedStatuses, bool showSeparators);
 
-    void appendEntries(RecordRefs records, ConversationListEntries& entries) const override;
+    void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const override;
 
 private:
     ConversationListGroupingStrategyPtr m_innerStrategy;
@@ -131,7 +145,7 @@ public:
     PinnedConversationListGroupingStrategy(ConversationListGroupingStrategyPtr pinnedStrategy,
                                            ConversationListGroupingStrategyPtr statusStrategy);
 
-    void appendEntries(RecordRefs records, ConversationListEntries& entries) const override;
+    void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const override;
 
 private:
     ConversationListGroupingStrategyPtr m_pinnedStrategy;

@@ -2,9 +2,13 @@
 
 #include "core/utils/text_normalizer.h"
 
+#include <algorithm>
+
 namespace vellora {
 
 namespace {
+
+quint64 s_recordsFoundById = 0;
 
 bool isActiveStatus(const QString& status)
 {
@@ -44,7 +48,12 @@ SidebarEmptyState emptyStateFor(const ConversationStatusFilter& filter, bool pro
 SidebarKeptList::SidebarKeptList(std::vector<ConversationListOrderRecord> records)
     : m_order(std::move(records))
     , m_counts(countsByProject(m_order.records()))
-{}
+{
+    for (const ConversationListOrderRecord& record : m_order.records()) {
+        if (!m_statuses.contains(record.status))
+            m_statuses.append(record.status);
+    }
+}
 
 SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
 {
@@ -64,30 +73,59 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
         !projectId ? !inputs.records->records().empty()
                    : inputs.records->countsByProjectId().value(*projectId).total > 0;
     const ConversationStatusFilter& statusFilter = inputs.statusFilter;
-    const auto listed = [&](const ConversationListOrderRecord& record) {
-        return (!projectId || record.projectId == *projectId) &&
-               statusFilter.isSelected(record.status);
-    };
-    body.orderedRecords = inputs.records->order().order(
-        inputs.grouping.isPriorityGroupingEnabled ? ConversationListOrderingMode::repository
-                                                  : ConversationListOrderingMode::classic,
-        listed);
-    body.recordsById.reserve(qsizetype(body.orderedRecords.size()));
-    body.listIndexById.reserve(qsizetype(body.orderedRecords.size()));
-    for (int index = 0; index < int(body.orderedRecords.size()); ++index) {
-        const ConversationListOrderRecord& record = body.orderedRecords[size_t(index)];
-        body.recordsById.insert(record.id, record);
-        body.listIndexById.insert(record.id, index);
+    KeptConversationListOrder::Keep listed;
+    // A filter that keeps every task (all projects, each status the tasks have) tests none.
+    const bool keepsEveryStatus =
+        std::ranges::all_of(inputs.records->statuses(),
+                            [&](const QString& status) { return statusFilter.isSelected(status); });
+    if (projectId || !keepsEveryStatus) {
+        listed = [&](const ConversationListOrderRecord& record) {
+            return (!projectId || record.projectId == *projectId) &&
+                   statusFilter.isSelected(record.status);
+        };
     }
+    body.orderedRecords = std::make_shared<const std::vector<ConversationListOrderRecord>>(
+        inputs.records->order().order(inputs.grouping.isPriorityGroupingEnabled
+                                          ? ConversationListOrderingMode::repository
+                                          : ConversationListOrderingMode::classic,
+                                      listed));
     const CompletionDayMemoPtr& days = inputs.records->completionDays();
     days->followSystemTimeZone();
-    body.entries = sidebarConversationListGroupingStrategy(inputs.grouping, days)
-                       ->buildEntries(body.orderedRecords);
+    ConversationListEntryBuild build =
+        sidebarConversationListGroupingStrategy(inputs.grouping, days)->build(*body.orderedRecords);
+    body.entries = std::move(build.entries);
+    body.entryRecords = std::move(build.entryRecords);
     body.collapsibleDoneDayKeys =
-        sidebarCollapsibleDoneDayKeys(body.orderedRecords, inputs.grouping, days);
+        sidebarCollapsibleDoneDayKeys(*body.orderedRecords, inputs.grouping, days);
     if (body.entries.isEmpty())
         body.emptyState = emptyStateFor(inputs.statusFilter, projectHasTasks);
     return body;
+}
+
+const ConversationListOrderRecord* SidebarBody::recordOf(const QString& conversationId) const
+{
+    const std::optional<int> index = listIndexOf(conversationId);
+    return index ? &(*orderedRecords)[size_t(*index)] : nullptr;
+}
+
+std::optional<int> SidebarBody::listIndexOf(const QString& conversationId) const
+{
+    ++s_recordsFoundById;
+    const auto found =
+        std::ranges::find(*orderedRecords, conversationId, &ConversationListOrderRecord::id);
+    if (found == orderedRecords->end())
+        return std::nullopt;
+    return int(found - orderedRecords->begin());
+}
+
+quint64 SidebarBody::recordsFoundById()
+{
+    return s_recordsFoundById;
+}
+
+ConversationListEntryRecords SidebarBody::entryRecordsShared() const
+{
+    return {orderedRecords, entryRecords};
 }
 
 std::vector<ConversationListOrderRecord>

@@ -3,6 +3,7 @@
 #include "core/conversation_status_filter.h"
 #include "domain/models/conversation_list_order_record.h"
 #include "presentation/conversations/conversation_list_ordering.h"
+#include "presentation/screens/workspace_sidebar/conversation_list_extent_resolver.h"
 #include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker_model.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,10 +56,13 @@ public:
     const ProjectConversationCountsById& countsByProjectId() const { return m_counts; }
     // The local days of the tasks' completions, as builds have found them.
     const CompletionDayMemoPtr& completionDays() const { return m_completionDays; }
+    // Every status the tasks have, each once.
+    const QStringList& statuses() const { return m_statuses; }
 
 private:
     KeptConversationListOrder m_order;
     ProjectConversationCountsById m_counts;
+    QStringList m_statuses;
     CompletionDayMemoPtr m_completionDays = std::make_shared<CompletionDayMemo>();
 };
 
@@ -78,15 +83,25 @@ struct SidebarBody
     SidebarBodyMode mode = SidebarBodyMode::waiting;
     // Per project id, over every task before any filter.
     ProjectConversationCountsById countsByProjectId;
-    // List mode: the listed tasks in display order, by id, and each one's position.
-    std::vector<ConversationListOrderRecord> orderedRecords;
-    QHash<QString, ConversationListOrderRecord> recordsById;
-    QHash<QString, int> listIndexById;
+    // List mode: the listed tasks in display order, shared with the list's readers.
+    std::shared_ptr<const std::vector<ConversationListOrderRecord>> orderedRecords =
+        std::make_shared<const std::vector<ConversationListOrderRecord>>();
     ConversationListEntries entries;
+    // In step with `entries`: the record each task entry shows (null beside a separator).
+    std::vector<const ConversationListOrderRecord*> entryRecords;
     // The completion days the bulk menu may collapse.
     QStringList collapsibleDoneDayKeys;
     // List mode without entries.
     std::optional<SidebarEmptyState> emptyState;
+
+    // Finds a listed task by id. A build asks for one or two (the selected task, a reveal's
+    // target), so a search of the list costs less than a map of every id made at each build.
+    const ConversationListOrderRecord* recordOf(const QString& conversationId) const;
+    std::optional<int> listIndexOf(const QString& conversationId) const;
+    // The entries' records, as the list's extent resolver takes them.
+    ConversationListEntryRecords entryRecordsShared() const;
+    // Listed tasks looked up by id in this process, for tests that count a build's work.
+    static quint64 recordsFoundById();
 };
 
 // The body of one build of the sidebar: counts, filters, order, grouping and empty state. A

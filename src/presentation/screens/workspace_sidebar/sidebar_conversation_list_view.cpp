@@ -205,13 +205,6 @@ qreal SidebarConversationListView::childExtent(int index, qreal width) const
     return m_resolver->extentForIndex(index, width);
 }
 
-const ConversationListOrderRecord* SidebarConversationListView::recordOfEntry(int entryIndex) const
-{
-    const auto& task = std::get<ConversationIdListEntry>(m_resolver->entries()[entryIndex]);
-    const auto found = m_resolver->recordsById().constFind(task.conversationId);
-    return found == m_resolver->recordsById().constEnd() ? nullptr : &*found;
-}
-
 int SidebarConversationListView::childKind(int index) const
 {
     if (ConversationListExtentResolver::isGap(index))
@@ -221,7 +214,7 @@ int SidebarConversationListView::childKind(int index) const
     switch (entry.index()) {
     case 0:
         // A task without a record takes no room and has no row.
-        return recordOfEntry(entryIndex) ? tileKind : blankKind;
+        return m_resolver->recordOfEntry(entryIndex) ? tileKind : blankKind;
     case 1:
         return statusKind;
     case 2:
@@ -269,7 +262,8 @@ void SidebarConversationListView::bindRow(QWidget& row, int index)
     const ConversationListEntry& entry = m_resolver->entries()[entryIndex];
     if (std::holds_alternative<ConversationIdListEntry>(entry)) {
         static_cast<ConversationTile&>(row).setInputs(
-            m_binding->tileInputsFor(*recordOfEntry(entryIndex)), m_binding->watchSummary);
+            m_binding->tileInputsFor(*m_resolver->recordOfEntry(entryIndex)),
+            m_binding->watchSummary);
         return;
     }
     auto& inset = static_cast<InsetRow&>(row);

@@ -87,6 +87,7 @@ public:
     void setContent(std::shared_ptr<ConversationListExtentResolver> resolver,
                     std::shared_ptr<const SidebarConversationListBinding> binding);
     const ConversationListExtentResolver* resolver() const { return m_resolver.get(); }
+    const SidebarConversationListBinding& binding() const { return *m_binding; }
     ExactExtentListView& list() const { return *m_list; }
     // Pulling the list down past its top runs `action` (none: no pull) while the list is
     // enabled for it.
@@ -126,7 +127,6 @@ private:
     int childKind(int index) const override;
     std::unique_ptr<QWidget> createRow(int kind) override;
     void bindRow(QWidget& row, int index) override;
-    const ConversationListOrderRecord* recordOfEntry(int entryIndex) const;
 
     ConversationTileTicker& m_ticker;
     ExactExtentListView* m_list;

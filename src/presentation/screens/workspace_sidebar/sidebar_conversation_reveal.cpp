@@ -21,8 +21,7 @@ class NoopHiddenTargetResolver final : public SidebarConversationRevealHiddenTar
 {
 public:
     SidebarConversationRevealExpansionPlan
-    resolve(const QHash<QString, ConversationListOrderRecord>&,
-            const WorkspaceSidebarQuickActionController&,
+    resolve(const SidebarListedRecordLookup&, const WorkspaceSidebarQuickActionController&,
             const SidebarConversationRevealTarget&) const override
     {
         return {};
@@ -34,16 +33,16 @@ class ExpandCollapsedGroupsHiddenTargetResolver final
 {
 public:
     SidebarConversationRevealExpansionPlan
-    resolve(const QHash<QString, ConversationListOrderRecord>& recordsById,
+    resolve(const SidebarListedRecordLookup& recordOf,
             const WorkspaceSidebarQuickActionController& quickActions,
             const SidebarConversationRevealTarget& target) const override
     {
         const auto* tile = std::get_if<SidebarConversationTileRevealTarget>(&target);
         if (!tile)
             return {};
-        const auto found = recordsById.constFind(tile->conversationId);
+        const ConversationListOrderRecord* found = recordOf(tile->conversationId);
         // Pinned tasks are listed outside the groups, so no group hides them.
-        if (found == recordsById.cend() || found->pinned || !quickActions.isStatusGroupingEnabled())
+        if (!found || found->pinned || !quickActions.isStatusGroupingEnabled())
             return {};
         const ConversationListOrderRecord& record = *found;
         SidebarConversationRevealExpansionPlan plan;
@@ -179,12 +178,12 @@ bool SidebarConversationRevealRequest::isPresentIn(const ConversationListEntries
 }
 
 SidebarConversationRevealExpansionPlan SidebarConversationRevealRequest::hiddenTargetExpansionPlan(
-    const QHash<QString, ConversationListOrderRecord>& recordsById,
+    const SidebarListedRecordLookup& recordOf,
     const WorkspaceSidebarQuickActionController& quickActions) const
 {
     if (!hiddenTargetResolver)
         return {};
-    return hiddenTargetResolver->resolve(recordsById, quickActions, target);
+    return hiddenTargetResolver->resolve(recordOf, quickActions, target);
 }
 
 size_t qHash(const SidebarConversationRevealRequest& request, size_t seed)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -34,6 +35,10 @@ using SidebarConversationRevealTarget =
 
 size_t qHash(const SidebarConversationRevealTarget& target, size_t seed = 0);
 
+// The listed task of an id; null when the list does not show it.
+using SidebarListedRecordLookup =
+    std::function<const ConversationListOrderRecord*(const QString& conversationId)>;
+
 // The groups to expand in the active quick-action mode so that a hidden target is listed; empty
 // when nothing would bring it back.
 struct SidebarConversationRevealExpansionPlan
@@ -56,7 +61,7 @@ public:
     virtual ~SidebarConversationRevealHiddenTargetResolver() = default;
 
     virtual SidebarConversationRevealExpansionPlan
-    resolve(const QHash<QString, ConversationListOrderRecord>& recordsById,
+    resolve(const SidebarListedRecordLookup& recordOf,
             const WorkspaceSidebarQuickActionController& quickActions,
             const SidebarConversationRevealTarget& target) const = 0;
 
@@ -101,7 +106,7 @@ struct SidebarConversationRevealRequest
     // separator, else the first completion-day separator; none when not listed.
     std::optional<int> entryIndexIn(const ConversationListEntries& entries) const;
     SidebarConversationRevealExpansionPlan
-    hiddenTargetExpansionPlan(const QHash<QString, ConversationListOrderRecord>& recordsById,
+    hiddenTargetExpansionPlan(const SidebarListedRecordLookup& recordOf,
                               const WorkspaceSidebarQuickActionController& quickActions) const;
 
     bool operator==(const SidebarConversationRevealRequest&) const = default;

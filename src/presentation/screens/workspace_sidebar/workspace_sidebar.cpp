@@ -107,8 +107,8 @@ WorkspaceSidebar::WorkspaceSidebar(const WorkspaceSidebarServices& services,
                                  &ConversationListOrderRecord::id) == m_records->records().end();
     };
     revealSidebar.expandHiddenTarget = [this](const SidebarConversationRevealRequest& request) {
-        const SidebarConversationRevealExpansionPlan plan =
-            request.hiddenTargetExpansionPlan(m_body.recordsById, m_quickActions);
+        const SidebarConversationRevealExpansionPlan plan = request.hiddenTargetExpansionPlan(
+            [this](const QString& id) { return m_body.recordOf(id); }, m_quickActions);
         if (plan.isEmpty())
             return false;
         plan.apply(m_quickActions);
@@ -453,13 +453,10 @@ void WorkspaceSidebar::rebuild()
 
 void WorkspaceSidebar::buildList()
 {
-    const auto recordOf = [this](const std::optional<QString>& id) {
-        const auto found = id ? m_body.recordsById.constFind(*id) : m_body.recordsById.constEnd();
-        return found == m_body.recordsById.constEnd() ? nullptr : &*found;
-    };
-    const ConversationListOrderRecord* selected = recordOf(m_selectedId);
     const std::optional<int> listIndex =
-        selected ? std::optional<int>(m_body.listIndexById.value(selected->id)) : std::nullopt;
+        m_selectedId ? m_body.listIndexOf(*m_selectedId) : std::nullopt;
+    const ConversationListOrderRecord* selected =
+        listIndex ? &(*m_body.orderedRecords)[size_t(*listIndex)] : nullptr;
     const std::optional<SidebarConversationRevealRequest> statusRequest =
         m_statusTracker.update(selected, m_selectedId);
     const std::optional<SidebarConversationRevealRequest> autosaveRequest =
@@ -484,14 +481,18 @@ void WorkspaceSidebar::buildList()
     binding->theme = m_theme;
     if (m_services.statusColors)
         binding->statusColors = m_services.statusColors->palette();
-    binding->highlights = [&quickSearch = m_services.quickSearch](const QString& entryId) {
-        return entryHighlights(quickSearch, entryId);
-    };
+    // Asked per row (an entry id made for each): only while the find bar is open, as opening
+    // or closing it builds the list again.
+    if (m_services.quickSearch.isVisible()) {
+        binding->highlights = [&quickSearch = m_services.quickSearch](const QString& entryId) {
+            return entryHighlights(quickSearch, entryId);
+        };
+    }
     binding->watchSummary = [&conversations = m_services.conversations](const QString& id) {
         return conversations.watchConversationSummaryById(id);
     };
     auto resolver = std::make_shared<ConversationListExtentResolver>(
-        m_body.entries, m_body.recordsById,
+        m_body.entries, m_body.entryRecordsShared(),
         SidebarConversationListView::tileExtent(binding, m_tileExtents));
     m_entries = m_body.entries;
     m_doneDayMenu->setRows(m_body.collapsibleDoneDayKeys, resolver);
