@@ -83,7 +83,8 @@ using namespace Qt::StringLiterals;
 constexpr int keysPerCase = 50;
 constexpr int warmUpKeys = 3;
 constexpr qint64 keyIntervalMs = 100;
-constexpr qint64 quietAfterTypingMs = 1'000;
+// Past the follow-ups of the last save (its full-text entry and sync checkpoint, 2 s later).
+constexpr qint64 quietAfterTypingMs = 2'500;
 constexpr int windowWidth = 1440;
 constexpr int windowHeight = 900;
 constexpr qint64 oneMegabyte = 1'000'000;
@@ -571,12 +572,12 @@ void measureStatusFilter(RunningProgram& program, const LibraryFolder& folder)
             bareShown(int(folder.taskRows.size()))));
         runFor(50);
     }
-    const auto line = [&](const char* what, const std::vector<double>& program,
+    const auto line = [&](const char* what, const std::vector<double>& times,
                           const std::vector<double>& bareTimes) {
-        const double p95 = percentile(program, 0.95);
+        const double p95 = percentile(times, 0.95);
         std::printf("10,000-task library, sidebar status filter %s: program p50 %.2f ms p95 %.2f "
                     "ms, bare p50 %.2f ms p95 %.2f ms: %.2fx at p95; goal (p95 <= 16 ms) %s\n",
-                    what, percentile(program, 0.5), p95, percentile(bareTimes, 0.5),
+                    what, percentile(times, 0.5), p95, percentile(bareTimes, 0.5),
                     percentile(bareTimes, 0.95), p95 / percentile(bareTimes, 0.95),
                     p95 <= 16 ? "HOLDS" : "MISSED");
     };

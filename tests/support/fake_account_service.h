@@ -26,7 +26,10 @@ public:
     {
         int status = 200;
         std::string body{};
-        std::string contentType = "application/json";
+        // With its charset, as the sync service's fake sends it: the bare type would make the
+        // HTTP library compress every reply at its strongest setting, at a cost in CPU that
+        // tests nothing of the program's.
+        std::string contentType = "application/json; charset=utf-8";
         // Held until the service goes, as a server that never answers.
         bool stall = false;
         // Held until release(), as a slow server.

@@ -28,7 +28,7 @@ ConversationEditorService::ConversationEditorService(
                                               m_deps.deletePurge, m_deps.clock))
     // Without a push URL nothing would ever send the prompt entries a checkpoint records.
     , m_followUps(std::make_unique<SaveFollowUps>(
-          this, m_deps.clock, m_deps.dialogs, m_deps.search, *m_outbox,
+          this, m_deps.clock, m_deps.database, m_deps.dialogs, m_deps.search, *m_outbox,
           dynamic_cast<const DisabledForegroundAutoSyncDispatcher*>(&m_deps.autoSyncDispatcher) ==
               nullptr,
           m_deps.logger))

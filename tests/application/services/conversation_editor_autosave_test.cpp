@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +80,7 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
               u"first"_s);
 
     clock.advance(1);
+    settleWithWorker(); // the index entry is written there
     const auto entries = entriesOf(SyncEntityType::dialog, id);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].operation, PendingMutationOperation::create);
@@ -91,6 +94,53 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
               R"("completedAt":null,"reopenedAt":null})");
     EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
               u"first second"_s);
+}
+
+TEST_F(EditorAutosaveTest, TheIndexEntryOfASaveIsWrittenOnTheWorkerNotTheWindowsThread)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"first"_s);
+    clock.advance(400);
+    settleWithWorker();
+    static const QRegularExpression indexStatement(uR"(\bdialog_fts\b)"_s);
+
+    test::StatementLog window(db());
+    type(u" second"_s);
+    clock.advance(400 + ConversationEditorService::indexRefreshDelayMs);
+    settleWithWorker();
+    const QStringList indexStatements = window.take().filter(indexStatement);
+    EXPECT_TRUE(indexStatements.isEmpty()) << indexStatements.join(u'\n').toStdString();
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
+              u"first second"_s);
+}
+
+TEST_F(EditorAutosaveTest, IndexEntriesStillOnTheirWayAreWrittenBeforeTheEditorCloses)
+{
+    auto& service = makeEditor();
+    service.selectConversation(u"c1"_s);
+    const QString id = activeId();
+    type(u"first"_s);
+    clock.advance(400);
+    settleWithWorker();
+
+    // The worker is busy elsewhere: the refresh waits behind that job when the editor closes.
+    std::promise<void> release;
+    QFuture<void> busy = database->runOnWorker(
+        [held = release.get_future().share()](sql::Connection&) { held.wait(); });
+    type(u" second"_s);
+    clock.advance(400 + ConversationEditorService::indexRefreshDelayMs);
+    type(u" third"_s);
+    editor.reset();
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
+              u"first second third"_s);
+
+    release.set_value();
+    busy.waitForFinished();
+    settleWithWorker();
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
+              u"first second third"_s);
 }
 
 TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
@@ -503,6 +553,9 @@ TEST_P(EditorLifecycleTest, BoundariesFlushCheckpointAndRefreshAtOnceThenWakeThe
     const auto entries = entriesOf(SyncEntityType::dialog, id);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(fieldsOf(entries[0])["draftText"], "stored pending");
+    // The index entry is handed to the worker at once; written here when the window closes.
+    if (GetParam().state != AppLifecycleState::detached)
+        settleWithWorker();
     EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
               u"stored pending"_s);
     EXPECT_EQ(clock.activeTimerCount(), 0);

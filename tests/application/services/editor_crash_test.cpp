@@ -28,6 +28,10 @@ constexpr qint64 checkpointDelayMs = 2000;
 // Room for a timer that fires late on a loaded machine.
 constexpr qint64 timerSlackMs = 300;
 constexpr auto testBudget = std::chrono::seconds(30);
+// Past the budget the runs go on until this many kills have been checked: a loaded machine
+// spends much of the budget starting children, and fewer kills would prove too little.
+constexpr int leastKills = 4;
+constexpr auto longestRun = std::chrono::seconds(150);
 
 qint64 wallNowMs()
 {
@@ -143,9 +147,11 @@ TEST(EditorCrashTest, TextOlderThanTheAutosaveSurvivesAKillAtAnyMoment)
     const auto started = std::chrono::steady_clock::now();
     int kills = 0;
     qsizetype longest = 0;
-    while (std::chrono::steady_clock::now() - started < testBudget) {
-        const bool timeForALongRun =
-            std::chrono::steady_clock::now() - started < testBudget - std::chrono::seconds(5);
+    const auto elapsed = [&] {
+        return std::chrono::steady_clock::now() - started;
+    };
+    while (elapsed() < testBudget || (kills < leastKills && elapsed() < longestRun)) {
+        const bool timeForALongRun = elapsed() < testBudget - std::chrono::seconds(5);
         const KillPlan plan = drawKillPlan(random, timeForALongRun);
         const qint64 runFor = random.bounded(150, 2500); // for a kill at any moment
         SCOPED_TRACE(testing::Message()
@@ -217,7 +223,7 @@ TEST(EditorCrashTest, TextOlderThanTheAutosaveSurvivesAKillAtAnyMoment)
         }
         longest = stored.draftText.size();
     }
-    EXPECT_GT(kills, 3);
+    EXPECT_GE(kills, leastKills);
     EXPECT_GT(longest, 0);
 }
 

@@ -509,11 +509,16 @@ void ComposerAutosave::didChangeAppLifecycleState(AppLifecycleState state)
                          [this] { m_deps.autoSyncDispatcher.flushNowIfNeeded(); });
         return;
     }
-    runLifecycleTask(u"flush_editor_state_for_lifecycle_boundary"_s, [this, &session] {
-        saveEverythingPending();
-        if (!session.disposed)
-            m_deps.autoSyncDispatcher.flushNowIfNeeded();
-    });
+    // Past a closing window the program may end before the worker's queue is run.
+    const PendingIndexRefresh indexRefresh = state == AppLifecycleState::detached
+                                                 ? PendingIndexRefresh::writtenHere
+                                                 : PendingIndexRefresh::toWorker;
+    runLifecycleTask(u"flush_editor_state_for_lifecycle_boundary"_s,
+                     [this, &session, indexRefresh] {
+                         saveEverythingPending(indexRefresh);
+                         if (!session.disposed)
+                             m_deps.autoSyncDispatcher.flushNowIfNeeded();
+                     });
 }
 
 void ComposerAutosave::saveBeforeClosing()
@@ -521,15 +526,20 @@ void ComposerAutosave::saveBeforeClosing()
     if (m_session.disposed)
         return;
     // No sync is started: the library may be closing because it may no longer sync.
-    runLifecycleTask(u"flush_editor_state_before_closing"_s, [this] { saveEverythingPending(); });
+    runLifecycleTask(u"flush_editor_state_before_closing"_s,
+                     [this] { saveEverythingPending(PendingIndexRefresh::writtenHere); });
 }
 
-void ComposerAutosave::saveEverythingPending()
+void ComposerAutosave::saveEverythingPending(PendingIndexRefresh indexRefresh)
 {
     flush();
     if (!m_session.disposed)
         m_followUps.runPendingCheckpoint();
-    if (!m_session.disposed)
+    if (m_session.disposed)
+        return;
+    if (indexRefresh == PendingIndexRefresh::writtenHere)
+        m_followUps.finishIndexRefreshes();
+    else
         m_followUps.runPendingIndexRefresh();
 }
 

@@ -129,7 +129,14 @@ private:
     // came from elsewhere, and the edits keep the version they were typed on.
     void trackRowBeforeOwnWrite(const QString& dialogId);
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
-    void saveEverythingPending();
+    // Where the waiting full-text refresh is written: on the worker, or here before returning
+    // (the editor is going, and the worker's queue may go with the library).
+    enum class PendingIndexRefresh
+    {
+        toWorker,
+        writtenHere
+    };
+    void saveEverythingPending(PendingIndexRefresh indexRefresh);
     void runLifecycleTask(const QString& name, const std::function<void()>& task);
 
     const ConversationEditorDependencies& m_deps;

@@ -3,6 +3,8 @@
 #include "application/services/conversation_editing/editor_outbox.h"
 #include "core/logging/app_logger.h"
 #include "core/utils/clock.h"
+#include "core/utils/future_watch.h"
+#include "infrastructure/database/app_database.h"
 #include "infrastructure/repositories/dialog_repository.h"
 #include "infrastructure/repositories/search_repository.h"
 
@@ -43,10 +45,13 @@ void SaveFollowUps::PendingDialog::pause()
     m_timer->stop();
 }
 
-SaveFollowUps::SaveFollowUps(QObject* context, Clock& clock, DialogRepository& dialogs,
-                             SearchRepository& search, EditorOutbox& outbox,
-                             bool checkpointsEnabled, AppLogger& logger)
-    : m_dialogs(dialogs)
+SaveFollowUps::SaveFollowUps(QObject* context, Clock& clock, AppDatabase& database,
+                             DialogRepository& dialogs, SearchRepository& search,
+                             EditorOutbox& outbox, bool checkpointsEnabled, AppLogger& logger)
+    : m_context(context)
+    , m_database(database)
+    , m_logger(logger)
+    , m_dialogs(dialogs)
     , m_search(search)
     , m_outbox(outbox)
     , m_checkpointsEnabled(checkpointsEnabled)
@@ -81,7 +86,37 @@ void SaveFollowUps::scheduleIndexRefresh(const QString& dialogId)
 void SaveFollowUps::runPendingIndexRefresh()
 {
     if (const auto dialogId = m_indexRefresh->take())
-        m_search.syncDialogIndex(*dialogId);
+        refreshIndexOnWorker(*dialogId);
+}
+
+void SaveFollowUps::refreshIndexOnWorker(const QString& dialogId)
+{
+    ++m_refreshesOnWorker[dialogId];
+    // One transaction: the text read is the text indexed, even if a save commits meanwhile
+    // (that save schedules a refresh of its own, which the worker runs after this one).
+    const QFuture<void> written = m_database.runOnWorker([dialogId](sql::Connection& connection) {
+        connection.transaction([&] { SearchRepository(connection).syncDialogIndex(dialogId); });
+    });
+    whenFinished(m_context, written, [this, dialogId](QFuture<void> finished) {
+        if (--m_refreshesOnWorker[dialogId] == 0)
+            m_refreshesOnWorker.remove(dialogId);
+        try {
+            finished.waitForFinished(); // finished: only rethrows
+        } catch (const std::exception& error) {
+            m_logger.warning(u"conversation editor search index refresh failed"_s,
+                             LogCategory::storage, {}, LogValue(error));
+        }
+    });
+}
+
+void SaveFollowUps::finishIndexRefreshes()
+{
+    QStringList dialogIds = m_refreshesOnWorker.keys();
+    if (const auto waiting = m_indexRefresh->take(); waiting && !dialogIds.contains(*waiting))
+        dialogIds.append(*waiting);
+    // The same texts the worker reads: writing them here again changes nothing if it got there.
+    for (const QString& dialogId : std::as_const(dialogIds))
+        m_search.syncDialogIndex(dialogId);
 }
 
 void SaveFollowUps::refreshIndexNow(const QString& dialogId)

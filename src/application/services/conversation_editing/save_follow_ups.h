@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,7 @@ class QObject;
 
 namespace vellora {
 
+class AppDatabase;
 class AppLogger;
 class Clock;
 class ClockTimer;
@@ -20,13 +22,15 @@ class SearchRepository;
 // The two follow-ups of a composer save, each 2 s after the last save so that typing costs
 // neither: the prompt's full-text entry, and the sync checkpoint that hands its text to the
 // outbox (never with the automatic sync switched off). Either runs at once when asked.
+// A waiting full-text entry is written on the database's worker: indexing a long prompt takes
+// longer than a frame, and the typist may go on meanwhile.
 class SaveFollowUps
 {
 public:
     static constexpr qint64 checkpointDelayMs = 2000;
     static constexpr qint64 indexRefreshDelayMs = 2000;
 
-    SaveFollowUps(QObject* context, Clock& clock, DialogRepository& dialogs,
+    SaveFollowUps(QObject* context, Clock& clock, AppDatabase& database, DialogRepository& dialogs,
                   SearchRepository& search, EditorOutbox& outbox, bool checkpointsEnabled,
                   AppLogger& logger);
     ~SaveFollowUps();
@@ -34,7 +38,11 @@ public:
     bool checkpointsEnabled() const { return m_checkpointsEnabled; }
 
     void scheduleIndexRefresh(const QString& dialogId);
+    // Hands the waiting refresh to the worker at once.
     void runPendingIndexRefresh();
+    // Writes the waiting refresh, and those the worker has not finished, before returning: for
+    // the end of the editor, after which the worker's queue may be dropped.
+    void finishIndexRefreshes();
     void refreshIndexNow(const QString& dialogId);
     // The composer's text moved on: the next save schedules the refresh again.
     void cancelIndexRefreshOf(const QString& dialogId);
@@ -74,6 +82,11 @@ private:
         std::optional<QString> m_dialogId;
     };
 
+    void refreshIndexOnWorker(const QString& dialogId);
+
+    QObject* m_context;
+    AppDatabase& m_database;
+    AppLogger& m_logger;
     DialogRepository& m_dialogs;
     SearchRepository& m_search;
     EditorOutbox& m_outbox;
@@ -81,6 +94,8 @@ private:
     CheckpointBase m_checkpointBase;
     std::unique_ptr<PendingDialog> m_checkpoint;
     std::unique_ptr<PendingDialog> m_indexRefresh;
+    // Prompts whose refresh the worker has not finished, with how many are on their way.
+    QHash<QString, int> m_refreshesOnWorker;
 };
 
 } // namespace vellora
