@@ -33,6 +33,17 @@ protected:
         return *editor;
     }
 
+    // A new prompt of the task "c1" holding `text`, saved and indexed; its id.
+    QString savedNewPrompt(const QString& text)
+    {
+        makeEditor().selectConversation(u"c1"_s);
+        const QString id = activeId();
+        type(text);
+        clock.advance(400);
+        settleWithWorker();
+        return id;
+    }
+
     test::RecordingLogger log;
 };
 
@@ -76,8 +87,7 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
     clock.advance(400); // a later save: index and checkpoint wait 2 s
     clock.advance(1999);
     EXPECT_TRUE(entriesOf(SyncEntityType::dialog, id).empty());
-    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
-              u"first"_s);
+    EXPECT_EQ(indexedBody(id), u"first"_s);
 
     clock.advance(1);
     settleWithWorker(); // the index entry is written there
@@ -92,18 +102,12 @@ TEST_F(EditorAutosaveTest, IndexAndOutboxFollowTwoSecondsAfterTheLastSave)
               R"({"conversationId":"c1","status":"OPEN","draftText":"first second",)"
               R"("sortOrder":1,"createdAt":1700000000400,"updatedAt":1700000000800,)"
               R"("completedAt":null,"reopenedAt":null})");
-    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
-              u"first second"_s);
+    EXPECT_EQ(indexedBody(id), u"first second"_s);
 }
 
 TEST_F(EditorAutosaveTest, TheIndexEntryOfASaveIsWrittenOnTheWorkerNotTheWindowsThread)
 {
-    auto& service = makeEditor();
-    service.selectConversation(u"c1"_s);
-    const QString id = activeId();
-    type(u"first"_s);
-    clock.advance(400);
-    settleWithWorker();
+    const QString id = savedNewPrompt(u"first"_s);
     static const QRegularExpression indexStatement(uR"(\bdialog_fts\b)"_s);
 
     test::StatementLog window(db());
@@ -112,18 +116,12 @@ TEST_F(EditorAutosaveTest, TheIndexEntryOfASaveIsWrittenOnTheWorkerNotTheWindows
     settleWithWorker();
     const QStringList indexStatements = window.take().filter(indexStatement);
     EXPECT_TRUE(indexStatements.isEmpty()) << indexStatements.join(u'\n').toStdString();
-    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
-              u"first second"_s);
+    EXPECT_EQ(indexedBody(id), u"first second"_s);
 }
 
 TEST_F(EditorAutosaveTest, IndexEntriesStillOnTheirWayAreWrittenBeforeTheEditorCloses)
 {
-    auto& service = makeEditor();
-    service.selectConversation(u"c1"_s);
-    const QString id = activeId();
-    type(u"first"_s);
-    clock.advance(400);
-    settleWithWorker();
+    const QString id = savedNewPrompt(u"first"_s);
 
     // The worker is busy elsewhere: the refresh waits behind that job when the editor closes.
     std::promise<void> release;
@@ -133,14 +131,12 @@ TEST_F(EditorAutosaveTest, IndexEntriesStillOnTheirWayAreWrittenBeforeTheEditorC
     clock.advance(400 + ConversationEditorService::indexRefreshDelayMs);
     type(u" third"_s);
     editor.reset();
-    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
-              u"first second third"_s);
+    EXPECT_EQ(indexedBody(id), u"first second third"_s);
 
     release.set_value();
     busy.waitForFinished();
     settleWithWorker();
-    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
-              u"first second third"_s);
+    EXPECT_EQ(indexedBody(id), u"first second third"_s);
 }
 
 TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
@@ -556,8 +552,7 @@ TEST_P(EditorLifecycleTest, BoundariesFlushCheckpointAndRefreshAtOnceThenWakeThe
     // The index entry is handed to the worker at once; written here when the window closes.
     if (GetParam().state != AppLifecycleState::detached)
         settleWithWorker();
-    EXPECT_EQ(*db().selectValue<QString>(u"SELECT body FROM dialog_fts WHERE dialog_id = ?"_s, id),
-              u"stored pending"_s);
+    EXPECT_EQ(indexedBody(id), u"stored pending"_s);
     EXPECT_EQ(clock.activeTimerCount(), 0);
 }
 

@@ -183,6 +183,15 @@ protected:
             QStringLiteral("SELECT count(*) FROM dialog_fts WHERE dialog_id = ?"), dialogId);
     }
 
+    // The prompt's text as the full-text index holds it.
+    QString indexedBody(const QString& dialogId)
+    {
+        return db()
+            .selectValue<QString>(QStringLiteral("SELECT body FROM dialog_fts WHERE dialog_id = ?"),
+                                  dialogId)
+            .value_or(QString());
+    }
+
     // A stored prompt the server has seen (a server row version in its sync metadata).
     void addServerKnownDialog(const QString& id, const QString& taskId, const QString& text,
                               const QString& status = QStringLiteral("OPEN"))
