@@ -139,6 +139,30 @@ TEST_F(EditorAutosaveTest, IndexEntriesStillOnTheirWayAreWrittenBeforeTheEditorC
     EXPECT_EQ(indexedBody(id), u"first second third"_s);
 }
 
+TEST_F(EditorAutosaveTest, AClosingWindowWritesTheIndexOnceWhateverTheEditorDoesAfter)
+{
+    const QString id = savedNewPrompt(u"first"_s);
+    std::promise<void> release;
+    QFuture<void> busy = database->runOnWorker(
+        [held = release.get_future().share()](sql::Connection&) { held.wait(); });
+    type(u" second"_s);
+    clock.advance(400 + ConversationEditorService::indexRefreshDelayMs);
+
+    static const QRegularExpression indexStatement(uR"(\bdialog_fts\b)"_s);
+    test::StatementLog window(db());
+    editor->didChangeAppLifecycleState(AppLifecycleState::detached);
+    EXPECT_FALSE(window.take().filter(indexStatement).isEmpty());
+    editor.reset();
+    const QStringList again = window.take().filter(indexStatement);
+    EXPECT_TRUE(again.isEmpty()) << again.join(u'\n').toStdString();
+    EXPECT_EQ(indexedBody(id), u"first second"_s);
+
+    release.set_value();
+    busy.waitForFinished();
+    settleWithWorker();
+    EXPECT_EQ(indexedBody(id), u"first second"_s);
+}
+
 TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
 {
     addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);

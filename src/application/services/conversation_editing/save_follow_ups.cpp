@@ -91,15 +91,17 @@ void SaveFollowUps::runPendingIndexRefresh()
 
 void SaveFollowUps::refreshIndexOnWorker(const QString& dialogId)
 {
-    ++m_refreshesOnWorker[dialogId];
+    const quint64 ticket = ++m_lastRefreshTicket;
+    m_lastRefreshOnWorker.insert(dialogId, ticket);
     // One transaction: the text read is the text indexed, even if a save commits meanwhile
     // (that save schedules a refresh of its own, which the worker runs after this one).
     const QFuture<void> written = m_database.runOnWorker([dialogId](sql::Connection& connection) {
         connection.transaction([&] { SearchRepository(connection).syncDialogIndex(dialogId); });
     });
-    whenFinished(m_context, written, [this, dialogId](QFuture<void> finished) {
-        if (--m_refreshesOnWorker[dialogId] == 0)
-            m_refreshesOnWorker.remove(dialogId);
+    whenFinished(m_context, written, [this, dialogId, ticket](QFuture<void> finished) {
+        // The worker runs its jobs in turn: the prompt's last refresh ended, so did the earlier.
+        if (m_lastRefreshOnWorker.value(dialogId) == ticket)
+            m_lastRefreshOnWorker.remove(dialogId);
         try {
             finished.waitForFinished(); // finished: only rethrows
         } catch (const std::exception& error) {
@@ -111,10 +113,12 @@ void SaveFollowUps::refreshIndexOnWorker(const QString& dialogId)
 
 void SaveFollowUps::finishIndexRefreshes()
 {
-    QStringList dialogIds = m_refreshesOnWorker.keys();
+    QStringList dialogIds = m_lastRefreshOnWorker.keys();
     if (const auto waiting = m_indexRefresh->take(); waiting && !dialogIds.contains(*waiting))
         dialogIds.append(*waiting);
     // The same texts the worker reads: writing them here again changes nothing if it got there.
+    // Written, they need not be written here again when the editor closes after the window.
+    m_lastRefreshOnWorker.clear();
     for (const QString& dialogId : std::as_const(dialogIds))
         m_search.syncDialogIndex(dialogId);
 }

@@ -94,8 +94,9 @@ private:
     CheckpointBase m_checkpointBase;
     std::unique_ptr<PendingDialog> m_checkpoint;
     std::unique_ptr<PendingDialog> m_indexRefresh;
-    // Prompts whose refresh the worker has not finished, with how many are on their way.
-    QHash<QString, int> m_refreshesOnWorker;
+    // Prompts whose refresh the worker has not finished, with the ticket of the last one asked.
+    QHash<QString, quint64> m_lastRefreshOnWorker;
+    quint64 m_lastRefreshTicket = 0;
 };
 
 } // namespace vellora
