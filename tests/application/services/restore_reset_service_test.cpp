@@ -26,8 +26,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 using test::waitForFinished;
 
-const QString account = u"acc"_s;
-const SyncPushContext resetContext{account, u"device-1"_s, u"Desk"_s};
+const QString resetAccount = u"acc"_s;
+const SyncPushContext resetContext{resetAccount, u"device-1"_s, u"Desk"_s};
 
 class RestoreResetServiceTest : public test::RepositoryTest
 {
@@ -35,7 +35,7 @@ protected:
     ~RestoreResetServiceTest() override { worker.stop(); }
 
     RestoreResetMarker pendingMarker(const RestoreResetExpectedCounts& counts,
-                                     std::optional<QString> accountId = account)
+                                     std::optional<QString> accountId = resetAccount)
     {
         RestoreResetMarker marker;
         marker.restoreResetRequired = true;
@@ -96,7 +96,7 @@ protected:
     bool lockHeld() { return count(u"local_library_operation_locks"_s) == 1; }
     std::optional<SyncState> syncState()
     {
-        return SyncStateRepository(StoreContext(*database, clock)).getByAccountId(account);
+        return SyncStateRepository(StoreContext(*database, clock)).getByAccountId(resetAccount);
     }
     bool markerFilesExist() const
     {
@@ -304,9 +304,9 @@ TEST_F(RestoreResetServiceTest, AnInterruptedLocalCompletionOnlyReleasesTheLockA
 {
     db().transaction([&] {
         LocalLibraryOperationLockRepository(StoreContext(*database, clock))
-            .acquireRestoreResetLockInCurrentTransaction(account, 1, u"restore-1"_s);
+            .acquireRestoreResetLockInCurrentTransaction(resetAccount, 1, u"restore-1"_s);
         SyncStateRepository(StoreContext(*database, clock))
-            .upsertSyncState(account, SyncBootstrapState::ready, std::optional(u"gen-7"_s));
+            .upsertSyncState(resetAccount, SyncBootstrapState::ready, std::optional(u"gen-7"_s));
     });
     RestoreResetMarker marker = pendingMarker({});
     marker.phase = RestoreResetMarker::baselineUploading;
@@ -344,7 +344,7 @@ TEST_F(RestoreResetServiceTest, AMarkerWithoutAccountIsClaimedWithFreshCountsBef
 
     ASSERT_TRUE(claimed);
     EXPECT_EQ(requestsWhenClaimed, 0u);
-    EXPECT_EQ(claimed->accountId, account);
+    EXPECT_EQ(claimed->accountId, resetAccount);
     EXPECT_EQ(
         claimed->expectedCounts,
         (RestoreResetExpectedCounts{
@@ -391,9 +391,9 @@ TEST_F(RestoreResetServiceTest, RefusesMarkersItCannotRunBeforeTouchingAnything)
     const Case cases[] = {
         {"another account", u" other "_s, RestoreResetMarker::baselineUploading,
          "restore reset belongs to a different or unknown account."},
-        {"import not finished", account, RestoreResetMarker::importStarted,
+        {"import not finished", resetAccount, RestoreResetMarker::importStarted,
          "backup import did not durably finish replacing the local library."},
-        {"unknown phase", account, u"SOMETHING_NEW"_s,
+        {"unknown phase", resetAccount, u"SOMETHING_NEW"_s,
          "unsupported active restore reset phase: SOMETHING_NEW."},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 namespace vellora {
 namespace {
 
-std::string failureOf(const std::function<void()>& read)
+std::string wireFailureOf(const std::function<void()>& read)
 {
     try {
         read();
@@ -62,7 +62,7 @@ void runReaderCases(const char* base, const std::vector<ReaderCase<Record>>& cas
         const Json payload = changed(base, row.change, row.drop);
         SCOPED_TRACE(payload.dump());
         if (row.failure) {
-            EXPECT_EQ(failureOf([&] { Record::fromJson(payload); }), row.failure);
+            EXPECT_EQ(wireFailureOf([&] { Record::fromJson(payload); }), row.failure);
             continue;
         }
         std::optional<Record> record;
@@ -161,12 +161,12 @@ TEST(SyncWireRecordsTest, APushReplyGivesEveryResultInOrderOrNothing)
          "Unsupported sync push result status: Success"},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(failureOf([&] { read(row.reply, syncPushReplyTexts); }), row.failure)
+        EXPECT_EQ(wireFailureOf([&] { read(row.reply, syncPushReplyTexts); }), row.failure)
             << row.reply;
 
-    EXPECT_EQ(failureOf([&] { read("[]", restoreBaselineReplyTexts); }),
+    EXPECT_EQ(wireFailureOf([&] { read("[]", restoreBaselineReplyTexts); }),
               "restore baseline response must be a JSON object.");
-    EXPECT_EQ(failureOf([&] { read("{}", restoreBaselineReplyTexts); }),
+    EXPECT_EQ(wireFailureOf([&] { read("{}", restoreBaselineReplyTexts); }),
               "restore baseline response must contain a \"results\" list.");
 
     const auto results = read(R"({"results":[{"status":"success","clientMutationId":"m2"},
@@ -277,7 +277,7 @@ TEST(SyncWireRecordsTest, PullChangesReadByTheStrictRulesAndTheTimestampRule)
              "sync pull field \"rowVersion\" must be an integer."},
             {R"({"deletedAt":"","committedAt":true})", badDeletedAt},
         });
-    EXPECT_EQ(failureOf([] { SyncPullChange::fromJson(Json::parse("[1]")); }),
+    EXPECT_EQ(wireFailureOf([] { SyncPullChange::fromJson(Json::parse("[1]")); }),
               "sync pull change entries must be objects.");
 }
 
@@ -308,7 +308,7 @@ TEST(SyncWireRecordsTest, APullPageReadsItsChangesBeforeItsCursorAndFlag)
          "sync pull field \"nextCommitId\" must be an integer."},
     };
     for (const auto& row : failures)
-        EXPECT_EQ(failureOf([&] { SyncPullResponse::fromJson(Json::parse(row.page)); }),
+        EXPECT_EQ(wireFailureOf([&] { SyncPullResponse::fromJson(Json::parse(row.page)); }),
                   row.failure)
             << row.page;
 
@@ -422,7 +422,7 @@ TEST(SyncStateRecordsTest, TheStateReplyIsReadInItsOrder)
             {R"({"visibleCounts":null,"restore":null})",
              "sync visible counts must be a JSON object."},
         });
-    EXPECT_EQ(failureOf([] { S::fromJson(Json::parse("[]")); }),
+    EXPECT_EQ(wireFailureOf([] { S::fromJson(Json::parse("[]")); }),
               "sync state response must be a JSON object.");
 }
 
@@ -463,7 +463,7 @@ TEST(SyncStateRecordsTest, RestoreRepliesNeedNonBlankTextsHeldAsReceived)
             {R"({"restoreId":null,"status":" "})",
              "restore reset field \"restoreId\" must be a string."},
         });
-    EXPECT_EQ(failureOf([] { Start::fromJson(Json::parse("[]")); }),
+    EXPECT_EQ(wireFailureOf([] { Start::fromJson(Json::parse("[]")); }),
               "restore reset start response must be a JSON object.");
 
     using Complete = RestoreResetCompleteResponse;
@@ -478,7 +478,7 @@ TEST(SyncStateRecordsTest, RestoreRepliesNeedNonBlankTextsHeldAsReceived)
             {R"({"syncGenerationId":" "})",
              "restore reset field \"syncGenerationId\" must be a string."},
         });
-    EXPECT_EQ(failureOf([] { Complete::fromJson(Json::parse("\"done\"")); }),
+    EXPECT_EQ(wireFailureOf([] { Complete::fromJson(Json::parse("\"done\"")); }),
               "restore reset complete response must be a JSON object.");
 }
 

@@ -401,7 +401,7 @@ TEST_F(RecorderTest, RefusedRecordingsWriteNothingAndRollTheCallersEditBack)
 
 TEST_F(RecorderTest, RefusingIdGeneratorOrUnencodableFieldsFailBeforeAnythingIsWritten)
 {
-    class RefusingIdGenerator final : public IdGenerator
+    class RefusingIds final : public IdGenerator
     {
     public:
         QString newId() const override
@@ -409,7 +409,7 @@ TEST_F(RecorderTest, RefusingIdGeneratorOrUnencodableFieldsFailBeforeAnythingIsW
             throw std::logic_error("Snapshot appliers do not generate ids.");
         }
     };
-    const RefusingIdGenerator refusing;
+    const RefusingIds refusing;
     EXPECT_THROW(LocalSyncMutationRecorder(context(), refusing)
                      .recordMutation(SyncEntityType::snippet, u"s1"_s, Create,
                                      nlohmann::ordered_json::object()),

@@ -29,7 +29,8 @@ using State = ConversationKanbanViewState;
 using Grouping = ConversationKanbanGroupingMode;
 using Order = ConversationKanbanOrderMode;
 
-ConversationSummary task(const QString& id, const QString& status, int priority, qint64 updatedAt)
+ConversationSummary boardTask(const QString& id, const QString& status, int priority,
+                              qint64 updatedAt)
 {
     ConversationSummary summary;
     summary.id = id;
@@ -50,9 +51,9 @@ protected:
     {
         // Many open tasks of two priorities, so that columns scroll.
         for (int i = 0; i < 40; ++i)
-            tasks->push_back(task(u"o"_s + QString::number(i), u"OPEN"_s, i % 2 ? 5 : 3,
-                                  clock.nowMs() - i * 1000));
-        tasks->push_back(task(u"d1"_s, u"DONE"_s, 3, clock.nowMs() - 20));
+            tasks->push_back(boardTask(u"o"_s + QString::number(i), u"OPEN"_s, i % 2 ? 5 : 3,
+                                       clock.nowMs() - i * 1000));
+        tasks->push_back(boardTask(u"d1"_s, u"DONE"_s, 3, clock.nowMs() - 20));
         board = std::make_unique<ConversationKanbanBoard>(
             clock, controller,
             ConversationKanbanBoard::Callbacks{
@@ -401,7 +402,7 @@ TEST(ConversationKanbanCardMetricsTest, ACardIsAsTallAsItsTitleLaidOut)
     for (const Case& c : cases) {
         for (const qreal width : {272.0, 300.0, 336.0}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(width)));
-            ConversationSummary summary = task(u"t"_s, u"OPEN"_s, 3, now - 1000);
+            ConversationSummary summary = boardTask(u"t"_s, u"OPEN"_s, 3, now - 1000);
             summary.rawTitle = c.title;
             summary.pinned = c.pinned;
             const QString saved = u"just now"_s;

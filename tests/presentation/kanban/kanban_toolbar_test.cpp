@@ -41,7 +41,7 @@ ConversationSummary task(const QString& id, const QString& projectId, const QStr
     return summary;
 }
 
-ConversationStatusFilter filterOf(const QStringList& statuses)
+ConversationStatusFilter toolbarFilterOf(const QStringList& statuses)
 {
     return ConversationStatusFilter::selected(statuses);
 }
@@ -263,12 +263,12 @@ TEST_F(KanbanToolbarTest, TheScopeEmptyStateOffersOnlyTheWideningsThatApply)
         bool allStatuses;
     };
     const Case cases[] = {
-        {u"rnd"_s, filterOf({DialogStatus::draft, DialogStatus::open}),
+        {u"rnd"_s, toolbarFilterOf({DialogStatus::draft, DialogStatus::open}),
          u"Nothing matches R&D \u00B7 DRAFT, OPEN."_s, true, true},
-        {u"rnd"_s, filterOf({DialogStatus::open}), u"Nothing matches R&D \u00B7 OPEN."_s, true,
-         true},
-        {std::nullopt, filterOf({DialogStatus::rejected}), u"Nothing matches REJECTED."_s, false,
-         true},
+        {u"rnd"_s, toolbarFilterOf({DialogStatus::open}), u"Nothing matches R&D \u00B7 OPEN."_s,
+         true, true},
+        {std::nullopt, toolbarFilterOf({DialogStatus::rejected}), u"Nothing matches REJECTED."_s,
+         false, true},
     };
     show();
     for (const Case& c : cases) {
@@ -288,7 +288,7 @@ TEST_F(KanbanToolbarTest, TheScopeEmptyStateOffersOnlyTheWideningsThatApply)
     click(button(u"workspaceKanbanScopeAllStatuses"_s));
     EXPECT_EQ(stored.statusFilter(), ConversationStatusFilter::all());
     selectedProjectId = u"web"_s;
-    stored = stored.copyWith({.statusFilter = filterOf({DialogStatus::rejected})});
+    stored = stored.copyWith({.statusFilter = toolbarFilterOf({DialogStatus::rejected})});
     feed();
     click(button(u"workspaceKanbanScopeAllProjects"_s));
     ASSERT_EQ(chosenProjects.size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(KanbanToolbarTest, AStateThatFollowsAnotherIsLaidOutInFull)
     // An empty project picked after a search was cleared: the state's text and buttons change
     // while the board keeps its size.
     options.push_back({u"none"_s, u"[No project]"_s, 0, 0});
-    stored = stored.copyWith({.statusFilter = filterOf({DialogStatus::open})});
+    stored = stored.copyWith({.statusFilter = toolbarFilterOf({DialogStatus::open})});
     show();
     QTest::keyClicks(&field(), u"zzz"_s);
     ASSERT_NE(state(), nullptr);
@@ -473,11 +473,11 @@ TEST_F(KanbanToolbarTest, TheStatusButtonNamesTheFilterAndHighlightsWhileFilteri
     const Case cases[] = {
         {ConversationStatusFilter::all(), u"All statuses"_s, u"Filter by task status"_s,
          u"conversation-status-filter-glyph-all"_s},
-        {filterOf(
+        {toolbarFilterOf(
              {DialogStatus::draft, DialogStatus::open, DialogStatus::done, DialogStatus::rejected}),
          u"4 statuses"_s, u"Filter by task status (DRAFT, OPEN, DONE, REJECTED)"_s,
          u"conversation-status-filter-glyph-filtered"_s},
-        {filterOf({DialogStatus::open, DialogStatus::draft}), u"DRAFT, OPEN"_s,
+        {toolbarFilterOf({DialogStatus::open, DialogStatus::draft}), u"DRAFT, OPEN"_s,
          u"Filter by task status (DRAFT, OPEN)"_s, u"conversation-status-filter-glyph-filtered"_s},
     };
     show();
@@ -530,7 +530,7 @@ TEST_F(KanbanToolbarTest, RowsAndChipsChangeTheBoardAtOnce)
             click(&picker);
         const size_t before = published.size();
         click(board->findChild<QAbstractButton*>(step.key));
-        EXPECT_EQ(stored.statusFilter(), filterOf(step.expected)) << step.name;
+        EXPECT_EQ(stored.statusFilter(), toolbarFilterOf(step.expected)) << step.name;
         EXPECT_EQ(published.size() > before, step.reported) << step.name;
         EXPECT_EQ(statusMenu() != nullptr, step.open) << step.name;
     }
@@ -597,7 +597,7 @@ TEST_F(KanbanToolbarTest, AtEveryTextScaleAndActiveChipTheStatusMenuFitsTheWindo
             board->statusFilterPicker().setLook(
                 StatusFilterMenuLook{.theme = theme, .textScale = scale});
             for (const QStringList& statuses : chips) {
-                stored = stored.copyWith({.statusFilter = filterOf(statuses)});
+                stored = stored.copyWith({.statusFilter = toolbarFilterOf(statuses)});
                 feed();
                 board->statusFilterPicker().showFilterMenu(false);
                 ASSERT_NE(statusMenu(), nullptr);

@@ -12,8 +12,8 @@ using test::ManualClock;
 constexpr ShortcutKeySide left = ShortcutKeySide::left;
 constexpr ShortcutKeySide right = ShortcutKeySide::right;
 // The value the guide has after a step.
-constexpr bool shown = true;
-constexpr bool hidden = false;
+constexpr bool guideShown = true;
+constexpr bool guideHidden = false;
 
 struct Step
 {
@@ -30,7 +30,7 @@ struct Step
     bool mayUse = true;
     qint64 waitMs = 0;
     // Not checked after a wait, which never changes the value.
-    bool shownAfter = hidden;
+    bool shownAfter = guideHidden;
 };
 
 Step keyStep(Qt::Key key, ShortcutKeyPhase phase, ShortcutKeySide side, bool shownAfter)
@@ -39,23 +39,23 @@ Step keyStep(Qt::Key key, ShortcutKeyPhase phase, ShortcutKeySide side, bool sho
             .shownAfter = shownAfter};
 }
 
-Step press(ShortcutKeySide side, bool shownAfter = hidden)
+Step press(ShortcutKeySide side, bool shownAfter = guideHidden)
 {
     return keyStep(Qt::Key_Control, ShortcutKeyPhase::down, side, shownAfter);
 }
 
-Step repeat(ShortcutKeySide side, bool shownAfter = hidden)
+Step repeat(ShortcutKeySide side, bool shownAfter = guideHidden)
 {
     return keyStep(Qt::Key_Control, ShortcutKeyPhase::repeat, side, shownAfter);
 }
 
-Step release(ShortcutKeySide side, bool shownAfter = hidden)
+Step release(ShortcutKeySide side, bool shownAfter = guideHidden)
 {
     return keyStep(Qt::Key_Control, ShortcutKeyPhase::up, side, shownAfter);
 }
 
 // Any key other than Control (with Control held, as Ctrl+C is).
-Step other(Qt::Key key, ShortcutKeyPhase phase, bool shownAfter = hidden)
+Step other(Qt::Key key, ShortcutKeyPhase phase, bool shownAfter = guideHidden)
 {
     Step step = keyStep(key, phase, ShortcutKeySide::none, shownAfter);
     step.event.modifiers = Qt::ControlModifier;
@@ -108,14 +108,14 @@ std::vector<Step> operator+(std::vector<Step> first, const std::vector<Step>& se
 
 const DoubleTapCase doubleTapCases[] = {
     {"TapThenPressShowsUntilRelease",
-     {press(left), wait(200), release(left), wait(300), press(left, shown), wait(5000),
+     {press(left), wait(200), release(left), wait(300), press(left, guideShown), wait(5000),
       release(left)}},
-    {"HoldOf220IsATap", {press(left), wait(220), release(left), wait(10), press(left, shown)}},
+    {"HoldOf220IsATap", {press(left), wait(220), release(left), wait(10), press(left, guideShown)}},
     {"HoldOf221IsNoTap", {press(left), wait(221), release(left), wait(10), press(left)}},
-    {"PressAt320AfterTheTapShows", tap() + std::vector{wait(320), press(left, shown)}},
+    {"PressAt320AfterTheTapShows", tap() + std::vector{wait(320), press(left, guideShown)}},
     {"PressAt321AfterTheTapShowsNothing", tap() + std::vector{wait(321), press(left)}},
     {"ALatePressCanStartTheNextDoubleTap",
-     tap() + std::vector{wait(400)} + tap() + std::vector{wait(100), press(left, shown)}},
+     tap() + std::vector{wait(400)} + tap() + std::vector{wait(100), press(left, guideShown)}},
     {"AnotherKeyDuringTheTapSpoilsIt",
      {press(left), wait(50), other(Qt::Key_C, keyDown), other(Qt::Key_C, keyUp), wait(50),
       release(left), wait(100), press(left)}},
@@ -123,51 +123,52 @@ const DoubleTapCase doubleTapCases[] = {
      {press(left), wait(50), other(Qt::Key_C, keyRepeat), release(left), wait(100), press(left)}},
     {"AnotherKeyReleasedDuringTheTapDoesNotSpoilIt",
      {press(left), other(Qt::Key_C, keyUp), wait(50), release(left), wait(100),
-      press(left, shown)}},
+      press(left, guideShown)}},
     {"AnotherKeyBeforeTheTapDoesNotSpoilIt", std::vector{other(Qt::Key_C, keyDown), wait(50)} +
                                                  tap() +
-                                                 std::vector{wait(100), press(left, shown)}},
+                                                 std::vector{wait(100), press(left, guideShown)}},
     {"ASpoiledHoldDoesNotSpoilTheNext",
      {press(left), other(Qt::Key_C, keyDown), wait(50), release(left), wait(50), press(left),
-      wait(50), release(left), wait(50), press(left, shown)}},
+      wait(50), release(left), wait(50), press(left, guideShown)}},
     {"MetaIsNoTriggerKey",
-     {keyStep(Qt::Key_Meta, keyDown, left, hidden), wait(50),
-      keyStep(Qt::Key_Meta, keyUp, left, hidden), wait(50),
-      keyStep(Qt::Key_Meta, keyDown, left, hidden)}},
+     {keyStep(Qt::Key_Meta, keyDown, left, guideHidden), wait(50),
+      keyStep(Qt::Key_Meta, keyUp, left, guideHidden), wait(50),
+      keyStep(Qt::Key_Meta, keyDown, left, guideHidden)}},
     {"MetaDuringTheTapSpoilsIt",
      {press(left), other(Qt::Key_Meta, keyDown), other(Qt::Key_Meta, keyUp), wait(50),
       release(left), wait(50), press(left)}},
     {"TapLeftThenPressRight",
-     tap(left) + std::vector{wait(100), press(right, shown), release(right)}},
+     tap(left) + std::vector{wait(100), press(right, guideShown), release(right)}},
     {"ARepeatOfControlKeepsTheHoldsStart",
      {press(left), wait(150), repeat(left), wait(150), release(left), wait(50), press(left)}},
-    {"ARepeatWhileShownKeepsTheGuide", tap() + std::vector{wait(50), press(left, shown), wait(500),
-                                                           repeat(left, shown), release(left)}},
+    {"ARepeatWhileShownKeepsTheGuide",
+     tap() + std::vector{wait(50), press(left, guideShown), wait(500), repeat(left, guideShown),
+                         release(left)}},
     {"AShortcutWhileShownKeepsTheGuide",
-     tap() + std::vector{wait(50), press(left, shown), other(Qt::Key_K, keyDown, shown),
-                         other(Qt::Key_K, keyUp, shown), release(left)}},
-    {"TheReleaseThatHidesIsNoTap", tap() + std::vector{wait(50), press(left, shown), wait(50),
+     tap() + std::vector{wait(50), press(left, guideShown), other(Qt::Key_K, keyDown, guideShown),
+                         other(Qt::Key_K, keyUp, guideShown), release(left)}},
+    {"TheReleaseThatHidesIsNoTap", tap() + std::vector{wait(50), press(left, guideShown), wait(50),
                                                        release(left), wait(50), press(left)}},
     {"WithBothControlsHeldTheSecondReleaseHides",
-     tap() + std::vector{wait(50), press(left, shown), press(right, shown), release(left, shown),
-                         wait(1000), release(right)}},
+     tap() + std::vector{wait(50), press(left, guideShown), press(right, guideShown),
+                         release(left, guideShown), wait(1000), release(right)}},
     {"BothControlsHeldBrieflyMakeOneTap",
      {press(left), wait(50), press(right), wait(50), release(left), wait(50), release(right),
-      wait(50), press(right, shown)}},
+      wait(50), press(right, guideShown)}},
     {"BothControlsHeldTooLongMakeNoTap",
      {press(left), wait(200), press(right), wait(50), release(left), release(right), wait(50),
       press(left)}},
     {"AReleaseOfAnUnheldControlChangesNothing",
-     tap(left) + std::vector{release(right), wait(50), press(left, shown)}},
+     tap(left) + std::vector{release(right), wait(50), press(left, guideShown)}},
     {"ACoveringRouteHidesTheGuide",
-     tap() + std::vector{wait(50), press(left, shown), covered(other(Qt::Key_K, keyDown)),
+     tap() + std::vector{wait(50), press(left, guideShown), covered(other(Qt::Key_K, keyDown)),
                          release(left), wait(50), press(left)}},
     {"ACoveringRouteForgetsTheTap",
      tap() + std::vector{covered(press(left)), release(left), wait(50), press(left)}},
     {"ControlIgnoredWhileCovered",
      std::vector{covered(press(left)), wait(50), covered(release(left)), wait(50),
                  covered(press(left))}},
-    {"ResetHidesTheGuide", tap() + std::vector{wait(50), press(left, shown), resetCall(),
+    {"ResetHidesTheGuide", tap() + std::vector{wait(50), press(left, guideShown), resetCall(),
                                                release(left), wait(50), press(left)}},
     {"ResetForgetsTheTap", tap() + std::vector{resetCall(), wait(50), press(left)}},
     {"ResetForgetsTheHeldKey", {press(left), resetCall(), release(left), wait(50), press(left)}},

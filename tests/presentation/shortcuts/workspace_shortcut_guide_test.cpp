@@ -147,7 +147,7 @@ TEST_F(WorkspaceShortcutGuideTablesTest, KanbanBackIsDimmedWhileTheSearchFieldHa
     EXPECT_EQ(chordsOf(back), (QList<Chord>{{u"⌫"_s}}));
 }
 
-struct ChordCase
+struct GuideChordCase
 {
     const char* name;
     QList<KeyCombination> keys;
@@ -155,12 +155,12 @@ struct ChordCase
     Chord tokens;
 };
 
-void PrintTo(const ChordCase& chordCase, std::ostream* out)
+void PrintTo(const GuideChordCase& chordCase, std::ostream* out)
 {
     *out << chordCase.name;
 }
 
-const ChordCase chordCases[] = {
+const GuideChordCase chordCases[] = {
     {"ControlChordOfAPairElsewhere",
      controlOrMetaActivators(Qt::Key_K, true),
      TargetPlatform::windows,
@@ -217,12 +217,12 @@ const ChordCase chordCases[] = {
      {u"Ctrl"_s, u"KEY"_s}},
 };
 
-class ShortcutGuideChordTest : public ::testing::TestWithParam<ChordCase>
+class ShortcutGuideChordTest : public ::testing::TestWithParam<GuideChordCase>
 {};
 
 TEST_P(ShortcutGuideChordTest, ShowsTheKeyCapsOfThePreferredCombination)
 {
-    const ChordCase& chordCase = GetParam();
+    const GuideChordCase& chordCase = GetParam();
     const QList<WorkspaceShortcutGuideSection> sections =
         buildShortcutGuideSections({guideBinding(u"id"_s, chordCase.keys)}, chordCase.platform);
 

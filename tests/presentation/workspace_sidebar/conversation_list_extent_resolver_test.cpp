@@ -63,7 +63,7 @@ ConversationListExtentResolver resolverOver(const ConversationListEntries& entri
         [](const ConversationListOrderRecord&, qreal) { return tileExtent; });
 }
 
-struct ExtentCase
+struct ResolverExtentCase
 {
     const char* name;
     ConversationListEntries entries;
@@ -71,7 +71,7 @@ struct ExtentCase
     QStringList missingRecords = {};
 };
 
-const std::vector<ExtentCase> extentCases = {
+const std::vector<ResolverExtentCase> extentCases = {
     {"two tasks and the gap between them", {task("a"), task("b")}, {50, 6, 50}},
     {"status separators: first, then further down, with no gaps beside them",
      {status(u"OPEN"_s), task("a"), status(u"DONE"_s), task("b")},
@@ -90,7 +90,7 @@ const std::vector<ExtentCase> extentCases = {
 
 TEST(ConversationListExtentResolverTest, ChildExtentsFollowTheEntries)
 {
-    for (const ExtentCase& testCase : extentCases) {
+    for (const ResolverExtentCase& testCase : extentCases) {
         SCOPED_TRACE(testCase.name);
         ConversationListExtentResolver resolver =
             resolverOver(testCase.entries, testCase.missingRecords);

@@ -26,7 +26,7 @@ const QStringList allStatuses = DialogStatus::all();
 const ModeView normalDefaults{.selectedStatuses = allStatuses, .isStatusGroupingEnabled = true};
 const ModeView searchDefaults{.selectedStatuses = allStatuses};
 
-struct Step
+struct QuickActionStep
 {
     std::function<bool(Controller&)> act;
     bool changed;
@@ -35,32 +35,32 @@ struct Step
 struct QuickActionCase
 {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<QuickActionStep> steps;
     bool endsInSearchMode;
     ModeView expected;
 };
 
-Step toggleStatus(const QString& status, bool changed = true)
+QuickActionStep toggleStatus(const QString& status, bool changed = true)
 {
     return {[=](Controller& c) { return c.toggleCurrentCollapsedStatus(status); }, changed};
 }
-Step toggleDay(const QString& day, bool changed = true)
+QuickActionStep toggleDay(const QString& day, bool changed = true)
 {
     return {[=](Controller& c) { return c.toggleCurrentCollapsedDoneDay(day); }, changed};
 }
-Step statusGrouping(bool on, bool changed)
+QuickActionStep statusGrouping(bool on, bool changed)
 {
     return {[=](Controller& c) { return c.setCurrentStatusGroupingEnabled(on); }, changed};
 }
-Step priorityGrouping(bool on, bool changed)
+QuickActionStep priorityGrouping(bool on, bool changed)
 {
     return {[=](Controller& c) { return c.setCurrentPriorityGroupingEnabled(on); }, changed};
 }
-Step enterSearch(bool changed)
+QuickActionStep enterSearch(bool changed)
 {
     return {[](Controller& c) { return c.enterSearchMode(); }, changed};
 }
-Step exitSearch(bool changed)
+QuickActionStep exitSearch(bool changed)
 {
     return {[](Controller& c) { return c.exitSearchMode(); }, changed};
 }
