@@ -119,7 +119,7 @@ qreal rebuild(const std::vector<ConversationListOrderRecord>& records, const Clo
     binding->showProjectBadge = true;
     ConversationListExtentResolver resolver(
         std::move(body.entries), body.entryRecordsShared(),
-        SidebarConversationListView::tileExtent(binding, cache));
+        SidebarConversationListView::tileExtent(binding, cache, body.listRecords));
     resolver.offsetOfChild(resolver.childCount(), rowWidth);
     return resolver.estimatedMaxScrollExtent().value_or(0);
 }

@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<quint64> sortsMade{0};
 std::atomic<quint64> keepTests{0};
+std::atomic<quint64> recordCopies{0};
 
 using conversation_pack::Pack;
 
@@ -92,9 +93,17 @@ quint64 KeptConversationListOrder::keepTestCount()
     return keepTests;
 }
 
-KeptConversationListOrder::KeptConversationListOrder(
-    std::vector<ConversationListOrderRecord> records)
-    : m_records(std::move(records))
+quint64 KeptConversationListOrder::recordCopyCount()
+{
+    return recordCopies;
+}
+
+KeptConversationListOrder::KeptConversationListOrder()
+    : m_records(std::make_shared<const Records>())
+{}
+
+KeptConversationListOrder::KeptConversationListOrder(Records records)
+    : m_records(std::make_shared<const Records>(std::move(records)))
 {}
 
 const KeptConversationListOrder::Order&
@@ -103,40 +112,63 @@ KeptConversationListOrder::orderIn(ConversationListOrderingMode mode) const
     std::optional<Order>& kept = m_orders[size_t(mode)];
     if (!kept) {
         Order order;
-        order.positions = orderedPositions(m_records, mode, &order.packSizes);
+        order.positions = orderedPositions(*m_records, mode, &order.packSizes);
         kept = std::move(order);
     }
     return *kept;
 }
 
-std::vector<ConversationListOrderRecord>
+KeptConversationListOrder::Records
 KeptConversationListOrder::order(ConversationListOrderingMode mode, const Keep& keep) const
 {
+    const RecordRefs refs = orderedRefs(mode, keep);
+    recordCopies += refs.size();
+    Records ordered;
+    ordered.reserve(refs.size());
+    for (const ConversationListOrderRecord* record : refs)
+        ordered.push_back(*record);
+    return ordered;
+}
+
+KeptConversationListOrder::RecordRefs
+KeptConversationListOrder::orderedRefs(ConversationListOrderingMode mode, const Keep& keep) const
+{
+    const Records& records = *m_records;
     const Order& kept = orderIn(mode);
-    if (!keep)
-        return recordsAt(m_records, kept.positions);
-    keepTests += m_records.size();
-    std::vector<ConversationListOrderRecord> ordered;
-    ordered.reserve(m_records.size());
+    RecordRefs ordered;
+    ordered.reserve(kept.positions.size());
+    if (!keep) {
+        for (const qsizetype position : kept.positions)
+            ordered.push_back(&records[size_t(position)]);
+        return ordered;
+    }
+    keepTests += records.size();
     size_t at = 0;
     for (const qsizetype size : kept.packSizes) {
         qsizetype taken = 0;
         for (qsizetype member = 0; member < size; ++member, ++at) {
-            const ConversationListOrderRecord& record = m_records[size_t(kept.positions[at])];
+            const ConversationListOrderRecord& record = records[size_t(kept.positions[at])];
             if (keep(record)) {
-                ordered.push_back(record);
+                ordered.push_back(&record);
                 ++taken;
             }
         }
         if (taken != 0 && taken != size) {
             // A split pack: its aggregates, and so its place, come from the kept members alone.
-            keepTests += m_records.size();
-            std::vector<ConversationListOrderRecord> part;
-            for (const ConversationListOrderRecord& record : m_records) {
-                if (keep(record))
+            keepTests += records.size();
+            Records part;
+            std::vector<const ConversationListOrderRecord*> partOrigins;
+            for (const ConversationListOrderRecord& record : records) {
+                if (keep(record)) {
                     part.push_back(record);
+                    partOrigins.push_back(&record);
+                }
             }
-            return ConversationListOrdering::order(part, mode);
+            recordCopies += part.size();
+            ordered.clear();
+            for (const qsizetype position : orderedPositions(part, mode))
+                ordered.push_back(partOrigins[size_t(position)]);
+            return ordered;
         }
     }
     return ordered;

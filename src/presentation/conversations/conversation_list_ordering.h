@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,18 +46,26 @@ class KeptConversationListOrder
 {
 public:
     using Keep = std::function<bool(const ConversationListOrderRecord&)>;
+    using Records = std::vector<ConversationListOrderRecord>;
+    using RecordRefs = std::vector<const ConversationListOrderRecord*>;
 
-    KeptConversationListOrder() = default;
-    explicit KeptConversationListOrder(std::vector<ConversationListOrderRecord> records);
+    KeptConversationListOrder();
+    explicit KeptConversationListOrder(Records records);
 
-    const std::vector<ConversationListOrderRecord>& records() const { return m_records; }
+    const Records& records() const { return *m_records; }
+    // The records, for readers that keep pointers into them beyond this object's life.
+    const std::shared_ptr<const Records>& sharedRecords() const { return m_records; }
 
     // The records `keep` accepts (every record without it) in `mode`'s order.
-    std::vector<ConversationListOrderRecord> order(ConversationListOrderingMode mode,
-                                                   const Keep& keep = {}) const;
+    Records order(ConversationListOrderingMode mode, const Keep& keep = {}) const;
+    // The same as pointers into `records()`: a view that only reads them copies none.
+    RecordRefs orderedRefs(ConversationListOrderingMode mode, const Keep& keep = {}) const;
     // How many records `order` has handed to a `keep` in this process: tests count the tests a
     // change costs.
     static quint64 keepTestCount();
+    // How many records have been copied out of kept lists in this process, for tests that
+    // count a change's work.
+    static quint64 recordCopyCount();
 
 private:
     struct Order
@@ -69,7 +78,7 @@ private:
 
     const Order& orderIn(ConversationListOrderingMode mode) const;
 
-    std::vector<ConversationListOrderRecord> m_records;
+    std::shared_ptr<const Records> m_records;
     mutable std::array<std::optional<Order>, 2> m_orders;
 };
 

@@ -16,6 +16,7 @@ namespace vellora {
 namespace {
 
 using Records = std::vector<ConversationListOrderRecord>;
+using RecordRefs = NotepadConversationProjection::RecordRefs;
 
 bool isListed(const ConversationListOrderRecord& record,
               const NotepadConversationProjectionInput& input)
@@ -24,63 +25,64 @@ bool isListed(const ConversationListOrderRecord& record,
            input.statusFilter.isSelected(record.status);
 }
 
-Records filtered(const Records& records, const NotepadConversationProjectionInput& input)
+RecordRefs filtered(const Records& records, const NotepadConversationProjectionInput& input)
 {
-    Records kept;
+    RecordRefs kept;
     for (const ConversationListOrderRecord& record : records) {
         if (isListed(record, input))
-            kept.push_back(record);
+            kept.push_back(&record);
     }
     return kept;
 }
 
-Records inSearchOrder(const Records& kept, const QStringList& searchOrder)
+RecordRefs inSearchOrder(const RecordRefs& kept, const QStringList& searchOrder)
 {
     // The last of several records with one id stands for it.
     QHash<QString, const ConversationListOrderRecord*> byId;
-    for (const ConversationListOrderRecord& record : kept)
-        byId.insert(record.id, &record);
-    Records ordered;
+    for (const ConversationListOrderRecord* record : kept)
+        byId.insert(record->id, record);
+    RecordRefs ordered;
     QSet<QString> seen;
     for (const QString& id : searchOrder) {
         if (seen.contains(id))
             continue;
         seen.insert(id);
         if (const auto found = byId.constFind(id); found != byId.cend())
-            ordered.push_back(**found);
+            ordered.push_back(*found);
     }
     return ordered;
 }
 
 // Newest completion first, then latest activity, lower-case title, id.
-bool isDoneBefore(const ConversationListOrderRecord& a, const ConversationListOrderRecord& b)
+bool isDoneBefore(const ConversationListOrderRecord* a, const ConversationListOrderRecord* b)
 {
     const auto key = [](const ConversationListOrderRecord& record) {
         return std::make_tuple(-record.effectiveCompletedAt(), -record.effectiveLastActivityAt());
     };
-    if (key(a) != key(b))
-        return key(a) < key(b);
-    const int byTitle = a.derivedTitle.toLower().compare(b.derivedTitle.toLower());
+    if (key(*a) != key(*b))
+        return key(*a) < key(*b);
+    const int byTitle = a->derivedTitle.toLower().compare(b->derivedTitle.toLower());
     if (byTitle != 0)
         return byTitle < 0;
-    return a.id < b.id;
+    return a->id < b->id;
 }
 
-Records groupedByStatus(const Records& ordered, const NotepadConversationProjectionInput& input)
+RecordRefs groupedByStatus(const RecordRefs& ordered,
+                           const NotepadConversationProjectionInput& input)
 {
     const WorkspaceSidebarQuickActionModeViewState& settings = input.settings;
-    Records result;
+    RecordRefs result;
     QStringList statusOrder = {DialogStatus::executing, DialogStatus::open, DialogStatus::draft,
                                DialogStatus::done, DialogStatus::rejected};
-    QHash<QString, Records> byStatus;
-    for (const ConversationListOrderRecord& record : ordered) {
-        if (record.pinned) {
+    QHash<QString, RecordRefs> byStatus;
+    for (const ConversationListOrderRecord* record : ordered) {
+        if (record->pinned) {
             result.push_back(record);
             continue;
         }
-        if (!statusOrder.contains(record.status))
-            statusOrder.append(record.status);
-        byStatus[record.status].push_back(record);
+        if (!statusOrder.contains(record->status))
+            statusOrder.append(record->status);
+        byStatus[record->status].push_back(record);
     }
     for (const QString& status : std::as_const(statusOrder)) {
         const auto found = byStatus.find(status);
@@ -88,17 +90,28 @@ Records groupedByStatus(const Records& ordered, const NotepadConversationProject
             continue;
         if (input.hideCollapsedGroups && settings.collapsedStatuses.contains(status))
             continue;
-        Records& members = *found;
+        RecordRefs& members = *found;
         if (status == DialogStatus::done && !settings.isPriorityGroupingEnabled) {
             std::stable_sort(members.begin(), members.end(), isDoneBefore);
-            std::erase_if(members, [&settings](const ConversationListOrderRecord& record) {
-                return settings.collapsedDoneDayKeys.contains(
-                    calendarDayKey(record.effectiveCompletedAt()));
-            });
+            // A day's key takes a time-zone conversion: found only when a day is collapsed.
+            if (!settings.collapsedDoneDayKeys.isEmpty())
+                std::erase_if(members, [&settings](const ConversationListOrderRecord* record) {
+                    return settings.collapsedDoneDayKeys.contains(
+                        calendarDayKey(record->effectiveCompletedAt()));
+                });
         }
         result.insert(result.end(), members.begin(), members.end());
     }
     return result;
+}
+
+Records copiesOf(const RecordRefs& refs)
+{
+    Records records;
+    records.reserve(refs.size());
+    for (const ConversationListOrderRecord* record : refs)
+        records.push_back(*record);
+    return records;
 }
 
 } // namespace
@@ -114,14 +127,22 @@ std::vector<ConversationListOrderRecord>
 NotepadConversationProjection::resolve(const KeptConversationListOrder& records,
                                        const NotepadConversationProjectionInput& input)
 {
-    const Records ordered =
-        input.searchOrder ? inSearchOrder(filtered(records.records(), input), *input.searchOrder)
-                          : records.order(input.settings.isPriorityGroupingEnabled
-                                              ? ConversationListOrderingMode::repository
-                                              : ConversationListOrderingMode::classic,
-                                          [&input](const ConversationListOrderRecord& record) {
-                                              return isListed(record, input);
-                                          });
+    return copiesOf(resolveRefs(records, input));
+}
+
+RecordRefs
+NotepadConversationProjection::resolveRefs(const KeptConversationListOrder& records,
+                                           const NotepadConversationProjectionInput& input)
+{
+    RecordRefs ordered =
+        input.searchOrder
+            ? inSearchOrder(filtered(records.records(), input), *input.searchOrder)
+            : records.orderedRefs(input.settings.isPriorityGroupingEnabled
+                                      ? ConversationListOrderingMode::repository
+                                      : ConversationListOrderingMode::classic,
+                                  [&input](const ConversationListOrderRecord& record) {
+                                      return isListed(record, input);
+                                  });
     if (!input.settings.isStatusGroupingEnabled)
         return ordered;
     return groupedByStatus(ordered, input);
@@ -140,31 +161,48 @@ NotepadProjectTabGroupOrganizer::group(const std::vector<ConversationListOrderRe
                                        bool includeEmptyProjects,
                                        const std::vector<Project>& projects)
 {
+    RecordRefs refs;
+    refs.reserve(records.size());
+    for (const ConversationListOrderRecord& record : records)
+        refs.push_back(&record);
+    return groupRefs(refs, includeEmptyProjects, projects);
+}
+
+std::vector<NotepadProjectTabGroup>
+NotepadProjectTabGroupOrganizer::groupRefs(const NotepadConversationProjection::RecordRefs& records,
+                                           bool includeEmptyProjects,
+                                           const std::vector<Project>& projects)
+{
     QHash<QString, const Project*> projectsById;
     for (const Project& project : projects)
         projectsById.insert(project.id, &project);
 
     std::vector<NotepadProjectTabGroup> groups;
+    // Each group's tasks, copied into it once they are in order.
+    std::vector<RecordRefs> members;
     QHash<QString, std::size_t> groupIndex;
-    const auto groupOf = [&](const QString& projectId) -> NotepadProjectTabGroup& {
+    const auto groupOf = [&](const QString& projectId) -> std::size_t {
         const auto found = groupIndex.constFind(projectId);
         if (found != groupIndex.cend())
-            return groups[*found];
+            return *found;
         const Project* project = projectsById.value(projectId);
         groupIndex.insert(projectId, groups.size());
         groups.push_back({projectId, labelFor(projectId, project ? &project->name : nullptr), {}});
-        return groups.back();
+        members.emplace_back();
+        return groups.size() - 1;
     };
-    for (const ConversationListOrderRecord& record : records)
-        groupOf(record.projectId).conversations.push_back(record);
+    for (const ConversationListOrderRecord* record : records)
+        members[groupOf(record->projectId)].push_back(record);
     if (includeEmptyProjects) {
         for (const Project& project : projects)
             groupOf(project.id);
     }
-    for (NotepadProjectTabGroup& group : groups) {
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        RecordRefs& tasks = members[index];
         std::stable_partition(
-            group.conversations.begin(), group.conversations.end(),
-            [](const ConversationListOrderRecord& record) { return record.pinned; });
+            tasks.begin(), tasks.end(),
+            [](const ConversationListOrderRecord* record) { return record->pinned; });
+        groups[index].conversations = copiesOf(tasks);
     }
     return groups;
 }

@@ -45,10 +45,15 @@ class NotepadConversationProjection
 public:
     NotepadConversationProjection() = delete;
 
+    using RecordRefs = std::vector<const ConversationListOrderRecord*>;
+
     // From a kept list, a filter change takes its order from the list's kept order.
     static std::vector<ConversationListOrderRecord>
     resolve(const KeptConversationListOrder& records,
             const NotepadConversationProjectionInput& input);
+    // The same as pointers into the kept list's records, none of them copied.
+    static RecordRefs resolveRefs(const KeptConversationListOrder& records,
+                                  const NotepadConversationProjectionInput& input);
     static std::vector<ConversationListOrderRecord>
     resolve(const std::vector<ConversationListOrderRecord>& records,
             const NotepadConversationProjectionInput& input);
@@ -67,6 +72,10 @@ public:
     static std::vector<NotepadProjectTabGroup>
     group(const std::vector<ConversationListOrderRecord>& records, bool includeEmptyProjects,
           const std::vector<Project>& projects);
+    // The same from pointers to the tasks, each copied once into its group.
+    static std::vector<NotepadProjectTabGroup>
+    groupRefs(const NotepadConversationProjection::RecordRefs& records, bool includeEmptyProjects,
+              const std::vector<Project>& projects);
 
     // The project's name; "[No project]" or "Unknown project" when it is not in the list.
     static QString labelFor(const QString& projectId, const QString* knownName);

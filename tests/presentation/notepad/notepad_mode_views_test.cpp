@@ -669,6 +669,28 @@ TEST_F(NotepadTaskBarsTest, AStatusFilterChangeListsTheKeptOrderWithoutSortingAg
     EXPECT_EQ(ConversationListOrdering::sortCount(), sortsBefore);
 }
 
+TEST_F(NotepadTaskBarsTest, AStatusFilterChangeTakesTheListedTasksWithoutCopyingTheKeptList)
+{
+    open();
+    ConversationsCompanion draft;
+    draft.status = u"DRAFT"_s;
+    addTask(u"draft1"_s, u"p1"_s, draft);
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-draft1"_s); }));
+    const quint64 before = KeptConversationListOrder::recordCopyCount();
+
+    mode.setStatusFilter(ConversationStatusFilter::selected(QStringList{u"DRAFT"_s}));
+    QApplication::processEvents();
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    EXPECT_TRUE(shows(u"notepadVerticalTask-draft1"_s));
+    mode.setStatusFilter(ConversationStatusFilter::all());
+    QApplication::processEvents();
+
+    EXPECT_TRUE(shows(u"notepadVerticalTask-c1"_s));
+    // Filtered, ordered and grouped by reference: each listed task is copied only into its group.
+    EXPECT_EQ(KeptConversationListOrder::recordCopyCount(), before);
+}
+
 TEST_F(NotepadTaskBarsTest, ThePickerListsTheVisibleTasksAndOpensTheChosenOne)
 {
     open();

@@ -101,6 +101,20 @@ protected:
         }
     }
 
+    // The status filter to OPEN and back, then the status grouping on and off again.
+    void changeFilterAndGroupingThereAndBack()
+    {
+        search.setConversationStatusFilter(
+            ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+        settle();
+        search.setConversationStatusFilter(ConversationStatusFilter::all());
+        settle();
+        for (int turn = 0; turn < 2; ++turn) {
+            QTest::mouseClick(&sidebar->statusGroupingToggle(), Qt::LeftButton);
+            settle();
+        }
+    }
+
     ExactExtentListView& list() const { return sidebar->listView().list(); }
     int entryIndexOf(const QString& id) const
     {
@@ -464,6 +478,39 @@ TEST_F(WorkspaceSidebarTest, AChangeBackToEveryStatusListsTheKeptOrderWithoutTes
     editor->setProjectFilter(u"p1"_s);
     settle();
     EXPECT_GT(KeptConversationListOrder::keepTestCount(), before);
+}
+
+TEST_F(WorkspaceSidebarTest, FilterAndGroupingChangesCopyNoTaskOfTheKeptList)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    addTasks(20, u"DONE"_s, 60, 70);
+    showSidebar();
+    settle();
+    const quint64 before = KeptConversationListOrder::recordCopyCount();
+
+    changeFilterAndGroupingThereAndBack();
+
+    ASSERT_EQ(sidebar->body().orderedRecords->size(), 51u) << "c1 and the fifty added";
+    EXPECT_EQ(KeptConversationListOrder::recordCopyCount(), before);
+}
+
+TEST_F(WorkspaceSidebarTest, FilterAndGroupingChangesFindEveryTilesExtentWithoutItsId)
+{
+    addTasks(30, u"OPEN"_s, 50);
+    addTasks(20, u"DONE"_s, 60, 70);
+    showSidebar();
+    settle();
+    const qreal everyTask = list().totalExtent();
+    const quint64 before = SidebarTileExtentCache::lookupsById();
+
+    changeFilterAndGroupingThereAndBack();
+
+    EXPECT_EQ(list().totalExtent(), everyTask) << "the same extents as measured at first";
+    EXPECT_EQ(SidebarTileExtentCache::lookupsById(), before);
+    // A new answer of the task list finds each extent by id once.
+    addTasks(1, u"DRAFT"_s, 90);
+    settle();
+    EXPECT_GT(SidebarTileExtentCache::lookupsById(), before);
 }
 
 TEST_F(WorkspaceSidebarTest, RowsAskForFindBarMatchesOnlyWhileTheFindBarIsOpen)

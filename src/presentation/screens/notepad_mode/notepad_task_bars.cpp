@@ -246,6 +246,18 @@ NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
                                       const ConversationStatusFilter& statusFilter,
                                       const std::optional<QStringList>& searchOrder) const
 {
+    std::vector<ConversationListOrderRecord> records;
+    for (const ConversationListOrderRecord* record :
+         visibleRefs(projectId, statusFilter, searchOrder))
+        records.push_back(*record);
+    return records;
+}
+
+NotepadConversationProjection::RecordRefs
+NotepadTaskBars::visibleRefs(const std::optional<QString>& projectId,
+                             const ConversationStatusFilter& statusFilter,
+                             const std::optional<QStringList>& searchOrder) const
+{
     const WorkspaceSidebarViewState sidebar =
         m_services.sidebarViewState ? m_services.sidebarViewState() : WorkspaceSidebarViewState{};
     NotepadConversationProjectionInput input;
@@ -256,10 +268,10 @@ NotepadTaskBars::visibleConversations(const std::optional<QString>& projectId,
     input.statusFilter = statusFilter;
     input.searchOrder = searchOrder;
     if (searchOrder)
-        return NotepadConversationProjection::resolve(m_records, input);
+        return NotepadConversationProjection::resolveRefs(m_records, input);
     return m_services.mode.putRecentlyCreatedFirst(
-        NotepadConversationProjection::resolve(m_records, input),
-        [](const ConversationListOrderRecord& record) { return record.id; });
+        NotepadConversationProjection::resolveRefs(m_records, input),
+        [](const ConversationListOrderRecord* record) { return record->id; });
 }
 
 std::vector<ConversationListOrderRecord> NotepadTaskBars::openRecords() const
@@ -332,8 +344,7 @@ void NotepadTaskBars::rebuildTopBar()
     const bool blocked = isBlocked();
     m_newTask->setEnabled(!blocked);
     m_picker->setEnabled(
-        !visibleConversations(m_services.editor.projectFilterId(), m_services.mode.statusFilter())
-             .empty());
+        !visibleRefs(m_services.editor.projectFilterId(), m_services.mode.statusFilter()).empty());
 
     std::vector<NotepadProjectTabGroup> groups =
         openGroups(m_drag->draggingConversationId().has_value());
@@ -427,11 +438,11 @@ void NotepadTaskBars::rebuildLeftBar()
     const int windowWidth = m_screen->window() ? m_screen->window()->width() : m_screen->width();
     m_leftBar->setFixedWidth(bar::leftTaskBarWidth(windowWidth));
     const bool searching = isSearchActive();
-    const std::vector<ConversationListOrderRecord> visible = visibleConversations(
-        std::nullopt, m_services.mode.statusFilter(),
-        searching ? std::optional(orderedSearchConversationIds()) : std::nullopt);
+    const NotepadConversationProjection::RecordRefs visible =
+        visibleRefs(std::nullopt, m_services.mode.statusFilter(),
+                    searching ? std::optional(orderedSearchConversationIds()) : std::nullopt);
     std::vector<NotepadProjectTabGroup> groups =
-        NotepadProjectTabGroupOrganizer::group(visible, !searching, m_projects);
+        NotepadProjectTabGroupOrganizer::groupRefs(visible, !searching, m_projects);
     // A search lists every hit: no group is collapsed meanwhile.
     QSet<QString> collapsed;
     for (const NotepadProjectTabGroup& group : groups) {

@@ -114,6 +114,11 @@ private:
     bool isLeft() const;
     bool isBlocked() const;
     quint32 colorOf(const QString& projectId) const;
+    // As visibleConversations, pointing into the kept list.
+    NotepadConversationProjection::RecordRefs
+    visibleRefs(const std::optional<QString>& projectId,
+                const ConversationStatusFilter& statusFilter,
+                const std::optional<QStringList>& searchOrder = std::nullopt) const;
     QStringList flattenedOpenIds() const;
     std::vector<ConversationListOrderRecord> openRecords() const;
     void buildTopBar();

@@ -78,6 +78,15 @@ bool doneOrderLess(const DoneOrderKey& a, const DoneOrderKey& b)
     return a.record->id < b.record->id;
 }
 
+RecordRefList refsTo(const std::vector<ConversationListOrderRecord>& records)
+{
+    RecordRefList refs;
+    refs.reserve(records.size());
+    for (const ConversationListOrderRecord& record : records)
+        refs.push_back(&record);
+    return refs;
+}
+
 } // namespace
 
 // --- Completion days ----------------------------------------------------------------------------
@@ -136,14 +145,15 @@ ConversationListEntries ConversationListGroupingStrategy::buildEntries(
 ConversationListEntryBuild ConversationListGroupingStrategy::build(
     const std::vector<ConversationListOrderRecord>& records) const
 {
-    RecordRefList refs;
-    refs.reserve(records.size());
-    for (const ConversationListOrderRecord& record : records)
-        refs.push_back(&record);
+    return build(refsTo(records));
+}
+
+ConversationListEntryBuild ConversationListGroupingStrategy::build(RecordRefs records) const
+{
     ConversationListEntryBuild build;
     build.entries.reserve(qsizetype(records.size()));
     build.entryRecords.reserve(records.size());
-    appendEntries(refs, build);
+    appendEntries(records, build);
     return build;
 }
 
@@ -305,6 +315,13 @@ QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrde
                                           const SidebarConversationListGrouping& grouping,
                                           const CompletionDayMemoPtr& days)
 {
+    return sidebarCollapsibleDoneDayKeys(refsTo(records), grouping, days);
+}
+
+QStringList sidebarCollapsibleDoneDayKeys(RecordRefs records,
+                                          const SidebarConversationListGrouping& grouping,
+                                          const CompletionDayMemoPtr& days)
+{
     QStringList dayKeys;
     if (!grouping.isStatusGroupingEnabled || grouping.isPriorityGroupingEnabled)
         return dayKeys;
@@ -312,10 +329,10 @@ QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrde
     CompletionDayMemo& memo = days ? *days : ownDays;
     // Walking the list in order, each day comes where the list first shows one of its tasks.
     QSet<qint64> seenDayStarts;
-    for (const ConversationListOrderRecord& record : records) {
-        if (record.pinned || record.status != DialogStatus::done)
+    for (const ConversationListOrderRecord* record : records) {
+        if (record->pinned || record->status != DialogStatus::done)
             continue;
-        const CompletionDay& day = memo.dayOf(record.effectiveCompletedAt());
+        const CompletionDay& day = memo.dayOf(record->effectiveCompletedAt());
         if (!seenDayStarts.contains(day.start)) {
             seenDayStarts.insert(day.start);
             dayKeys.append(day.key);

@@ -71,6 +71,8 @@ public:
     buildEntries(const std::vector<ConversationListOrderRecord>& records) const;
     // The entries with their records, which point into `records`.
     ConversationListEntryBuild build(const std::vector<ConversationListOrderRecord>& records) const;
+    // The same over records kept elsewhere, in display order.
+    ConversationListEntryBuild build(RecordRefs records) const;
     // Appends the entries of `records` (in display order) to `build`. Records are passed by
     // address so that nesting strategies hand groups down without copying them.
     virtual void appendEntries(RecordRefs records, ConversationListEntryBuild& build) const = 0;
@@ -174,6 +176,9 @@ sidebarConversationListGroupingStrategy(const SidebarConversationListGrouping& g
 // The completion days the bulk menu may collapse: the days of the unpinned DONE tasks, in order
 // of first appearance, when the list groups by status and not by priority; else none.
 QStringList sidebarCollapsibleDoneDayKeys(const std::vector<ConversationListOrderRecord>& records,
+                                          const SidebarConversationListGrouping& grouping,
+                                          const CompletionDayMemoPtr& days = {});
+QStringList sidebarCollapsibleDoneDayKeys(ConversationListGroupingStrategy::RecordRefs records,
                                           const SidebarConversationListGrouping& grouping,
                                           const CompletionDayMemoPtr& days = {});
 

@@ -84,11 +84,12 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
                    statusFilter.isSelected(record.status);
         };
     }
-    body.orderedRecords = std::make_shared<const std::vector<ConversationListOrderRecord>>(
-        inputs.records->order().order(inputs.grouping.isPriorityGroupingEnabled
-                                          ? ConversationListOrderingMode::repository
-                                          : ConversationListOrderingMode::classic,
-                                      listed));
+    body.listRecords = inputs.records->order().sharedRecords();
+    body.orderedRecords = std::make_shared<const std::vector<const ConversationListOrderRecord*>>(
+        inputs.records->order().orderedRefs(inputs.grouping.isPriorityGroupingEnabled
+                                                ? ConversationListOrderingMode::repository
+                                                : ConversationListOrderingMode::classic,
+                                            listed));
     const CompletionDayMemoPtr& days = inputs.records->completionDays();
     days->followSystemTimeZone();
     ConversationListEntryBuild build =
@@ -105,14 +106,16 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
 const ConversationListOrderRecord* SidebarBody::recordOf(const QString& conversationId) const
 {
     const std::optional<int> index = listIndexOf(conversationId);
-    return index ? &(*orderedRecords)[size_t(*index)] : nullptr;
+    return index ? (*orderedRecords)[size_t(*index)] : nullptr;
 }
 
 std::optional<int> SidebarBody::listIndexOf(const QString& conversationId) const
 {
     ++s_recordsFoundById;
     const auto found =
-        std::ranges::find(*orderedRecords, conversationId, &ConversationListOrderRecord::id);
+        std::ranges::find_if(*orderedRecords, [&](const ConversationListOrderRecord* record) {
+            return record->id == conversationId;
+        });
     if (found == orderedRecords->end())
         return std::nullopt;
     return int(found - orderedRecords->begin());
@@ -125,7 +128,7 @@ quint64 SidebarBody::recordsFoundById()
 
 ConversationListEntryRecords SidebarBody::entryRecordsShared() const
 {
-    return {orderedRecords, entryRecords};
+    return {listRecords, entryRecords};
 }
 
 std::vector<ConversationListOrderRecord>

@@ -83,9 +83,13 @@ struct SidebarBody
     SidebarBodyMode mode = SidebarBodyMode::waiting;
     // Per project id, over every task before any filter.
     ProjectConversationCountsById countsByProjectId;
-    // List mode: the listed tasks in display order, shared with the list's readers.
-    std::shared_ptr<const std::vector<ConversationListOrderRecord>> orderedRecords =
+    // Every task of the list the body was built from, which the records below point into:
+    // shared with the list's readers, so that a build copies no task.
+    std::shared_ptr<const std::vector<ConversationListOrderRecord>> listRecords =
         std::make_shared<const std::vector<ConversationListOrderRecord>>();
+    // List mode: the listed tasks in display order.
+    std::shared_ptr<const std::vector<const ConversationListOrderRecord*>> orderedRecords =
+        std::make_shared<const std::vector<const ConversationListOrderRecord*>>();
     ConversationListEntries entries;
     // In step with `entries`: the record each task entry shows (null beside a separator).
     std::vector<const ConversationListOrderRecord*> entryRecords;

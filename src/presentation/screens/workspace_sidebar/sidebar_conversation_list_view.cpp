@@ -13,6 +13,7 @@ namespace vellora {
 namespace {
 
 const QString unknownProjectName = QStringLiteral("Unknown project");
+quint64 s_lookupsById = 0;
 
 // A separator inside the space its row keeps around it; the row is exactly as tall as the
 // resolver measured it.
@@ -104,6 +105,27 @@ void SidebarTileExtentCache::prepare(const SidebarConversationListBinding& bindi
     m_showDescriptions = binding.showDescriptions;
     m_showProjectBadge = binding.showProjectBadge;
     m_extents.clear();
+    m_byPosition.assign(m_byPosition.size(), AtPosition{});
+}
+
+void SidebarTileExtentCache::followRecords(std::shared_ptr<const Records> records)
+{
+    if (records == m_records)
+        return;
+    m_records = std::move(records);
+    m_byPosition.assign(m_records ? m_records->size() : 0, AtPosition{});
+}
+
+std::optional<size_t>
+SidebarTileExtentCache::positionOf(const ConversationListOrderRecord& record) const
+{
+    if (!m_records || m_records->empty())
+        return std::nullopt;
+    const ConversationListOrderRecord* first = m_records->data();
+    const std::less<const ConversationListOrderRecord*> before;
+    if (before(&record, first) || !before(&record, first + m_records->size()))
+        return std::nullopt;
+    return size_t(&record - first);
 }
 
 qreal SidebarTileExtentCache::extentFor(const SidebarConversationListBinding& binding,
@@ -120,27 +142,47 @@ qreal SidebarTileExtentCache::extentFor(const SidebarConversationListBinding& bi
     // A match can unfold the title by the width of the age beside it: measured each time.
     if (!titleHighlights.isEmpty())
         return measure();
+    // The followed list never changes, so a task at a position stays the task measured there.
+    const std::optional<size_t> position = positionOf(record);
+    if (position) {
+        const AtPosition& kept = m_byPosition[*position];
+        if (kept.measured && kept.width == width)
+            return kept.extent;
+    }
+    ++s_lookupsById;
     const bool hasPreview = !record.previewText.isEmpty();
     const bool isConflictCopy = record.conflictCopyLabel().has_value();
     auto found = m_extents.find(record.id);
+    qreal extent = 0;
     if (found != m_extents.end() && found->width == width && found->hasPreview == hasPreview &&
-        found->isConflictCopy == isConflictCopy && found->title == record.derivedTitle)
-        return found->extent;
-    const qreal extent = measure();
-    if (found == m_extents.end()) {
-        if (m_extents.size() >= maxEntries)
-            m_extents.clear();
-        found = m_extents.insert(record.id, {});
+        found->isConflictCopy == isConflictCopy && found->title == record.derivedTitle) {
+        extent = found->extent;
+    } else {
+        extent = measure();
+        if (found == m_extents.end()) {
+            if (m_extents.size() >= maxEntries)
+                m_extents.clear();
+            found = m_extents.insert(record.id, {});
+        }
+        *found = Measured{record.derivedTitle, hasPreview, isConflictCopy, width, extent};
     }
-    *found = Measured{record.derivedTitle, hasPreview, isConflictCopy, width, extent};
+    if (position)
+        m_byPosition[*position] = {true, width, extent};
     return extent;
+}
+
+quint64 SidebarTileExtentCache::lookupsById()
+{
+    return s_lookupsById;
 }
 
 ConversationListExtentResolver::TileExtent SidebarConversationListView::tileExtent(
     std::shared_ptr<const SidebarConversationListBinding> binding,
-    std::shared_ptr<SidebarTileExtentCache> cache)
+    std::shared_ptr<SidebarTileExtentCache> cache,
+    std::shared_ptr<const SidebarTileExtentCache::Records> records)
 {
     cache->prepare(*binding);
+    cache->followRecords(std::move(records));
     return [binding = std::move(binding),
             cache = std::move(cache)](const ConversationListOrderRecord& record, qreal width) {
         return cache->extentFor(*binding, record, width);

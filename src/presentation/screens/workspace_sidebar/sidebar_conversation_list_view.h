@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vellora {
 
@@ -43,13 +44,31 @@ struct SidebarConversationListBinding
 class SidebarTileExtentCache
 {
 public:
+    using Records = std::vector<ConversationListOrderRecord>;
+
     // Starts a build with `binding`'s look; another look forgets every extent.
     void prepare(const SidebarConversationListBinding& binding);
+    // The task list the builds' records point into. Its tasks' extents are kept by position too,
+    // so that every build from the same list (a filter or grouping change) finds each tile's
+    // extent without hashing its id; another list takes each task's extent by id once.
+    void followRecords(std::shared_ptr<const Records> records);
     // The extent of the tile of `record` as `binding` shows it, `width` wide.
     qreal extentFor(const SidebarConversationListBinding& binding,
                     const ConversationListOrderRecord& record, qreal width);
+    // Extents looked up by task id in this process, for tests that count a build's work.
+    static quint64 lookupsById();
 
 private:
+    // A kept extent of the task at a position of the followed list.
+    struct AtPosition
+    {
+        bool measured = false;
+        qreal width = 0;
+        qreal extent = 0;
+    };
+
+    std::optional<size_t> positionOf(const ConversationListOrderRecord& record) const;
+
     // What a task's extent was measured from, and the extent.
     struct Measured
     {
@@ -67,6 +86,8 @@ private:
     // By task id: a rebuild hashes the short ids, and compares the title it kept (the same
     // shared text while the task is unchanged) instead of hashing every title.
     QHash<QString, Measured> m_extents;
+    std::shared_ptr<const Records> m_records;
+    std::vector<AtPosition> m_byPosition;
 };
 
 // The sidebar's task list on the shared exact-extent list: separators with their insets, 6 px
@@ -101,10 +122,12 @@ public:
     // The tile of a task while it is built.
     ConversationTile* tileFor(const QString& conversationId) const;
 
-    // The tile extent the resolver of `binding` uses, through `cache`.
+    // The tile extent the resolver of `binding` uses, through `cache`; `records` is the task
+    // list the resolver's records point into (none: the cache finds every task by id).
     static ConversationListExtentResolver::TileExtent
     tileExtent(std::shared_ptr<const SidebarConversationListBinding> binding,
-               std::shared_ptr<SidebarTileExtentCache> cache);
+               std::shared_ptr<SidebarTileExtentCache> cache,
+               std::shared_ptr<const SidebarTileExtentCache::Records> records = {});
 
 signals:
     void statusGroupToggled(const QString& status);

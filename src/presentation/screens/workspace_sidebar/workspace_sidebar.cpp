@@ -456,7 +456,7 @@ void WorkspaceSidebar::buildList()
     const std::optional<int> listIndex =
         m_selectedId ? m_body.listIndexOf(*m_selectedId) : std::nullopt;
     const ConversationListOrderRecord* selected =
-        listIndex ? &(*m_body.orderedRecords)[size_t(*listIndex)] : nullptr;
+        listIndex ? (*m_body.orderedRecords)[size_t(*listIndex)] : nullptr;
     const std::optional<SidebarConversationRevealRequest> statusRequest =
         m_statusTracker.update(selected, m_selectedId);
     const std::optional<SidebarConversationRevealRequest> autosaveRequest =
@@ -493,7 +493,7 @@ void WorkspaceSidebar::buildList()
     };
     auto resolver = std::make_shared<ConversationListExtentResolver>(
         m_body.entries, m_body.entryRecordsShared(),
-        SidebarConversationListView::tileExtent(binding, m_tileExtents));
+        SidebarConversationListView::tileExtent(binding, m_tileExtents, m_body.listRecords));
     m_entries = m_body.entries;
     m_doneDayMenu->setRows(m_body.collapsibleDoneDayKeys, resolver);
     m_listView->setContent(std::move(resolver), std::move(binding));
