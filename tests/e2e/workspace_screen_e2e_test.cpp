@@ -7,6 +7,15 @@
 #include "stored_library.h"
 #include "vellora_session.h"
 
+#include "core/utils/clock.h"
+#include "core/utils/id_generator.h"
+#include "infrastructure/database/app_database.h"
+#include "infrastructure/preferences/settings_preference_store.h"
+#include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/conversation_repository.h"
+#include "infrastructure/repositories/project_repository.h"
+#include "infrastructure/storage/app_storage_layout.h"
+
 #include <QRect>
 #include <QRegularExpression>
 
@@ -210,6 +219,38 @@ protected:
         }
     }
 
+    // The library createProjectWithTasks leaves, written through the library's repositories
+    // before the program's first start, with the project chosen in the sidebar. Creating the
+    // tasks through their dialog is the first test's part; this one starts from its result.
+    static SessionOptions withProjectOfTasks()
+    {
+        SessionOptions options;
+        options.prepareHome = [](const QDir& home) {
+            const AppStorageLayout layout(home.filePath(u"data/Vellora"_s));
+            ASSERT_TRUE(QDir().mkpath(layout.appRootPath()));
+            SystemClock clock;
+            const IdGenerator ids;
+            QString projectId;
+            {
+                AppDatabase database(layout.databaseFilePath(), clock);
+                database.waitForOpen();
+                projectId = ProjectRepository(database, ids, clock).createProject(projectName);
+                const ConversationRepository tasks(database, ids, clock);
+                for (int number = 1; number <= taskCount; ++number)
+                    tasks.renameConversation(tasks.createConversation(projectId, 3),
+                                             numberedTaskTitle(number));
+                database.checkpoint();
+            }
+            SettingsPreferenceStore preferences(
+                QDir(layout.appRootPath()).filePath(u"preferences.ini"_s));
+            WorkspaceViewStateBundle view;
+            view.selectedProjectId = projectId;
+            SharedPreferencesWorkspaceViewPreferencesStore(preferences).write(view);
+            preferences.sync();
+        };
+        return options;
+    }
+
     // Scrolls the task list to its middle and opens the task whose tile is nearest the middle
     // of the list; gives its title.
     static QString openTaskInTheMiddle(const VelloraSession& session)
@@ -381,9 +422,8 @@ TEST_F(WorkspaceScreenE2eTest,
 
 TEST_F(WorkspaceScreenE2eTest, BothSearchesComeBackAfterSigtermAndLeavingThemRestoresTheList)
 {
-    VelloraSession session;
-    createProjectWithTasks(session);
-    ASSERT_FALSE(HasFatalFailure());
+    VelloraSession session(withProjectOfTasks());
+    ASSERT_TRUE(session.waitForAccessible(pickerLabel(taskCount), accessible_role::pushButton));
     const QString openTask = openTaskInTheMiddle(session);
     ASSERT_FALSE(openTask.isEmpty());
     writePrompts(session);

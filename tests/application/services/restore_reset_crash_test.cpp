@@ -1,3 +1,4 @@
+#include "application/services/restore_reset_run.h"
 #include "domain/models/restore_reset_marker.h"
 #include "infrastructure/database/app_database.h"
 #include "infrastructure/database/sql/connection.h"
@@ -23,6 +24,7 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
+using test::RestoreResetRunSetup;
 using Json = nlohmann::ordered_json;
 
 const QString resetAccount = u"acc"_s;
@@ -88,19 +90,27 @@ protected:
         return dump;
     }
 
-    // The child's exit code; -1 when it was killed.
-    int runChild(const std::string& step = {}, int occurrence = 0)
+    RestoreResetRunSetup runSetup() const
     {
-        QStringList arguments = {layout.appRootPath(), server->stateUri().toString(),
-                                 server->restoreResetStartUri().toString(), resetAccount,
-                                 u"device-1"_s};
-        if (!step.empty())
-            arguments << QString::fromStdString(step) << QString::number(occurrence);
+        return {layout,
+                server->stateUri(),
+                server->restoreResetStartUri(),
+                {resetAccount, u"device-1"_s, u"Child"_s}};
+    }
+
+    // Runs the restore-reset in a child that kills itself at the step's occurrence; false when
+    // the child was not killed.
+    bool killedAt(const std::string& step, int occurrence)
+    {
+        const RestoreResetRunSetup setup = runSetup();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(VELLORA_RESTORE_RESET_CHILD), arguments);
+        child.start(QStringLiteral(VELLORA_RESTORE_RESET_CHILD),
+                    {setup.layout.appRootPath(), setup.stateUri.toString(),
+                     setup.startUri.toString(), setup.context.accountId, setup.context.deviceId,
+                     QString::fromStdString(step), QString::number(occurrence)});
         EXPECT_TRUE(child.waitForFinished(120'000));
-        return child.exitStatus() == QProcess::CrashExit ? -1 : child.exitCode();
+        return child.exitStatus() == QProcess::CrashExit;
     }
 
     // The baseline the server received after the last start of a restore: every entity once.
@@ -146,11 +156,13 @@ TEST_F(RestoreResetCrashTest, AKillAtAnyStepIsFinishedByTheNextRun)
     for (const auto& [step, occurrence] : boundaries) {
         SCOPED_TRACE(step + " #" + std::to_string(occurrence));
         prepare();
-        ASSERT_EQ(runChild(step, occurrence), -1);
+        ASSERT_TRUE(killedAt(step, occurrence));
         const LocalRestoreResetMarkerStore markers(layout);
         EXPECT_TRUE(QFile::exists(markers.markerPath()));
 
-        ASSERT_EQ(runChild(), 0);
+        // The next start's run, in this process: only a run that is killed needs a process of
+        // its own, and each start of a sanitized child costs about two seconds of CPU.
+        ASSERT_EQ(test::runPendingRestoreReset(runSetup(), {}), "no failure");
 
         EXPECT_FALSE(QFile::exists(markers.markerPath()));
         EXPECT_FALSE(QFile::exists(markers.temporaryPath()));

@@ -22,6 +22,10 @@ using test::AppDatabaseTest;
 class AppDatabaseLifecycleTest : public AppDatabaseTest
 {
 protected:
+    AppDatabaseLifecycleTest()
+        : AppDatabaseTest(Start::missingFile)
+    {}
+
     // A plain connection to the library file, as another program would open it.
     std::unique_ptr<sql::Connection> rawConnection()
     {

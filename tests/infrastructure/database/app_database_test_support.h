@@ -24,7 +24,7 @@
 #include "infrastructure/database/tables/tags_table.h"
 
 #include "support/manual_clock.h"
-
+#include "support/new_library_file.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,20 @@ namespace vellora::test {
 class AppDatabaseTest : public ::testing::Test
 {
 protected:
-    AppDatabaseTest() { openDatabase(); }
+    enum class Start
+    {
+        // A copy of a new library file (putNewLibraryFile), opened.
+        newLibrary,
+        // A missing file, which the open makes: for tests of making it.
+        missingFile,
+    };
+
+    explicit AppDatabaseTest(Start start = Start::newLibrary)
+    {
+        if (start == Start::newLibrary)
+            putNewLibraryFile(path());
+        openDatabase();
+    }
 
     QString path() const { return dir.filePath(QStringLiteral("data.sqlite")); }
 

@@ -15,6 +15,7 @@
 #include "infrastructure/repositories/store_context.h"
 
 #include "support/manual_clock.h"
+#include "support/new_library_file.h"
 #include "support/temp_dir.h"
 
 #include <QString>
@@ -65,7 +66,11 @@ struct StoredEntry
 class SyncStoreTest : public ::testing::Test
 {
 protected:
-    SyncStoreTest() { openDatabase(); }
+    SyncStoreTest()
+    {
+        putNewLibraryFile(dir.filePath(QStringLiteral("data.sqlite")));
+        openDatabase();
+    }
 
     void openDatabase()
     {
