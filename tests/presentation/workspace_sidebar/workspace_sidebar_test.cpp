@@ -986,15 +986,16 @@ protected:
         db().execute(u"DETACH DATABASE seed"_s, {});
     }
 
-    // The listed tasks of `status` in list order (pins are listed apart).
+    // The listed tasks of `status` in list order (pins are listed apart). Each entry's record
+    // comes beside it: looking each one up by id would search the 10,000 records 10,000 times.
     QStringList listedTasks(const QString& status) const
     {
         QStringList ids;
-        for (const ConversationListEntry& entry : sidebar->body().entries) {
-            const auto* task = std::get_if<ConversationIdListEntry>(&entry);
-            const ConversationListOrderRecord* record =
-                task ? sidebar->body().recordOf(task->conversationId) : nullptr;
-            if (record && record->status == status && !record->pinned)
+        const SidebarBody& body = sidebar->body();
+        for (qsizetype index = 0; index < body.entries.size(); ++index) {
+            const auto* task = std::get_if<ConversationIdListEntry>(&body.entries[index]);
+            const ConversationListOrderRecord* record = body.entryRecords.at(std::size_t(index));
+            if (task && record && record->status == status && !record->pinned)
                 ids.append(task->conversationId);
         }
         return ids;
