@@ -23,6 +23,7 @@ struct WorkspaceSearchAnswer
     // Per prompt hit the index row of its excerpt still to make, or 0 (previews on demand).
     QList<qint64> excerptRows;
     QList<SnippetSearchResult> snippets;
+    std::shared_ptr<const SearchResultsArrangement> arrangement;
     bool failed = false;
 };
 
@@ -37,6 +38,8 @@ bool sameIdSet(const std::optional<QStringList>& a, const std::optional<QStringL
 }
 
 } // namespace
+
+SearchResultsArrangement::~SearchResultsArrangement() = default;
 
 WorkspaceSearchService::WorkspaceSearchService(std::unique_ptr<SearchRunner> runner, Clock& clock,
                                                QObject* parent)
@@ -69,6 +72,25 @@ bool WorkspaceSearchService::hasQuery() const
 bool WorkspaceSearchService::isSearchInProgress() const
 {
     return m_isSearching || m_debounceTimer->isActive();
+}
+
+void WorkspaceSearchService::setResultsArranger(const QObject* owner, ResultsArranger arranger)
+{
+    m_arrangerOwner = owner;
+    m_arranger = std::move(arranger);
+}
+
+void WorkspaceSearchService::clearResultsArranger(const QObject* owner)
+{
+    if (owner != m_arrangerOwner)
+        return;
+    m_arrangerOwner = nullptr;
+    m_arranger = nullptr;
+}
+
+std::shared_ptr<const SearchResultsArrangement> WorkspaceSearchService::resultsArrangement() const
+{
+    return m_arrangementVersion == m_resultsVersion ? m_arrangement : nullptr;
 }
 
 bool WorkspaceSearchService::isDialogPreviewPending(int index) const
@@ -143,6 +165,7 @@ void WorkspaceSearchService::setDialogResults(QList<DialogSearchResult> results,
                                               QList<qint64> excerptRows, const Request& request)
 {
     ++m_resultsVersion;
+    m_arrangement.reset();
     m_dialogResults = std::move(results);
     m_excerptRows = std::move(excerptRows);
     m_previewAsked.assign(size_t(m_excerptRows.size()), false);
@@ -345,7 +368,7 @@ void WorkspaceSearchService::runSearch(const Request& request)
                    query = request.comparableQuery, options = m_options,
                    scope = m_conversationScope, projectId = m_projectFilter,
                    withSnippets = m_searchSnippets && !m_options.isRegexMode,
-                   previewsOnDemand = m_previewsOnDemand](
+                   previewsOnDemand = m_previewsOnDemand, arranger = m_arranger](
                       SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
         const auto isStale = [&] {
             return current->load() != generation;
@@ -381,6 +404,18 @@ void WorkspaceSearchService::runSearch(const Request& request)
         }
         if (isStale())
             return std::nullopt;
+        if (arranger && !answer.failed) {
+            try {
+                answer.arrangement = arranger(answer.dialogs, answer.snippets);
+            } catch (const std::exception& error) {
+                // The view arranges the hits itself then.
+                AppLogger::instance().warning(u"arranging search results failed"_s,
+                                              LogCategory::storage, {},
+                                              QString::fromUtf8(error.what()));
+            }
+            if (isStale())
+                return std::nullopt;
+        }
         return answer;
     };
 
@@ -401,6 +436,8 @@ void WorkspaceSearchService::runSearch(const Request& request)
                             setDialogResults(std::move(answer.dialogs),
                                              std::move(answer.excerptRows), request);
                             m_snippetResults = answer.snippets;
+                            m_arrangement = std::move(answer.arrangement);
+                            m_arrangementVersion = m_resultsVersion;
                             m_hasCompletedSearch = true;
                             m_isSearching = false;
                             emit changed();

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +22,14 @@ class Clock;
 class ClockTimer;
 class SearchRunner;
 class TextEditingController;
+
+// What a view makes of an answer's hits, made on the search's worker with the answer: a common
+// word finds tens of thousands of prompts, and ordering them on the UI thread would freeze it.
+class SearchResultsArrangement
+{
+public:
+    virtual ~SearchResultsArrangement();
+};
 
 // The full-text search as the user drives it from a search field: 180 ms after the last change
 // of the query, a mode or a filter it runs one search on the runner's worker and publishes the
@@ -75,6 +84,17 @@ public:
     // many times the ranking), and the views ask for the previews of the hits they show or are
     // about to. Applies from the next search on; off, every hit comes with its preview.
     void setDialogPreviewsOnDemand(bool onDemand) { m_previewsOnDemand = onDemand; }
+
+    // Runs on the search's worker with every answer's prompt and snippet hits; it reads only
+    // what it captured. Applies from the next search on.
+    using ResultsArranger = std::function<std::shared_ptr<const SearchResultsArrangement>(
+        const QList<DialogSearchResult>& dialogs, const QList<SnippetSearchResult>& snippets)>;
+    // `owner` names who set it, so that only its owner takes it away again.
+    void setResultsArranger(const QObject* owner, ResultsArranger arranger);
+    void clearResultsArranger(const QObject* owner);
+    // What the arranger made of the results shown now; null when they came otherwise (no
+    // arranger, a failed arrangement, the lists emptied or changed since).
+    std::shared_ptr<const SearchResultsArrangement> resultsArrangement() const;
     // Whether hit `index` of dialogResults() still lacks its preview.
     bool isDialogPreviewPending(int index) const;
     // Asks for the previews of these hits of dialogResults(); the ones in place or already
@@ -149,6 +169,11 @@ private:
     std::optional<QString> m_errorMessage;
     QList<DialogSearchResult> m_dialogResults;
     QList<SnippetSearchResult> m_snippetResults;
+    const QObject* m_arrangerOwner = nullptr;
+    ResultsArranger m_arranger;
+    // Belongs to the results of m_arrangementVersion.
+    std::shared_ptr<const SearchResultsArrangement> m_arrangement;
+    quint64 m_arrangementVersion = 0;
 
     // Previews on demand: per hit the index row its excerpt comes from (0: in place) and
     // whether it was asked for, the query and options that found the hits, the hits waiting for

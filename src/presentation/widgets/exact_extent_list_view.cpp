@@ -567,9 +567,11 @@ void ExactExtentListView::recycle(const Row& row)
 
 void ExactExtentListView::recycleAll()
 {
-    for (const auto& [index, row] : m_built)
+    // Hiding a row that holds the focus moves the focus, which lays the list out again: the rows
+    // leave the list before any of them is hidden.
+    const std::map<int, Row> built = std::exchange(m_built, {});
+    for (const auto& [index, row] : built)
         recycle(row);
-    m_built.clear();
 }
 
 } // namespace vellora

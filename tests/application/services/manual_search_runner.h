@@ -28,10 +28,17 @@ public:
     // Runs the pending search at `index` (0: the oldest) and applies its answer.
     void run(int index = 0)
     {
+        if (Apply apply = runOnWorker(index))
+            apply();
+    }
+
+    // Runs only the worker's part of the pending search at `index`: the test applies what it
+    // hands back, as the receiver's thread would, and can tell the two parts' work apart.
+    Apply runOnWorker(int index = 0)
+    {
         Search search = std::move(m_pending.at(size_t(index)));
         m_pending.erase(m_pending.begin() + index);
-        if (Apply apply = search(*this))
-            apply();
+        return search(*this);
     }
 
     void runAll()

@@ -374,6 +374,54 @@ TEST_F(ManyResultsViewTest, AnAnswerMakesTheTilesOfTheRowsItShowsOnly)
     EXPECT_EQ(WorkspaceSearchDialogTileData::madeCount(), shown);
 }
 
+// A common word's answer reaches the UI thread organised: the search's worker ties the hits to
+// their tasks, orders and groups them and lays out the rows, so applying it costs the UI thread
+// no work per hit, and it shows what organising it there shows. Settings changed while the
+// search ran are not those it was organised for: the UI thread organises it for the new ones.
+TEST_F(ManyResultsViewTest, AnAnswerArrivesOrganisedByTheSearchsWorker)
+{
+    db().execute(u"UPDATE conversations SET status = 'DONE', completed_at = updated_at "
+                 "WHERE CAST(substr(id, 2) AS INTEGER) % 3 = 0"_s,
+                 {});
+    loadSummaries();
+    const std::vector<ConversationSummary> summaries = ConversationRepository::readSummaries(db());
+    const SearchResultsSettings grouped{.isStatusGroupingEnabled = true};
+    view->setSettings(grouped);
+    const auto organisedHere = [&](const SearchResultsSettings& settings) {
+        return SearchResultsContent::resolve(settings, ConversationStatusFilter::all(),
+                                             search->dialogResults(), search->snippetResults(),
+                                             summaries);
+    };
+
+    search->queryController().setText(u"needle"_s);
+    clock.advance(WorkspaceSearchService::debounceMs);
+    const SearchRunner::Apply apply = runner->runOnWorker();
+    ASSERT_TRUE(apply);
+    const quint64 sorted = workspace_search_results_organizer::keyedRecordsSortedCount();
+    const quint64 rows = SearchResultsRows::madeCount();
+    apply();
+    test::drainEvents();
+    ASSERT_EQ(view->content().dialogCount, 500);
+    EXPECT_EQ(workspace_search_results_organizer::keyedRecordsSortedCount(), sorted);
+    EXPECT_EQ(SearchResultsRows::madeCount(), rows);
+    EXPECT_EQ(view->content(), organisedHere(grouped));
+    EXPECT_EQ(shownRows().mid(0, 2), (QStringList{u"Tasks 500 found"_s, u"status:OPEN"_s}));
+    // A preview that arrives is written into the search's hits; were they shared with the
+    // results, the first one would copy every hit on the UI thread.
+    EXPECT_NE(view->content().dialogResults.constData(), search->dialogResults().constData());
+
+    search->queryController().setText(u"common"_s);
+    clock.advance(WorkspaceSearchService::debounceMs);
+    view->setSettings({});
+    runner->runAll();
+    test::drainEvents();
+    ASSERT_EQ(view->content().dialogCount, 500);
+    // The previews the rows asked for have arrived in the search's hits meanwhile.
+    const SearchResultsContent expected = organisedHere({});
+    EXPECT_EQ(view->content().entries, expected.entries);
+    EXPECT_EQ(view->content().tasks, expected.tasks);
+}
+
 // The tasks' summaries are shared by the hits once per set of summaries: the next answers tie
 // their hits to them without a copy, until the summaries or the project change.
 TEST_F(ManyResultsViewTest, AnswersShareTheTasksMadeOnceForTheSummaries)

@@ -2,6 +2,8 @@
 
 #include "application/services/workspace_search_highlight_service.h"
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -69,7 +71,8 @@ WorkspaceQuickSearchSidebarScope SearchResultsContent::quickSearchSidebarScope(
 
 namespace {
 
-quint64 searchResultsTasksMade = 0;
+// Made on the search's worker as well as on the UI thread.
+std::atomic<quint64> searchResultsTasksMade = 0;
 
 } // namespace
 
@@ -93,6 +96,20 @@ SearchResultsTasks SearchResultsTasks::of(const std::vector<ConversationSummary>
 quint64 SearchResultsTasks::madeCount()
 {
     return searchResultsTasksMade;
+}
+
+SearchResultsTaskSource::SearchResultsTaskSource(
+    std::shared_ptr<const std::vector<ConversationSummary>> summaries,
+    std::optional<QString> projectFilterId)
+    : m_summaries(std::move(summaries))
+    , m_projectFilterId(std::move(projectFilterId))
+{}
+
+const SearchResultsTasks& SearchResultsTaskSource::tasks() const
+{
+    std::call_once(m_made,
+                   [this] { m_tasks = SearchResultsTasks::of(*m_summaries, m_projectFilterId); });
+    return m_tasks;
 }
 
 SearchResultsContent

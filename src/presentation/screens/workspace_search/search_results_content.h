@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,26 @@ struct SearchResultsTasks
                                  const std::optional<QString>& projectFilterId);
     // How many were made since the program started: tests count the work of an answer.
     static quint64 madeCount();
+};
+
+// The tasks of one set of summaries within one project, made when first asked for on whichever
+// thread asks first: the search's worker ties an answer's hits to them, so the UI thread does not
+// make them either.
+class SearchResultsTaskSource
+{
+public:
+    SearchResultsTaskSource(std::shared_ptr<const std::vector<ConversationSummary>> summaries,
+                            std::optional<QString> projectFilterId);
+
+    const std::optional<QString>& projectFilterId() const { return m_projectFilterId; }
+    // Safe to ask from any thread; made once.
+    const SearchResultsTasks& tasks() const;
+
+private:
+    const std::shared_ptr<const std::vector<ConversationSummary>> m_summaries;
+    const std::optional<QString> m_projectFilterId;
+    mutable std::once_flag m_made;
+    mutable SearchResultsTasks m_tasks;
 };
 
 // The prompt hits organised like the task list and the snippet hits, as the results list shows

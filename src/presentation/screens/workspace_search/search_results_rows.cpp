@@ -2,6 +2,8 @@
 
 #include "presentation/screens/workspace_sidebar/conversation_list_extent_resolver.h"
 
+#include <atomic>
+
 namespace vellora {
 
 namespace {
@@ -11,6 +13,9 @@ constexpr qreal searchPriorityUnderStatusTopInset = 4;
 constexpr qreal searchDoneDayTopInset = 6;
 constexpr qreal searchSeparatorBottomInset = 6;
 constexpr qreal searchSeparatorSideInset = 2;
+
+// Laid out on the search's worker as well as on the UI thread.
+std::atomic<quint64> rowsMade = 0;
 
 } // namespace
 
@@ -57,6 +62,12 @@ SearchResultsRows::SearchResultsRows(std::shared_ptr<const SearchResultsContent>
         for (int index = 0; index < content.snippetResults.size(); ++index)
             m_rows.push_back({SearchResultsRowKind::snippetTile, index});
     }
+    rowsMade += m_rows.size();
+}
+
+quint64 SearchResultsRows::madeCount()
+{
+    return rowsMade;
 }
 
 std::optional<int> SearchResultsRows::rowOfRevealId(const QString& revealId) const

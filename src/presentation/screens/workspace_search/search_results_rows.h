@@ -79,6 +79,10 @@ public:
     // Tiles add their 6 px gap; separators their insets.
     qreal extentOf(int row, qreal width, const SearchResultsMeasures& measures) const;
 
+    // How many rows all results were laid out in since the program started: tests count the
+    // work an answer costs.
+    static quint64 madeCount();
+
 private:
     std::shared_ptr<const SearchResultsContent> m_content;
     std::vector<SearchResultsRow> m_rows;

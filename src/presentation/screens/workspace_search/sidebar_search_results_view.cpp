@@ -86,6 +86,50 @@ QString foundLabel(qsizetype count)
     return QString::number(count) + QStringLiteral(" found");
 }
 
+// An answer organised on the search's worker, with what it was organised for.
+class ArrangedResults final : public SearchResultsArrangement
+{
+public:
+    ~ArrangedResults() override;
+
+    static std::shared_ptr<const ArrangedResults>
+    of(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+       std::shared_ptr<const SearchResultsTaskSource> tasks,
+       const QList<DialogSearchResult>& dialogs, const QList<SnippetSearchResult>& snippets)
+    {
+        auto arranged = std::make_shared<ArrangedResults>();
+        // The hits get a list of their own: the search writes the previews that arrive later
+        // into its list, which would otherwise copy every hit on the UI thread at the first one.
+        const QList<DialogSearchResult> ownDialogs(dialogs.cbegin(), dialogs.cend());
+        arranged->m_content =
+            std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
+                settings, statusFilter, ownDialogs, snippets,
+                tasks && !dialogs.isEmpty() ? &tasks->tasks() : nullptr));
+        arranged->m_rows = std::make_shared<const SearchResultsRows>(arranged->m_content);
+        arranged->m_settings = settings;
+        arranged->m_statusFilter = statusFilter;
+        arranged->m_tasks = std::move(tasks);
+        return arranged;
+    }
+
+    bool isFor(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+               const std::shared_ptr<const SearchResultsTaskSource>& tasks) const
+    {
+        return m_tasks == tasks && m_statusFilter == statusFilter && m_settings == settings;
+    }
+    const std::shared_ptr<const SearchResultsContent>& content() const { return m_content; }
+    const std::shared_ptr<const SearchResultsRows>& rows() const { return m_rows; }
+
+private:
+    SearchResultsSettings m_settings;
+    ConversationStatusFilter m_statusFilter = ConversationStatusFilter::all();
+    std::shared_ptr<const SearchResultsTaskSource> m_tasks;
+    std::shared_ptr<const SearchResultsContent> m_content;
+    std::shared_ptr<const SearchResultsRows> m_rows;
+};
+
+ArrangedResults::~ArrangedResults() = default;
+
 } // namespace
 
 SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& search,
@@ -98,7 +142,7 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
     , m_quickSearch(quickSearch)
     , m_clock(clock)
     , m_content(std::make_shared<SearchResultsContent>())
-    , m_rows(std::make_unique<SearchResultsRows>(m_content))
+    , m_rows(std::make_shared<const SearchResultsRows>(m_content))
     , m_stack(new QStackedLayout(this))
     , m_list(new ExactExtentListView(clock))
     , m_fill(new QWidget)
@@ -159,6 +203,7 @@ SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& searc
 
 SidebarSearchResultsView::~SidebarSearchResultsView()
 {
+    m_search.clearResultsArranger(this);
     m_list->setSource(nullptr);
 }
 
@@ -184,7 +229,9 @@ void SidebarSearchResultsView::setStatusColors(const StatusColorPalette& palette
 void SidebarSearchResultsView::setSummaries(
     std::optional<std::vector<ConversationSummary>> summaries)
 {
-    m_summaries = std::move(summaries);
+    m_summaries =
+        summaries ? std::make_shared<const std::vector<ConversationSummary>>(std::move(*summaries))
+                  : nullptr;
     m_tasks.reset();
     resolve();
 }
@@ -221,6 +268,7 @@ void SidebarSearchResultsView::showFill(State state, const QString& text)
 
 void SidebarSearchResultsView::resolve()
 {
+    updateResultsArranger();
     if (m_search.isSearchInProgress()) {
         showFill(State::spinner, {});
         emit quickSearchScopeResolved({});
@@ -231,10 +279,20 @@ void SidebarSearchResultsView::resolve()
         emit quickSearchScopeResolved({});
         return;
     }
-    m_content = std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
-        m_settings, m_search.statusFilter(), m_search.dialogResults(), m_search.snippetResults(),
-        m_search.dialogResultCount() > 0 ? tasks() : nullptr));
-    m_rows = std::make_unique<SearchResultsRows>(m_content);
+    const std::shared_ptr<const SearchResultsTaskSource> tasks = taskSource();
+    const std::shared_ptr<const SearchResultsArrangement> arrangement =
+        m_search.resultsArrangement();
+    if (const auto* arranged = dynamic_cast<const ArrangedResults*>(arrangement.get());
+        arranged && arranged->isFor(m_settings, m_search.statusFilter(), tasks)) {
+        m_content = arranged->content();
+        m_rows = arranged->rows();
+    } else {
+        m_content = std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
+            m_settings, m_search.statusFilter(), m_search.dialogResults(),
+            m_search.snippetResults(),
+            tasks && m_search.dialogResultCount() > 0 ? &tasks->tasks() : nullptr));
+        m_rows = std::make_shared<const SearchResultsRows>(m_content);
+    }
     reportQuickSearchScope();
     // Find-in-view searches every result's text: the previews not made yet are asked for.
     if (m_quickSearch.isVisible()) {
@@ -255,15 +313,24 @@ void SidebarSearchResultsView::resolve()
     m_list->childrenChanged();
 }
 
-const SearchResultsTasks* SidebarSearchResultsView::tasks()
+void SidebarSearchResultsView::updateResultsArranger()
+{
+    m_search.setResultsArranger(
+        this,
+        [settings = m_settings, statusFilter = m_search.statusFilter(), tasks = taskSource()](
+            const QList<DialogSearchResult>& dialogs, const QList<SnippetSearchResult>& snippets) {
+            return ArrangedResults::of(settings, statusFilter, tasks, dialogs, snippets);
+        });
+}
+
+std::shared_ptr<const SearchResultsTaskSource> SidebarSearchResultsView::taskSource()
 {
     if (!m_summaries)
         return nullptr;
-    if (!m_tasks || m_tasksProjectId != m_settings.projectFilterId) {
-        m_tasks = SearchResultsTasks::of(*m_summaries, m_settings.projectFilterId);
-        m_tasksProjectId = m_settings.projectFilterId;
-    }
-    return &*m_tasks;
+    if (!m_tasks || m_tasks->projectFilterId() != m_settings.projectFilterId)
+        m_tasks = std::make_shared<const SearchResultsTaskSource>(m_summaries,
+                                                                  m_settings.projectFilterId);
+    return m_tasks;
 }
 
 QString SidebarSearchResultsView::previewOf(int resultIndex) const

@@ -31,7 +31,9 @@ struct WorkspaceQuickSearchMatch;
 // runs (also over older results), the search's error text, or "No matches". The list is the
 // shared exact-extent list, so tens of thousands of hits build only the rows in view and any
 // row can be scrolled to by its measured offset; it measures the hits in chunks, so the first
-// screen shows before the rest are laid out and the range grows to its exact size.
+// screen shows before the rest are laid out and the range grows to its exact size. An answer is
+// organised on the search's worker for the settings the view had when the search started; only
+// a change of them after that organises the hits on the UI thread.
 //
 // It follows the search, highlight and find-in-view services by itself; the owner hands it the
 // visible tasks' summaries (none until they are loaded), the project filter, the active
@@ -115,8 +117,11 @@ private:
     void bindRow(QWidget& row, int index) override;
 
     void resolve();
+    // Hands the search what it needs to organise the next answers on its worker as this view
+    // would now.
+    void updateResultsArranger();
     // The tasks the hits are tied to; null while the summaries are not loaded.
-    const SearchResultsTasks* tasks();
+    std::shared_ptr<const SearchResultsTaskSource> taskSource();
     void rebindRows();
     // The hit's preview as the search holds it now (it may have arrived after the resolution).
     QString previewOf(int resultIndex) const;
@@ -138,15 +143,15 @@ private:
     SearchTileMetrics m_tileMetrics;
     SearchTileExtentCache m_tileExtents;
     qreal m_headerExtent = 0;
-    std::optional<std::vector<ConversationSummary>> m_summaries;
-    // Made from the summaries when hits first need them, again when they or the project change.
-    std::optional<SearchResultsTasks> m_tasks;
-    std::optional<QString> m_tasksProjectId;
+    std::shared_ptr<const std::vector<ConversationSummary>> m_summaries;
+    // Of the summaries and the project; made again when either changes, its tasks when hits
+    // first need them (on the search's worker as a rule).
+    std::shared_ptr<const SearchResultsTaskSource> m_tasks;
     SearchResultsSettings m_settings;
 
     State m_state = State::noMatches;
     std::shared_ptr<const SearchResultsContent> m_content;
-    std::unique_ptr<SearchResultsRows> m_rows;
+    std::shared_ptr<const SearchResultsRows> m_rows;
     SearchResultsMeasures m_measures;
 
     QStackedLayout* m_stack;

@@ -7,6 +7,7 @@
 #include "presentation/screens/workspace_sidebar/conversation_separator_labels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -100,7 +101,8 @@ namespace workspace_search_results_organizer {
 
 namespace {
 
-quint64 keyedRecordsSorted = 0;
+// Builds run on the search's worker as well as on the UI thread.
+std::atomic<quint64> keyedRecordsSorted = 0;
 
 // What a hit's place reads, made once per task: a common word has tens of thousands of hits in
 // a few thousand tasks, and every hit of a task shares its keys. A hit whose task is unknown
