@@ -176,6 +176,11 @@ std::optional<bool> DialogRepository::draftTextEquals(const QString& id, const Q
     return stored.has_value() && *stored == text;
 }
 
+std::optional<std::uint64_t> DialogRepository::writeStampOf(const QString& id) const
+{
+    return m_database.connection().writeStampOf(DialogsTable::tableId, sql::rowKey({id}));
+}
+
 std::unique_ptr<StoredDraftWatch>
 DialogRepository::watchStoredDraft(const QString& id, StoredDraftWatch::ExpectedText expected) const
 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ public:
     // Whether the prompt's stored draft reads as `text`, compared inside SQLite first so that a
     // large prompt that holds it is not read back; none without such a row.
     std::optional<bool> draftTextEquals(const QString& id, const QString& text) const;
+    // Changes with every commit, from any connection of the database, that may have written the
+    // prompt's row; none while that cannot be told (see sql::WriteStamps).
+    std::optional<std::uint64_t> writeStampOf(const QString& id) const;
     // Whether the prompt belongs to the task and the task's timeline shows it.
     bool isVisibleDialogOf(const QString& dialogId, const QString& conversationId) const;
     std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>> watchById(const QString& id) const;

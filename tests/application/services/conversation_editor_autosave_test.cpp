@@ -213,6 +213,44 @@ TEST_F(EditorAutosaveTest, TheOpenPromptIsFollowedWithoutReadingItsTextOnTheWind
     EXPECT_EQ(service.composer().text(), u"pulled text!"_s);
 }
 
+TEST_F(EditorAutosaveTest, ASaveOverItsOwnLastSaveSendsNoTextToCompareYetMeetsAnotherWriter)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    settleWithWorker();
+    // The stored draft compared with a text bound for it, as a check of a whole prompt does.
+    static const QRegularExpression comparison(uR"(^SELECT .*\bdraft_text = \?)"_s);
+    type(u" one"_s);
+    clock.advance(400);
+    settleWithWorker();
+
+    test::StatementLog window(db());
+    for (const QString& typed : {u" two"_s, u" three"_s}) {
+        type(typed);
+        clock.advance(400);
+        settleWithWorker();
+    }
+    const QStringList comparisons = window.take().filter(comparison);
+    EXPECT_TRUE(comparisons.isEmpty()) << comparisons.join(u'\n').toStdString();
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two three"_s);
+
+    // Another device's text lands before the editor has heard of it: the next save looks, and
+    // its edits keep the server row version they were typed on.
+    clock.advance(ConversationEditorService::checkpointDelayMs);
+    settleWithWorker();
+    writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
+    type(u" four"_s);
+    clock.advance(400);
+    EXPECT_FALSE(window.take().filter(comparison).isEmpty());
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two three four"_s);
+    clock.advance(ConversationEditorService::checkpointDelayMs);
+    settleWithWorker();
+    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+}
+
 TEST_F(EditorAutosaveTest, TheCheckpointSendsTheTextAsStoredEvenWithALoneSurrogate)
 {
     auto& service = makeEditor();

@@ -231,6 +231,8 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
                 changes.completedAt = stored->completedAt;
             if (reopenedAt)
                 changes.reopenedAt = reopenedAt;
+            // A save inside someone else's transaction is committed later, with their writes.
+            const bool ownCommit = !m_deps.database.connection().inTransaction();
             const int written = m_deps.database.transaction([&] {
                 m_deps.recorder.assertLocalMutationsAllowedInCurrentTransaction();
                 trackRowBeforeOwnWrite(context.dialogId);
@@ -253,6 +255,11 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
                 return true;
             }
             session.markTextStored(context.dialogId, text);
+            m_ownWrite.reset();
+            if (const std::optional<std::uint64_t> stamp =
+                    m_deps.database.connection().lastCommitStamp();
+                ownCommit && stamp)
+                m_ownWrite = OwnWrite{context.dialogId, text, *stamp};
             if (session.persistedDialog && session.persistedDialog->dialogId == context.dialogId)
                 session.persistedDialog->reopenedAt = reopenedAt;
             if (!options.suppressDialogSyncCheckpoint)
@@ -398,6 +405,9 @@ void ComposerAutosave::keepEditsOverStoredChange(const QString& storedText)
         session.heldBaseRowVersion = session.seenRowVersion;
     if (DialogEditHistory* history = session.activeHistory())
         history->markStored(storedText);
+    // The row holds another text than this editor's last save: the text that save wrote is of
+    // no use any more (and a buffer held for nothing).
+    m_ownWrite.reset();
     // Written again like typing: the row holds the other text now.
     ++session.composerRevision;
     const bool turnsUnsaved = !session.context->hasUnsavedChanges;
@@ -415,7 +425,7 @@ std::optional<qint64> ComposerAutosave::baseRowVersionForRecording(const QString
     const DialogEditHistory* history = session.activeHistory();
     // The row is read only when it holds another text: a large prompt is not read back after
     // every save.
-    if (history && m_deps.dialogs.draftTextEquals(dialogId, history->storedText()) == false) {
+    if (history && storedDraftEquals(dialogId, history->storedText()) == false) {
         if (const std::optional<Dialog> row = m_deps.dialogs.getById(dialogId)) {
             // Recording now would hand the other device's text to the outbox as this one's
             // edit. No second checkpoint: this record is it.
@@ -432,14 +442,24 @@ void ComposerAutosave::trackRowBeforeOwnWrite(const QString& dialogId)
     const DialogEditHistory* history = session.activeHistory();
     if (!history)
         return;
-    const std::optional<bool> same =
-        m_deps.dialogs.draftTextEquals(dialogId, history->storedText());
+    const std::optional<bool> same = storedDraftEquals(dialogId, history->storedText());
     if (!same)
         return;
     if (*same)
         session.seenRowVersion = serverRowVersionOf(dialogId);
     else if (!session.heldBaseRowVersion)
         session.heldBaseRowVersion = session.seenRowVersion;
+}
+
+std::optional<bool> ComposerAutosave::storedDraftEquals(const QString& dialogId,
+                                                        const QString& text) const
+{
+    // The stamp moves with any commit that may have written the row, so an unchanged one says
+    // that the row still holds what this editor wrote, without reading megabytes back.
+    if (m_ownWrite && m_ownWrite->dialogId == dialogId && m_ownWrite->text.isSharedWith(text) &&
+        m_deps.dialogs.writeStampOf(dialogId) == m_ownWrite->stamp)
+        return true;
+    return m_deps.dialogs.draftTextEquals(dialogId, text);
 }
 
 std::optional<qint64> ComposerAutosave::serverRowVersionOf(const QString& dialogId) const

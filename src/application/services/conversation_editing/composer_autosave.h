@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,6 +129,9 @@ private:
     // Before a save writes the open prompt's row: a text there that the composer did not store
     // came from elsewhere, and the edits keep the version they were typed on.
     void trackRowBeforeOwnWrite(const QString& dialogId);
+    // Whether the prompt's stored draft reads as `text` (none without the row); known without
+    // reading the row while nothing wrote it since this editor stored that very text there.
+    std::optional<bool> storedDraftEquals(const QString& dialogId, const QString& text) const;
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
     // Where the waiting full-text refresh is written: on the worker, or here before returning
     // (the editor is going, and the worker's queue may go with the library).
@@ -150,6 +154,15 @@ private:
     bool m_applyingHistory = false;
     bool m_forceUndoBoundary = false;
     bool m_saveFailed = false;
+
+    // The draft this editor's latest save committed, and that commit's stamp of the row.
+    struct OwnWrite
+    {
+        QString dialogId;
+        QString text;
+        std::uint64_t stamp = 0;
+    };
+    std::optional<OwnWrite> m_ownWrite;
 };
 
 } // namespace vellora

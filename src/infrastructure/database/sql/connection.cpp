@@ -82,10 +82,28 @@ Statement Connection::prepare(const QString& sql)
     return m_statements->take(sql);
 }
 
+Connection::StatementWriteScope::StatementWriteScope(Connection& connection,
+                                                     const TableWrites& writes)
+    : m_writes(writes)
+{
+    if (connection.m_changeSink && !writes.isEmpty() && !connection.inTransaction()) {
+        m_sink = connection.m_changeSink.get();
+        m_sink->statementStarting();
+        connection.m_lastCommitStamp.reset();
+    }
+}
+
+Connection::StatementWriteScope::~StatementWriteScope()
+{
+    if (m_sink)
+        m_sink->statementEnded(m_writes);
+}
+
 void Connection::executeScript(const QString& sql, const TableWrites& writes)
 {
     requireOwningThread();
     checkWrites(writes);
+    const StatementWriteScope scope(*this, writes);
     char* error = nullptr;
     const int resultCode =
         sqlite3_exec(m_connection.get(), sql.toUtf8().constData(), nullptr, nullptr, &error);
@@ -101,6 +119,13 @@ void Connection::executeScript(const QString& sql, const TableWrites& writes)
 std::int64_t Connection::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_connection.get());
+}
+
+std::optional<std::uint64_t> Connection::writeStampOf(TableId table, const QString& rowKey) const
+{
+    if (!m_changeSink)
+        return std::nullopt;
+    return m_changeSink->writeStampOf(table, rowKey);
 }
 
 int Connection::changes() const
@@ -132,6 +157,7 @@ void Connection::begin()
         // IMMEDIATE takes the write lock up front: a deferred transaction that reads first and
         // writes later can fail at once with SQLITE_BUSY_SNAPSHOT instead of waiting.
         executeScript(QStringLiteral("BEGIN IMMEDIATE;"));
+        m_lastCommitStamp.reset();
     } else {
         executeScript(QStringLiteral("SAVEPOINT ") + savepointName(m_levels.size()) + u';');
     }
@@ -143,6 +169,9 @@ void Connection::commit()
     if (m_levels.empty())
         throw std::logic_error("commit without an open transaction");
     if (m_levels.size() == 1) {
+        // Stamped before the lock goes: a commit of another connection comes after it.
+        if (m_changeSink && !m_levels.back().isEmpty())
+            m_lastCommitStamp = m_changeSink->committing(m_levels.back());
         executeScript(QStringLiteral("COMMIT;"));
         const TableWrites writes = std::move(m_levels.back());
         m_levels.clear();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThread>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -27,6 +28,16 @@ public:
     // Called before a statement that declares `writes` runs (debug builds only); throws
     // std::logic_error for a table the database does not have.
     virtual void check(const TableWrites& writes) const = 0;
+    // The outermost transaction is about to commit `writes`, SQLite's write lock still held;
+    // returns the stamp they give the rows they name (see WriteStamps).
+    virtual std::uint64_t committing(const TableWrites& writes) = 0;
+    // Around a statement with declared writes outside a transaction: before it runs, and once it
+    // ended, whether it succeeded or not.
+    virtual void statementStarting() = 0;
+    virtual void statementEnded(const TableWrites& writes) = 0;
+    // The stamp of the latest commit that may have written the row (WriteStamps::stampOf).
+    virtual std::optional<std::uint64_t> writeStampOf(TableId table,
+                                                      const QString& rowKey) const = 0;
 };
 
 struct ConnectionOptions
@@ -66,6 +77,7 @@ public:
     int executeBound(const QString& sql, const TableWrites& writes, Bind&& bind)
     {
         checkWrites(writes);
+        const StatementWriteScope scope(*this, writes);
         {
             Statement statement = prepare(sql);
             bind(statement);
@@ -137,6 +149,15 @@ public:
     }
 
     bool inTransaction() const { return !m_levels.empty(); }
+
+    // The stamp of the latest commit, from any connection of the database, that may have written
+    // the row (`rowKey()` of its primary key); none without a database or while another
+    // connection's statement outside a transaction runs. Asked inside a transaction it holds
+    // until that transaction ends: no other connection commits meanwhile.
+    std::optional<std::uint64_t> writeStampOf(TableId table, const QString& rowKey) const;
+    // The stamp this connection's latest transaction gave the rows it wrote, when it committed
+    // declared writes; none after a transaction without them and before the first.
+    std::optional<std::uint64_t> lastCommitStamp() const { return m_lastCommitStamp; }
     // For operations named …InCurrentTransaction: fails unless the caller opened a transaction.
     void requireTransaction(const char* operation) const;
 
@@ -162,6 +183,21 @@ private:
 #endif
     }
 
+    // Tells the change sink of a statement with declared writes outside a transaction, from
+    // before it runs until it ended.
+    class StatementWriteScope
+    {
+    public:
+        StatementWriteScope(Connection& connection, const TableWrites& writes);
+        ~StatementWriteScope();
+        StatementWriteScope(const StatementWriteScope&) = delete;
+        StatementWriteScope& operator=(const StatementWriteScope&) = delete;
+
+    private:
+        ChangeSink* m_sink = nullptr;
+        const TableWrites& m_writes;
+    };
+
     struct Closer
     {
         void operator()(sqlite3* connection) const noexcept;
@@ -175,6 +211,7 @@ private:
     std::unique_ptr<StatementCache> m_statements;
     std::shared_ptr<ChangeSink> m_changeSink;
     std::vector<TableWrites> m_levels; // writes per open transaction level
+    std::optional<std::uint64_t> m_lastCommitStamp;
     QThread* m_thread = nullptr;
 };
 

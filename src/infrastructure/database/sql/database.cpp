@@ -1,6 +1,7 @@
 #include "infrastructure/database/sql/database.h"
 
 #include "infrastructure/database/sql/sql_error.h"
+#include "infrastructure/database/sql/write_stamps.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -17,9 +18,10 @@ namespace vellora::sql {
 class Database::Sink final : public ChangeSink
 {
 public:
-    Sink(Database* database, TableSet knownTables)
+    Sink(Database* database, TableSet knownTables, QList<WritePropagation> propagation)
         : m_database(database)
         , m_knownTables(std::move(knownTables))
+        , m_propagation(std::move(propagation))
     {}
 
     void check(const TableWrites& writes) const override
@@ -42,6 +44,23 @@ public:
         }
     }
 
+    std::uint64_t committing(const TableWrites& writes) override
+    {
+        return m_stamps.stampCommit(ChangeNotice(writes, m_propagation));
+    }
+
+    void statementStarting() override { m_stamps.statementStarting(); }
+
+    void statementEnded(const TableWrites& writes) override
+    {
+        m_stamps.statementEnded(ChangeNotice(writes, m_propagation));
+    }
+
+    std::optional<std::uint64_t> writeStampOf(TableId table, const QString& rowKey) const override
+    {
+        return m_stamps.stampOf(table, rowKey);
+    }
+
     void publish(const TableWrites& writes) override
     {
         std::lock_guard lock(m_mutex);
@@ -62,6 +81,9 @@ private:
     std::mutex m_mutex;
     Database* m_database = nullptr;
     const TableSet m_knownTables;
+    // A cascade writes the rows of the tables it reaches too.
+    const QList<WritePropagation> m_propagation;
+    WriteStamps m_stamps;
 };
 
 std::unique_ptr<Connection> WorkerConnectionSource::open()
@@ -88,7 +110,7 @@ void WorkerConnectionSource::detach()
 Database::Database(DatabaseOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_sink(std::make_shared<Sink>(this, m_options.tables))
+    , m_sink(std::make_shared<Sink>(this, m_options.tables, m_options.writePropagation))
     , m_source(new WorkerConnectionSource(this))
 {}
 

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -204,6 +206,87 @@ TEST_F(DatabaseTest, TheOwnersLargeCommitLeavesTheCheckpointToTheWorker)
     database.runOnWorker([](Connection&) {}).waitForFinished();
     EXPECT_GT(QFileInfo(file).size(), before + 4'000'000);
     EXPECT_EQ(count(tableC), 1);
+}
+
+TEST_F(DatabaseTest, ARowsWriteStampMovesWithEveryCommitThatMayHaveWrittenIt)
+{
+    const auto stampOf = [this](TableId table, int id) {
+        return db().writeStampOf(table, rowKey({QString::number(id)}));
+    };
+    const auto insertA = [](Connection& connection, int id) {
+        connection.transaction([&] {
+            connection.execute(u"INSERT INTO a (id, v) VALUES (?, 'x')"_s,
+                               {insertedInto(tableA, RowKeys{rowKey({QString::number(id)})})}, id);
+        });
+    };
+    insertA(db(), 1);
+    const std::optional<std::uint64_t> own = db().lastCommitStamp();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(stampOf(tableA, 1), own);
+
+    // A transaction that writes nothing declared gives no stamp of its own.
+    db().transaction([&] { EXPECT_EQ(db().selectValue<int>(u"SELECT count(*) FROM a"_s), 1); });
+    EXPECT_EQ(db().lastCommitStamp(), std::nullopt);
+    EXPECT_EQ(stampOf(tableA, 1), own);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(Connection&)> write;
+        TableId table;
+    };
+    const std::vector<Case> cases{
+        {"the row, by another connection's transaction",
+         [](Connection& c) {
+             c.transaction([&] {
+                 c.execute(u"UPDATE a SET v = 'y' WHERE id = 1"_s,
+                           {updatedIn(tableA, RowKeys{rowKey({u"1"_s})})});
+             });
+         },
+         tableA},
+        {"rows not named, outside a transaction",
+         [](Connection& c) { c.execute(u"UPDATE a SET v = 'z'"_s, {updatedIn(tableA)}); }, tableA},
+        {"a cascade from the parent table",
+         [](Connection& c) { c.execute(u"DELETE FROM a WHERE id = 1"_s, {deletedFrom(tableA)}); },
+         tableB},
+    };
+    db().execute(u"INSERT INTO b (id, v) VALUES (1, 'child')"_s,
+                 {insertedInto(tableB, RowKeys{rowKey({u"1"_s})})});
+    for (const Case& c : cases) {
+        const std::optional<std::uint64_t> before = stampOf(c.table, 1);
+        ASSERT_TRUE(before) << c.name;
+        std::thread work([&] { c.write(*database.openWorkerConnection()); });
+        work.join();
+        const std::optional<std::uint64_t> after = stampOf(c.table, 1);
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_GT(*after, *before) << c.name;
+    }
+}
+
+TEST_F(DatabaseTest, NoWriteStampIsToldWhileAnotherConnectionsStatementRuns)
+{
+    const QString row = rowKey({u"1"_s});
+    std::latch statementSent(1);
+    std::thread work;
+    db().transaction([&] {
+        db().execute(u"INSERT INTO a (id, v) VALUES (1, 'owner')"_s, {insertedInto(tableA)});
+        // Outside a transaction, the worker's statement waits for this one's lock: once it has it,
+        // it commits and stamps after the lock is gone.
+        work = std::thread([&] {
+            std::unique_ptr<Connection> worker = database.openWorkerConnection();
+            statementSent.count_down();
+            worker->execute(u"UPDATE a SET v = 'worker' WHERE id = 1"_s,
+                            {updatedIn(tableA, RowKeys{row})});
+        });
+        statementSent.wait();
+        // Bounded below the busy timeout, after which the worker's statement gives up.
+        const QDeadlineTimer bound(4'000);
+        while (db().writeStampOf(tableA, row) && !bound.hasExpired())
+            QThread::yieldCurrentThread();
+        EXPECT_EQ(db().writeStampOf(tableA, row), std::nullopt);
+    });
+    work.join();
+    EXPECT_GT(db().writeStampOf(tableA, row).value_or(0), db().lastCommitStamp().value_or(0));
 }
 
 TEST(DatabaseOpenTest, RunsSchemaStepsOnAWorkerAndStampsTheVersionLast)
