@@ -138,9 +138,10 @@ ComposerSaveState ConversationEditorService::composerSaveState() const
 
 // --- selection, composer, lifecycle -------------------------------------------------------------
 
-void ConversationEditorService::initialize()
+void ConversationEditorService::initialize(
+    const std::function<bool(const std::optional<QString>& projectId)>& restoresSelection)
 {
-    m_selection->initialize();
+    m_selection->initialize(restoresSelection);
 }
 
 void ConversationEditorService::setProjectFilter(const std::optional<QString>& projectId)

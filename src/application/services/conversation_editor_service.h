@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,7 +74,9 @@ public:
     ComposerSaveState composerSaveState() const;
 
     // --- selection, composer, lifecycle --------------------------------------------------------
-    void initialize();
+    // See EditorSelection::initialize.
+    void initialize(
+        const std::function<bool(const std::optional<QString>& projectId)>& restoresSelection = {});
     void setProjectFilter(const std::optional<QString>& projectId);
     void selectConversation(const QString& conversationId,
                             const std::optional<QString>& dialogId = std::nullopt,

@@ -116,6 +116,34 @@ TEST_F(WorkspacePaneTest, ATaskWithoutPromptsOrNotesShowsTheEmptyConversation)
     EXPECT_EQ(quickSearch.workspaceScope().title, u"Untitled task"_s);
 }
 
+TEST_F(WorkspacePaneTest, ThePageAskingForATaskIsBuiltOnlyWhenFirstShown)
+{
+    addPrompts(u"c1"_s, 1);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    const auto askingPages = [this] {
+        return std::ranges::count_if(pane->findChildren<WorkspaceConversationEmptyState*>(),
+                                     [](const WorkspaceConversationEmptyState* state) {
+                                         return state->variant() ==
+                                                WorkspaceConversationEmptyStateVariant::noSelection;
+                                     });
+    };
+    EXPECT_EQ(askingPages(), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        editor->resetSelectedConversationView();
+        settle();
+        auto* empty = qobject_cast<WorkspaceConversationEmptyState*>(currentPage());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->variant(), WorkspaceConversationEmptyStateVariant::noSelection);
+        EXPECT_TRUE(empty->isVisibleTo(pane.get()));
+        EXPECT_EQ(askingPages(), 1);
+        editor->selectConversation(u"c1"_s);
+        settle();
+        EXPECT_NE(currentPage(), empty);
+    }
+}
+
 TEST_F(WorkspacePaneTest, NotesFirstAndThreePromptsLayOutExactly)
 {
     addPrompts(u"c1"_s, 3);

@@ -8,6 +8,7 @@
 #include "core/utils/text_editing_controller.h"
 #include "infrastructure/preferences/in_memory_preference_store.h"
 #include "infrastructure/preferences/workspace_view_preferences_store.h"
+#include "infrastructure/repositories/statement_log.h"
 #include "infrastructure/windowing/app_presentation_mode_controller.h"
 #include "infrastructure/windowing/window_mode_geometry_coordinator.h"
 #include "presentation/kanban/conversation_kanban_view_preferences_store.h"
@@ -21,7 +22,11 @@
 #include "presentation/screens/workspace_sidebar/sidebar_commands.h"
 #include "presentation/screens/workspace_sidebar/sidebar_controller.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -385,7 +390,20 @@ struct PaneRestoreCase
     QString change;
     std::optional<QString> expectedTask;
     std::optional<QString> expectedPrompt;
+    // Prompt rows (text and all) read on the way: each at most once, none for nothing.
+    qsizetype promptRowsRead;
 };
+
+// The statements among `statements` that read a prompt's stored text.
+qsizetype promptTextReads(const QStringList& statements)
+{
+    static const QRegularExpression readsText(
+        uR"(^SELECT\b.*\bdraft_text\b.*\bFROM "?dialogs\b)"_s,
+        QRegularExpression::DotMatchesEverythingOption);
+    return std::ranges::count_if(statements, [](const QString& statement) {
+        return readsText.match(statement).hasMatch();
+    });
+}
 
 class WorkspaceScreenPaneRestoreTest : public WorkspaceScreenControllerTest,
                                        public testing::WithParamInterface<PaneRestoreCase>
@@ -401,6 +419,7 @@ TEST_P(WorkspaceScreenPaneRestoreTest, SelectsOnlyWhatTheListsStillShow)
         WorkspaceViewStateBundle{.selectedProjectId = u"p2"_s}.withProjectState(u"p2"_s, state));
     if (!c.change.isEmpty())
         db().execute(c.change, {});
+    test::StatementLog log(db());
 
     startedScreen();
 
@@ -409,31 +428,45 @@ TEST_P(WorkspaceScreenPaneRestoreTest, SelectsOnlyWhatTheListsStillShow)
         ASSERT_TRUE(editor->editorContext());
         EXPECT_EQ(editor->editorContext()->dialogId, *c.expectedPrompt);
     }
+    EXPECT_EQ(promptTextReads(log.take()), c.promptRowsRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkspaceScreenPaneRestoreTest,
     testing::Values(
-        PaneRestoreCase{"TheSavedTaskAndPrompt", u"c2"_s, u"d2a"_s, {}, u"c2"_s, u"d2a"_s},
+        PaneRestoreCase{"TheSavedTaskAndPrompt", u"c2"_s, u"d2a"_s, {}, u"c2"_s, u"d2a"_s, 1},
         PaneRestoreCase{"AnArchivedTaskStaysAway", u"c2"_s, u"d2a"_s,
                         u"UPDATE conversations SET archived_at = 5 WHERE id = 'c2'"_s, std::nullopt,
-                        std::nullopt},
+                        std::nullopt, 0},
         PaneRestoreCase{"ATaskDeletedElsewhereStaysAway", u"c2"_s, u"d2a"_s,
                         u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
                         u" updated_at) VALUES ('conversation', 'c2', 1, 2)"_s,
-                        std::nullopt, std::nullopt},
+                        std::nullopt, std::nullopt, 0},
         PaneRestoreCase{"ATaskMovedToAnotherProjectStaysAway", u"c2"_s, u"d2a"_s,
                         u"UPDATE conversations SET project_id = 'p1' WHERE id = 'c2'"_s,
-                        std::nullopt, std::nullopt},
+                        std::nullopt, std::nullopt, 0},
         PaneRestoreCase{"APromptDeletedElsewhereGivesWayToTheLatestOpenOne", u"c2"_s, u"d2a"_s,
                         u"INSERT INTO entity_sync_meta (entity_type, entity_id, pending_delete,"
                         u" updated_at) VALUES ('dialog', 'd2a', 1, 2)"_s,
-                        u"c2"_s, u"d2b"_s},
+                        u"c2"_s, u"d2b"_s, 1},
         PaneRestoreCase{"APromptOfAnotherTaskIsNotOpenedHere", u"c2"_s, u"p1-prompt"_s,
                         u"INSERT INTO dialogs (id, conversation_id, sort_order, created_at,"
                         u" updated_at) VALUES ('p1-prompt', 'c1', 1, 1, 1)"_s,
-                        u"c2"_s, std::nullopt}),
+                        u"c2"_s, std::nullopt, 1}),
     [](const testing::TestParamInfo<PaneRestoreCase>& param) { return param.param.name; });
+
+TEST_F(WorkspaceScreenControllerTest, AProjectWithNoSavedViewOpensItsLatestTaskReadOnce)
+{
+    storeBundle(WorkspaceViewStateBundle{.selectedProjectId = u"p2"_s});
+    test::StatementLog log(db());
+
+    startedScreen();
+
+    EXPECT_EQ(editor->selectedConversationId(), u"c2"_s);
+    ASSERT_TRUE(editor->editorContext());
+    EXPECT_EQ(editor->editorContext()->dialogId, u"d2b"_s);
+    EXPECT_EQ(promptTextReads(log.take()), 1);
+}
 
 TEST_F(WorkspaceScreenControllerTest, ABlankSavedQueryFiltersByTheTaskListsStatuses)
 {

@@ -28,7 +28,8 @@ EditorSelection::EditorSelection(const ConversationEditorDependencies& deps, Edi
     , m_followUps(followUps)
 {}
 
-void EditorSelection::initialize()
+void EditorSelection::initialize(
+    const std::function<bool(const std::optional<QString>& projectId)>& restoresSelection)
 {
     if (m_initialized)
         return;
@@ -38,7 +39,8 @@ void EditorSelection::initialize()
     std::optional<QString>& filter = m_session.projectFilterId;
     if (filter && !m_deps.projects.isListedProject(*filter))
         filter.reset();
-    selectLatestConversation(filter);
+    if (!restoresSelection || !restoresSelection(filter))
+        selectLatestConversation(filter);
     m_initialized = true;
     m_initializing = false;
     m_session.notifyChanged();

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,7 +47,11 @@ public:
 
     bool isInitialized() const { return m_initialized; }
     bool isInitializing() const { return m_initializing; }
-    void initialize();
+    // Opens the latest task of the project the filter ends on, unless `restoresSelection` says
+    // that the caller chooses what that project shows: then nothing is opened here, and no
+    // prompt is read that the caller's choice would replace at once.
+    void initialize(
+        const std::function<bool(const std::optional<QString>& projectId)>& restoresSelection = {});
     void setProjectFilter(const std::optional<QString>& projectId);
 
     void selectConversation(const QString& conversationId,

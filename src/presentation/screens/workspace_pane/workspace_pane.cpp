@@ -100,11 +100,6 @@ WorkspacePane::WorkspacePane(const WorkspacePaneServices& services,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_dropTarget);
 
-    m_noSelection =
-        new WorkspaceConversationEmptyState(WorkspaceConversationEmptyStateVariant::noSelection);
-    m_noSelection->setShortcutBindings(services.globalShortcutBindings);
-    m_pages->addWidget(m_noSelection);
-
     m_taskPage = new QWidget;
     auto* page = new QVBoxLayout(m_taskPage);
     page->setContentsMargins(0, 0, 0, 0);
@@ -281,7 +276,8 @@ void WorkspacePane::setTheme(const AppThemeData& theme)
 {
     m_theme = theme;
     m_panel->setTheme(theme);
-    m_noSelection->setTheme(theme);
+    if (m_noSelection)
+        m_noSelection->setTheme(theme);
     m_timelinePart->setTheme(theme);
     m_header->setTheme(theme);
     m_divider->setStyleSheet(QStringLiteral("background: %1;")
@@ -323,7 +319,20 @@ void WorkspacePane::showNoSelection()
 {
     m_timelinePart->clear();
     m_scopes->report(WorkspacePaneShownTask{});
-    m_pages->setCurrentWidget(m_noSelection);
+    m_pages->setCurrentWidget(&noSelectionPage());
+}
+
+WorkspaceConversationEmptyState& WorkspacePane::noSelectionPage()
+{
+    // Built when first shown: a pane that opens on a task, as at most starts, never needs it.
+    if (!m_noSelection) {
+        m_noSelection = new WorkspaceConversationEmptyState(
+            WorkspaceConversationEmptyStateVariant::noSelection);
+        m_noSelection->setShortcutBindings(m_services.globalShortcutBindings);
+        m_noSelection->setTheme(m_theme);
+        m_pages->addWidget(m_noSelection);
+    }
+    return *m_noSelection;
 }
 
 void WorkspacePane::showTask(const Conversation& conversation)

@@ -167,6 +167,7 @@ private:
     void showAllAttachments(const QString& dialogId);
     void rebuild();
     void showNoSelection();
+    WorkspaceConversationEmptyState& noSelectionPage();
     void showTask(const Conversation& conversation);
 
     void onEditorChanged();
@@ -189,6 +190,7 @@ private:
     Panel* m_panel = nullptr;
     DesktopAttachmentDropTarget* m_dropTarget = nullptr;
     QStackedWidget* m_pages = nullptr;
+    // Null until first shown.
     WorkspaceConversationEmptyState* m_noSelection = nullptr;
     QWidget* m_taskPage = nullptr;
     WorkspacePaneHeader* m_header = nullptr;

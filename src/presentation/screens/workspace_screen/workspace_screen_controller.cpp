@@ -87,8 +87,12 @@ void WorkspaceScreenController::restoreProjectFilterAndInitialize()
     }
     const std::optional<QString> startup = resolvedStartupProjectFilter();
     editor.setProjectFilter(startup);
-    // Drops a project that is no longer listed: all projects then.
-    editor.initialize();
+    // Drops a project that is no longer listed: all projects then. A view saved for the project
+    // it ends on chooses the task below (or none); the latest task is opened only without one,
+    // so that its prompt, which may be megabytes, is not read for nothing before the first frame.
+    editor.initialize([this](const std::optional<QString>& project) {
+        return m_services.viewState.bundle().stateForProject(project).has_value();
+    });
     const std::optional<QString> project = editor.projectFilterId();
     m_services.search.setProjectFilter(project);
     m_previousProjectSelection = m_services.viewState.bundle().previousSelectedProjectId;
