@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QStandardPaths>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,39 @@ bool loadTestFonts()
     return true;
 }
 
+// Gives each test the application's look as it was when the tests began. Some tests apply a theme
+// to the whole application, as the program does; its font, colours and style sheet would
+// otherwise reach every test after them, whose outcome would then hang on the order the tests
+// happen to run in.
+class ApplicationLookRestorer : public ::testing::EmptyTestEventListener
+{
+public:
+    ApplicationLookRestorer()
+        : palette_(QApplication::palette())
+        , toolTipPalette_(QToolTip::palette())
+        , font_(QApplication::font())
+        , styleSheet_(qApp->styleSheet())
+    {}
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (qApp->styleSheet() != styleSheet_)
+            qApp->setStyleSheet(styleSheet_);
+        if (QApplication::palette() != palette_)
+            QApplication::setPalette(palette_);
+        if (QToolTip::palette() != toolTipPalette_)
+            QToolTip::setPalette(toolTipPalette_);
+        if (QApplication::font() != font_)
+            QApplication::setFont(font_);
+    }
+
+private:
+    const QPalette palette_;
+    const QPalette toolTipPalette_;
+    const QFont font_;
+    const QString styleSheet_;
+};
+
 } // namespace
 
 // Tests of widgets run with a full QApplication (offscreen in CTest) and with the standard paths
@@ -49,5 +83,7 @@ int main(int argc, char** argv)
     if (!loadTestFonts())
         return 1;
     ::testing::InitGoogleTest(&argc, argv);
+    // The listeners' list owns what it is given.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationLookRestorer);
     return RUN_ALL_TESTS();
 }
