@@ -13,8 +13,8 @@
 namespace vellora {
 namespace {
 
-using Result = LegalCloudAccessResult;
-using Disposition = LegalCloudAccessDisposition;
+using AccessResult = LegalCloudAccessResult;
+using AccessDisposition = LegalCloudAccessDisposition;
 
 QFuture<void> readyFuture()
 {
@@ -38,10 +38,11 @@ QFuture<LegalCloudAccessResult> LegalCloudAccessController::checkCloudAccess(boo
         return QtFuture::makeReadyFuture(m_result);
     if (m_check)
         return *m_check;
-    QFuture<Result> check = continueOn(this, runCheck(), [this](QFuture<Result> finished) {
-        m_check.reset();
-        return resultOf(finished).value_or(m_result);
-    });
+    QFuture<AccessResult> check =
+        continueOn(this, runCheck(), [this](QFuture<AccessResult> finished) {
+            m_check.reset();
+            return resultOf(finished).value_or(m_result);
+        });
     m_check = check;
     return check;
 }
@@ -80,7 +81,7 @@ LegalCloudAccessController::AccountId LegalCloudAccessController::signedInAccoun
 bool LegalCloudAccessController::isAllowedCacheFresh() const
 {
     const AccountId account = signedInAccountId();
-    return m_result.disposition == Disposition::allowed && account &&
+    return m_result.disposition == AccessDisposition::allowed && account &&
            account == m_allowedAccountId && m_allowedUntilMs && m_clock.nowMs() < *m_allowedUntilMs;
 }
 
@@ -88,33 +89,34 @@ bool LegalCloudAccessController::isRefusalOfSignedInAccount() const
 {
     // A refusal belongs to the account it was given for: another account signing in is asked.
     const AccountId account = signedInAccountId();
-    return m_result.disposition == Disposition::acceptanceRequired && account &&
+    return m_result.disposition == AccessDisposition::acceptanceRequired && account &&
            account == m_refusedAccountId;
 }
 
 QFuture<LegalCloudAccessResult> LegalCloudAccessController::runCheck()
 {
-    return continueOn(this, m_session.restore(), [this](QFuture<void> restored) -> QFuture<Result> {
-        restored.waitForFinished(); // finished: only rethrows
-        const AccountId account = signedInAccountId();
-        if (m_disposed)
-            return QtFuture::makeReadyFuture(m_result);
-        if (!m_session.hasAuthApiClient() ||
-            m_session.status() != AuthSessionStatus::authenticated) {
-            // Nothing to guard.
-            clearAllowedCache();
-            publish({});
-            return QtFuture::makeReadyFuture(m_result);
-        }
-        return continueOn(this, decideFromServer(account), [this](QFuture<void> decided) {
-            try {
-                decided.waitForFinished();
-            } catch (...) {
-                failWith(std::current_exception());
+    return continueOn(
+        this, m_session.restore(), [this](QFuture<void> restored) -> QFuture<AccessResult> {
+            restored.waitForFinished(); // finished: only rethrows
+            const AccountId account = signedInAccountId();
+            if (m_disposed)
+                return QtFuture::makeReadyFuture(m_result);
+            if (!m_session.hasAuthApiClient() ||
+                m_session.status() != AuthSessionStatus::authenticated) {
+                // Nothing to guard.
+                clearAllowedCache();
+                publish({});
+                return QtFuture::makeReadyFuture(m_result);
             }
-            return m_result;
+            return continueOn(this, decideFromServer(account), [this](QFuture<void> decided) {
+                try {
+                    decided.waitForFinished();
+                } catch (...) {
+                    failWith(std::current_exception());
+                }
+                return m_result;
+            });
         });
-    });
 }
 
 QFuture<void> LegalCloudAccessController::decideFromServer(const AccountId& account)
@@ -184,13 +186,13 @@ void LegalCloudAccessController::refuse(const AccountId& account,
 {
     clearAllowedCache();
     m_refusedAccountId = account;
-    publish({Disposition::acceptanceRequired, std::move(error)});
+    publish({AccessDisposition::acceptanceRequired, std::move(error)});
 }
 
 void LegalCloudAccessController::failWith(std::exception_ptr error)
 {
     clearAllowedCache();
-    publish({Disposition::statusUnavailable, CapturedFailure(std::move(error))});
+    publish({AccessDisposition::statusUnavailable, CapturedFailure(std::move(error))});
 }
 
 void LegalCloudAccessController::clearAllowedCache()

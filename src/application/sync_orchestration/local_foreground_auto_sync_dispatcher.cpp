@@ -40,7 +40,7 @@ bool suppressesDueWakeUp(SyncOrchestratorResultDisposition disposition)
     return false;
 }
 
-QFuture<void> finishedFuture()
+QFuture<void> finishedLoop()
 {
     QPromise<void> done;
     done.start();
@@ -85,11 +85,11 @@ LocalForegroundAutoSyncDispatcher::~LocalForegroundAutoSyncDispatcher()
 QFuture<void> LocalForegroundAutoSyncDispatcher::flushNowIfNeeded()
 {
     if (m_disposed)
-        return finishedFuture();
+        return finishedLoop();
     m_debounceTimer->stop();
     if (m_loopInFlight || m_passRunning) {
         m_rerunRequested = true;
-        return m_loopInFlight ? m_loopInFlight->future() : finishedFuture();
+        return m_loopInFlight ? m_loopInFlight->future() : finishedLoop();
     }
     return startLoop();
 }

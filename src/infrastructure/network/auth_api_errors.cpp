@@ -37,7 +37,7 @@ const QString enterVerificationCode = u"Enter the 6-digit verification code from
 const QString wrongResetCode =
     u"That password reset code is incorrect. Check the code and try again."_s;
 
-QString optionalText(const std::optional<QString>& text)
+QString optionalErrorText(const std::optional<QString>& text)
 {
     return text.value_or(u"null"_s);
 }
@@ -298,7 +298,7 @@ AuthApiException::AuthApiException(QString message, std::optional<int> statusCod
                                    std::optional<QString> code,
                                    std::optional<qint64> retryAfterSeconds)
     : std::runtime_error(QString(u"AuthApiException("_s + optionalNumber(statusCode) + u", "_s +
-                                 optionalText(code) + u", "_s + message + u", "_s +
+                                 optionalErrorText(code) + u", "_s + message + u", "_s +
                                  optionalNumber(retryAfterSeconds) + u")"_s)
                              .toStdString())
     , m_message(std::move(message))

@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json optionalText(const std::optional<QString>& text)
+Json optionalJsonText(const std::optional<QString>& text)
 {
     return text ? jsonString(*text) : Json(nullptr);
 }
@@ -54,7 +54,7 @@ Json SyncPushMutationRequest::toJson() const
     json["operation"] = jsonString(toStorageName(operation));
     json["changedFields"] = changedFields;
     json["baseRowVersion"] = baseRowVersion ? Json(*baseRowVersion) : Json(nullptr);
-    json["dependencyMutationId"] = optionalText(dependencyMutationId);
+    json["dependencyMutationId"] = optionalJsonText(dependencyMutationId);
     json["localEnqueueSeq"] = localEnqueueSeq;
     return json;
 }

@@ -17,6 +17,12 @@ struct AppTextStyle
     quint32 color = 0xFF000000;
 
     static AppTextStyle lerp(const AppTextStyle& a, const AppTextStyle& b, double t);
+    AppTextStyle withWeight(int newWeight) const
+    {
+        AppTextStyle copy = *this;
+        copy.weight = newWeight;
+        return copy;
+    }
     bool operator==(const AppTextStyle&) const = default;
 };
 

@@ -38,12 +38,6 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-AppTextStyle weighted(AppTextStyle style, int weight)
-{
-    style.weight = weight;
-    return style;
-}
-
 } // namespace
 
 // The field's own fill inside the control frame's outline.
@@ -193,16 +187,16 @@ void QuickSearchOverlay::setTheme(const AppThemeData& theme)
 
     m_badge->setLook({badgeText, QStringLiteral("search"), m_palette.badgeGradient.start,
                       m_palette.badgeGradient.end, std::nullopt, m_palette.badgeForeground,
-                      weighted(text.labelMedium, 700), std::nullopt});
+                      text.labelMedium.withWeight(700), std::nullopt});
     m_badgeGlow->setShadows({{m_palette.badgeGradient.glow, 14, 0, {0, 4}}},
                             m_badge->sizeHint().height() / 2.0);
     m_escapeChip->setLook({escapeText, QString(), m_palette.escapeChip.fill, std::nullopt,
                            m_palette.escapeChip.border, m_palette.escapeChip.foreground,
-                           weighted(text.labelMedium, 600), std::nullopt});
+                           text.labelMedium.withWeight(600), std::nullopt});
 
     m_searchIcon->setColor(QColor::fromRgba(m_palette.fieldIcon));
     m_fieldFill->setFill(m_palette.fieldFill);
-    m_field->setFont(scaledTextFont(QGuiApplication::font(), weighted(text.bodyMedium, 700), 1));
+    m_field->setFont(scaledTextFont(QGuiApplication::font(), text.bodyMedium.withWeight(700), 1));
     m_field->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     QPalette fieldPalette = m_field->palette();
@@ -242,7 +236,7 @@ void QuickSearchOverlay::refreshCounter()
     const QuickSearchChipColors& colors =
         m_service.matcherError() ? m_palette.errorCounterChip : m_palette.counterChip;
     m_counter->setLook({counterText(m_service), QString(), colors.fill, std::nullopt, colors.border,
-                        colors.foreground, weighted(m_theme.textTheme.labelMedium, 700),
+                        colors.foreground, m_theme.textTheme.labelMedium.withWeight(700),
                         qreal(counterTextMaxWidth)});
 }
 

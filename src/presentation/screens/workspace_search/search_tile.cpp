@@ -35,15 +35,9 @@ std::shared_ptr<LaidOutText> searchTileText(const QFont& font, qreal lineHeight,
                                          matchHighlightFormats(highlights, text));
 }
 
-AppTextStyle weighted(AppTextStyle style, int weight)
-{
-    style.weight = weight;
-    return style;
-}
-
 AppTextStyle priorityNumberStyle(const AppTextTheme& text)
 {
-    AppTextStyle style = weighted(text.labelSmall, 400);
+    AppTextStyle style = text.labelSmall.withWeight(400);
     style.size = 10;
     style.height = 1.0;
     style.letterSpacing = -0.2;
@@ -60,7 +54,7 @@ SearchTileMetrics SearchTileMetrics::of(const AppTextTheme& text)
         font = scaledTextFont(base, style, 1);
         lineHeight = scaledLineHeight(style, font, 1);
     };
-    set(weighted(text.titleSmall, 700), metrics.titleFont, metrics.titleLineHeight);
+    set(text.titleSmall.withWeight(700), metrics.titleFont, metrics.titleLineHeight);
     set(text.bodySmall, metrics.previewFont, metrics.previewLineHeight);
     set(text.labelSmall, metrics.labelFont, metrics.labelLineHeight);
     set(priorityNumberStyle(text), metrics.priorityFont, metrics.priorityLineHeight);
