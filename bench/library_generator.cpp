@@ -10,6 +10,8 @@
 #include "infrastructure/database/tables/projects_table.h"
 #include "infrastructure/repositories/visibility_rule.h"
 
+#include <QSet>
+
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -130,14 +132,33 @@ LargePromptTask addLargePromptTask(AppDatabase& database, const QString& name, q
 
 void indexEveryVisiblePrompt(AppDatabase& database)
 {
-    database.connection().execute(
-        u"INSERT INTO dialog_fts (dialog_id, conversation_id, body, tags,"
-        u" conversation_title, project_name) SELECT d.id, d.conversation_id,"
-        u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
-        u" JOIN conversations c ON c.id = d.conversation_id"
-        u" JOIN projects p ON p.id = c.project_id WHERE "_s +
-            visibility::visibleDialog(),
-        {sql::insertedInto(DialogFtsTable::tableId)});
+    sql::Connection& connection = database.connection();
+    // Each row in its slot, where the program's own refresh puts it (and finds it again).
+    const std::vector<QString> ids = connection.select(
+        u"SELECT id FROM dialogs"_s, [](const sql::Statement& row) { return row.text(0); });
+    connection.execute(u"CREATE TEMP TABLE dialog_slots (dialog_id TEXT PRIMARY KEY,"
+                       u" slot INTEGER NOT NULL)"_s,
+                       {});
+    connection.transaction([&] {
+        QSet<qint64> taken;
+        for (const QString& id : ids) {
+            qint64 slot = FullTextRowSlots::firstSlot(id);
+            while (taken.contains(slot))
+                ++slot;
+            taken.insert(slot);
+            connection.execute(u"INSERT INTO dialog_slots (dialog_id, slot) VALUES (?, ?)"_s, {},
+                               id, slot);
+        }
+    });
+    connection.execute(u"INSERT INTO dialog_fts (rowid, dialog_id, conversation_id, body, tags,"
+                       u" conversation_title, project_name) SELECT s.slot, d.id, d.conversation_id,"
+                       u" trim(d.draft_text), '', COALESCE(c.title, ''), p.name FROM dialogs d"
+                       u" JOIN dialog_slots s ON s.dialog_id = d.id"
+                       u" JOIN conversations c ON c.id = d.conversation_id"
+                       u" JOIN projects p ON p.id = c.project_id WHERE "_s +
+                           visibility::visibleDialog(),
+                       {sql::insertedInto(DialogFtsTable::tableId)});
+    connection.execute(u"DROP TABLE dialog_slots"_s, {});
 }
 
 } // namespace vellora::bench

@@ -33,8 +33,7 @@ struct GeneratedLibrary
 GeneratedLibrary generateLibrary(AppDatabase& database, const LibraryShape& shape = {});
 
 // Writes the full-text row of every visible prompt in one statement, the rows the program's
-// saves write one by one (a refresh per prompt deletes by an unindexed column, a scan of the
-// whole index).
+// saves write one by one, each in the slot of its prompt as they are.
 void indexEveryVisiblePrompt(AppDatabase& database);
 
 struct LargePromptTask

@@ -74,10 +74,12 @@ bool WorkspaceSearchService::isSearchInProgress() const
     return m_isSearching || m_debounceTimer->isActive();
 }
 
-void WorkspaceSearchService::setResultsArranger(const QObject* owner, ResultsArranger arranger)
+void WorkspaceSearchService::setResultsArranger(const QObject* owner, ResultsArranger arranger,
+                                                FirstScreenOf firstScreen)
 {
     m_arrangerOwner = owner;
     m_arranger = std::move(arranger);
+    m_firstScreen = std::move(firstScreen);
 }
 
 void WorkspaceSearchService::clearResultsArranger(const QObject* owner)
@@ -86,6 +88,7 @@ void WorkspaceSearchService::clearResultsArranger(const QObject* owner)
         return;
     m_arrangerOwner = nullptr;
     m_arranger = nullptr;
+    m_firstScreen = nullptr;
 }
 
 std::shared_ptr<const SearchResultsArrangement> WorkspaceSearchService::resultsArrangement() const
@@ -173,6 +176,7 @@ void WorkspaceSearchService::setDialogResults(QList<DialogSearchResult> results,
     m_resultsOptions = m_options;
     m_queuedPreviews.clear();
     m_previewFetchRunning = false;
+    m_resultsComplete = true;
 }
 
 void WorkspaceSearchService::setProjectFilter(const std::optional<QString>& projectId)
@@ -363,8 +367,15 @@ void WorkspaceSearchService::runSearch(const Request& request)
         }
     }
 
+    const bool firstScreenFirst = !pattern && m_previewsOnDemand && m_firstScreen &&
+                                  !(m_conversationScope && m_conversationScope->isEmpty());
+    const auto firstPreviews =
+        firstScreenFirst ? std::make_shared<QHash<QString, QString>>() : nullptr;
+    if (firstScreenFirst)
+        runFirstScreenSearch(request, firstPreviews);
+
     // Runs on the worker: it reads only what it captured.
-    auto search = [current = m_generation, generation, pattern = std::move(pattern),
+    auto search = [current = m_generation, generation, pattern = std::move(pattern), firstPreviews,
                    query = request.comparableQuery, options = m_options,
                    scope = m_conversationScope, projectId = m_projectFilter,
                    withSnippets = m_searchSnippets && !m_options.isRegexMode,
@@ -388,6 +399,19 @@ void WorkspaceSearchService::runSearch(const Request& request)
                     repository.searchDialogsWithoutExcerpts(query, options, scope, projectId);
                 answer.dialogs = std::move(hits.results);
                 answer.excerptRows = std::move(hits.excerptRows);
+                // The first screen's previews, made already, stay as they were shown.
+                if (firstPreviews && !firstPreviews->isEmpty()) {
+                    for (qsizetype i = 0; i < answer.dialogs.size(); ++i) {
+                        const std::optional<QString>& dialogId = answer.dialogs[i].dialogId;
+                        if (answer.excerptRows[i] == 0 || !dialogId)
+                            continue;
+                        if (const auto made = firstPreviews->constFind(*dialogId);
+                            made != firstPreviews->cend()) {
+                            answer.dialogs[i].preview = *made;
+                            answer.excerptRows[i] = 0;
+                        }
+                    }
+                }
             } else if (!emptyScope) {
                 answer.dialogs = repository.searchDialogs(query, options, scope, projectId);
             }
@@ -439,6 +463,80 @@ void WorkspaceSearchService::runSearch(const Request& request)
                             m_arrangement = std::move(answer.arrangement);
                             m_arrangementVersion = m_resultsVersion;
                             m_hasCompletedSearch = true;
+                            m_isSearching = false;
+                            emit changed();
+                        };
+                    });
+}
+
+void WorkspaceSearchService::runFirstScreenSearch(
+    const Request& request, const std::shared_ptr<QHash<QString, QString>>& firstPreviews)
+{
+    const quint64 generation = request.generation;
+    // Runs on the worker: it reads only what it captured.
+    auto search = [current = m_generation, generation, query = request.comparableQuery,
+                   options = m_options, scope = m_conversationScope, projectId = m_projectFilter,
+                   firstScreenOf = m_firstScreen, arranger = m_arranger, firstPreviews](
+                      SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
+        const auto isStale = [&] {
+            return current->load() != generation;
+        };
+        if (isStale())
+            return std::nullopt;
+        WorkspaceSearchAnswer answer;
+        try {
+            FirstScreen firstScreen = firstScreenOf();
+            if (scope) {
+                const QSet<QString> allowed(scope->cbegin(), scope->cend());
+                firstScreen.conversationIds.removeIf(
+                    [&](const QString& id) { return !allowed.contains(id); });
+            }
+            if (firstScreen.hits <= 0 || firstScreen.conversationIds.isEmpty())
+                return std::nullopt;
+            std::optional<QList<DialogSearchResult>> hits =
+                SearchRepository(context.connection(), isStale, &context.taskCache())
+                    .searchFirstDialogsOf(query, options, firstScreen.conversationIds, projectId,
+                                          firstScreen.hits);
+            // Too few to fill the screen: the hits below them belong to tasks not searched yet.
+            if (!hits || hits->size() < firstScreen.hits || isStale())
+                return std::nullopt;
+            answer.dialogs = std::move(*hits);
+            answer.excerptRows.fill(0, answer.dialogs.size());
+            for (const DialogSearchResult& hit : std::as_const(answer.dialogs)) {
+                if (hit.dialogId)
+                    firstPreviews->insert(*hit.dialogId, hit.preview);
+            }
+            if (arranger)
+                answer.arrangement = arranger(answer.dialogs, {});
+        } catch (const SearchCancelledException&) {
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            // The whole answer follows all the same.
+            AppLogger::instance().warning(u"first screen search failed"_s, LogCategory::storage, {},
+                                          QString::fromUtf8(error.what()));
+            return std::nullopt;
+        }
+        if (isStale())
+            return std::nullopt;
+        return answer;
+    };
+
+    m_runner->start(this,
+                    [this, request, search = std::move(search)](
+                        SearchWorkerContext& context) -> SearchRunner::Apply {
+                        std::optional<WorkspaceSearchAnswer> answer = search(context);
+                        if (!answer)
+                            return {};
+                        return [this, request, answer = std::move(*answer)]() mutable {
+                            // Overtaken, or the whole answer is in already.
+                            if (!isCurrent(request.generation) || !m_isSearching)
+                                return;
+                            setDialogResults(std::move(answer.dialogs),
+                                             std::move(answer.excerptRows), request);
+                            m_snippetResults.clear();
+                            m_arrangement = std::move(answer.arrangement);
+                            m_arrangementVersion = m_resultsVersion;
+                            m_resultsComplete = false;
                             m_isSearching = false;
                             emit changed();
                         };

@@ -5,6 +5,7 @@
 #include "domain/models/conversation_list_order_record.h"
 #include "domain/models/search_results.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -66,6 +67,9 @@ public:
     // Searching, or waiting for the debounce.
     bool isSearchInProgress() const;
     bool isSearching() const { return m_isSearching; }
+    // False while only the first screen of the answer is in (not searching any more): the rest,
+    // the counts among it, follows.
+    bool areResultsComplete() const { return m_resultsComplete; }
     // A search finished (with or without hits or error) since the query was last emptied.
     bool hasCompletedSearch() const { return m_hasCompletedSearch; }
     const TextMatchOptions& matchOptions() const { return m_options; }
@@ -89,8 +93,20 @@ public:
     // what it captured. Applies from the next search on.
     using ResultsArranger = std::function<std::shared_ptr<const SearchResultsArrangement>(
         const QList<DialogSearchResult>& dialogs, const QList<SnippetSearchResult>& snippets)>;
-    // `owner` names who set it, so that only its owner takes it away again.
-    void setResultsArranger(const QObject* owner, ResultsArranger arranger);
+    // The tasks a view shows first, in its order, and how many hits fill its first screen.
+    struct FirstScreen
+    {
+        QStringList conversationIds;
+        int hits = 0;
+    };
+    // Runs on the search's worker, before the whole answer; it reads only what it captured.
+    using FirstScreenOf = std::function<FirstScreen()>;
+    // `owner` names who set it, so that only its owner takes it away again. With `firstScreen`
+    // (and previews on demand) a search by words first answers with the hits of the view's
+    // leading tasks, enough for its first screen, and then with all of them: a common word
+    // finds most prompts, and the whole ranked answer takes many times the first screen's.
+    void setResultsArranger(const QObject* owner, ResultsArranger arranger,
+                            FirstScreenOf firstScreen = {});
     void clearResultsArranger(const QObject* owner);
     // What the arranger made of the results shown now; null when they came otherwise (no
     // arranger, a failed arrangement, the lists emptied or changed since).
@@ -143,6 +159,10 @@ private:
     quint64 cancelSearches();
     void scheduleSearch();
     void runSearch(const Request& request);
+    // Starts the search of the first screen's hits, when the view gave its leading tasks; the
+    // previews it makes are handed to the whole answer through `firstPreviews`.
+    void runFirstScreenSearch(const Request& request,
+                              const std::shared_ptr<QHash<QString, QString>>& firstPreviews);
     void resetToIdle();
     bool isCurrent(quint64 generation) const;
     void applyFailure(quint64 generation, const QString& message);
@@ -171,6 +191,8 @@ private:
     QList<SnippetSearchResult> m_snippetResults;
     const QObject* m_arrangerOwner = nullptr;
     ResultsArranger m_arranger;
+    FirstScreenOf m_firstScreen;
+    bool m_resultsComplete = true;
     // Belongs to the results of m_arrangementVersion.
     std::shared_ptr<const SearchResultsArrangement> m_arrangement;
     quint64 m_arrangementVersion = 0;

@@ -81,6 +81,19 @@ struct SearchSqlFilter
         sql += u" AND c.id IN ("_s + sql_lists::placeholders(ids->size()) + u")"_s;
         values.append(*ids);
     }
+
+    // Index rows only: the plus keeps the list from the index's own rowid lookup, which would
+    // run the whole MATCH once per row; tested after the MATCH, it spares the other rows their
+    // joins, rank and excerpt.
+    void addIndexRows(const QList<qint64>& rows)
+    {
+        QStringList numbers;
+        numbers.reserve(rows.size());
+        for (const qint64 row : rows)
+            numbers.append(QString::number(row));
+        sql += u" AND +f.rowid IN (SELECT value FROM json_each(?))"_s;
+        values.append(u'[' + numbers.join(u',') + u']');
+    }
 };
 
 // Binds the leading values, then the filter's, from position 1 on; returns the next position.
@@ -877,6 +890,39 @@ SearchRepository::searchDialogsWithoutExcerpts(const QString& query,
     return searchDialogHits(query, options, conversationIds, projectId, false);
 }
 
+std::optional<QList<DialogSearchResult>>
+SearchRepository::searchFirstDialogsOf(const QString& query, const TextMatchOptions& options,
+                                       const QStringList& orderedConversationIds,
+                                       const std::optional<QString>& projectId, int indexRows) const
+{
+    sql::Connection& db = connection();
+    if (DialogFtsTable::rows.hasUnkeyedRows(db))
+        return std::nullopt;
+    // A task is taken whole, so that its hits are all of its hits.
+    const int rowLimit = firstDialogsRowLimitFactor * indexRows;
+    QStringList tasks;
+    QList<qint64> rows;
+    sql::Statement prompts = db.prepare(u"SELECT id FROM dialogs WHERE conversation_id = ?"_s);
+    for (const QString& conversationId : orderedConversationIds) {
+        if (rows.size() >= indexRows)
+            break;
+        throwIfCancelled();
+        tasks.append(conversationId);
+        prompts.reset();
+        prompts.bind(1, conversationId);
+        while (prompts.step()) {
+            if (const std::optional<qint64> row =
+                    DialogFtsTable::rows.keyedRowOf(db, prompts.text(0)))
+                rows.append(*row);
+        }
+        if (rows.size() > rowLimit)
+            return std::nullopt;
+    }
+    if (tasks.isEmpty())
+        return QList<DialogSearchResult>();
+    return searchDialogHits(query, options, tasks, projectId, true, &rows).results;
+}
+
 QList<std::optional<QString>>
 SearchRepository::dialogExcerpts(const QString& query, const TextMatchOptions& options,
                                  const QList<qint64>& excerptRows) const
@@ -910,7 +956,8 @@ SearchRepository::dialogExcerpts(const QString& query, const TextMatchOptions& o
 SearchRepository::DialogHits
 SearchRepository::searchDialogHits(const QString& query, const TextMatchOptions& options,
                                    const std::optional<QStringList>& conversationIds,
-                                   const std::optional<QString>& projectId, bool withExcerpts) const
+                                   const std::optional<QString>& projectId, bool withExcerpts,
+                                   const QList<qint64>* indexRows) const
 {
     const QString comparable = TextNormalizer::normalizeComparableText(query);
     if (comparable.isEmpty())
@@ -934,14 +981,20 @@ SearchRepository::searchDialogHits(const QString& query, const TextMatchOptions&
     const QString match = ftsQuery(comparable, options.isWholeWord);
     SearchSqlFilter filter;
     filter.addProject(projectId);
-    filter.addConversationIds(scope);
+    // The index rows are of the scope's tasks: looked up by task as well, the planner may run
+    // the MATCH once per task.
+    if (indexRows)
+        filter.addIndexRows(*indexRows);
+    else
+        filter.addConversationIds(scope);
 
     QList<DialogSearchResult>& results = hits.results;
     const QString fromClause = u" FROM dialog_fts f JOIN dialogs d ON d.id = f.dialog_id"
                                u" JOIN conversations c ON c.id = f.conversation_id"
                                u" JOIN projects p ON p.id = c.project_id"
                                u" WHERE dialog_fts MATCH ? AND "_s +
-                               visibility::visibleDialog() + filter.sql + u" ORDER BY rank"_s;
+                               visibility::visibleDialog() + filter.sql +
+                               u" ORDER BY rank, f.rowid"_s;
     if (!caseSensitive) {
         sql::Statement statement = db.prepare(
             u"SELECT f.dialog_id, f.conversation_id, "_s + untitledTaskSql + u", "_s +

@@ -118,6 +118,17 @@ public:
     QList<std::optional<QString>> dialogExcerpts(const QString& query,
                                                  const TextMatchOptions& options,
                                                  const QList<qint64>& excerptRows) const;
+    // The first screen of a common word without reading the whole index: the tasks are walked
+    // in the order given, each taken whole, until their prompts' index rows number at least
+    // `indexRows`; the answer is what searchDialogs gives those tasks, previews included, in its
+    // order (best rank first, ties by index row, as searchDialogs orders them). The rows are
+    // found by their slots, so none when the index still holds rows of an earlier version, or
+    // when the tasks walked hold many times the rows asked for (too many excerpts).
+    std::optional<QList<DialogSearchResult>>
+    searchFirstDialogsOf(const QString& query, const TextMatchOptions& options,
+                         const QStringList& orderedConversationIds,
+                         const std::optional<QString>& projectId, int indexRows) const;
+    static constexpr int firstDialogsRowLimitFactor = 4;
     // Prompts whose body, task title, tag names or project name the pattern matches, then tasks
     // without prompts whose title, notes or project name it matches. Uncapped.
     QList<DialogSearchResult>
@@ -139,7 +150,8 @@ public:
 private:
     DialogHits searchDialogHits(const QString& query, const TextMatchOptions& options,
                                 const std::optional<QStringList>& conversationIds,
-                                const std::optional<QString>& projectId, bool withExcerpts) const;
+                                const std::optional<QString>& projectId, bool withExcerpts,
+                                const QList<qint64>* indexRows = nullptr) const;
     sql::Connection& connection() const;
     void throwIfCancelled() const;
 

@@ -303,6 +303,96 @@ TEST_F(SearchRepositoryTest, HitsOfOneTaskShareItsTexts)
     EXPECT_TRUE(first.projectName.isSharedWith(second.projectName));
 }
 
+// The first screen of a common word searches only the leading tasks' prompts, found by their
+// index slots: what it gives them is what the whole search gives them, previews, ties and
+// task-level hits included, so the whole answer only adds rows after it.
+TEST_F(SearchRepositoryTest, FirstDialogsOfTasksAreWhatTheWholeSearchGivesThem)
+{
+    addProject(u"p3"_s, u"Zoo"_s);
+    addDialog(u"d5"_s, u"c1"_s, u"zebra one"_s);
+    addDialog(u"d6"_s, u"c2"_s, u"zebra two"_s);
+    addDialog(u"d7"_s, u"c1"_s, u"zebra six"_s); // ties with d5
+    addDialog(u"d8"_s, u"c4"_s, u"zebra and more words after it"_s);
+    addDialog(u"d9"_s, u"c2"_s, u"zebra hidden"_s);
+    addTask(u"c5"_s, u"p2"_s, u"Zebra crossing"_s); // found by its title, no prompts
+    addTask(u"c6"_s, u"p3"_s, u"Zebra notes"_s);    // found by its title, not by its prompt
+    addDialog(u"d10"_s, u"c6"_s, u"nothing here"_s);
+    indexAll();
+    markPendingDelete(u"dialog"_s, u"d9"_s); // still in the index, no longer shown
+
+    struct Case
+    {
+        const char* name;
+        QString query;
+        TextMatchOptions options;
+        QStringList tasks;
+        int indexRows;
+        std::optional<QString> projectId;
+        // The tasks whose hits the answer holds: walked until their index rows suffice.
+        QStringList walked;
+    };
+    const Case cases[] = {
+        {"stops once the rows suffice",
+         u"zebra"_s,
+         {},
+         {u"c2"_s, u"c1"_s, u"c4"_s},
+         2,
+         {},
+         {u"c2"_s}},
+        {"takes tasks whole, task-level hits too",
+         u"zebra"_s,
+         {},
+         {u"c5"_s, u"c6"_s, u"c1"_s, u"c2"_s},
+         3,
+         {},
+         {u"c5"_s, u"c6"_s, u"c1"_s}},
+        {"exact case",
+         u"Zebra"_s,
+         {.isCaseSensitive = true},
+         {u"c6"_s, u"c1"_s, u"c5"_s},
+         9,
+         {},
+         {u"c6"_s, u"c1"_s, u"c5"_s}},
+        {"whole words", u"zeb"_s, {.isWholeWord = true}, {u"c1"_s}, 1, {}, {u"c1"_s}},
+        {"within the project",
+         u"zebra"_s,
+         {},
+         {u"c1"_s, u"c4"_s, u"c5"_s},
+         9,
+         u"p2"_s,
+         {u"c1"_s, u"c4"_s, u"c5"_s}},
+        {"literal text", u"->"_s, {}, {u"c2"_s, u"c1"_s}, 1, {}, {u"c2"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<DialogSearchResult> expected;
+        for (const DialogSearchResult& hit :
+             repository.searchDialogs(c.query, c.options, std::nullopt, c.projectId)) {
+            if (c.walked.contains(hit.conversationId))
+                expected.append(hit);
+        }
+        const std::optional<QList<DialogSearchResult>> first =
+            repository.searchFirstDialogsOf(c.query, c.options, c.tasks, c.projectId, c.indexRows);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(keysOf(*first), keysOf(expected));
+        EXPECT_EQ(*first, expected);
+    }
+
+    // Many times the rows asked for: too many excerpts for a first screen.
+    addDialog(u"d12"_s, u"c1"_s, u"zebra twelve"_s);
+    repository.syncDialogIndex(u"d12"_s);
+    EXPECT_EQ(repository.searchFirstDialogsOf(u"zebra"_s, {}, {u"c1"_s}, std::nullopt, 2)->size(),
+              3);
+    EXPECT_FALSE(repository.searchFirstDialogsOf(u"zebra"_s, {}, {u"c1"_s}, std::nullopt, 1));
+    // A row of an earlier version is found only by reading the whole index.
+    db().execute(u"INSERT INTO dialog_fts (rowid, dialog_id, conversation_id, body, tags,"
+                 u" conversation_title, project_name) VALUES (7, 'd11', 'c4', 'zebra', '', '',"
+                 u" 'Home')"_s,
+                 {});
+    EXPECT_FALSE(
+        repository.searchFirstDialogsOf(u"zebra"_s, {}, {u"c4"_s}, std::nullopt, 1).has_value());
+}
+
 // A prompt written after its hit was found and no longer holding the words has no excerpt to
 // give; the others still come.
 TEST_F(SearchRepositoryTest, ExcerptOfARowThatNoLongerMatchesIsNone)

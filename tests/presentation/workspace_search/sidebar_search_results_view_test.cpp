@@ -355,8 +355,14 @@ TEST_F(ManyResultsViewTest, OnlyTheHitsOnTheFirstScreensAreLaidOutUntilTheEventL
 TEST_F(ManyResultsViewTest, AnAnswerMakesTheTilesOfTheRowsItShowsOnly)
 {
     loadSummaries();
+    search->queryController().setText(u"needle"_s);
+    clock.advance(WorkspaceSearchService::debounceMs);
+    // The first screen's answer comes first; the whole answer is the one counted here.
+    runner->run();
+    test::drainEvents();
     const quint64 before = WorkspaceSearchDialogTileData::madeCount();
-    searchFor(u"needle"_s);
+    runner->runAll();
+    test::drainEvents();
     ASSERT_EQ(view->content().dialogCount, 500);
     const ExactExtentListView& list = view->list();
     int builtTiles = 0;
@@ -395,6 +401,9 @@ TEST_F(ManyResultsViewTest, AnAnswerArrivesOrganisedByTheSearchsWorker)
 
     search->queryController().setText(u"needle"_s);
     clock.advance(WorkspaceSearchService::debounceMs);
+    // The first screen's hits come first; the whole answer is the one looked at here.
+    ASSERT_EQ(runner->pendingCount(), 2);
+    runner->run();
     const SearchRunner::Apply apply = runner->runOnWorker();
     ASSERT_TRUE(apply);
     const quint64 sorted = workspace_search_results_organizer::keyedRecordsSortedCount();
@@ -420,6 +429,76 @@ TEST_F(ManyResultsViewTest, AnAnswerArrivesOrganisedByTheSearchsWorker)
     const SearchResultsContent expected = organisedHere({});
     EXPECT_EQ(view->content().entries, expected.entries);
     EXPECT_EQ(view->content().tasks, expected.tasks);
+}
+
+// A common word's first screen shows before the whole answer is ranked: the search first asks
+// for the hits of the tasks the list shows first, enough to fill it, with their previews; the
+// whole answer then adds the rows below and the counts, and keeps the rows shown as they were.
+// A collapsed group at the top leaves no tasks to show first.
+TEST_F(ManyResultsViewTest, TheFirstScreenShowsBeforeTheWholeAnswer)
+{
+    db().execute(u"UPDATE conversations SET status = 'DONE', completed_at = updated_at "
+                 "WHERE CAST(substr(id, 2) AS INTEGER) % 3 = 0"_s,
+                 {});
+    loadSummaries();
+    const auto shownTiles = [&] {
+        QStringList tiles;
+        for (int row = 0; row < view->rows().count(); ++row) {
+            if (auto* tile = qobject_cast<SearchTile*>(view->list().rowWidget(row)))
+                tiles.append(tile->inputs().title + u": "_s + tile->inputs().preview);
+        }
+        return tiles;
+    };
+    struct Case
+    {
+        const char* name;
+        SearchResultsSettings settings;
+        bool firstScreen;
+    };
+    const Case cases[] = {
+        {"flat", {}, true},
+        {"by status", {.isStatusGroupingEnabled = true}, true},
+        {"by priority", {.isPriorityGroupingEnabled = true}, true},
+        {"top group collapsed",
+         {.isStatusGroupingEnabled = true, .collapsedStatuses = {u"OPEN"_s}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        search->clear();
+        view->setSettings(c.settings);
+        search->queryController().setText(u"needle"_s);
+        clock.advance(WorkspaceSearchService::debounceMs);
+        ASSERT_EQ(runner->pendingCount(), 2);
+        runner->run();
+        test::drainEvents();
+        if (!c.firstScreen) {
+            EXPECT_TRUE(search->isSearchInProgress());
+            runner->runAll();
+            test::drainEvents();
+            EXPECT_EQ(view->content().dialogCount, 500);
+            continue;
+        }
+        ASSERT_EQ(view->state(), SidebarSearchResultsView::State::results);
+        EXPECT_FALSE(search->isSearchInProgress());
+        EXPECT_FALSE(search->areResultsComplete());
+        const QStringList first = shownTiles();
+        ASSERT_GE(first.size(), 5);
+        // Hits made before the first screen shows: about a screen's worth, not all 500.
+        EXPECT_GE(search->dialogResultCount(), first.size());
+        EXPECT_LE(search->dialogResultCount(), 2 * first.size());
+        for (int index = 0; index < search->dialogResultCount(); ++index)
+            EXPECT_FALSE(search->isDialogPreviewPending(index));
+        EXPECT_EQ(shownRows().first(), u"Tasks "_s);
+
+        runner->run();
+        test::drainEvents();
+        EXPECT_TRUE(search->areResultsComplete());
+        ASSERT_EQ(view->content().dialogCount, 500);
+        EXPECT_EQ(shownRows().first(), u"Tasks 500 found"_s);
+        EXPECT_EQ(shownTiles().mid(0, first.size()), first);
+        runner->runAll();
+    }
 }
 
 // The tasks' summaries are shared by the hits once per set of summaries: the next answers tie

@@ -33,13 +33,7 @@ int FullTextRowSlots::remove(sql::Connection& connection, const QString& id) con
     int removed = connection.execute(
         u"DELETE FROM "_s + table + u" WHERE rowid BETWEEN ? AND ? AND "_s + m_idColumn + u" = ?"_s,
         {sql::deletedFrom(m_table)}, first, first + slotCount - 1, id);
-    // FTS5 answers a rowid range from its content table's key.
-    const bool olderRowsLeft =
-        connection
-            .selectValue<bool>(u"SELECT EXISTS (SELECT 1 FROM "_s + table + u" WHERE rowid < ?)"_s,
-                               keyedFrom)
-            .value_or(false);
-    if (olderRowsLeft) {
+    if (hasUnkeyedRows(connection)) {
         removed += connection.execute(u"DELETE FROM "_s + table + u" WHERE rowid < ? AND "_s +
                                           m_idColumn + u" = ?"_s,
                                       {sql::deletedFrom(m_table)}, keyedFrom, id);
@@ -59,6 +53,25 @@ qint64 FullTextRowSlots::freeSlot(sql::Connection& connection, const QString& id
     }
     throw sql::SqlError(SQLITE_FULL,
                         u"every full-text slot of a row is taken in "_s + m_table.name());
+}
+
+std::optional<qint64> FullTextRowSlots::keyedRowOf(sql::Connection& connection,
+                                                   const QString& id) const
+{
+    const qint64 first = firstSlot(id);
+    return connection.selectValue<qint64>(u"SELECT rowid FROM "_s + m_table.name() +
+                                              u" WHERE rowid BETWEEN ? AND ? AND "_s + m_idColumn +
+                                              u" = ?"_s,
+                                          first, first + slotCount - 1, id);
+}
+
+bool FullTextRowSlots::hasUnkeyedRows(sql::Connection& connection) const
+{
+    // FTS5 answers a rowid range from its content table's key.
+    return connection
+        .selectValue<bool>(
+            u"SELECT EXISTS (SELECT 1 FROM "_s + m_table.name() + u" WHERE rowid < ?)"_s, keyedFrom)
+        .value_or(false);
 }
 
 // Column positions matter: the search asks for excerpts of column 2 and weighs columns by

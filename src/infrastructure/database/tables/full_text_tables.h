@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace vellora {
 
 namespace sql {
@@ -38,6 +40,10 @@ public:
     // A free slot of `id` for its new row, once its old row is removed. Throws sql::SqlError when
     // rows of other ids hold all of them.
     qint64 freeSlot(sql::Connection& connection, const QString& id) const;
+    // The row of `id` among its slots; none when it has none there.
+    std::optional<qint64> keyedRowOf(sql::Connection& connection, const QString& id) const;
+    // Whether rows of earlier versions, found only by reading the whole table, are left.
+    bool hasUnkeyedRows(sql::Connection& connection) const;
 
 private:
     sql::TableId m_table;

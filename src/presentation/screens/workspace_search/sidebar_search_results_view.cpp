@@ -16,6 +16,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <mutex>
+
 namespace vellora {
 
 namespace {
@@ -131,6 +134,63 @@ private:
 ArrangedResults::~ArrangedResults() = default;
 
 } // namespace
+
+// The visible tasks in the order the results show their hits: each organised as if it had one
+// hit, so that pins, groups and the filter place it as they place its hits. Made once, on the
+// search's worker as a rule.
+class SidebarSearchResultsView::LeadingTasks
+{
+public:
+    LeadingTasks(const SearchResultsSettings& settings,
+                 const ConversationStatusFilter& statusFilter,
+                 std::shared_ptr<const SearchResultsTaskSource> tasks)
+        : m_settings(settings)
+        , m_statusFilter(statusFilter)
+        , m_tasks(std::move(tasks))
+    {}
+
+    bool isFor(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+               const std::shared_ptr<const SearchResultsTaskSource>& tasks) const
+    {
+        return m_tasks == tasks && m_statusFilter == statusFilter && m_settings == settings;
+    }
+
+    // Up to the first collapsed group: the hits after it come after that group's separator,
+    // which only hits of its own tasks would bring.
+    const QStringList& ids() const
+    {
+        std::call_once(m_made, [this] {
+            const SearchResultsTasks& tasks = m_tasks->tasks();
+            QList<DialogSearchResult> oneHitEach;
+            oneHitEach.reserve(tasks.summariesById.size());
+            for (const auto& summary : tasks.summariesById)
+                oneHitEach.append(DialogSearchResult{std::nullopt, summary->id,
+                                                     summary->derivedTitle, summary->status,
+                                                     summary->projectName, QString()});
+            const SearchResultsContent ordered = SearchResultsContent::resolveAmong(
+                m_settings, m_statusFilter, oneHitEach, {}, &tasks);
+            for (const WorkspaceSearchResultsEntry& entry : ordered.entries) {
+                if (const auto* hit = std::get_if<WorkspaceSearchResultsDialogEntry>(&entry)) {
+                    m_ids.append(oneHitEach[hit->resultIndex].conversationId);
+                    continue;
+                }
+                const auto* status =
+                    std::get_if<WorkspaceSearchResultsStatusSeparatorEntry>(&entry);
+                const auto* day = std::get_if<WorkspaceSearchResultsDoneDaySeparatorEntry>(&entry);
+                if ((status && status->isCollapsed) || (day && day->isCollapsed))
+                    break;
+            }
+        });
+        return m_ids;
+    }
+
+private:
+    const SearchResultsSettings m_settings;
+    const ConversationStatusFilter m_statusFilter;
+    const std::shared_ptr<const SearchResultsTaskSource> m_tasks;
+    mutable std::once_flag m_made;
+    mutable QStringList m_ids;
+};
 
 SidebarSearchResultsView::SidebarSearchResultsView(WorkspaceSearchService& search,
                                                    WorkspaceSearchHighlightService& highlights,
@@ -315,12 +375,30 @@ void SidebarSearchResultsView::resolve()
 
 void SidebarSearchResultsView::updateResultsArranger()
 {
+    const std::shared_ptr<const SearchResultsTaskSource> tasks = taskSource();
+    WorkspaceSearchService::FirstScreenOf firstScreen;
+    if (tasks) {
+        if (!m_leadingTasks || !m_leadingTasks->isFor(m_settings, m_search.statusFilter(), tasks))
+            m_leadingTasks =
+                std::make_shared<const LeadingTasks>(m_settings, m_search.statusFilter(), tasks);
+        // As many hits as the smallest cards (no preview) that fill the list's height.
+        const qreal smallest =
+            m_tileMetrics.extent(SearchTileShape{}, QString(), m_list->viewport()->width()) +
+            SearchResultsRows::tileGap;
+        const int hits = int(std::ceil(m_list->viewport()->height() / std::max(smallest, 1.0)));
+        firstScreen = [leading = m_leadingTasks, hits] {
+            return WorkspaceSearchService::FirstScreen{leading->ids(), hits};
+        };
+    } else {
+        m_leadingTasks.reset();
+    }
     m_search.setResultsArranger(
         this,
-        [settings = m_settings, statusFilter = m_search.statusFilter(), tasks = taskSource()](
+        [settings = m_settings, statusFilter = m_search.statusFilter(), tasks](
             const QList<DialogSearchResult>& dialogs, const QList<SnippetSearchResult>& snippets) {
             return ArrangedResults::of(settings, statusFilter, tasks, dialogs, snippets);
-        });
+        },
+        std::move(firstScreen));
 }
 
 std::shared_ptr<const SearchResultsTaskSource> SidebarSearchResultsView::taskSource()
@@ -503,8 +581,11 @@ void SidebarSearchResultsView::bindRow(QWidget& row, int index)
     const SearchResultsRow& shown = m_rows->rows().at(size_t(index));
     switch (shown.kind) {
     case SearchResultsRowKind::tasksHeader:
+        // Only the first screen's hits are in: the count follows with the rest.
         static_cast<SearchResultsSectionHeader&>(row).setTexts(
-            QStringLiteral("Tasks"), foundLabel(m_content->dialogCount), m_theme);
+            QStringLiteral("Tasks"),
+            m_search.areResultsComplete() ? foundLabel(m_content->dialogCount) : QString(),
+            m_theme);
         return;
     case SearchResultsRowKind::snippetsHeader:
         static_cast<SearchResultsSectionHeader&>(row).setTexts(

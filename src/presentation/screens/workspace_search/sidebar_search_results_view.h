@@ -148,6 +148,10 @@ private:
     // first need them (on the search's worker as a rule).
     std::shared_ptr<const SearchResultsTaskSource> m_tasks;
     SearchResultsSettings m_settings;
+    // The tasks of the first screen of the next answers, for the settings, filter and tasks
+    // they were made for.
+    class LeadingTasks;
+    std::shared_ptr<const LeadingTasks> m_leadingTasks;
 
     State m_state = State::noMatches;
     std::shared_ptr<const SearchResultsContent> m_content;
