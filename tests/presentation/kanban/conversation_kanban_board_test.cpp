@@ -1,4 +1,5 @@
 #include "core/conversation_priority.h"
+#include "core/utils/time_utils.h"
 #include "presentation/kanban/conversation_kanban_board.h"
 #include "presentation/kanban/conversation_kanban_card.h"
 #include "presentation/kanban/conversation_kanban_column.h"
@@ -206,6 +207,37 @@ TEST_F(ConversationKanbanBoardTest, AFilterChangeMeasuresTheCardsOnScreenAndTheR
     showStatuses({u"DONE"_s});
     showStatuses(ConversationStatusFilter::all().statuses());
     EXPECT_LT(open.measuredChildCount(), 100);
+}
+
+TEST_F(ConversationKanbanBoardTest, AFilterChangeFindsNoCompletionDayAgain)
+{
+    // Many done tasks, completed on three days (and the fixture's one today).
+    constexpr int doneCount = 300;
+    constexpr qint64 day = 86'400'000;
+    for (int i = 0; i < doneCount; ++i) {
+        ConversationSummary done =
+            boardTask(u"done"_s + QString::number(i), u"DONE"_s, 3, clock.nowMs() - 60'000);
+        done.completedAt = clock.nowMs() - 20 * day - (i % 3) * day;
+        tasks->push_back(done);
+    }
+    const auto showStatuses = [&](const QStringList& statuses) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(
+                              {.statusFilter = ConversationStatusFilter::selected(statuses)})});
+        settle();
+    };
+    const quint64 before = localDateTimeCount();
+    show(1200);
+    const quint64 shown = localDateTimeCount() - before;
+    EXPECT_EQ(column(u"DONE"_s).model().activeDateGroupIds().size(), 4u);
+    // The cards on screen read their saved times; the days are found once each.
+    EXPECT_LT(shown, quint64(doneCount));
+
+    showStatuses({u"DONE"_s, u"OPEN"_s});
+    showStatuses(ConversationStatusFilter::all().statuses());
+    EXPECT_LT(localDateTimeCount() - before - shown, quint64(doneCount));
+    EXPECT_EQ(column(u"DONE"_s).model().activeDateGroupIds().size(), 4u);
 }
 
 TEST_F(ConversationKanbanBoardTest, CollapseAllSetsTheNonEmptySectionsAndReportsEvenUnchanged)
