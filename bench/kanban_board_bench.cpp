@@ -9,12 +9,19 @@
 // - a status filter change: all statuses, OPEN alone, all again, set through the board's stored
 //   layout, each followed by a rendered frame, beside the proxies refiltering by the same
 //   statuses and the lists rendered. Goal: at most twice the lists.
+// - a grouping change: columns by priority, then by status again, each to a rendered frame,
+//   beside the proxies refiltering from one dimension to the other and the lists rendered.
+// Between steps, untimed, the event loop runs until every column has measured all its cards (a
+// column measures the cards on screen for the frame and the rest in chunks); the longest turn
+// of the loop meanwhile is reported as `chunk_max_ms`.
 #include "generated_task_list.h"
 #include "run_benchmarks.h"
 
+#include "core/conversation_priority.h"
 #include "core/utils/clock.h"
 #include "core/utils/text_normalizer.h"
 #include "presentation/kanban/conversation_kanban_board.h"
+#include "presentation/kanban/conversation_kanban_column.h"
 #include "presentation/theme/app_text_font.h"
 #include "presentation/theme/app_theme_catalog.h"
 
@@ -46,8 +53,7 @@ std::shared_ptr<const std::vector<ConversationSummary>> generatedSummaries()
 {
     static const auto summaries = [] {
         auto list = std::make_shared<std::vector<ConversationSummary>>();
-        for (const ConversationListOrderRecord& record :
-             demo::generatedTaskListRecords(taskCount))
+        for (const ConversationListOrderRecord& record : demo::generatedTaskListRecords(taskCount))
             list->push_back(conversationSummaryOf(record, record.projectId));
         return list;
     }();
@@ -70,6 +76,7 @@ struct Figures
 Figures firstFrameFigures;
 Figures queryFigures;
 Figures statusFilterFigures;
+Figures groupingFigures;
 
 // --- the board -----------------------------------------------------------------------------------
 
@@ -103,6 +110,28 @@ struct BoardScreen
     {
         board.render(&image);
         benchmark::DoNotOptimize(image.constBits());
+    }
+
+    bool measuredThrough() const
+    {
+        for (const ConversationKanbanColumn* column :
+             board.findChildren<ConversationKanbanColumn*>()) {
+            const ExactExtentListView& list = column->list();
+            if (list.isVisible() && list.source() &&
+                list.measuredChildCount() < list.source()->childCount())
+                return false;
+        }
+        return true;
+    }
+
+    // Runs the event loop until the columns have measured every card; the longest turn in ms.
+    double settle()
+    {
+        double longest = 0;
+        do
+            longest = std::max(longest, elapsedMs([] { QCoreApplication::processEvents(); }));
+        while (!measuredThrough());
+        return longest;
     }
 
     SystemClock clock;
@@ -139,13 +168,15 @@ private:
     const std::vector<ConversationSummary>& m_tasks;
 };
 
-// The tasks of one status whose five texts hold the query, compared in lower case.
+// The tasks of one status (or, grouped by priority, of one priority) whose five texts hold the
+// query, compared in lower case.
 class StatusProxy final : public QSortFilterProxyModel
 {
 public:
-    StatusProxy(const TaskModel& model, QString status)
+    StatusProxy(const TaskModel& model, QString status, int priority)
         : m_model(model)
         , m_status(std::move(status))
+        , m_priority(priority)
     {}
     void setQuery(const QString& query)
     {
@@ -157,12 +188,20 @@ public:
         m_shown = statuses.contains(m_status);
         invalidateFilter();
     }
+    void setByPriority(bool byPriority)
+    {
+        m_byPriority = byPriority;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex&) const override
     {
         const ConversationSummary& task = m_model.task(row);
-        if (!m_shown || task.status != m_status)
+        const bool inColumn = m_byPriority
+                                  ? ConversationPriority::normalize(task.priority) == m_priority
+                                  : task.status == m_status;
+        if (!m_shown || !inColumn)
             return false;
         if (m_query.isEmpty())
             return true;
@@ -177,8 +216,10 @@ protected:
 private:
     const TaskModel& m_model;
     QString m_status;
+    int m_priority;
     QString m_query;
     bool m_shown = true;
+    bool m_byPriority = false;
 };
 
 // A card-like row: its title on one or two lines, measured for the size hint.
@@ -222,9 +263,10 @@ struct BareLists
     {
         window.resize(screenSize);
         auto* layout = new QHBoxLayout(&window);
+        int priority = ConversationPriority::maxValue;
         for (const QString& status :
              {u"DRAFT"_qs, u"OPEN"_qs, u"EXECUTING"_qs, u"DONE"_qs, u"REJECTED"_qs}) {
-            auto proxy = std::make_unique<StatusProxy>(model, status);
+            auto proxy = std::make_unique<StatusProxy>(model, status, priority--);
             proxy->setSourceModel(&model);
             auto* view = new QListView(&window);
             view->setModel(proxy.get());
@@ -253,6 +295,13 @@ struct BareLists
     {
         for (const auto& proxy : proxies)
             proxy->setShownStatuses(statuses);
+        for (QListView* view : views)
+            view->doItemsLayout();
+    }
+    void setByPriority(bool byPriority)
+    {
+        for (const auto& proxy : proxies)
+            proxy->setByPriority(byPriority);
         for (QListView* view : views)
             view->doItemsLayout();
     }
@@ -321,7 +370,9 @@ Figures measureSteps(benchmark::State& state, const std::vector<Step>& steps,
     BareLists bare;
     bare.show();
     QCoreApplication::processEvents();
+    screen.settle();
     Figures total;
+    double longestChunkMs = 0;
     for (auto _ : state) {
         double boardMs = 0;
         double bareMs = 0;
@@ -331,6 +382,7 @@ Figures measureSteps(benchmark::State& state, const std::vector<Step>& steps,
                 screen.feed();
                 screen.render();
             });
+            longestChunkMs = std::max(longestChunkMs, screen.settle());
             bareMs += elapsedMs([&] {
                 toBare(bare, step);
                 bare.render();
@@ -344,6 +396,7 @@ Figures measureSteps(benchmark::State& state, const std::vector<Step>& steps,
     const Figures figures{total.boardMs / n, total.bareMs / n};
     state.counters["qlistviews_ms"] = figures.bareMs;
     state.counters["vs_qlistviews"] = figures.boardMs / figures.bareMs;
+    state.counters["chunk_max_ms"] = longestChunkMs;
     return figures;
 }
 
@@ -371,6 +424,19 @@ void BM_StatusFilterChange(benchmark::State& state)
 }
 BENCHMARK(BM_StatusFilterChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+void BM_GroupingChange(benchmark::State& state)
+{
+    groupingFigures = measureSteps<ConversationKanbanGroupingMode>(
+        state, {ConversationKanbanGroupingMode::priority, ConversationKanbanGroupingMode::status},
+        [](ConversationKanbanViewState& viewState, const ConversationKanbanGroupingMode& mode) {
+            viewState = viewState.copyWith({.groupingMode = mode});
+        },
+        [](BareLists& bare, const ConversationKanbanGroupingMode& mode) {
+            bare.setByPriority(mode == ConversationKanbanGroupingMode::priority);
+        });
+}
+BENCHMARK(BM_GroupingChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
 void printGoal(const char* what, const Figures& figures)
 {
     if (figures.bareMs <= 0)
@@ -389,5 +455,6 @@ int main(int argc, char** argv)
         printGoal("first frame", firstFrameFigures);
         printGoal("query change (a, ab, cleared)", queryFigures);
         printGoal("status filter change (all, OPEN, all)", statusFilterFigures);
+        printGoal("grouping change (priority, status)", groupingFigures);
     });
 }

@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <array>
+#include <atomic>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,8 @@ constexpr qint64 maxTimeMs = 8'640'000'000'000'000;
 constexpr quint64 msPerMinute = 60'000;
 constexpr quint64 msPerHour = 3'600'000;
 constexpr quint64 msPerDay = 86'400'000;
+
+std::atomic<quint64> localDateTimes{0};
 
 void requireTimeInRange(qint64 timeMs)
 {
@@ -38,6 +41,7 @@ quint64 ageMs(qint64 timeMs, qint64 currentMs)
 QDateTime localDateTimeOf(qint64 timeMs)
 {
     requireTimeInRange(timeMs);
+    localDateTimes.fetch_add(1, std::memory_order_relaxed);
     return QDateTime::fromMSecsSinceEpoch(timeMs, Qt::LocalTime);
 }
 
@@ -63,6 +67,11 @@ QString formatTimestamp(qint64 timeMs)
 {
     const QDateTime local = localDateTimeOf(timeMs);
     return dateKey(local.date()) + u' ' + clockTime(local.time());
+}
+
+quint64 localDateTimeCount()
+{
+    return localDateTimes.load(std::memory_order_relaxed);
 }
 
 QString calendarDayKey(qint64 timeMs)

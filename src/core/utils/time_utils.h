@@ -19,6 +19,10 @@ QString formatTimestamp(qint64 timeMs);
 // "2026-03-05": equal exactly for times on the same local calendar day.
 QString calendarDayKey(qint64 timeMs);
 
+// Times turned into local date-times through the time zone in this process (for the calendar
+// day and the timestamps above), for tests that count a build's work.
+quint64 localDateTimeCount();
+
 // "just now", "5m", "3h", "2d", "1w".
 QString formatRelativeTime(qint64 timeMs);
 QString formatRelativeTime(qint64 timeMs, qint64 currentMs);

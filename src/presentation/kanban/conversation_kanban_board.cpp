@@ -9,6 +9,7 @@
 #include "presentation/kanban/kanban_toolbar.h"
 #include "presentation/kanban/kanban_toolbar_model.h"
 #include "presentation/kanban/kanban_toolbar_parts.h"
+#include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -41,6 +42,7 @@ ConversationKanbanBoard::ConversationKanbanBoard(Clock& clock,
     , m_callbacks(std::move(callbacks))
     , m_theme(theme)
     , m_statusColors(statusColors)
+    , m_completionDays(std::make_unique<CompletionDayMemo>())
     , m_minuteTimer(clock.createTimer(this, [this] {
         for (ConversationKanbanColumn* column : shownColumns())
             column->refreshTimes();
@@ -160,8 +162,10 @@ void ConversationKanbanBoard::rebuild()
                                   .projectId = m_inputs.selectedProjectId,
                                   .query = m_viewState.query()},
         m_inputs.searchTexts.get());
-    m_board = conversation_kanban_organizer::build(
-        filtered.matchingConversations, m_viewState.groupingMode(), m_viewState.orderMode());
+    m_completionDays->followSystemTimeZone();
+    m_board = conversation_kanban_organizer::build(filtered.matchingConversations,
+                                                   m_viewState.groupingMode(),
+                                                   m_viewState.orderMode(), m_completionDays.get());
 
     // The selected option: the one of the selected project, else all projects.
     const auto selectedOption =

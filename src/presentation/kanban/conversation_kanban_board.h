@@ -22,6 +22,7 @@ namespace vellora {
 
 class Clock;
 class ClockTimer;
+class CompletionDayMemo;
 class ConversationKanbanColumn;
 class KanbanBoardStateView;
 class KanbanProjectPicker;
@@ -122,6 +123,8 @@ private:
     Inputs m_inputs;
     ConversationKanbanViewState m_viewState;
     ConversationKanbanBoardData m_board;
+    // The local days of the done tasks, kept from build to build.
+    std::unique_ptr<CompletionDayMemo> m_completionDays;
 
     SidebarProjectPickerController m_projectPickerController;
     ConversationStatusFilterPickerController m_statusFilterPickerController;

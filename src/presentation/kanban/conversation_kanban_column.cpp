@@ -69,6 +69,9 @@ ConversationKanbanColumn::ConversationKanbanColumn(Clock& clock, const AppThemeD
     m_list->setAutoFillBackground(false);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setPadding(QMargins(listInset, listInset, listInset, listInset));
+    // A filter or grouping change refills the columns with up to every task of the library:
+    // only the cards on screen are measured before the frame, the rest on the event loop.
+    m_list->setMeasuredInChunks(true);
     m_list->setSource(this);
     connect(m_list, &ExactExtentListView::scrollOffsetChanged, this,
             [this](qreal offset, bool byUser) {
@@ -185,10 +188,12 @@ void ConversationKanbanColumn::scheduleScrollRestore()
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || m_rows.empty())
             return;
-        const qreal target = std::min(m_inputs.scrollOffset, m_list->maxScrollOffset());
-        if (std::abs(m_list->scrollOffset() - target) < 0.5)
+        // The jump measures the cards down to the stored offset (the rest may not be yet) and
+        // stops at the end when the offset lies past it.
+        const qreal before = m_list->scrollOffset();
+        m_list->jumpTo(m_inputs.scrollOffset);
+        if (std::abs(m_list->scrollOffset() - before) < 0.5)
             return;
-        m_list->jumpTo(target);
         // The jump is a scroll like any other: a stored offset past the end becomes the end.
         emit scrollOffsetChanged(m_inputs.column->key, m_list->scrollOffset());
     });

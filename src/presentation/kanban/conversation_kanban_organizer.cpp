@@ -3,7 +3,7 @@
 #include "core/conversation_priority.h"
 #include "core/dialog_status.h"
 #include "core/utils/text_normalizer.h"
-#include "core/utils/time_utils.h"
+#include "presentation/screens/workspace_sidebar/conversation_list_grouping.h"
 #include "presentation/screens/workspace_sidebar/conversation_separator_labels.h"
 
 #include <algorithm>
@@ -68,20 +68,20 @@ ConversationKanbanSectionData recentActivitySection(const Tasks& tasks)
             taskEntries(sorted(tasks, SortKey::recentActivity))};
 }
 
-ConversationKanbanSectionData doneDaySection(const Tasks& tasks)
+ConversationKanbanSectionData doneDaySection(const Tasks& tasks, CompletionDayMemo& days)
 {
     std::vector<ConversationKanbanSectionEntryData> groups;
     std::map<QString, int> groupsPerDay;
     ConversationKanbanDateGroupEntryData* open = nullptr;
     for (const ConversationSummary* task : sorted(tasks, SortKey::completion)) {
-        const qint64 completedAt = task->effectiveCompletedAt();
-        const QString day = calendarDayKey(completedAt);
-        if (!open || open->dayKey != day) {
-            const int occurrence = ++groupsPerDay[day];
+        const CompletionDay& day = days.dayOf(task->effectiveCompletedAt());
+        if (!open || open->dayKey != day.key) {
+            const int occurrence = ++groupsPerDay[day.key];
             ConversationKanbanDateGroupEntryData group{
-                .dayKey = day,
-                .headerKey = occurrence == 1 ? day : day + u'-' + QString::number(occurrence),
-                .label = doneDaySeparatorLabelOf(completedAt),
+                .dayKey = day.key,
+                .headerKey =
+                    occurrence == 1 ? day.key : day.key + u'-' + QString::number(occurrence),
+                .label = day.label,
                 .conversations = {},
             };
             open = &std::get<ConversationKanbanDateGroupEntryData>(
@@ -122,8 +122,8 @@ std::vector<ConversationKanbanSectionData> statusSections(const Tasks& tasks)
     return sections;
 }
 
-std::vector<ConversationKanbanColumnData> statusColumns(const Tasks& tasks,
-                                                        ConversationKanbanOrderMode order)
+std::vector<ConversationKanbanColumnData>
+statusColumns(const Tasks& tasks, ConversationKanbanOrderMode order, CompletionDayMemo& days)
 {
     std::vector<ConversationKanbanColumnData> columns;
     for (const QString& status : DialogStatus::all()) {
@@ -138,7 +138,7 @@ std::vector<ConversationKanbanColumnData> statusColumns(const Tasks& tasks,
         if (order == ConversationKanbanOrderMode::secondaryGrouping)
             column.sections = prioritySections(group);
         else if (status == DialogStatus::done)
-            column.sections.push_back(doneDaySection(group));
+            column.sections.push_back(doneDaySection(group, days));
         else
             column.sections.push_back(recentActivitySection(group));
         columns.push_back(std::move(column));
@@ -200,12 +200,13 @@ bool comesBefore(const ConversationSummary& a, const ConversationSummary& b, Sor
 
 ConversationKanbanBoardData build(const std::vector<const ConversationSummary*>& tasks,
                                   ConversationKanbanGroupingMode grouping,
-                                  ConversationKanbanOrderMode order)
+                                  ConversationKanbanOrderMode order, CompletionDayMemo* days)
 {
+    CompletionDayMemo ownDays;
     return ConversationKanbanBoardData{
         .usesSecondaryGrouping = order == ConversationKanbanOrderMode::secondaryGrouping,
         .columns = grouping == ConversationKanbanGroupingMode::status
-                       ? statusColumns(tasks, order)
+                       ? statusColumns(tasks, order, days ? *days : ownDays)
                        : priorityColumns(tasks, order),
         .totalCount = static_cast<int>(tasks.size()),
     };

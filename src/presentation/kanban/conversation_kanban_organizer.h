@@ -7,14 +7,17 @@
 
 namespace vellora {
 
+class CompletionDayMemo;
+
 // Turns the matching tasks into the board's five columns, their sections and, in the done column
-// of status columns ordered by recent activity, groups by completion day. Pure; nothing is kept
-// between calls.
+// of status columns ordered by recent activity, groups by completion day. Nothing is kept between
+// calls but the days found in `days`, when given (a filter change asks for the same days again).
 namespace conversation_kanban_organizer {
 
 ConversationKanbanBoardData build(const std::vector<const ConversationSummary*>& tasks,
                                   ConversationKanbanGroupingMode grouping,
-                                  ConversationKanbanOrderMode order);
+                                  ConversationKanbanOrderMode order,
+                                  CompletionDayMemo* days = nullptr);
 
 // The one order of every list on the board: pinned first, then the later `key`, the later
 // effective activity, the higher stored priority, the later update, the later creation, the

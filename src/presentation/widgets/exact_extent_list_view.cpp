@@ -211,6 +211,9 @@ int ExactExtentListView::childIndexAtViewportPoint(const QPoint& point) const
 void ExactExtentListView::jumpTo(qreal offset)
 {
     stopAnimation();
+    // In chunks the range ends where the measuring has reached: a target beyond it would be cut
+    // short, so the children down to it (and a screen below) are measured first.
+    ensureExtents(measureBound(offset - childrenTop()));
     setOffset(offset, false);
 }
 

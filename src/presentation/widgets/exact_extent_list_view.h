@@ -126,7 +126,8 @@ public:
     int childIndexAt(qreal contentOffset) const;
     int childIndexAtViewportPoint(const QPoint& point) const;
 
-    // Moves at once to `offset`, clamped to [0, maxScrollOffset()]; stops an animation.
+    // Moves at once to `offset`, clamped to [0, maxScrollOffset()] once the children down to it
+    // are measured (in chunks too); stops an animation.
     void jumpTo(qreal offset);
     // Moves to `offset` over `durationMs` along `easing`, frame by frame on the clock; the target
     // is clamped at every frame, so it follows content that grows or shrinks meanwhile. A user

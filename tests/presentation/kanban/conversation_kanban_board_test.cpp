@@ -1,4 +1,5 @@
 #include "core/conversation_priority.h"
+#include "core/utils/time_utils.h"
 #include "presentation/kanban/conversation_kanban_board.h"
 #include "presentation/kanban/conversation_kanban_card.h"
 #include "presentation/kanban/conversation_kanban_column.h"
@@ -8,6 +9,7 @@
 #include "presentation/kanban/kanban_toolbar.h"
 
 #include "presentation/theme/app_theme_catalog.h"
+#include "presentation/widgets/exact_extent_list_view.h"
 #include "presentation/widgets/text_measurement.h"
 #include "support/manual_clock.h"
 
@@ -158,6 +160,84 @@ TEST_F(ConversationKanbanBoardTest, ARowThatFitsKeepsItsStoredOffset)
     EXPECT_EQ(board->row().horizontalScrollBar()->value(), 0);
     EXPECT_EQ(board->viewState().currentHorizontalScrollOffset(), 300);
     EXPECT_TRUE(published.empty());
+}
+
+TEST_F(ConversationKanbanBoardTest, AFilterChangeMeasuresTheCardsOnScreenAndTheRestLater)
+{
+    // A column many screens long.
+    for (int i = 40; i < 400; ++i)
+        tasks->push_back(
+            boardTask(u"o"_s + QString::number(i), u"OPEN"_s, 3, clock.nowMs() - i * 1000));
+    show(1200);
+    ExactExtentListView& open = column(u"OPEN"_s).list();
+    const int children = open.source()->childCount();
+    ASSERT_EQ(children, 2 * 400);
+    clock.advance(0);
+    ASSERT_EQ(open.measuredChildCount(), children);
+    const qreal range = open.maxScrollOffset();
+    open.verticalScrollBar()->setValue(15'000);
+    settle();
+    ASSERT_EQ(board->viewState().currentColumnScrollOffset(u"OPEN"_s), 15'000);
+
+    const auto showStatuses = [&](const QStringList& statuses) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(
+                              {.statusFilter = ConversationStatusFilter::selected(statuses)})});
+        settle();
+    };
+    showStatuses({u"DONE"_s});
+    EXPECT_TRUE(open.isHidden());
+    showStatuses(ConversationStatusFilter::all().statuses());
+    // Back to every status: the cards down to the stored offset and a screen below it are
+    // measured for the frame, not the column's other cards.
+    EXPECT_EQ(open.scrollOffset(), 15'000);
+    EXPECT_LT(open.measuredChildCount(), children * 3 / 4);
+    EXPECT_GT(open.measuredChildCount(), 0);
+
+    // The rest follows on the event loop, to the same exact range.
+    clock.advance(0);
+    EXPECT_EQ(open.measuredChildCount(), children);
+    EXPECT_EQ(open.maxScrollOffset(), range);
+    EXPECT_EQ(open.scrollOffset(), 15'000);
+
+    // Scrolled to the top, a change measures about the first screens alone.
+    open.verticalScrollBar()->setValue(0);
+    settle();
+    showStatuses({u"DONE"_s});
+    showStatuses(ConversationStatusFilter::all().statuses());
+    EXPECT_LT(open.measuredChildCount(), 100);
+}
+
+TEST_F(ConversationKanbanBoardTest, AFilterChangeFindsNoCompletionDayAgain)
+{
+    // Many done tasks, completed on three days (and the fixture's one today).
+    constexpr int doneCount = 300;
+    constexpr qint64 day = 86'400'000;
+    for (int i = 0; i < doneCount; ++i) {
+        ConversationSummary done =
+            boardTask(u"done"_s + QString::number(i), u"DONE"_s, 3, clock.nowMs() - 60'000);
+        done.completedAt = clock.nowMs() - 20 * day - (i % 3) * day;
+        tasks->push_back(done);
+    }
+    const auto showStatuses = [&](const QStringList& statuses) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(
+                              {.statusFilter = ConversationStatusFilter::selected(statuses)})});
+        settle();
+    };
+    const quint64 before = localDateTimeCount();
+    show(1200);
+    const quint64 shown = localDateTimeCount() - before;
+    EXPECT_EQ(column(u"DONE"_s).model().activeDateGroupIds().size(), 4u);
+    // The cards on screen read their saved times; the days are found once each.
+    EXPECT_LT(shown, quint64(doneCount));
+
+    showStatuses({u"DONE"_s, u"OPEN"_s});
+    showStatuses(ConversationStatusFilter::all().statuses());
+    EXPECT_LT(localDateTimeCount() - before - shown, quint64(doneCount));
+    EXPECT_EQ(column(u"DONE"_s).model().activeDateGroupIds().size(), 4u);
 }
 
 TEST_F(ConversationKanbanBoardTest, CollapseAllSetsTheNonEmptySectionsAndReportsEvenUnchanged)

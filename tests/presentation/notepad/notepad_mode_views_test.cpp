@@ -1,4 +1,5 @@
 #include "presentation/screens/notepad_mode/notepad_left_bar_views.h"
+#include "presentation/screens/notepad_mode/notepad_left_task_list.h"
 #include "presentation/screens/notepad_mode/notepad_mode_entry_button.h"
 #include "presentation/screens/notepad_mode/notepad_mode_screen.h"
 #include "presentation/screens/notepad_mode/notepad_task_bar_drag.h"
@@ -689,6 +690,26 @@ TEST_F(NotepadTaskBarsTest, AStatusFilterChangeTakesTheListedTasksWithoutCopying
     EXPECT_TRUE(shows(u"notepadVerticalTask-c1"_s));
     // Filtered, ordered and grouped by reference: each listed task is copied only into its group.
     EXPECT_EQ(KeptConversationListOrder::recordCopyCount(), before);
+}
+
+TEST_F(NotepadTaskBarsTest, AStatusFilterChangeIndexesNoFindIdsOfTheLeftBar)
+{
+    open();
+    ConversationsCompanion draft;
+    draft.status = u"DRAFT"_s;
+    addTask(u"draft1"_s, u"p1"_s, draft);
+    mode.toggleTaskBarPlacement();
+    ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-draft1"_s); }));
+    const quint64 before = NotepadLeftTaskList::positionIndexCount();
+
+    mode.setStatusFilter(ConversationStatusFilter::selected(QStringList{u"DRAFT"_s}));
+    QApplication::processEvents();
+    EXPECT_FALSE(shows(u"notepadVerticalTask-c1"_s));
+    mode.setStatusFilter(ConversationStatusFilter::all());
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(u"notepadVerticalTask-c1"_s));
+    // The ids of every listed task are indexed only when an entry is to be revealed.
+    EXPECT_EQ(NotepadLeftTaskList::positionIndexCount(), before);
 }
 
 TEST_F(NotepadTaskBarsTest, ThePickerListsTheVisibleTasksAndOpensTheChosenOne)

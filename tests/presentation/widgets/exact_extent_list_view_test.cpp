@@ -228,6 +228,27 @@ TEST_F(ExactExtentListViewTest, InChunksOnlyTheFirstScreensAreMeasuredUntilTheEv
     expectRowsMatchViewport();
 }
 
+TEST_F(ExactExtentListViewTest, InChunksAJumpBeyondTheMeasuredPartLandsOnItsTarget)
+{
+    FakeSource source(10'000, variedExtent);
+    show(source, {300, 400}, true);
+    const int measuredFirst = m_view->measuredChildCount();
+
+    // A stored offset far below the first screens, restored before the event loop turned.
+    const qreal target = 12 + sumOfVariedExtents(6'000);
+    m_view->jumpTo(target);
+    EXPECT_NEAR(m_view->scrollOffset(), target, 1e-6);
+    // The screen shown below the target and the layout's screen ahead of it, no further.
+    EXPECT_LE(m_view->measuredChildCount(), 6'000 + 42);
+    EXPECT_GT(m_view->measuredChildCount(), measuredFirst);
+    expectRowsMatchViewport();
+
+    // Past the end it becomes the end, measured through.
+    m_view->jumpTo(1e9);
+    EXPECT_EQ(m_view->measuredChildCount(), 10'000);
+    EXPECT_NEAR(m_view->scrollOffset(), 12 + sumOfVariedExtents(10'000) + 12 - 400, 1e-6);
+}
+
 TEST_F(ExactExtentListViewTest, RowsAreRecycledPerKindAndBlankChildrenHaveNone)
 {
     // Entries of two kinds with a blank gap after each.

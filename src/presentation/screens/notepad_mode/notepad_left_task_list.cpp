@@ -71,6 +71,8 @@ private:
     std::function<void()> m_onPressed;
 };
 
+quint64 s_positionIndexes = 0;
+
 } // namespace
 
 void NotepadLeftTaskList::set(std::vector<NotepadProjectTabGroup> groups,
@@ -86,21 +88,43 @@ void NotepadLeftTaskList::set(std::vector<NotepadProjectTabGroup> groups,
     m_showPriority = showPriority;
     m_moving = moving;
     m_entries.clear();
-    m_positions.clear();
+    m_positions.reset();
     for (const NotepadProjectTabGroup& group : m_groups) {
         m_entries.push_back({NotepadLeftEntry::Kind::header, &group, nullptr});
-        m_positions.insert(WorkspaceQuickSearchService::notepadProjectNameEntryId(group.projectId),
-                           static_cast<int>(m_entries.size()));
         if (m_collapsed.contains(group.projectId))
             continue;
-        for (const ConversationListOrderRecord& record : group.conversations) {
+        for (const ConversationListOrderRecord& record : group.conversations)
             m_entries.push_back({NotepadLeftEntry::Kind::task, &group, &record});
-            m_positions.insert(WorkspaceQuickSearchService::notepadTaskTitleEntryId(record.id),
-                               static_cast<int>(m_entries.size()));
-        }
     }
     if (m_search.active)
         appendSearchRows();
+}
+
+int NotepadLeftTaskList::positionOf(const QString& entryId) const
+{
+    if (!m_positions) {
+        ++s_positionIndexes;
+        QHash<QString, int>& positions = m_positions.emplace();
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const NotepadLeftEntry& entry = m_entries[i];
+            // Position 0 is "New task".
+            const int position = static_cast<int>(i) + 1;
+            if (entry.kind == NotepadLeftEntry::Kind::header)
+                positions.insert(
+                    WorkspaceQuickSearchService::notepadProjectNameEntryId(entry.group->projectId),
+                    position);
+            else if (entry.kind == NotepadLeftEntry::Kind::task)
+                positions.insert(
+                    WorkspaceQuickSearchService::notepadTaskTitleEntryId(entry.record->id),
+                    position);
+        }
+    }
+    return m_positions->value(entryId, -1);
+}
+
+quint64 NotepadLeftTaskList::positionIndexCount()
+{
+    return s_positionIndexes;
 }
 
 QStringList NotepadLeftTaskList::taskIds() const

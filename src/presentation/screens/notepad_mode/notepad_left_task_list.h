@@ -76,7 +76,9 @@ public:
              const QSet<QString>& moving, NotepadLeftSearchRows search = {});
 
     // The list position of a find entry (position 0 is "New task"), -1 when it is not listed.
-    int positionOf(const QString& entryId) const { return m_positions.value(entryId, -1); }
+    int positionOf(const QString& entryId) const;
+    // Indexes of the entries' find ids made in this process, for tests that count a change's work.
+    static quint64 positionIndexCount();
     QStringList taskIds() const;
 
     int childCount() const override { return static_cast<int>(m_entries.size()) + 1; }
@@ -95,7 +97,9 @@ private:
     NotepadLeftSearchRows m_search;
     std::vector<NotepadProjectTabGroup> m_groups;
     std::vector<NotepadLeftEntry> m_entries;
-    QHash<QString, int> m_positions;
+    // The find ids' positions, made when first asked for (to reveal an entry), not at each
+    // change of the list: an id per listed task.
+    mutable std::optional<QHash<QString, int>> m_positions;
     QSet<QString> m_collapsed;
     std::optional<QString> m_activeId;
     bool m_blocked = false;
