@@ -334,8 +334,6 @@ TEST_F(EditorAutosaveTest, ASaveInsideATransactionThatRewroteTheRowMeetsThatText
     service.openDialogForEditing(u"d1"_s);
     type(u" one"_s);
     clock.advance(400);
-    clock.advance(ConversationEditorService::checkpointDelayMs);
-    settleWithWorker();
 
     // The pull is not committed when the save runs in its transaction: the row's stamp is still
     // the one of the editor's own last save, yet the row holds the pulled text.
