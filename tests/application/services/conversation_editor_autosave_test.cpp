@@ -290,7 +290,15 @@ TEST_F(EditorAutosaveTest, TheFirstSaveAfterOpeningSendsNoTextToCompareYetMeetsA
          [](auto& service) {
              service.selectConversation(u"c1"_s);
          }},
+        // The prompt's history is kept from the first visit, its stored text read then.
+        {"its task selected again",
+         [](auto& service) {
+             service.selectConversation(u"c1"_s);
+             service.selectConversation(u"c2"_s);
+             service.selectConversation(u"c1"_s);
+         }},
     };
+    addTask(u"c2"_s, u"p1"_s);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DialogsTable::deleteWhere(db(), u"1 = 1"_s);

@@ -138,9 +138,10 @@ void EditorSelection::loadDialog(const Dialog& dialog, std::optional<std::uint64
     if (history.currentValue().text != dialog.draftText && !history.hasUnstoredText())
         history.rebaseOnStored(stored, m_deps.clock.nowMs());
     session.bindComposerToHistory(dialog.id, stored, false);
-    // The first save needs not read back a large prompt to learn that nobody wrote it since.
-    if (readStamp)
-        m_autosave.rememberStoredDraft(dialog.id, dialog.draftText, *readStamp);
+    // The first save needs not read back a large prompt to learn that nobody wrote it since. A
+    // history kept from an earlier visit holds the text it read then: equal, not the same copy.
+    if (readStamp && history.storedText() == dialog.draftText)
+        m_autosave.rememberStoredDraft(dialog.id, history.storedText(), *readStamp);
     session.resetChangeTracking(dialog.draftText);
     if (session.composer().text() != dialog.draftText) {
         session.lastComposerText = session.composer().text();
