@@ -181,6 +181,11 @@ std::optional<std::uint64_t> DialogRepository::writeStampOf(const QString& id) c
     return m_database.connection().writeStampOf(DialogsTable::tableId, sql::rowKey({id}));
 }
 
+std::optional<std::uint64_t> DialogRepository::writeStampBeforeRead() const
+{
+    return m_database.connection().latestSettledWriteStamp();
+}
+
 std::unique_ptr<StoredDraftWatch>
 DialogRepository::watchStoredDraft(const QString& id, StoredDraftWatch::ExpectedText expected) const
 {

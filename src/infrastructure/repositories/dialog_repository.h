@@ -81,6 +81,9 @@ public:
     // Changes with every commit, from any connection of the database, that may have written the
     // prompt's row; none while that cannot be told (see sql::WriteStamps).
     std::optional<std::uint64_t> writeStampOf(const QString& id) const;
+    // Taken before a prompt's row is read: while writeStampOf() stays at or below it, no commit
+    // wrote the row after the read began. None while that cannot be told.
+    std::optional<std::uint64_t> writeStampBeforeRead() const;
     // Whether the prompt belongs to the task and the task's timeline shows it.
     bool isVisibleDialogOf(const QString& dialogId, const QString& conversationId) const;
     std::unique_ptr<sql::WatchedQuery<std::optional<Dialog>>> watchById(const QString& id) const;

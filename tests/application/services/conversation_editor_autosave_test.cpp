@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <functional>
 #include <future>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,32 @@ protected:
     }
 
     test::RecordingLogger log;
+};
+
+// Keeps the database worker busy from its making until release() (or its end): the jobs queued
+// meanwhile wait behind it, as behind a long sync page.
+class WorkerHold
+{
+public:
+    explicit WorkerHold(sql::Database& database)
+        : m_busy(database.runOnWorker(
+              [held = m_release.get_future().share()](sql::Connection&) { held.wait(); }))
+    {}
+    ~WorkerHold() { release(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.set_value();
+        m_busy.waitForFinished();
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_released = false;
+    QFuture<void> m_busy;
 };
 
 TEST_F(EditorAutosaveTest, ThePromptRowIsWrittenFourHundredMillisecondsAfterTheLastChange)
@@ -124,17 +151,14 @@ TEST_F(EditorAutosaveTest, IndexEntriesStillOnTheirWayAreWrittenBeforeTheEditorC
     const QString id = savedNewPrompt(u"first"_s);
 
     // The worker is busy elsewhere: the refresh waits behind that job when the editor closes.
-    std::promise<void> release;
-    QFuture<void> busy = database->runOnWorker(
-        [held = release.get_future().share()](sql::Connection&) { held.wait(); });
+    WorkerHold worker(*database);
     type(u" second"_s);
     clock.advance(400 + ConversationEditorService::indexRefreshDelayMs);
     type(u" third"_s);
     editor.reset();
     EXPECT_EQ(indexedBody(id), u"first second third"_s);
 
-    release.set_value();
-    busy.waitForFinished();
+    worker.release();
     settleWithWorker();
     EXPECT_EQ(indexedBody(id), u"first second third"_s);
 }
@@ -142,9 +166,7 @@ TEST_F(EditorAutosaveTest, IndexEntriesStillOnTheirWayAreWrittenBeforeTheEditorC
 TEST_F(EditorAutosaveTest, AClosingWindowWritesTheIndexOnceWhateverTheEditorDoesAfter)
 {
     const QString id = savedNewPrompt(u"first"_s);
-    std::promise<void> release;
-    QFuture<void> busy = database->runOnWorker(
-        [held = release.get_future().share()](sql::Connection&) { held.wait(); });
+    WorkerHold worker(*database);
     type(u" second"_s);
     clock.advance(400 + ConversationEditorService::indexRefreshDelayMs);
 
@@ -157,8 +179,7 @@ TEST_F(EditorAutosaveTest, AClosingWindowWritesTheIndexOnceWhateverTheEditorDoes
     EXPECT_TRUE(again.isEmpty()) << again.join(u'\n').toStdString();
     EXPECT_EQ(indexedBody(id), u"first second"_s);
 
-    release.set_value();
-    busy.waitForFinished();
+    worker.release();
     settleWithWorker();
     EXPECT_EQ(indexedBody(id), u"first second"_s);
 }
@@ -244,6 +265,92 @@ TEST_F(EditorAutosaveTest, ASaveOverItsOwnLastSaveSendsNoTextToCompareYetMeetsAn
     clock.advance(400);
     EXPECT_FALSE(window.take().filter(comparison).isEmpty());
     EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two three four"_s);
+    clock.advance(ConversationEditorService::checkpointDelayMs);
+    settleWithWorker();
+    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+}
+
+TEST_F(EditorAutosaveTest, TheFirstSaveAfterOpeningSendsNoTextToCompareYetMeetsAWriterSince)
+{
+    // The stored draft compared with a text bound for it, as a check of a whole prompt does.
+    static const QRegularExpression comparison(uR"(^SELECT .*\bdraft_text = \?)"_s);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ConversationEditorService&)> open;
+    };
+    const Case cases[] = {
+        {"opened for editing",
+         [](auto& service) {
+             service.openDialogForEditing(u"d1"_s);
+         }},
+        {"its task selected",
+         [](auto& service) {
+             service.selectConversation(u"c1"_s);
+         }},
+        // The prompt's history is kept from the first visit, its stored text read then.
+        {"its task selected again",
+         [](auto& service) {
+             service.selectConversation(u"c1"_s);
+             service.selectConversation(u"c2"_s);
+             service.selectConversation(u"c1"_s);
+         }},
+    };
+    addTask(u"c2"_s, u"p1"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogsTable::deleteWhere(db(), u"1 = 1"_s);
+        db().execute(u"DELETE FROM pending_mutations"_s,
+                     {sql::deletedFrom(PendingMutationsTable::tableId)});
+        addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+        auto& service = makeEditor();
+        c.open(service);
+        ASSERT_EQ(activeId(), u"d1"_s);
+        settleWithWorker();
+
+        test::StatementLog window(db());
+        type(u" one"_s);
+        clock.advance(400);
+        const QStringList comparisons = window.take().filter(comparison);
+        EXPECT_TRUE(comparisons.isEmpty()) << comparisons.join(u'\n').toStdString();
+        EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one"_s);
+
+        // Opened again, and another device's text lands before the first save: that save
+        // looks, and the edits keep the server row version they were typed on.
+        clock.advance(ConversationEditorService::checkpointDelayMs);
+        settleWithWorker();
+        c.open(makeEditor());
+        writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
+        type(u" two"_s);
+        clock.advance(400);
+        EXPECT_FALSE(window.take().filter(comparison).isEmpty());
+        EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two"_s);
+        clock.advance(ConversationEditorService::checkpointDelayMs);
+        settleWithWorker();
+        const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+    }
+}
+
+TEST_F(EditorAutosaveTest, ASaveInsideATransactionThatRewroteTheRowMeetsThatText)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    type(u" one"_s);
+    clock.advance(400);
+
+    // The pull is not committed when the save runs in its transaction: the row's stamp is still
+    // the one of the editor's own last save, yet the row holds the pulled text.
+    db().transaction([&] {
+        writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
+        type(u" two"_s);
+        service.flush();
+    });
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two"_s);
     clock.advance(ConversationEditorService::checkpointDelayMs);
     settleWithWorker();
     const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);

@@ -255,11 +255,11 @@ bool ComposerAutosave::persistComposerState(const EditorFlushOptions& options)
                 return true;
             }
             session.markTextStored(context.dialogId, text);
-            m_ownWrite.reset();
+            m_knownDraft.reset();
             if (const std::optional<std::uint64_t> stamp =
                     m_deps.database.connection().lastCommitStamp();
                 ownCommit && stamp)
-                m_ownWrite = OwnWrite{context.dialogId, text, *stamp};
+                m_knownDraft = KnownDraft{context.dialogId, text, *stamp};
             if (session.persistedDialog && session.persistedDialog->dialogId == context.dialogId)
                 session.persistedDialog->reopenedAt = reopenedAt;
             if (!options.suppressDialogSyncCheckpoint)
@@ -405,9 +405,9 @@ void ComposerAutosave::keepEditsOverStoredChange(const QString& storedText)
         session.heldBaseRowVersion = session.seenRowVersion;
     if (DialogEditHistory* history = session.activeHistory())
         history->markStored(storedText);
-    // The row holds another text than this editor's last save: the text that save wrote is of
-    // no use any more (and a buffer held for nothing).
-    m_ownWrite.reset();
+    // The row holds another text than the one known: that text is of no use any more (and a
+    // buffer held for nothing).
+    m_knownDraft.reset();
     // Written again like typing: the row holds the other text now.
     ++session.composerRevision;
     const bool turnsUnsaved = !session.context->hasUnsavedChanges;
@@ -451,14 +451,24 @@ void ComposerAutosave::trackRowBeforeOwnWrite(const QString& dialogId)
         session.heldBaseRowVersion = session.seenRowVersion;
 }
 
+void ComposerAutosave::rememberStoredDraft(const QString& dialogId, const QString& text,
+                                           std::uint64_t stamp)
+{
+    m_knownDraft = KnownDraft{dialogId, text, stamp};
+}
+
 std::optional<bool> ComposerAutosave::storedDraftEquals(const QString& dialogId,
                                                         const QString& text) const
 {
-    // The stamp moves with any commit that may have written the row, so an unchanged one says
-    // that the row still holds what this editor wrote, without reading megabytes back.
-    if (m_ownWrite && m_ownWrite->dialogId == dialogId && m_ownWrite->text.isSharedWith(text) &&
-        m_deps.dialogs.writeStampOf(dialogId) == m_ownWrite->stamp)
-        return true;
+    // The stamp moves past the known one with any commit that may have written the row, so a
+    // stamp at or below it says that the row still holds the known text, without reading
+    // megabytes back.
+    if (m_knownDraft && m_knownDraft->dialogId == dialogId &&
+        m_knownDraft->text.isSharedWith(text)) {
+        const std::optional<std::uint64_t> stamp = m_deps.dialogs.writeStampOf(dialogId);
+        if (stamp && *stamp <= m_knownDraft->stamp)
+            return true;
+    }
     return m_deps.dialogs.draftTextEquals(dialogId, text);
 }
 

@@ -112,6 +112,9 @@ public:
     // known one; a change from elsewhere not followed yet is met first.
     std::optional<qint64> baseRowVersionForRecording(const QString& dialogId);
     std::optional<qint64> serverRowVersionOf(const QString& dialogId) const;
+    // The prompt's row held `text` as read after `stamp` was taken (DialogRepository::
+    // writeStampBeforeRead): the first save needs no comparison while nobody wrote it since.
+    void rememberStoredDraft(const QString& dialogId, const QString& text, std::uint64_t stamp);
 
     // Never throws: failures are logged.
     void didChangeAppLifecycleState(AppLifecycleState state);
@@ -130,7 +133,7 @@ private:
     // came from elsewhere, and the edits keep the version they were typed on.
     void trackRowBeforeOwnWrite(const QString& dialogId);
     // Whether the prompt's stored draft reads as `text` (none without the row); known without
-    // reading the row while nothing wrote it since this editor stored that very text there.
+    // reading the row while nothing wrote it since this editor stored or read that very text.
     std::optional<bool> storedDraftEquals(const QString& dialogId, const QString& text) const;
     void applyHistoryValue(const std::optional<TextEditingValue>& value);
     // Where the waiting full-text refresh is written: on the worker, or here before returning
@@ -155,14 +158,16 @@ private:
     bool m_forceUndoBoundary = false;
     bool m_saveFailed = false;
 
-    // The draft this editor's latest save committed, and that commit's stamp of the row.
-    struct OwnWrite
+    // A draft the prompt's row is known to hold while its write stamp stays at or below `stamp`:
+    // the one this editor's latest save committed (that commit's stamp), or the one read when
+    // the prompt was opened (the stamp taken before the read).
+    struct KnownDraft
     {
         QString dialogId;
         QString text;
         std::uint64_t stamp = 0;
     };
-    std::optional<OwnWrite> m_ownWrite;
+    std::optional<KnownDraft> m_knownDraft;
 };
 
 } // namespace vellora

@@ -71,13 +71,14 @@ void EditorSelection::selectConversation(const QString& conversationId,
     session.requestedDialogId = dialogId;
     session.activityBump.rearm(conversationId);
 
+    const std::optional<std::uint64_t> readStamp = m_deps.dialogs.writeStampBeforeRead();
     std::optional<Dialog> dialog;
     if (dialogId)
         dialog = m_deps.dialogs.getById(*dialogId);
     if (!dialog)
         dialog = m_deps.dialogs.latestOpenDialog(conversationId);
     if (dialog)
-        loadDialog(*dialog);
+        loadDialog(*dialog, readStamp);
     else
         openNewDraft(conversationId, seedIncludedSnippets
                                          ? loadInitialSnippetComposition().newTaskSeedText()
@@ -106,11 +107,15 @@ void EditorSelection::openDialogForEditing(const QString& dialogId)
     session.requestedDialogId = dialogId;
     session.activityBump.rearm(dialog->conversationId);
     // The row again: the save before navigation may just have written it.
-    loadDialog(m_deps.dialogs.getById(dialogId).value_or(*dialog));
+    const std::optional<std::uint64_t> readStamp = m_deps.dialogs.writeStampBeforeRead();
+    if (const std::optional<Dialog> reread = m_deps.dialogs.getById(dialogId))
+        loadDialog(*reread, readStamp);
+    else
+        loadDialog(*dialog);
     session.notifyChanged();
 }
 
-void EditorSelection::loadDialog(const Dialog& dialog)
+void EditorSelection::loadDialog(const Dialog& dialog, std::optional<std::uint64_t> readStamp)
 {
     EditorSession& session = m_session;
     const std::optional<DialogVersion> latest = m_deps.dialogVersions.latestVersion(dialog.id);
@@ -133,6 +138,10 @@ void EditorSelection::loadDialog(const Dialog& dialog)
     if (history.currentValue().text != dialog.draftText && !history.hasUnstoredText())
         history.rebaseOnStored(stored, m_deps.clock.nowMs());
     session.bindComposerToHistory(dialog.id, stored, false);
+    // The first save needs not read back a large prompt to learn that nobody wrote it since. A
+    // history kept from an earlier visit holds the text it read then: equal, not the same copy.
+    if (readStamp && history.storedText() == dialog.draftText)
+        m_autosave.rememberStoredDraft(dialog.id, history.storedText(), *readStamp);
     session.resetChangeTracking(dialog.draftText);
     if (session.composer().text() != dialog.draftText) {
         session.lastComposerText = session.composer().text();

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,7 +62,8 @@ public:
     bool selectLatestConversation(const std::optional<QString>& projectId);
     void openDialogForEditing(const QString& dialogId);
     // Loads a stored prompt into the composer (no notification).
-    void loadDialog(const Dialog& dialog);
+    // `readStamp`: DialogRepository::writeStampBeforeRead() taken before the row was read.
+    void loadDialog(const Dialog& dialog, std::optional<std::uint64_t> readStamp = std::nullopt);
     // The open prompt's row as a change from elsewhere wrote it, shown in the composer (the
     // text it replaces stays one undo step away).
     void showStoredChangeOfOpenDialog(const Dialog& dialog);

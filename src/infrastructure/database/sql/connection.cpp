@@ -99,6 +99,12 @@ Connection::StatementWriteScope::~StatementWriteScope()
         m_sink->statementEnded(m_writes);
 }
 
+Connection::CommitEnd::~CommitEnd()
+{
+    if (m_sink)
+        m_sink->commitEnded();
+}
+
 void Connection::executeScript(const QString& sql, const TableWrites& writes)
 {
     requireOwningThread();
@@ -125,7 +131,22 @@ std::optional<std::uint64_t> Connection::writeStampOf(TableId table, const QStri
 {
     if (!m_changeSink)
         return std::nullopt;
-    return m_changeSink->writeStampOf(table, rowKey);
+    return m_changeSink->writeStampOf(table, rowKey, pendingWrites());
+}
+
+std::optional<std::uint64_t> Connection::latestSettledWriteStamp() const
+{
+    if (!m_changeSink || !pendingWrites().isEmpty())
+        return std::nullopt;
+    return m_changeSink->latestSettledWriteStamp();
+}
+
+TableWrites Connection::pendingWrites() const
+{
+    TableWrites writes;
+    for (const TableWrites& level : m_levels)
+        writes.append(level);
+    return writes;
 }
 
 int Connection::changes() const
@@ -170,9 +191,12 @@ void Connection::commit()
         throw std::logic_error("commit without an open transaction");
     if (m_levels.size() == 1) {
         // Stamped before the lock goes: a commit of another connection comes after it.
+        std::optional<std::uint64_t> stamp;
         if (m_changeSink && !m_levels.back().isEmpty())
-            m_lastCommitStamp = m_changeSink->committing(m_levels.back());
+            stamp = m_changeSink->committing(m_levels.back());
+        const CommitEnd ended(stamp ? m_changeSink.get() : nullptr);
         executeScript(QStringLiteral("COMMIT;"));
+        m_lastCommitStamp = stamp;
         const TableWrites writes = std::move(m_levels.back());
         m_levels.clear();
         if (m_changeSink && !writes.isEmpty())

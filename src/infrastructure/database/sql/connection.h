@@ -29,15 +29,21 @@ public:
     // std::logic_error for a table the database does not have.
     virtual void check(const TableWrites& writes) const = 0;
     // The outermost transaction is about to commit `writes`, SQLite's write lock still held;
-    // returns the stamp they give the rows they name (see WriteStamps).
+    // returns the stamp they give the rows they name (see WriteStamps). commitEnded() follows
+    // once its COMMIT ended, whether it succeeded or not.
     virtual std::uint64_t committing(const TableWrites& writes) = 0;
+    virtual void commitEnded() = 0;
     // Around a statement with declared writes outside a transaction: before it runs, and once it
     // ended, whether it succeeded or not.
     virtual void statementStarting() = 0;
     virtual void statementEnded(const TableWrites& writes) = 0;
-    // The stamp of the latest commit that may have written the row (WriteStamps::stampOf).
-    virtual std::optional<std::uint64_t> writeStampOf(TableId table,
-                                                      const QString& rowKey) const = 0;
+    // The stamp of the latest commit that may have written the row (WriteStamps::stampOf); none
+    // when the asking transaction's own `pending` writes, not stamped before they commit, may
+    // have written it.
+    virtual std::optional<std::uint64_t> writeStampOf(TableId table, const QString& rowKey,
+                                                      const TableWrites& pending) const = 0;
+    // WriteStamps::latestSettled().
+    virtual std::optional<std::uint64_t> latestSettledWriteStamp() const = 0;
 };
 
 struct ConnectionOptions
@@ -151,10 +157,16 @@ public:
     bool inTransaction() const { return !m_levels.empty(); }
 
     // The stamp of the latest commit, from any connection of the database, that may have written
-    // the row (`rowKey()` of its primary key); none without a database or while another
-    // connection's statement outside a transaction runs. Asked inside a transaction it holds
-    // until that transaction ends: no other connection commits meanwhile.
+    // the row (`rowKey()` of its primary key); none without a database, while another
+    // connection's statement outside a transaction runs, or when this connection's open
+    // transaction may have written the row (its writes are stamped when it commits). Asked
+    // inside a transaction it holds until that transaction ends: no other connection commits
+    // meanwhile.
     std::optional<std::uint64_t> writeStampOf(TableId table, const QString& rowKey) const;
+    // To take before a read of rows whose later changes matter: a row whose writeStampOf() stays
+    // at or below it was written by no commit after the read began. None while that cannot be
+    // told (a commit under way, this connection's own writes not yet committed).
+    std::optional<std::uint64_t> latestSettledWriteStamp() const;
     // The stamp this connection's latest transaction gave the rows it wrote, when it committed
     // declared writes; none after a transaction without them and before the first.
     std::optional<std::uint64_t> lastCommitStamp() const { return m_lastCommitStamp; }
@@ -198,12 +210,29 @@ private:
         const TableWrites& m_writes;
     };
 
+    // Tells the change sink that a stamped COMMIT ended, however it ended.
+    class CommitEnd
+    {
+    public:
+        explicit CommitEnd(ChangeSink* sink)
+            : m_sink(sink)
+        {}
+        ~CommitEnd();
+        CommitEnd(const CommitEnd&) = delete;
+        CommitEnd& operator=(const CommitEnd&) = delete;
+
+    private:
+        ChangeSink* m_sink = nullptr;
+    };
+
     struct Closer
     {
         void operator()(sqlite3* connection) const noexcept;
     };
 
     void configure(const ConnectionOptions& options);
+    // The writes of the open transaction, every level, not yet committed.
+    TableWrites pendingWrites() const;
     void requireOwningThread() const;
 
     QString m_path;

@@ -49,6 +49,8 @@ public:
         return m_stamps.stampCommit(ChangeNotice(writes, m_propagation));
     }
 
+    void commitEnded() override { m_stamps.commitEnded(); }
+
     void statementStarting() override { m_stamps.statementStarting(); }
 
     void statementEnded(const TableWrites& writes) override
@@ -56,9 +58,23 @@ public:
         m_stamps.statementEnded(ChangeNotice(writes, m_propagation));
     }
 
-    std::optional<std::uint64_t> writeStampOf(TableId table, const QString& rowKey) const override
+    std::optional<std::uint64_t> writeStampOf(TableId table, const QString& rowKey,
+                                              const TableWrites& pending) const override
     {
+        if (!pending.isEmpty()) {
+            const ChangeNotice notice(pending, m_propagation);
+            if (notice.touches(table)) {
+                const std::optional<RowKeys> rows = notice.rowsOf(table);
+                if (!rows || rows->contains(rowKey))
+                    return std::nullopt;
+            }
+        }
         return m_stamps.stampOf(table, rowKey);
+    }
+
+    std::optional<std::uint64_t> latestSettledWriteStamp() const override
+    {
+        return m_stamps.latestSettled();
     }
 
     void publish(const TableWrites& writes) override

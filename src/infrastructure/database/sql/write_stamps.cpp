@@ -15,10 +15,25 @@ std::optional<WriteStamps::Stamp> WriteStamps::stampOf(TableId table, const QStr
     return std::max(found->wholeTable, found->rows[slotOf(rowKey)]);
 }
 
+std::optional<WriteStamps::Stamp> WriteStamps::latestSettled() const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_statementsRunning > 0 || m_commitsUnderWay > 0)
+        return std::nullopt;
+    return m_latest;
+}
+
 WriteStamps::Stamp WriteStamps::stampCommit(const ChangeNotice& notice)
 {
     const std::lock_guard lock(m_mutex);
+    ++m_commitsUnderWay;
     return stampLocked(notice);
+}
+
+void WriteStamps::commitEnded()
+{
+    const std::lock_guard lock(m_mutex);
+    --m_commitsUnderWay;
 }
 
 void WriteStamps::statementStarting()

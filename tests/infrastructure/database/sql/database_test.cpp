@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <functional>
@@ -268,8 +269,10 @@ TEST_F(DatabaseTest, NoWriteStampIsToldWhileAnotherConnectionsStatementRuns)
     const QString row = rowKey({u"1"_s});
     std::latch statementSent(1);
     std::thread work;
+    db().execute(u"INSERT INTO a (id, v) VALUES (1, 'owner')"_s, {insertedInto(tableA)});
     db().transaction([&] {
-        db().execute(u"INSERT INTO a (id, v) VALUES (1, 'owner')"_s, {insertedInto(tableA)});
+        // A write of another table: its own rows go without a stamp until it commits.
+        db().execute(u"INSERT INTO c (id, v) VALUES (1, 'owner')"_s, {insertedInto(tableC)});
         // Outside a transaction, the worker's statement waits for this one's lock: once it has it,
         // it commits and stamps after the lock is gone.
         work = std::thread([&] {
@@ -287,6 +290,82 @@ TEST_F(DatabaseTest, NoWriteStampIsToldWhileAnotherConnectionsStatementRuns)
     });
     work.join();
     EXPECT_GT(db().writeStampOf(tableA, row).value_or(0), db().lastCommitStamp().value_or(0));
+}
+
+TEST_F(DatabaseTest, ATransactionAsksNoStampOfRowsItWroteAndHasNotCommitted)
+{
+    const QString row = rowKey({u"1"_s});
+    db().execute(u"INSERT INTO a (id, v) VALUES (1, 'stored')"_s,
+                 {insertedInto(tableA, RowKeys{row})});
+    db().execute(u"INSERT INTO b (id, v) VALUES (1, 'child')"_s,
+                 {insertedInto(tableB, RowKeys{row})});
+    const std::optional<std::uint64_t> stored = db().writeStampOf(tableA, row);
+    ASSERT_TRUE(stored);
+
+    // The transaction's own writes are stamped only when it commits: until then an unchanged
+    // stamp would vouch for a text the row no longer holds.
+    struct Case
+    {
+        const char* name;
+        QString statement;
+        TableWrite write;
+        TableId asked;
+    };
+    const Case cases[] = {
+        {"the row itself", u"UPDATE a SET v = 'changed' WHERE id = 1"_s,
+         updatedIn(tableA, RowKeys{row}), tableA},
+        {"a row a cascade reaches", u"DELETE FROM a WHERE id = 1"_s, deletedFrom(tableA), tableB},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::uint64_t> before = db().writeStampOf(c.asked, row);
+        ASSERT_TRUE(before) << c.name;
+        db().transaction([&] {
+            EXPECT_EQ(db().writeStampOf(c.asked, row), before) << c.name;
+            db().execute(c.statement, {c.write});
+            EXPECT_EQ(db().writeStampOf(c.asked, row), std::nullopt) << c.name;
+            EXPECT_EQ(db().latestSettledWriteStamp(), std::nullopt) << c.name;
+        });
+        EXPECT_GT(db().writeStampOf(c.asked, row).value_or(0), *before) << c.name;
+    }
+}
+
+TEST_F(DatabaseTest, TheLatestStampIsToldOnlyOnceEveryStampedCommitHasEnded)
+{
+    db().execute(u"INSERT INTO a (id, v) VALUES (1, 'stored')"_s, {insertedInto(tableA)});
+    const std::optional<std::uint64_t> settled = db().latestSettledWriteStamp();
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(db().writeStampOf(tableA, rowKey({u"1"_s})), settled);
+
+    // The worker's commit has its stamp, and holds in SQLite's commit hook: a read now would not
+    // see its write yet, so no stamp may promise that it did.
+    struct Latches
+    {
+        std::latch committing{1};
+        std::latch release{1};
+    } latches;
+    std::thread work([&] {
+        std::unique_ptr<Connection> worker = database.openWorkerConnection();
+        sqlite3_commit_hook(
+            worker->handle(),
+            [](void* context) {
+                auto* held = static_cast<Latches*>(context);
+                held->committing.count_down();
+                held->release.wait();
+                return 0;
+            },
+            &latches);
+        worker->transaction([&] {
+            worker->execute(u"UPDATE a SET v = 'worker' WHERE id = 1"_s,
+                            {updatedIn(tableA, RowKeys{rowKey({u"1"_s})})});
+        });
+    });
+    latches.committing.wait();
+    EXPECT_EQ(db().latestSettledWriteStamp(), std::nullopt);
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT v FROM a WHERE id = 1"_s), u"stored"_s);
+    latches.release.count_down();
+    work.join();
+    EXPECT_GT(db().latestSettledWriteStamp().value_or(0), *settled);
+    EXPECT_EQ(*db().selectValue<QString>(u"SELECT v FROM a WHERE id = 1"_s), u"worker"_s);
 }
 
 TEST(DatabaseOpenTest, RunsSchemaStepsOnAWorkerAndStampsTheVersionLast)
