@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ constexpr double memoryGoal = 2.0;
 struct Launch
 {
     double milliseconds = 0;
-    double peakMegabytes = 0;
+    // None when the process had ended before it could be held to read it.
+    std::optional<double> peakMegabytes;
 };
 
 // The environment of a launch: this one, with the per-user folders moved into `home` (so the
@@ -98,7 +100,9 @@ double peakMegabytesOf(pid_t process)
 }
 
 // Starts `arguments[0]` and times it until it prints the first-frame line; then, untimed, reads
-// its peak memory and waits for its end.
+// its peak memory and waits for its end. A process that ends at once after its line may be gone
+// before it is held (a loaded machine wakes this reader late): its time counts, its memory is
+// not known.
 Launch launch(const std::vector<std::string>& arguments,
               const std::vector<std::string>& environment)
 {
@@ -147,11 +151,9 @@ Launch launch(const std::vector<std::string>& arguments,
     waitpid(child, &status, 0);
     if (!reported)
         throw std::runtime_error(arguments[0] + " ended without showing a frame");
-    if (peak <= 0)
-        throw std::runtime_error(arguments[0] + " ended before its memory could be read");
     return Launch{
         .milliseconds = std::chrono::duration<double, std::milli>(shown - started).count(),
-        .peakMegabytes = peak,
+        .peakMegabytes = peak > 0 ? std::optional<double>(peak) : std::nullopt,
     };
 }
 
@@ -170,7 +172,17 @@ struct Series
     void add(const Launch& launch)
     {
         milliseconds.push_back(launch.milliseconds);
-        peakMegabytes.push_back(launch.peakMegabytes);
+        if (launch.peakMegabytes)
+            peakMegabytes.push_back(*launch.peakMegabytes);
+    }
+
+    // The median peak memory; none of the launches could be read is a failure of the run.
+    double medianPeakMegabytes(const char* program) const
+    {
+        if (peakMegabytes.empty())
+            throw std::runtime_error(std::string(program) +
+                                     ": no launch could be held to read its memory");
+        return median(peakMegabytes);
     }
 };
 
@@ -211,8 +223,8 @@ void reportCase(const char* name, double goal, const Series& program, const Seri
     const double programMs = median(program.milliseconds);
     const double bareMs = median(bare.milliseconds);
     const double widgetMs = median(widget.milliseconds);
-    const double programMb = median(program.peakMegabytes);
-    const double bareMb = median(bare.peakMegabytes);
+    const double programMb = program.medianPeakMegabytes("the program");
+    const double bareMb = bare.medianPeakMegabytes("the bare library window");
     const double timeRatio = programMs / bareMs;
     const double memoryRatio = programMb / bareMb;
     std::printf("startup %s: program %.1f ms, bare library window %.1f ms: %.2fx (goal <= %.1fx) "
@@ -225,8 +237,14 @@ void reportCase(const char* name, double goal, const Series& program, const Seri
     std::printf(
         "startup %s: peak memory program %.1f MB, bare library window %.1f MB, bare QWidget "
         "%.1f MB: %.2fx (goal <= %.1fx) %s\n",
-        name, programMb, bareMb, median(widget.peakMegabytes), memoryRatio, memoryGoal,
-        memoryRatio <= memoryGoal ? "HOLDS" : "MISSED");
+        name, programMb, bareMb, widget.medianPeakMegabytes("the bare QWidget"), memoryRatio,
+        memoryGoal, memoryRatio <= memoryGoal ? "HOLDS" : "MISSED");
+    if (program.peakMegabytes.size() < program.milliseconds.size() ||
+        bare.peakMegabytes.size() < bare.milliseconds.size())
+        std::printf("startup %s: memory read in %zu of %zu launches of the program, %zu of %zu of "
+                    "the bare library window (the others had ended before they could be held)\n",
+                    name, program.peakMegabytes.size(), program.milliseconds.size(),
+                    bare.peakMegabytes.size(), bare.milliseconds.size());
     std::fflush(stdout);
 }
 
@@ -262,8 +280,8 @@ void BM_StartupToFirstFrame(benchmark::State& state)
     state.counters["bare_ms"] = median(series[1].milliseconds);
     state.counters["qwidget_ms"] = median(series[2].milliseconds);
     state.counters["ratio"] = median(series[0].milliseconds) / median(series[1].milliseconds);
-    state.counters["peak_mb"] = median(series[0].peakMegabytes);
-    state.counters["bare_peak_mb"] = median(series[1].peakMegabytes);
+    state.counters["peak_mb"] = series[0].medianPeakMegabytes("the program");
+    state.counters["bare_peak_mb"] = series[1].medianPeakMegabytes("the bare library window");
     reportCase(state.range(0) == 0   ? "empty library"
                : state.range(1) == 0 ? "10,000-task library"
                                      : "10,000-task library, 5 MB prompt in the latest task",

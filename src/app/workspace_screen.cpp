@@ -78,6 +78,7 @@
 #include "presentation/shortcuts/qt_shortcut_key_event.h"
 #include "presentation/shortcuts/workspace_shortcuts_overlay.h"
 #include "presentation/status_colors/status_color_resolver.h"
+#include "presentation/widgets/after_first_frame_step.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
 #include "presentation/widgets/app_page_navigator.h"
 #include "presentation/widgets/circular_progress_indicator.h"
@@ -190,7 +191,9 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     m_shortcuts->setNotepadTargets(m_notepadScreenController.get(),
                                    &m_notepadStatusFilterPickerController);
     // Before the pane and the sidebar exist, so that they start on the saved project and task
-    // with their saved look. A failure leaves the pane on its "Select a task" state.
+    // with their saved look. A failure leaves the pane on its "Select a task" state. The task's
+    // prompt, whose text may be megabytes, opens after the first frame (or before any input).
+    m_editor.setHoldsPromptOpening(true);
     try {
         m_controller->restoreProjectFilterAndInitialize();
     } catch (...) {
@@ -198,6 +201,7 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
                                     LogCategory::storage, {},
                                     errorLogValue(std::current_exception()));
     }
+    m_editor.setHoldsPromptOpening(false);
     buildCloudCommands(app, workspace);
     buildPane(app, workspace);
     buildSidebarServices(app, workspace);
@@ -243,6 +247,16 @@ WorkspaceScreen::WorkspaceScreen(AppScope& app, WorkspaceScope& workspace,
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { rememberFocus(now); });
     placeViews();
+    if (m_editor.hasHeldPrompt())
+        m_openHeldPrompt = std::make_unique<AfterFirstFrameStep>(*this, [this] {
+            try {
+                m_editor.openHeldPrompt();
+            } catch (...) {
+                AppLogger::instance().error(
+                    QStringLiteral("workspace could not open the task's prompt"),
+                    LogCategory::storage, {}, errorLogValue(std::current_exception()));
+            }
+        });
     // Started without waiting: the board takes the stored layout unless it changed it first.
     afterNextFrame([this] {
         try {
@@ -854,6 +868,7 @@ void WorkspaceScreen::didChangeAppLifecycleState(AppLifecycleState state)
 
 WorkspaceScreen::~WorkspaceScreen()
 {
+    m_openHeldPrompt.reset();
     // The focus leaves the screen's views as they go, the last time when only a QWidget is
     // left of the screen: nothing is remembered from here on.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);

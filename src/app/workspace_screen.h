@@ -36,6 +36,7 @@ class NotepadModeEntryButton;
 class NotepadModePreferencesStore;
 class NotepadModeScreen;
 class NotepadModeScreenController;
+class AfterFirstFrameStep;
 class CircularProgressIndicator;
 class ConversationKanbanViewPreferencesStore;
 class ConversationKanbanViewStateController;
@@ -202,6 +203,8 @@ private:
     QPointer<QWidget> m_lastFocus;
     // What the narrow layout showed last: the pane, or the task list.
     std::optional<bool> m_narrowShowsPane;
+    // Opens the prompt of the task the screen started on once its first frame is out.
+    std::unique_ptr<AfterFirstFrameStep> m_openHeldPrompt;
 };
 
 } // namespace vellora

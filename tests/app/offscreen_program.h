@@ -82,6 +82,15 @@ public:
         });
     }
 
+    // Starts the program on the task it chooses itself and waits for its workspace screen.
+    bool startOnItsOwnChoice()
+    {
+        if (!m_program->start())
+            return false;
+        m_program->window().resize(1400, 900);
+        return waitFor([this] { return screen() != nullptr; });
+    }
+
     WorkspaceScreen* screen() const
     {
         return m_program->shell() ? m_program->shell()->workspaceScreen() : nullptr;

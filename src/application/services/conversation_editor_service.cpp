@@ -156,6 +156,21 @@ void ConversationEditorService::selectConversation(const QString& conversationId
     m_selection->selectConversation(conversationId, dialogId, seedIncludedSnippets);
 }
 
+void ConversationEditorService::setHoldsPromptOpening(bool holds)
+{
+    m_selection->setHoldsPromptOpening(holds);
+}
+
+bool ConversationEditorService::hasHeldPrompt() const
+{
+    return m_selection->hasHeldPrompt();
+}
+
+void ConversationEditorService::openHeldPrompt()
+{
+    m_selection->openHeldPrompt();
+}
+
 void ConversationEditorService::openDialogForEditing(const QString& dialogId)
 {
     m_selection->openDialogForEditing(dialogId);

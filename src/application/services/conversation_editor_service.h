@@ -81,6 +81,10 @@ public:
     void selectConversation(const QString& conversationId,
                             const std::optional<QString>& dialogId = std::nullopt,
                             bool seedIncludedSnippets = false);
+    // See EditorSelection::setHoldsPromptOpening.
+    void setHoldsPromptOpening(bool holds);
+    bool hasHeldPrompt() const;
+    void openHeldPrompt();
     void openDialogForEditing(const QString& dialogId);
     void resetSelectedConversationView();
     void startNewDialogInSelectedConversation();

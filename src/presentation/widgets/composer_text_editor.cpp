@@ -3,6 +3,7 @@
 #include "application/services/composer_text_controller.h"
 #include "core/utils/composer_indentation.h"
 #include "presentation/theme/app_theme_data.h"
+#include "presentation/widgets/before_input_trigger.h"
 #include "presentation/widgets/composer_key_table.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -57,104 +58,12 @@ bool isValidRangeOf(const TextRange& range, qsizetype length)
     return range.start >= 0 && range.start <= range.end && range.end <= length;
 }
 
-// Events through which the user may edit, select, scroll or run a command, whichever object
-// receives them: what they lead to may read or move the composer's text and caret.
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TabletPress:
-    case QEvent::NativeGesture:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // What an input method may ask of a field without reading its text or caret.
 constexpr Qt::InputMethodQueries textFreeInputMethodQueries =
     Qt::ImEnabled | Qt::ImHints | Qt::ImFont | Qt::ImPreferredLanguage | Qt::ImPlatformData |
     Qt::ImEnterKeyType | Qt::ImReadOnly;
 
 } // namespace
-
-// --- the first input ------------------------------------------------------------------------
-
-// Runs a step once, before the first input event the program receives reaches any object, or
-// when an assistive technology starts listening; while armed it sees every event of the
-// application's thread.
-class BeforeInputTrigger final : public QObject, public QAccessible::ActivationObserver
-{
-public:
-    explicit BeforeInputTrigger(std::function<void()> step)
-        : m_step(std::move(step))
-    {
-        QAccessible::installActivationObserver(this);
-    }
-
-    ~BeforeInputTrigger() override
-    {
-        disarm();
-        QAccessible::removeActivationObserver(this);
-    }
-
-    BeforeInputTrigger(const BeforeInputTrigger&) = delete;
-    BeforeInputTrigger& operator=(const BeforeInputTrigger&) = delete;
-
-    void arm()
-    {
-        if (m_armed)
-            return;
-        m_armed = true;
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    void disarm()
-    {
-        if (!m_armed)
-            return;
-        m_armed = false;
-        if (QCoreApplication* application = QCoreApplication::instance())
-            application->removeEventFilter(this);
-    }
-
-    void accessibilityActiveChanged(bool active) override
-    {
-        if (active)
-            fire();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (isUserInput(event->type()))
-            fire();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void fire()
-    {
-        if (!m_armed)
-            return;
-        disarm();
-        m_step();
-    }
-
-    std::function<void()> m_step;
-    bool m_armed = false;
-};
 
 // --- view controller ------------------------------------------------------------------------
 

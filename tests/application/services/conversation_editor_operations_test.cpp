@@ -2,6 +2,7 @@
 
 #include "application/services/conversation_editing/attachment_import_queue.h"
 #include "infrastructure/database/app_database_schema.h"
+#include "infrastructure/repositories/statement_log.h"
 #include "infrastructure/storage/app_storage_exception.h"
 #include "support/future_wait.h"
 #include "support/temp_dir.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -792,6 +794,122 @@ TEST_F(EditorOperationsTest, InitializeSelectsTheLatestTaskOfAnExistingFilter)
     service.initialize();
     EXPECT_EQ(notified.count(), 4); // filter, start, selection, end
 }
+
+// --- a task selected while prompts are held back (a screen before its first frame) -------------
+
+// The statements that read a prompt's stored text.
+qsizetype promptTextReadsIn(const QStringList& statements)
+{
+    static const QRegularExpression textRead(uR"(^SELECT (?!draft_text = \?).*\bdraft_text\b)"_s);
+    return statements.filter(textRead).size();
+}
+
+TEST_F(EditorOperationsTest, ATaskSelectedWhilePromptsAreHeldReadsNoPromptUntilItOpens)
+{
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
+    auto& service = makeEditor();
+    test::StatementLog statements(db());
+
+    service.setHoldsPromptOpening(true);
+    service.selectConversation(u"c1"_s);
+    service.setHoldsPromptOpening(false);
+    EXPECT_EQ(promptTextReadsIn(statements.take()), 0);
+    EXPECT_EQ(service.selectedConversationId(), u"c1"_s);
+    EXPECT_FALSE(service.editorContext());
+    EXPECT_TRUE(service.hasHeldPrompt());
+    // Nothing open, nothing saved: a flush meanwhile leaves the stored prompt alone.
+    service.flush();
+    clock.advance(ConversationEditorService::checkpointDelayMs);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text"_s);
+
+    statements.take();
+    QSignalSpy notified(&service, &ConversationEditorService::changed);
+    service.openHeldPrompt();
+    EXPECT_EQ(promptTextReadsIn(statements.take()), 1);
+    EXPECT_EQ(activeId(), u"d1"_s);
+    EXPECT_EQ(service.composer().text(), u"stored text"_s);
+    EXPECT_FALSE(service.hasHeldPrompt());
+    EXPECT_EQ(notified.count(), 1);
+    type(u"!"_s);
+    clock.advance(400);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text!"_s);
+}
+
+struct HeldPromptCase
+{
+    const char* name;
+    // The prompt asked for with the task (none: the task's latest open prompt).
+    std::optional<QString> askedPrompt;
+    // What happens between the held selection and its opening.
+    std::function<void(ConversationEditorService&)> meanwhile;
+    std::optional<QString> expectedTask;
+    // The prompt open in the end (none: no prompt; empty: a new draft).
+    std::optional<QString> expectedPrompt;
+};
+
+class HeldPromptTest : public EditorOperationsTest,
+                       public testing::WithParamInterface<HeldPromptCase>
+{};
+
+TEST_P(HeldPromptTest, OpensWhatWasHeldOnlyWhileNothingElseWasChosen)
+{
+    const HeldPromptCase& c = GetParam();
+    addTask(u"c2"_s, u"p1"_s);
+    addServerKnownDialog(u"d1"_s, u"c1"_s, u"first"_s);
+    addServerKnownDialog(u"d2"_s, u"c1"_s, u"second"_s);
+    addServerKnownDialog(u"d3"_s, u"c2"_s, u"other task"_s);
+    db().execute(u"UPDATE dialogs SET updated_at = 9 WHERE id = 'd2'"_s,
+                 {sql::updatedIn(DialogsTable::tableId)});
+    auto& service = makeEditor();
+    service.setHoldsPromptOpening(true);
+    service.selectConversation(u"c1"_s, c.askedPrompt);
+    service.setHoldsPromptOpening(false);
+
+    if (c.meanwhile)
+        c.meanwhile(service);
+    service.openHeldPrompt();
+
+    EXPECT_EQ(service.selectedConversationId(), c.expectedTask);
+    if (!c.expectedPrompt) {
+        EXPECT_FALSE(service.editorContext());
+        return;
+    }
+    ASSERT_TRUE(service.editorContext());
+    if (c.expectedPrompt->isEmpty())
+        EXPECT_FALSE(service.editorContext()->isPersisted);
+    else
+        EXPECT_EQ(activeId(), *c.expectedPrompt);
+    // Only once: a second call opens nothing again.
+    type(u"+"_s);
+    service.openHeldPrompt();
+    EXPECT_TRUE(service.composer().text().endsWith(u'+'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldPromptTest,
+    testing::Values(HeldPromptCase{"TheLatestOpenPrompt", std::nullopt, {}, u"c1"_s, u"d2"_s},
+                    HeldPromptCase{"ThePromptAskedFor", u"d1"_s, {}, u"c1"_s, u"d1"_s},
+                    HeldPromptCase{"AnotherTaskSelectedSinceStays", std::nullopt,
+                                   [](ConversationEditorService& editor) {
+                                       editor.selectConversation(u"c2"_s);
+                                   },
+                                   u"c2"_s, u"d3"_s},
+                    HeldPromptCase{"APromptOpenedSinceStays", std::nullopt,
+                                   [](ConversationEditorService& editor) {
+                                       editor.openDialogForEditing(u"d1"_s);
+                                   },
+                                   u"c1"_s, u"d1"_s},
+                    HeldPromptCase{"ANewPromptStartedSinceStays", std::nullopt,
+                                   [](ConversationEditorService& editor) {
+                                       editor.startNewDialogInSelectedConversation();
+                                   },
+                                   u"c1"_s, u""_s},
+                    HeldPromptCase{"ASelectionResetSinceOpensNothing", std::nullopt,
+                                   [](ConversationEditorService& editor) {
+                                       editor.resetSelectedConversationView();
+                                   },
+                                   std::nullopt, std::nullopt}),
+    [](const testing::TestParamInfo<HeldPromptCase>& held) { return held.param.name; });
 
 } // namespace
 } // namespace vellora

@@ -18,6 +18,10 @@
 #include "infrastructure/repositories/snippet_repository.h"
 #include "infrastructure/repositories/tag_repository.h"
 
+#include <QScopedValueRollback>
+
+#include <utility>
+
 namespace vellora {
 
 EditorSelection::EditorSelection(const ConversationEditorDependencies& deps, EditorSession& session,
@@ -70,6 +74,14 @@ void EditorSelection::selectConversation(const QString& conversationId,
     session.selectedConversationId = conversationId;
     session.requestedDialogId = dialogId;
     session.activityBump.rearm(conversationId);
+    m_heldSelection.reset();
+    if (m_holdsPromptOpening) {
+        discardPendingEditorState();
+        session.requestedDialogId = dialogId;
+        m_heldSelection = HeldSelection{conversationId, dialogId, seedIncludedSnippets};
+        session.notifyChanged();
+        return;
+    }
 
     const std::optional<std::uint64_t> readStamp = m_deps.dialogs.writeStampBeforeRead();
     std::optional<Dialog> dialog;
@@ -84,6 +96,16 @@ void EditorSelection::selectConversation(const QString& conversationId,
                                          ? loadInitialSnippetComposition().newTaskSeedText()
                                          : QString());
     session.notifyChanged();
+}
+
+void EditorSelection::openHeldPrompt()
+{
+    const std::optional<HeldSelection> held = std::exchange(m_heldSelection, std::nullopt);
+    // Whatever was selected or opened since replaced what was held.
+    if (!held || m_session.context || m_session.selectedConversationId != held->conversationId)
+        return;
+    const QScopedValueRollback opening(m_holdsPromptOpening, false);
+    selectConversation(held->conversationId, held->dialogId, held->seedIncludedSnippets);
 }
 
 void EditorSelection::openNewDraft(const QString& conversationId, const QString& text)
@@ -216,6 +238,7 @@ void EditorSelection::discardPendingEditorState(const DiscardEditorStateOptions&
         session.activityBump.disarm();
     }
     session.requestedDialogId.reset();
+    m_heldSelection.reset();
     session.clearOpenPromptDetails();
     if (options.removeActiveUndoSession && session.context)
         session.dropHistory(session.context->dialogId);

@@ -58,6 +58,13 @@ public:
     void selectConversation(const QString& conversationId,
                             const std::optional<QString>& dialogId = std::nullopt,
                             bool seedIncludedSnippets = false);
+    // While held (a screen being built before its first frame), a task selected is selected
+    // with no prompt open, and the prompt it would open (its text may be megabytes) waits for
+    // openHeldPrompt(); nothing can be edited or saved meanwhile. Ending the hold opens nothing.
+    void setHoldsPromptOpening(bool holds) { m_holdsPromptOpening = holds; }
+    bool hasHeldPrompt() const { return m_heldSelection.has_value(); }
+    // Opens the prompt held back, unless the selection changed since.
+    void openHeldPrompt();
     // Selects the latest task of the project (all projects for none); false when there is none.
     bool selectLatestConversation(const std::optional<QString>& projectId);
     void openDialogForEditing(const QString& dialogId);
@@ -84,12 +91,21 @@ private:
     void prepareFreshDraft();
     void openNewDraft(const QString& conversationId, const QString& text);
 
+    struct HeldSelection
+    {
+        QString conversationId;
+        std::optional<QString> dialogId;
+        bool seedIncludedSnippets = false;
+    };
+
     const ConversationEditorDependencies& m_deps;
     EditorSession& m_session;
     ComposerAutosave& m_autosave;
     SaveFollowUps& m_followUps;
     bool m_initialized = false;
     bool m_initializing = false;
+    bool m_holdsPromptOpening = false;
+    std::optional<HeldSelection> m_heldSelection;
 };
 
 } // namespace vellora
