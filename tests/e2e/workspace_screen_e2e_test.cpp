@@ -21,7 +21,9 @@
 
 #include <sqlite3.h>
 
+#include <limits>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -179,7 +181,8 @@ protected:
     }
 
     // Turns the wheel over the scroll bar's list one notch at a time, each one seen to move the
-    // list, until `done` holds.
+    // list and the list seen to come to rest, until `done` holds. The list glides to each new
+    // offset over several frames: what `done` finds, and what is clicked next, must not move on.
     static bool scrollUntil(const VelloraSession& session, const AccessibleNode& bar, int notch,
                             const std::function<bool()>& done)
     {
@@ -189,6 +192,13 @@ protected:
             const double before = offsetOf(bar);
             session.turnWheel(overList, notch);
             if (!session.waitUntil([&] { return offsetOf(bar) != before; }))
+                return false;
+            // Compared a poll apart: no reading matches the first.
+            double last = std::numeric_limits<double>::quiet_NaN();
+            if (!session.waitUntil([&] {
+                    const double now = offsetOf(bar);
+                    return std::exchange(last, now) == now;
+                }))
                 return false;
         }
         return true;
