@@ -79,13 +79,12 @@ void SearchToolbarButton::paintEvent(QPaintEvent*)
     const MaterialColorScheme& scheme = m_theme.colorScheme;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = m_cornerRadius.value_or(box.height() / 2);
-    const std::optional<quint32> fill =
-        m_colors.fill
-            ? m_colors.fill
-            : (m_selected ? std::optional(appStrongSelectionSurface(m_theme)) : std::nullopt);
-    const std::optional<quint32> border =
-        m_colors.border ? m_colors.border
-                        : (m_selected ? std::optional(scheme.primary) : std::nullopt);
+    std::optional<quint32> fill = m_colors.fill;
+    if (!fill && m_selected)
+        fill = appStrongSelectionSurface(m_theme);
+    std::optional<quint32> border = m_colors.border;
+    if (!border && m_selected)
+        border = scheme.primary;
     const QColor foreground = QColor::fromRgba(m_colors.foreground.value_or(
         m_selected ? scheme.primary : appOnSurfaceVariantColor(m_theme)));
     if (fill || border) {
