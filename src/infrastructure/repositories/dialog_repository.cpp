@@ -239,9 +239,12 @@ qint64 DialogRepository::nextSortOrder(const QString& conversationId) const
 
 std::optional<Dialog> DialogRepository::latestOpenDialog(const QString& conversationId) const
 {
+    // The order is found on the row ids and times alone, and the one row chosen is read after:
+    // sorting whole rows would copy every open prompt's text, megabytes for a long one.
     return DialogsTable::selectFirst(
         m_database.connection(),
-        u"conversation_id = ? AND status = 'OPEN' ORDER BY updated_at DESC, created_at DESC"_s,
+        u"rowid = (SELECT rowid FROM dialogs WHERE conversation_id = ? AND status = 'OPEN'"
+        u" ORDER BY updated_at DESC, created_at DESC LIMIT 1)"_s,
         conversationId);
 }
 

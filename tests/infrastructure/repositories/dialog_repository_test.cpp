@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace vellora {
@@ -132,6 +134,34 @@ TEST_F(DialogRepositoryTest, SortOrderAndLatestOpenCountHiddenPrompts)
     addOpen(u"done"_s, 7, 90, u"DONE"_s);
     EXPECT_EQ(dialogs.latestOpenDialog(u"c1"_s)->id, u"tie"_s);
     EXPECT_FALSE(dialogs.latestOpenDialog(u"none"_s).has_value());
+}
+
+TEST_F(DialogRepositoryTest, TheLatestOpenPromptIsChosenWithoutCopyingTheOthersTexts)
+{
+    constexpr qsizetype longPrompt = 4'000'000;
+    const auto addOpen = [&](const QString& id, qint64 updated, const QString& text) {
+        DialogsCompanion extra;
+        extra.status = u"OPEN"_s;
+        extra.draftText = text;
+        DialogsTable::insert(db(), DialogsCompanion::insert(id, u"c1"_s, 1, updated, extra));
+    };
+    addOpen(u"long"_s, 10, QString(longPrompt, u'x'));
+    addOpen(u"short"_s, 20, u"the latest"_s);
+
+    // SQLite's own heap at its highest during the read: a sort carrying whole rows builds the
+    // long prompt's record (and its text) in memory, though it is not the one chosen. The page
+    // cache (about 2 MB) may fill with its pages either way.
+    sqlite3_int64 current = 0;
+    sqlite3_int64 highest = 0;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 1), SQLITE_OK);
+    const sqlite3_int64 before = current;
+    const std::optional<Dialog> latest = dialogs.latestOpenDialog(u"c1"_s);
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &current, &highest, 0), SQLITE_OK);
+
+    ASSERT_TRUE(latest.has_value());
+    EXPECT_EQ(latest->id, u"short"_s);
+    EXPECT_EQ(latest->draftText, u"the latest"_s);
+    EXPECT_LT(highest - before, longPrompt);
 }
 
 TEST_F(DialogRepositoryTest, TheStoredDraftComparesAsItReadsBack)

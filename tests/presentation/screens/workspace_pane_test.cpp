@@ -88,6 +88,14 @@ protected:
 
     QWidget* currentPage() const { return pane->findChild<QStackedWidget*>()->currentWidget(); }
 
+    qsizetype emptyStatesBuilt(WorkspaceConversationEmptyStateVariant variant) const
+    {
+        return std::ranges::count_if(pane->findChildren<WorkspaceConversationEmptyState*>(),
+                                     [variant](const WorkspaceConversationEmptyState* state) {
+                                         return state->variant() == variant;
+                                     });
+    }
+
     QStringList toasts;
     QList<PromptCopyToastTone> toastTones;
 };
@@ -122,11 +130,7 @@ TEST_F(WorkspacePaneTest, ThePageAskingForATaskIsBuiltOnlyWhenFirstShown)
     editor->selectConversation(u"c1"_s);
     showPane();
     const auto askingPages = [this] {
-        return std::ranges::count_if(pane->findChildren<WorkspaceConversationEmptyState*>(),
-                                     [](const WorkspaceConversationEmptyState* state) {
-                                         return state->variant() ==
-                                                WorkspaceConversationEmptyStateVariant::noSelection;
-                                     });
+        return emptyStatesBuilt(WorkspaceConversationEmptyStateVariant::noSelection);
     };
     EXPECT_EQ(askingPages(), 0);
 
@@ -141,6 +145,34 @@ TEST_F(WorkspacePaneTest, ThePageAskingForATaskIsBuiltOnlyWhenFirstShown)
         editor->selectConversation(u"c1"_s);
         settle();
         EXPECT_NE(currentPage(), empty);
+    }
+}
+
+TEST_F(WorkspacePaneTest, TheHintOfATaskWithoutPromptsIsBuiltOnlyWhenFirstShown)
+{
+    addPrompts(u"c1"_s, 1);
+    addTask(u"c2"_s, u"p1"_s);
+    editor->selectConversation(u"c1"_s);
+    showPane();
+    const auto hints = [this] {
+        return emptyStatesBuilt(WorkspaceConversationEmptyStateVariant::emptyConversation);
+    };
+    ASSERT_NE(pane->timeline()->cardFor(u"c1-d0"_s), nullptr);
+    EXPECT_EQ(hints(), 0);
+
+    for (int round = 0; round < 2; ++round) {
+        editor->selectConversation(u"c2"_s);
+        settle();
+        const QList<WorkspaceConversationEmptyState*> states =
+            pane->findChildren<WorkspaceConversationEmptyState*>();
+        ASSERT_EQ(states.size(), 1);
+        EXPECT_EQ(states.front()->variant(),
+                  WorkspaceConversationEmptyStateVariant::emptyConversation);
+        EXPECT_TRUE(states.front()->isVisibleTo(pane.get()));
+        editor->selectConversation(u"c1"_s);
+        settle();
+        EXPECT_FALSE(states.front()->isVisibleTo(pane.get()));
+        EXPECT_EQ(hints(), 1);
     }
 }
 

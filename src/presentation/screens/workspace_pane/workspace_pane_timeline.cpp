@@ -50,14 +50,11 @@ WorkspacePaneTimeline::WorkspacePaneTimeline(const WorkspacePaneServices& servic
 {
     m_body = new QStackedWidget;
     m_timeline = new DialogTimelineView(services.clock);
-    m_emptyConversation = new WorkspaceConversationEmptyState(
-        WorkspaceConversationEmptyStateVariant::emptyConversation);
-    auto* emptyHolder = new QWidget;
-    auto* emptyLayout = new QVBoxLayout(emptyHolder);
+    m_emptyHolder = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(m_emptyHolder);
     emptyLayout->setContentsMargins(18, 18, 18, 18);
-    emptyLayout->addWidget(m_emptyConversation);
     m_body->addWidget(m_timeline);
-    m_body->addWidget(emptyHolder);
+    m_body->addWidget(m_emptyHolder);
 
     m_scrollJobs.setScrollable(&m_timeline->scrollPosition());
     m_scrollJobs.onRevealFinished = [this] {
@@ -80,7 +77,21 @@ QWidget* WorkspacePaneTimeline::body() const
 
 void WorkspacePaneTimeline::setTheme(const AppThemeData& theme)
 {
-    m_emptyConversation->setTheme(theme);
+    if (m_emptyConversation)
+        m_emptyConversation->setTheme(theme);
+}
+
+WorkspaceConversationEmptyState& WorkspacePaneTimeline::emptyConversationPage()
+{
+    // Built when first shown: the body shows nothing until the task's prompts arrive, so a start
+    // on a task with prompts never needs it.
+    if (!m_emptyConversation) {
+        m_emptyConversation = new WorkspaceConversationEmptyState(
+            WorkspaceConversationEmptyStateVariant::emptyConversation);
+        m_emptyConversation->setTheme(m_theme);
+        m_emptyHolder->layout()->addWidget(m_emptyConversation);
+    }
+    return *m_emptyConversation;
 }
 
 void WorkspacePaneTimeline::build(const QString& conversationId, const QString& notes,
@@ -95,7 +106,10 @@ void WorkspacePaneTimeline::build(const QString& conversationId, const QString& 
         m_scrollJobs.setScrollable(nullptr);
         // Until the task's prompts have arrived the body shows nothing: neither the cards of the
         // task shown before nor the hint of a task without prompts.
-        m_emptyConversation->setVisible(promptsLoaded);
+        if (promptsLoaded)
+            emptyConversationPage().show();
+        else if (m_emptyConversation)
+            m_emptyConversation->hide();
         m_body->setCurrentIndex(1);
     } else {
         DialogTimelineExtentResolver::Inputs inputs;

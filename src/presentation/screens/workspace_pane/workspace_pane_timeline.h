@@ -88,6 +88,7 @@ signals:
 
 private:
     bool isEffectivelyExpanded(const DialogListItem& item) const;
+    WorkspaceConversationEmptyState& emptyConversationPage();
 
     const WorkspacePaneServices& m_services;
     const WorkspacePaneInputs& m_inputs;
@@ -97,7 +98,8 @@ private:
 
     QStackedWidget* m_body = nullptr;
     DialogTimelineView* m_timeline = nullptr;
-    WorkspaceConversationEmptyState* m_emptyConversation = nullptr;
+    QWidget* m_emptyHolder = nullptr;
+    WorkspaceConversationEmptyState* m_emptyConversation = nullptr; // made when first shown
 
     DialogPromptExpansionState m_promptExpansion;
     QSet<QString> m_expandedAttachmentDialogIds;
