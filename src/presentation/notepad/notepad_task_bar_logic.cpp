@@ -193,8 +193,8 @@ quickSearchBarScope(const std::vector<NotepadProjectTabGroup>& groups,
         scope.entries.append({group.projectId, true, group.projectName});
         if (!searchActive && collapsedProjectIds.contains(group.projectId))
             continue;
-        for (const ConversationListOrderRecord& record : group.conversations)
-            scope.entries.append({record.id, false, record.derivedTitle});
+        for (const ConversationListOrderRecord* record : group.conversations)
+            scope.entries.append({record->id, false, record->derivedTitle});
     }
     return scope;
 }

@@ -17,6 +17,7 @@ namespace {
 
 using Records = std::vector<ConversationListOrderRecord>;
 using RecordRefs = NotepadConversationProjection::RecordRefs;
+quint64 s_recordCopies = 0;
 
 bool isListed(const ConversationListOrderRecord& record,
               const NotepadConversationProjectionInput& input)
@@ -107,6 +108,7 @@ RecordRefs groupedByStatus(const RecordRefs& ordered,
 
 Records copiesOf(const RecordRefs& refs)
 {
+    s_recordCopies += refs.size();
     Records records;
     records.reserve(refs.size());
     for (const ConversationListOrderRecord* record : refs)
@@ -157,29 +159,27 @@ QString NotepadProjectTabGroupOrganizer::labelFor(const QString& projectId,
 }
 
 std::vector<NotepadProjectTabGroup>
-NotepadProjectTabGroupOrganizer::group(const std::vector<ConversationListOrderRecord>& records,
+NotepadProjectTabGroupOrganizer::group(std::vector<ConversationListOrderRecord> records,
                                        bool includeEmptyProjects,
                                        const std::vector<Project>& projects)
 {
+    auto source = std::make_shared<const Records>(std::move(records));
     RecordRefs refs;
-    refs.reserve(records.size());
-    for (const ConversationListOrderRecord& record : records)
+    refs.reserve(source->size());
+    for (const ConversationListOrderRecord& record : *source)
         refs.push_back(&record);
-    return groupRefs(refs, includeEmptyProjects, projects);
+    return groupRefs(refs, includeEmptyProjects, projects, std::move(source));
 }
 
-std::vector<NotepadProjectTabGroup>
-NotepadProjectTabGroupOrganizer::groupRefs(const NotepadConversationProjection::RecordRefs& records,
-                                           bool includeEmptyProjects,
-                                           const std::vector<Project>& projects)
+std::vector<NotepadProjectTabGroup> NotepadProjectTabGroupOrganizer::groupRefs(
+    const NotepadConversationProjection::RecordRefs& records, bool includeEmptyProjects,
+    const std::vector<Project>& projects, std::shared_ptr<const Records> source)
 {
     QHash<QString, const Project*> projectsById;
     for (const Project& project : projects)
         projectsById.insert(project.id, &project);
 
     std::vector<NotepadProjectTabGroup> groups;
-    // Each group's tasks, copied into it once they are in order.
-    std::vector<RecordRefs> members;
     QHash<QString, std::size_t> groupIndex;
     const auto groupOf = [&](const QString& projectId) -> std::size_t {
         const auto found = groupIndex.constFind(projectId);
@@ -187,24 +187,47 @@ NotepadProjectTabGroupOrganizer::groupRefs(const NotepadConversationProjection::
             return *found;
         const Project* project = projectsById.value(projectId);
         groupIndex.insert(projectId, groups.size());
-        groups.push_back({projectId, labelFor(projectId, project ? &project->name : nullptr), {}});
-        members.emplace_back();
+        groups.push_back(
+            {projectId, labelFor(projectId, project ? &project->name : nullptr), {}, source});
         return groups.size() - 1;
     };
     for (const ConversationListOrderRecord* record : records)
-        members[groupOf(record->projectId)].push_back(record);
+        groups[groupOf(record->projectId)].conversations.push_back(record);
     if (includeEmptyProjects) {
         for (const Project& project : projects)
             groupOf(project.id);
     }
-    for (std::size_t index = 0; index < groups.size(); ++index) {
-        RecordRefs& tasks = members[index];
+    for (NotepadProjectTabGroup& group : groups) {
         std::stable_partition(
-            tasks.begin(), tasks.end(),
+            group.conversations.begin(), group.conversations.end(),
             [](const ConversationListOrderRecord* record) { return record->pinned; });
-        groups[index].conversations = copiesOf(tasks);
     }
     return groups;
+}
+
+quint64 NotepadProjectTabGroupOrganizer::recordCopyCount()
+{
+    return s_recordCopies;
+}
+
+NotepadProjectTabGroup NotepadProjectTabGroup::of(QString projectId, QString projectName,
+                                                  Records records)
+{
+    NotepadProjectTabGroup group{std::move(projectId),
+                                 std::move(projectName),
+                                 {},
+                                 std::make_shared<const Records>(std::move(records))};
+    for (const ConversationListOrderRecord& record : *group.source)
+        group.conversations.push_back(&record);
+    return group;
+}
+
+bool NotepadProjectTabGroup::operator==(const NotepadProjectTabGroup& other) const
+{
+    return projectId == other.projectId && projectName == other.projectName &&
+           std::ranges::equal(conversations, other.conversations,
+                              [](const ConversationListOrderRecord* a,
+                                 const ConversationListOrderRecord* b) { return *a == *b; });
 }
 
 } // namespace vellora

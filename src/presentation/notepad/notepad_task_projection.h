@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,11 +18,19 @@ namespace vellora {
 // The tasks of one project as a task bar shows them: pinned ones first, then the others.
 struct NotepadProjectTabGroup
 {
+    using Records = std::vector<ConversationListOrderRecord>;
+
     QString projectId;
     QString projectName;
-    std::vector<ConversationListOrderRecord> conversations;
+    // Pointers into the records `source` keeps: a change of the bars groups every listed task
+    // of a large list without copying it.
+    std::vector<const ConversationListOrderRecord*> conversations;
+    std::shared_ptr<const Records> source;
 
-    bool operator==(const NotepadProjectTabGroup& other) const = default;
+    // A group of copies of `records`, which it keeps.
+    static NotepadProjectTabGroup of(QString projectId, QString projectName, Records records);
+    // Groups are equal when they list equal tasks, wherever they keep them.
+    bool operator==(const NotepadProjectTabGroup& other) const;
 };
 
 // Which tasks the notepad task bars show, in display order.
@@ -68,14 +77,18 @@ public:
     NotepadProjectTabGroupOrganizer() = delete;
 
     // With `includeEmptyProjects`, every project of `projects` without a task gets an empty
-    // group after the others, in the order of `projects`.
+    // group after the others, in the order of `projects`. The groups keep `records`.
     static std::vector<NotepadProjectTabGroup>
-    group(const std::vector<ConversationListOrderRecord>& records, bool includeEmptyProjects,
+    group(std::vector<ConversationListOrderRecord> records, bool includeEmptyProjects,
           const std::vector<Project>& projects);
-    // The same from pointers to the tasks, each copied once into its group.
+    // The same from pointers into `source`, which the groups keep; no task is copied.
     static std::vector<NotepadProjectTabGroup>
     groupRefs(const NotepadConversationProjection::RecordRefs& records, bool includeEmptyProjects,
-              const std::vector<Project>& projects);
+              const std::vector<Project>& projects,
+              std::shared_ptr<const NotepadProjectTabGroup::Records> source);
+    // Records copied by the bars' projection and grouping in this process, for tests that
+    // count a change's work.
+    static quint64 recordCopyCount();
 
     // The project's name; "[No project]" or "Unknown project" when it is not in the list.
     static QString labelFor(const QString& projectId, const QString* knownName);

@@ -679,6 +679,7 @@ TEST_F(NotepadTaskBarsTest, AStatusFilterChangeTakesTheListedTasksWithoutCopying
     mode.toggleTaskBarPlacement();
     ASSERT_TRUE(test::waitUntil([this] { return shows(u"notepadVerticalTask-draft1"_s); }));
     const quint64 before = KeptConversationListOrder::recordCopyCount();
+    const quint64 groupedBefore = NotepadProjectTabGroupOrganizer::recordCopyCount();
 
     mode.setStatusFilter(ConversationStatusFilter::selected(QStringList{u"DRAFT"_s}));
     QApplication::processEvents();
@@ -688,8 +689,9 @@ TEST_F(NotepadTaskBarsTest, AStatusFilterChangeTakesTheListedTasksWithoutCopying
     QApplication::processEvents();
 
     EXPECT_TRUE(shows(u"notepadVerticalTask-c1"_s));
-    // Filtered, ordered and grouped by reference: each listed task is copied only into its group.
+    // Filtered, ordered and grouped by reference: the project groups point into the kept list.
     EXPECT_EQ(KeptConversationListOrder::recordCopyCount(), before);
+    EXPECT_EQ(NotepadProjectTabGroupOrganizer::recordCopyCount(), groupedBefore);
 }
 
 TEST_F(NotepadTaskBarsTest, AStatusFilterChangeIndexesNoFindIdsOfTheLeftBar)
@@ -793,7 +795,8 @@ TEST_F(NotepadTaskBarsTest, TheGroupMenuStaysShutWhileTheScreenIsBusy)
                                 screen().mapToGlobal(QPoint(40, 40)));
     EXPECT_EQ(child(u"notepadProjectGroupContextMenu-p1"_s), nullptr);
     screen().setModeTransitioning(false);
-    bars().showProjectGroupMenu({u"p3"_s, u"Empty"_s, {}}, screen().mapToGlobal(QPoint(40, 40)));
+    bars().showProjectGroupMenu(NotepadProjectTabGroup::of(u"p3"_s, u"Empty"_s, {}),
+                                screen().mapToGlobal(QPoint(40, 40)));
     EXPECT_EQ(child(u"notepadProjectGroupContextMenu-p3"_s), nullptr);
 }
 

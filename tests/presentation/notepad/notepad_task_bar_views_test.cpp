@@ -140,7 +140,8 @@ TEST_F(NotepadTaskBarViewsTest, NonInteractiveTabsIgnoreClicksAndDisableClosing)
     int closed = 0;
     NotepadHorizontalProjectGroup group(look, host, &window);
     NotepadHorizontalProjectGroup::Inputs inputs;
-    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s)}};
+    inputs.group =
+        NotepadProjectTabGroup::of(u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s)});
     inputs.onSelectTask = [&](const ConversationListOrderRecord&) {
         ++selected;
     };
@@ -169,7 +170,8 @@ TEST_F(NotepadTaskBarViewsTest, CollapsedGroupShowsOnlyItsChip)
 {
     NotepadHorizontalProjectGroup group(look, host, &window);
     NotepadHorizontalProjectGroup::Inputs inputs;
-    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s), barTask(u"c"_s)}};
+    inputs.group = NotepadProjectTabGroup::of(u"web"_s, u"Website"_s,
+                                              {barTask(u"a"_s), barTask(u"b"_s), barTask(u"c"_s)});
     inputs.collapsed = true;
     group.setInputs(inputs);
     EXPECT_EQ(group.tabFor(u"a"_s), nullptr);
@@ -186,9 +188,9 @@ TEST_F(NotepadTaskBarViewsTest, DropTargetsRefuseTheOwnProjectAndMoveIntoAnother
     NotepadHorizontalProjectGroup own(look, host, &window);
     NotepadHorizontalProjectGroup other(look, host, &window);
     NotepadHorizontalProjectGroup::Inputs inputs;
-    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s)}};
+    inputs.group = NotepadProjectTabGroup::of(u"web"_s, u"Website"_s, {barTask(u"a"_s)});
     own.setInputs(inputs);
-    inputs.group = {u"app"_s, u"App"_s, {}};
+    inputs.group = NotepadProjectTabGroup::of(u"app"_s, u"App"_s, {});
     other.setInputs(inputs);
 
     // No drag of this screen runs: refused everywhere.
@@ -230,7 +232,8 @@ TEST_F(NotepadTaskBarViewsTest, TabsGlideOpenAndShutUnlessTheAnimationIsOff)
         SCOPED_TRACE(animate ? "animated" : "at once");
         NotepadHorizontalProjectGroup group(look, host, &window);
         NotepadHorizontalProjectGroup::Inputs inputs;
-        inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s)}};
+        inputs.group =
+            NotepadProjectTabGroup::of(u"web"_s, u"Website"_s, {barTask(u"a"_s), barTask(u"b"_s)});
         inputs.animateCollapse = animate;
         inputs.collapsed = true;
         group.setInputs(inputs);
@@ -289,13 +292,13 @@ TEST_F(NotepadTaskBarViewsTest, ATabHandedALongerTitleWidensTheGroup)
     NotepadHorizontalProjectGroup group(look, host, &window);
     window.show();
     NotepadHorizontalProjectGroup::Inputs inputs;
-    inputs.group = {u"web"_s, u"Website"_s, {barTask(u"a"_s)}};
+    inputs.group = NotepadProjectTabGroup::of(u"web"_s, u"Website"_s, {barTask(u"a"_s)});
     inputs.animateCollapse = false;
     group.setInputs(inputs);
     // The same first tab now shows a task with a longer title, and a second tab joins it.
     ConversationListOrderRecord longer = barTask(u"moved"_s);
     longer.derivedTitle = u"A much longer title that takes a wider tab"_s;
-    inputs.group.conversations = {longer, barTask(u"a"_s)};
+    inputs.group = NotepadProjectTabGroup::of(u"web"_s, u"Website"_s, {longer, barTask(u"a"_s)});
     group.setInputs(inputs);
     const int wide = group.tabFor(u"moved"_s)->sizeHint().width();
     const int narrow = group.tabFor(u"a"_s)->sizeHint().width();
@@ -309,7 +312,7 @@ TEST_F(NotepadTaskBarViewsTest, AGroupLightsUpAsADropTargetOverAHundredTenMs)
 {
     NotepadHorizontalProjectGroup group(look, host, &window);
     NotepadHorizontalProjectGroup::Inputs inputs;
-    inputs.group = {u"app"_s, u"App"_s, {barTask(u"b"_s, u"app"_s)}};
+    inputs.group = NotepadProjectTabGroup::of(u"app"_s, u"App"_s, {barTask(u"b"_s, u"app"_s)});
     inputs.color = 0xFF42A5F5;
     group.setInputs(inputs);
     group.adjustSize();
@@ -372,7 +375,7 @@ TEST_F(NotepadTaskBarViewsTest, ACutTitleShowsWholeInABubbleBelowTheTabAndAboveT
 
         NotepadHorizontalProjectGroup group(look, host, &window);
         NotepadHorizontalProjectGroup::Inputs inputs;
-        inputs.group = {u"web"_s, u"Website"_s, {record}};
+        inputs.group = NotepadProjectTabGroup::of(u"web"_s, u"Website"_s, {record});
         group.setInputs(inputs);
         group.move(10, 100);
         group.adjustSize();

@@ -64,6 +64,14 @@ QStringList idsOf(const Records& records)
     return ids;
 }
 
+QStringList idsOf(const std::vector<const ConversationListOrderRecord*>& records)
+{
+    QStringList ids;
+    for (const ConversationListOrderRecord* record : records)
+        ids.append(record->id);
+    return ids;
+}
+
 NotepadConversationProjectionInput grouped(bool hideCollapsed = true)
 {
     NotepadConversationProjectionInput input;
@@ -257,6 +265,26 @@ TEST(NotepadProjectTabGroupOrganizerTest, EmptyListGivesOneEmptyGroupPerProjectI
     EXPECT_EQ(summaries(NotepadProjectTabGroupOrganizer::group({}, true, projects)),
               (std::vector<GroupSummary>{{u"b"_s, u"Beta"_s, {}}, {u"a"_s, u"Alpha"_s, {}}}));
     EXPECT_TRUE(NotepadProjectTabGroupOrganizer::group({}, false, projects).empty());
+}
+
+// Groups point into the list they were grouped from and keep it, as a bar's groups may outlive
+// the task list's answer they were built from; groups of equal tasks are equal wherever they
+// keep them.
+TEST(NotepadProjectTabGroupOrganizerTest, GroupsKeepTheTasksTheyPointInto)
+{
+    auto source = std::make_shared<const Records>(
+        Records{inProject(task(u"w1"_s), u"web"_s), inProject(pinned(task(u"w2"_s)), u"web"_s)});
+    const NotepadConversationProjection::RecordRefs refs{&source->front(), &source->back()};
+    const std::vector<NotepadProjectTabGroup> groups =
+        NotepadProjectTabGroupOrganizer::groupRefs(refs, false, {}, source);
+    const std::vector<NotepadProjectTabGroup> copied =
+        NotepadProjectTabGroupOrganizer::group(*source, false, {});
+    source.reset();
+
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(idsOf(groups.front().conversations), (QStringList{u"w2"_s, u"w1"_s}));
+    EXPECT_EQ(groups, copied);
+    EXPECT_NE(groups.front().conversations, copied.front().conversations);
 }
 
 } // namespace

@@ -227,6 +227,64 @@ TEST(SidebarBody, AKeptListsCompletionDaysFollowAChangeOfTheTimeZone)
     EXPECT_EQ(dayLines(), QStringList{u"day:2025-01-06 Jan 6, 2025 (1)"_s});
 }
 
+// A filter or grouping change and its undoing: the change back takes the body built before
+// instead of grouping every task again, and any other input builds anew.
+TEST(SidebarBody, AChangeBackTakesTheKeptBuildAndOtherInputsBuildAnew)
+{
+    const SidebarKeptList records(
+        inProject(listRecords({{"o1", "OPEN", false, 3, std::nullopt, 300},
+                               {"d", "DONE", false, 3, test::utcMs(2025, 1, 5, 12, 0), 200},
+                               {"o2", "OPEN", false, 3, std::nullopt, 100},
+                               {"x", "EXECUTING", true}}),
+                  u"p"_s));
+    const ConversationStatusFilter open =
+        ConversationStatusFilter::selected(QStringList{u"OPEN"_s});
+    const ConversationStatusFilter done =
+        ConversationStatusFilter::selected(QStringList{u"DONE"_s});
+    const SidebarConversationListGrouping openCollapsed{.isStatusGroupingEnabled = true,
+                                                        .collapsedStatuses = {u"OPEN"_s}};
+    // Task entries each build makes, and its entries.
+    const auto build = [&](const ConversationStatusFilter& filter,
+                           const SidebarConversationListGrouping& grouping,
+                           std::optional<QString> project = std::nullopt) {
+        const quint64 before = ConversationListEntryBuild::taskEntryCount();
+        const SidebarBody body = computeSidebarBody({.records = &records,
+                                                     .projectFilterId = std::move(project),
+                                                     .statusFilter = filter,
+                                                     .grouping = grouping});
+        return std::pair{ConversationListEntryBuild::taskEntryCount() - before,
+                         describeEntries(body.entries)};
+    };
+    const QStringList every{u"task:x"_s,          u"status:OPEN (2)"_s,
+                            u"task:o1@OPEN"_s,    u"task:o2@OPEN"_s,
+                            u"status:DONE (1)"_s, u"day:2025-01-05 Jan 5, 2025 (1)"_s,
+                            u"task:d@DONE"_s};
+    const ConversationStatusFilter all = ConversationStatusFilter::all();
+
+    EXPECT_EQ(build(all, statusGroups), std::pair(quint64(4), every));
+    EXPECT_EQ(build(open, statusGroups).first, 2u);
+    EXPECT_EQ(build(all, statusGroups), std::pair(quint64(0), every)) << "back to every status";
+    EXPECT_EQ(build(open, statusGroups).first, 0u) << "and to OPEN again";
+
+    // Every other input of a build is part of what it is kept by.
+    EXPECT_EQ(
+        build(all, openCollapsed),
+        std::pair(quint64(2),
+                  QStringList{u"task:x"_s, u"status:OPEN (2) collapsed"_s, u"status:DONE (1)"_s,
+                              u"day:2025-01-05 Jan 5, 2025 (1)"_s, u"task:d@DONE"_s}));
+    EXPECT_EQ(build(all, statusGroups, u"q"_s), std::pair(quint64(0), QStringList{}));
+    EXPECT_EQ(build(all, {}, u"p"_s).first, 4u);
+    EXPECT_EQ(build(all, {}, u"p"_s).first, 0u);
+
+    // The builds asked for last are kept: a third change forgets the one used least recently.
+    build(all, statusGroups);
+    build(open, statusGroups);
+    build(all, statusGroups);
+    EXPECT_EQ(build(done, statusGroups).first, 1u);
+    EXPECT_EQ(build(all, statusGroups).first, 0u);
+    EXPECT_EQ(build(open, statusGroups).first, 2u);
+}
+
 TEST(SidebarBody, TheKeptListIgnoresNotesPreviewWordingAndPromptCounts)
 {
     ConversationListOrderRecord record = test::listRecord({"a"});

@@ -93,8 +93,8 @@ void NotepadLeftTaskList::set(std::vector<NotepadProjectTabGroup> groups,
         m_entries.push_back({NotepadLeftEntry::Kind::header, &group, nullptr});
         if (m_collapsed.contains(group.projectId))
             continue;
-        for (const ConversationListOrderRecord& record : group.conversations)
-            m_entries.push_back({NotepadLeftEntry::Kind::task, &group, &record});
+        for (const ConversationListOrderRecord* record : group.conversations)
+            m_entries.push_back({NotepadLeftEntry::Kind::task, &group, record});
     }
     if (m_search.active)
         appendSearchRows();

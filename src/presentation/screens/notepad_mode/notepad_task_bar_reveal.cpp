@@ -68,7 +68,7 @@ void NotepadTaskBarReveal::prepareTabReveal(const std::vector<NotepadProjectTabG
     const QString id = m_pendingTabReveal->conversationId;
     const auto holds = [&id](const NotepadProjectTabGroup& group) {
         return std::any_of(group.conversations.begin(), group.conversations.end(),
-                           [&id](const ConversationListOrderRecord& r) { return r.id == id; });
+                           [&id](const ConversationListOrderRecord* r) { return r->id == id; });
     };
     const auto group = std::find_if(groups.begin(), groups.end(), holds);
     if (group == groups.end())

@@ -296,8 +296,8 @@ QStringList NotepadTaskBars::flattenedOpenIds() const
 {
     QStringList ids;
     for (const NotepadProjectTabGroup& group : openGroups(false)) {
-        for (const ConversationListOrderRecord& record : group.conversations)
-            ids.append(record.id);
+        for (const ConversationListOrderRecord* record : group.conversations)
+            ids.append(record->id);
     }
     return ids;
 }
@@ -357,8 +357,8 @@ void NotepadTaskBars::rebuildTopBar()
             hits.clear();
         std::vector<NotepadProjectTabGroup> shown;
         for (NotepadProjectTabGroup& group : groups) {
-            std::erase_if(group.conversations, [&hits](const ConversationListOrderRecord& r) {
-                return !hits.contains(r.id);
+            std::erase_if(group.conversations, [&hits](const ConversationListOrderRecord* r) {
+                return !hits.contains(r->id);
             });
             if (!group.conversations.empty())
                 shown.push_back(std::move(group));
@@ -415,8 +415,8 @@ void NotepadTaskBars::rebuildTopBar()
         if (inputs.collapsed)
             collapsed.insert(group.projectId);
         else {
-            for (const ConversationListOrderRecord& record : group.conversations)
-                visibleIds.append(record.id);
+            for (const ConversationListOrderRecord* record : group.conversations)
+                visibleIds.append(record->id);
         }
         widget->setInputs(std::move(inputs));
         widget->show();
@@ -441,8 +441,8 @@ void NotepadTaskBars::rebuildLeftBar()
     const NotepadConversationProjection::RecordRefs visible =
         visibleRefs(std::nullopt, m_services.mode.statusFilter(),
                     searching ? std::optional(orderedSearchConversationIds()) : std::nullopt);
-    std::vector<NotepadProjectTabGroup> groups =
-        NotepadProjectTabGroupOrganizer::groupRefs(visible, !searching, m_projects);
+    std::vector<NotepadProjectTabGroup> groups = NotepadProjectTabGroupOrganizer::groupRefs(
+        visible, !searching, m_projects, m_records.sharedRecords());
     // A search lists every hit: no group is collapsed meanwhile.
     QSet<QString> collapsed;
     for (const NotepadProjectTabGroup& group : groups) {
@@ -695,8 +695,8 @@ void NotepadTaskBars::showProjectGroupMenu(const NotepadProjectTabGroup& shown,
 void NotepadTaskBars::closeProjectGroup(const NotepadProjectTabGroup& group)
 {
     QStringList ids;
-    for (const ConversationListOrderRecord& record : group.conversations)
-        ids.append(record.id);
+    for (const ConversationListOrderRecord* record : group.conversations)
+        ids.append(record->id);
     run(u"The tabs could not be closed."_s,
         [this, ids] { m_services.state.closeProjectGroup(ids, flattenedOpenIds()); });
 }

@@ -259,7 +259,7 @@ void NotepadHorizontalProjectGroup::setInputs(Inputs inputs)
         m_tabWidgets.push_back({hint, tab});
     }
     for (std::size_t i = 0; i < shown; ++i) {
-        const ConversationListOrderRecord& record = group.conversations[i];
+        const ConversationListOrderRecord& record = *group.conversations[i];
         NotepadTaskActions actions;
         if (m_inputs.interactive) {
             const auto bind = [&record](const auto& callback) {

@@ -18,6 +18,7 @@ namespace {
 using RecordRefs = ConversationListGroupingStrategy::RecordRefs;
 using RecordRefList = std::vector<const ConversationListOrderRecord*>;
 quint64 s_completionDayLookups = 0;
+quint64 s_taskEntries = 0;
 
 // The known statuses come first, in this order; others follow as they first appear.
 int knownStatusRank(const QString& status)
@@ -110,13 +111,14 @@ const CompletionDay& CompletionDayMemo::dayOf(qint64 timeMs)
     return m_daysByStart.try_emplace(start, std::move(day)).first->second;
 }
 
-void CompletionDayMemo::followSystemTimeZone()
+bool CompletionDayMemo::followSystemTimeZone()
 {
     QByteArray zone = QTimeZone::systemTimeZoneId();
     if (zone == m_timeZoneId)
-        return;
+        return false;
     m_daysByStart.clear();
     m_timeZoneId = std::move(zone);
+    return true;
 }
 
 quint64 CompletionDayMemo::lookupCount()
@@ -126,8 +128,14 @@ quint64 CompletionDayMemo::lookupCount()
 
 void ConversationListEntryBuild::appendTask(const ConversationListOrderRecord& record)
 {
+    ++s_taskEntries;
     entries.append(ConversationIdListEntry{record.id, std::nullopt});
     entryRecords.push_back(&record);
+}
+
+quint64 ConversationListEntryBuild::taskEntryCount()
+{
+    return s_taskEntries;
 }
 
 void ConversationListEntryBuild::appendSeparator(ConversationListEntry separator)

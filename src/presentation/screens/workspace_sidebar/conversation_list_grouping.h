@@ -33,8 +33,9 @@ class CompletionDayMemo
 public:
     // The day of `timeMs`; stays valid until the memo forgets its days or ends.
     const CompletionDay& dayOf(qint64 timeMs);
-    // Forgets the days when the system's time zone is no longer the one they were found in.
-    void followSystemTimeZone();
+    // Forgets the days when the system's time zone is no longer the one they were found in;
+    // true when it did (or had none yet), so that what was built from them goes too.
+    bool followSystemTimeZone();
     // Days found through the time zone in this process, for tests that count a build's work.
     static quint64 lookupCount();
 
@@ -55,6 +56,8 @@ struct ConversationListEntryBuild
 
     void appendTask(const ConversationListOrderRecord& record);
     void appendSeparator(ConversationListEntry separator);
+    // Task entries made in this process, for tests that count a build's work.
+    static quint64 taskEntryCount();
 };
 
 // Turns the ordered task records into the task list's entries: tasks and separators. Strategies
@@ -163,6 +166,8 @@ struct SidebarConversationListGrouping
     bool showPrioritySeparators = true;
     QSet<QString> collapsedStatuses{};
     QSet<QString> collapsedDoneDayKeys{};
+
+    bool operator==(const SidebarConversationListGrouping&) const = default;
 };
 
 // The strategy of the sidebar's task list. The base lists by priority when priority grouping

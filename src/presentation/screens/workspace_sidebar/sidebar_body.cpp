@@ -48,6 +48,7 @@ SidebarEmptyState emptyStateFor(const ConversationStatusFilter& filter, bool pro
 SidebarKeptList::SidebarKeptList(std::vector<ConversationListOrderRecord> records)
     : m_order(std::move(records))
     , m_counts(countsByProject(m_order.records()))
+    , m_builds(std::make_shared<SidebarKeptBuilds>())
 {
     for (const ConversationListOrderRecord& record : m_order.records()) {
         if (!m_statuses.contains(record.status))
@@ -67,6 +68,15 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
         return body;
     }
     body.mode = SidebarBodyMode::list;
+
+    const CompletionDayMemoPtr& days = inputs.records->completionDays();
+    // The kept builds' day separators were found in the time zone that the days were.
+    SidebarKeptBuilds& builds = inputs.records->builds();
+    if (days->followSystemTimeZone())
+        builds.forget();
+    SidebarListBuildKey key{inputs.projectFilterId, inputs.statusFilter, inputs.grouping};
+    if (const SidebarBody* kept = builds.find(key))
+        return *kept;
 
     const std::optional<QString>& projectId = inputs.projectFilterId;
     const bool projectHasTasks =
@@ -90,8 +100,6 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
                                                 ? ConversationListOrderingMode::repository
                                                 : ConversationListOrderingMode::classic,
                                             listed));
-    const CompletionDayMemoPtr& days = inputs.records->completionDays();
-    days->followSystemTimeZone();
     ConversationListEntryBuild build =
         sidebarConversationListGroupingStrategy(inputs.grouping, days)->build(*body.orderedRecords);
     body.entries = std::move(build.entries);
@@ -100,6 +108,7 @@ SidebarBody computeSidebarBody(const SidebarBodyInputs& inputs)
         sidebarCollapsibleDoneDayKeys(*body.orderedRecords, inputs.grouping, days);
     if (body.entries.isEmpty())
         body.emptyState = emptyStateFor(inputs.statusFilter, projectHasTasks);
+    builds.keep(std::move(key), body);
     return body;
 }
 
@@ -119,6 +128,24 @@ std::optional<int> SidebarBody::listIndexOf(const QString& conversationId) const
     if (found == orderedRecords->end())
         return std::nullopt;
     return int(found - orderedRecords->begin());
+}
+
+const SidebarBody* SidebarKeptBuilds::find(const SidebarListBuildKey& key)
+{
+    const auto found =
+        std::ranges::find_if(m_builds, [&](const auto& build) { return build.first == key; });
+    if (found == m_builds.end())
+        return nullptr;
+    // The build asked for becomes the most recent.
+    std::rotate(found, std::next(found), m_builds.end());
+    return &m_builds.back().second;
+}
+
+void SidebarKeptBuilds::keep(SidebarListBuildKey key, SidebarBody body)
+{
+    if (m_builds.size() >= capacity)
+        m_builds.erase(m_builds.begin());
+    m_builds.emplace_back(std::move(key), std::move(body));
 }
 
 quint64 SidebarBody::recordsFoundById()

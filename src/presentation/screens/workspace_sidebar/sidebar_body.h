@@ -17,6 +17,8 @@
 
 namespace vellora {
 
+class SidebarKeptBuilds;
+
 // What the sidebar's body shows: nothing yet (the task list has not answered), the task list,
 // or full-text search results.
 enum class SidebarBodyMode
@@ -58,12 +60,15 @@ public:
     const CompletionDayMemoPtr& completionDays() const { return m_completionDays; }
     // Every status the tasks have, each once.
     const QStringList& statuses() const { return m_statuses; }
+    // The latest list builds from this list, by what else they were built from.
+    SidebarKeptBuilds& builds() const { return *m_builds; }
 
 private:
     KeptConversationListOrder m_order;
     ProjectConversationCountsById m_counts;
     QStringList m_statuses;
     CompletionDayMemoPtr m_completionDays = std::make_shared<CompletionDayMemo>();
+    std::shared_ptr<SidebarKeptBuilds> m_builds;
 };
 
 struct SidebarBodyInputs
@@ -106,6 +111,35 @@ struct SidebarBody
     ConversationListEntryRecords entryRecordsShared() const;
     // Listed tasks looked up by id in this process, for tests that count a build's work.
     static quint64 recordsFoundById();
+};
+
+// What a list build takes beside the kept list (the completion days' time zone aside).
+struct SidebarListBuildKey
+{
+    std::optional<QString> projectFilterId;
+    ConversationStatusFilter statusFilter;
+    SidebarConversationListGrouping grouping;
+
+    bool operator==(const SidebarListBuildKey&) const = default;
+};
+
+// The bodies of the latest list builds from one kept list, each with what it was built from: a
+// change back (a filter or grouping undone) takes the body it had instead of filtering and
+// grouping every task again. Few are kept, as a change mostly goes back to where it came from.
+class SidebarKeptBuilds
+{
+public:
+    static constexpr size_t capacity = 2;
+
+    // The body built for `key`, which becomes the most recent; null when none is kept.
+    const SidebarBody* find(const SidebarListBuildKey& key);
+    // Keeps `body` for `key`, in place of the least recent one when full.
+    void keep(SidebarListBuildKey key, SidebarBody body);
+    void forget() { m_builds.clear(); }
+
+private:
+    // The most recent last.
+    std::vector<std::pair<SidebarListBuildKey, SidebarBody>> m_builds;
 };
 
 // The body of one build of the sidebar: counts, filters, order, grouping and empty state. A
