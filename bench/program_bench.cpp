@@ -727,8 +727,14 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
     // organises it again: neither may stall the UI either.
     std::vector<double> emptyingStalls;
     std::vector<double> filterStalls;
+    // The picker's signal is sent from here, outside an event: the call is timed as the event
+    // of the user's choice would be.
+    double longestChoiceMs = 0;
     const auto chooseFilter = [&](const ConversationStatusFilter& filter) {
+        QElapsedTimer timer;
+        timer.start();
         emit sidebar.statusFilterPicker().filterChanged(filter);
+        longestChoiceMs = std::max(longestChoiceMs, double(timer.nsecsElapsed()) / 1e6);
     };
     for (int round = 0; round < rounds; ++round) {
         app.takeLongestEventMs();
@@ -752,13 +758,18 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
         if (searchStartedNs)
             fromDebounce.push_back(toFrame.back() - double(*searchStartedNs - lastKeyNs) / 1e6);
         runFor(quietAfterTypingMs);
+        // On a loaded machine the rest may take longer: its stalls count all the same, and the
+        // filter is chosen with the whole answer shown.
+        if (!runUntil([&] { return search.areResultsComplete(); }, 60'000))
+            throw std::runtime_error("the whole answer did not arrive");
         stalls.push_back(app.takeLongestEventMs());
         hits = int(search.dialogResults().size());
+        longestChoiceMs = 0;
         chooseFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
         runFor(quietAfterTypingMs);
         chooseFilter(ConversationStatusFilter::all());
         runFor(quietAfterTypingMs);
-        filterStalls.push_back(app.takeLongestEventMs());
+        filterStalls.push_back(std::max(app.takeLongestEventMs(), longestChoiceMs));
     }
     emptyField();
     runUntil([&] { return !search.isSearchInProgress(); }, 60'000);
