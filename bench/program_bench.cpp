@@ -37,10 +37,10 @@
 #include "presentation/screens/workspace_search/search_results_rows.h"
 #include "presentation/screens/workspace_search/sidebar_search_results_view.h"
 #include "presentation/screens/workspace_search/workspace_full_text_search_field.h"
+#include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/sidebar_body.h"
 #include "presentation/screens/workspace_sidebar/sidebar_conversation_list_view.h"
 #include "presentation/screens/workspace_sidebar/sidebar_project_picker.h"
-#include "presentation/screens/workspace_sidebar/quick_action_button.h"
 #include "presentation/screens/workspace_sidebar/status_filter_picker.h"
 #include "presentation/screens/workspace_sidebar/workspace_sidebar.h"
 #include "presentation/widgets/anchored_dropdown_menu.h"
@@ -723,11 +723,27 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
         QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&window, Qt::Key_Backspace);
     };
+    // The answer shown goes when the field is emptied, and a status filter chosen while it shows
+    // organises it again: neither may stall the UI either.
+    std::vector<double> emptyingStalls;
+    std::vector<double> filterStalls;
+    // The picker's signal is sent from here, outside an event: the call is timed as the event
+    // of the user's choice would be.
+    double longestChoiceMs = 0;
+    const auto chooseFilter = [&](const ConversationStatusFilter& filter) {
+        QElapsedTimer timer;
+        timer.start();
+        emit sidebar.statusFilterPicker().filterChanged(filter);
+        longestChoiceMs = std::max(longestChoiceMs, double(timer.nsecsElapsed()) / 1e6);
+    };
     for (int round = 0; round < rounds; ++round) {
+        app.takeLongestEventMs();
         emptyField();
         if (!runUntil([&] { return !search.hasQuery() && !search.isSearchInProgress(); }, 60'000))
             throw std::runtime_error("the emptied search did not settle");
         runFor(500);
+        if (round > 0)
+            emptyingStalls.push_back(app.takeLongestEventMs());
         if (program.window().windowHandle()->focusObject() != &input)
             throw std::runtime_error("the search field does not have the focus");
         for (qsizetype key = 0; key + 1 < term.size(); ++key) {
@@ -742,8 +758,18 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
         if (searchStartedNs)
             fromDebounce.push_back(toFrame.back() - double(*searchStartedNs - lastKeyNs) / 1e6);
         runFor(quietAfterTypingMs);
+        // On a loaded machine the rest may take longer: its stalls count all the same, and the
+        // filter is chosen with the whole answer shown.
+        if (!runUntil([&] { return search.areResultsComplete(); }, 60'000))
+            throw std::runtime_error("the whole answer did not arrive");
         stalls.push_back(app.takeLongestEventMs());
         hits = int(search.dialogResults().size());
+        longestChoiceMs = 0;
+        chooseFilter(ConversationStatusFilter::selected(QStringList{u"OPEN"_s}));
+        runFor(quietAfterTypingMs);
+        chooseFilter(ConversationStatusFilter::all());
+        runFor(quietAfterTypingMs);
+        filterStalls.push_back(std::max(app.takeLongestEventMs(), longestChoiceMs));
     }
     emptyField();
     runUntil([&] { return !search.isSearchInProgress(); }, 60'000);
@@ -765,6 +791,11 @@ void measureSearch(RunningProgram& program, const LibraryFolder& folder)
                 bareRows, bareP50, p50 / bareP50, *std::max_element(stalls.begin(), stalls.end()),
                 p50 <= 100 && *std::max_element(stalls.begin(), stalls.end()) <= 50 ? "HOLDS"
                                                                                     : "MISSED");
+    std::printf("10,000-task library, sidebar search: longest stall emptying the field (the "
+                "answer shown goes) %.1f ms; choosing a status filter and all again while it shows "
+                "%.1f ms\n",
+                *std::max_element(emptyingStalls.begin(), emptyingStalls.end()),
+                *std::max_element(filterStalls.begin(), filterStalls.end()));
     if (!fromDebounce.empty())
         std::printf("10,000-task library, sidebar search: from the end of the debounce to the "
                     "first painted results p50 %.1f ms (max %.1f ms): %.1fx the bare statement\n",

@@ -76,13 +76,23 @@ void WorkerSearchRunner::start(QObject* receiver, Search search)
                 return {};
             }
         });
-    whenFinished(receiver, answer, [database = m_database](const QFuture<Apply>& finished) {
+    whenFinished(receiver, answer, [database = m_database](QFuture<Apply> finished) {
         // A search that finished just before the database went answers nothing.
         if (!database)
             return;
-        if (const Apply apply = resultOf(finished).value_or(Apply()))
+        finished.waitForFinished(); // finished: only rethrows
+        if (finished.resultCount() == 0)
+            return;
+        // Taken out of the future, not copied: a copy left there would hold the answer's hits
+        // until the future goes, and free them here after the answer has passed them on.
+        if (const Apply apply = finished.takeResult())
             apply();
     });
+}
+
+void WorkerSearchRunner::release(std::shared_ptr<const void> owned)
+{
+    m_worker.submit([owned = std::move(owned)]() mutable { owned.reset(); });
 }
 
 } // namespace vellora

@@ -46,6 +46,11 @@ public:
     // receiver is gone by then. Searches run one at a time, in the order they were started.
     // Called on the receiver's thread.
     virtual void start(QObject* receiver, Search search) = 0;
+
+    // Lets `owned` go where searches run: an answer to a common word holds tens of thousands of
+    // hits, and freeing them on the receiver's thread stalls it as long as a frame or more. A
+    // runner without a thread of its own lets it go at once. Called on the receiver's thread.
+    virtual void release(std::shared_ptr<const void> owned) { owned.reset(); }
 };
 
 // One worker thread with its own connection to the library; searches queue up on it. Once the
@@ -58,6 +63,8 @@ public:
     ~WorkerSearchRunner() override;
 
     void start(QObject* receiver, Search search) override;
+    // In turn after the searches started before it.
+    void release(std::shared_ptr<const void> owned) override;
 
 private:
     class Context;

@@ -14,10 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace vellora {
-namespace {
 
 // What a search run on the worker hands back.
-struct WorkspaceSearchAnswer
+struct WorkspaceSearchService::Answer
 {
     QList<DialogSearchResult> dialogs;
     // Per prompt hit the index row of its excerpt still to make, or 0 (previews on demand).
@@ -26,6 +25,8 @@ struct WorkspaceSearchAnswer
     std::shared_ptr<const SearchResultsArrangement> arrangement;
     bool failed = false;
 };
+
+namespace {
 
 bool sameIdSet(const std::optional<QStringList>& a, const std::optional<QStringList>& b)
 {
@@ -47,6 +48,7 @@ WorkspaceSearchService::WorkspaceSearchService(std::unique_ptr<SearchRunner> run
     , m_runner(std::move(runner))
     , m_queryController(new TextEditingController(this))
     , m_generation(std::make_shared<std::atomic<quint64>>(0))
+    , m_rearrangement(std::make_shared<std::atomic<quint64>>(0))
 {
     m_debounceTimer = clock.createTimer(this, [this] {
         if (std::optional<Request> request = std::exchange(m_pendingRequest, std::nullopt))
@@ -94,6 +96,50 @@ void WorkspaceSearchService::clearResultsArranger(const QObject* owner)
 std::shared_ptr<const SearchResultsArrangement> WorkspaceSearchService::resultsArrangement() const
 {
     return m_arrangementVersion == m_resultsVersion ? m_arrangement : nullptr;
+}
+
+bool WorkspaceSearchService::rearrangeResults(ResultsRearranger rearrange)
+{
+    std::shared_ptr<const SearchResultsArrangement> shown = resultsArrangement();
+    if (!shown)
+        return false;
+    const quint64 turn = m_rearrangement->fetch_add(1) + 1;
+    const quint64 version = m_resultsVersion;
+    // Runs on the worker: it reads only what it captured. Nothing when overtaken, null when it
+    // failed.
+    auto arrange = [current = m_rearrangement, turn, shown = std::move(shown),
+                    rearrange = std::move(rearrange)]()
+        -> std::optional<std::shared_ptr<const SearchResultsArrangement>> {
+        if (current->load() != turn)
+            return std::nullopt;
+        try {
+            return rearrange(*shown);
+        } catch (const std::exception& error) {
+            AppLogger::instance().warning(u"arranging search results failed"_s,
+                                          LogCategory::storage, {},
+                                          QString::fromUtf8(error.what()));
+            return nullptr;
+        }
+    };
+    m_runner->start(this,
+                    [this, turn, version,
+                     arrange = std::move(arrange)](SearchWorkerContext&) -> SearchRunner::Apply {
+                        std::optional<std::shared_ptr<const SearchResultsArrangement>> arranged =
+                            arrange();
+                        if (!arranged)
+                            return {};
+                        return [this, turn, version, arranged = std::move(*arranged)]() mutable {
+                            if (m_rearrangement->load() != turn || m_resultsVersion != version) {
+                                releaseOnWorker(std::move(arranged));
+                                return;
+                            }
+                            // A failed one leaves the view to organise the results itself.
+                            releaseOnWorker(std::exchange(m_arrangement, std::move(arranged)));
+                            m_arrangementVersion = version;
+                            emit changed();
+                        };
+                    });
+    return true;
 }
 
 bool WorkspaceSearchService::isDialogPreviewPending(int index) const
@@ -168,6 +214,11 @@ void WorkspaceSearchService::setDialogResults(QList<DialogSearchResult> results,
                                               QList<qint64> excerptRows, const Request& request)
 {
     ++m_resultsVersion;
+    m_rearrangement->fetch_add(1);
+    // The hits shown may be tens of thousands: they are freed where the searches run.
+    if (!m_dialogResults.isEmpty() || m_arrangement)
+        releaseOnWorker(std::make_shared<const Answer>(Answer{
+            std::move(m_dialogResults), std::move(m_excerptRows), {}, std::move(m_arrangement)}));
     m_arrangement.reset();
     m_dialogResults = std::move(results);
     m_excerptRows = std::move(excerptRows);
@@ -379,15 +430,15 @@ void WorkspaceSearchService::runSearch(const Request& request)
                    query = request.comparableQuery, options = m_options,
                    scope = m_conversationScope, projectId = m_projectFilter,
                    withSnippets = m_searchSnippets && !m_options.isRegexMode,
-                   previewsOnDemand = m_previewsOnDemand, arranger = m_arranger](
-                      SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
+                   previewsOnDemand = m_previewsOnDemand,
+                   arranger = m_arranger](SearchWorkerContext& context) -> std::optional<Answer> {
         const auto isStale = [&] {
             return current->load() != generation;
         };
         // A search overtaken before it started is not run at all.
         if (isStale())
             return std::nullopt;
-        WorkspaceSearchAnswer answer;
+        Answer answer;
         try {
             const SearchRepository repository(context.connection(), isStale, &context.taskCache());
             const bool emptyScope = scope && scope->isEmpty();
@@ -443,30 +494,7 @@ void WorkspaceSearchService::runSearch(const Request& request)
         return answer;
     };
 
-    m_runner->start(this,
-                    [this, request, search = std::move(search)](
-                        SearchWorkerContext& context) -> SearchRunner::Apply {
-                        std::optional<WorkspaceSearchAnswer> answer = search(context);
-                        if (!answer)
-                            return {};
-                        // Runs on this object's thread; the generation may have moved on meanwhile.
-                        return [this, request, answer = std::move(*answer)]() mutable {
-                            if (answer.failed) {
-                                applyFailure(request.generation, searchFailedMessage);
-                                return;
-                            }
-                            if (!isCurrent(request.generation))
-                                return;
-                            setDialogResults(std::move(answer.dialogs),
-                                             std::move(answer.excerptRows), request);
-                            m_snippetResults = answer.snippets;
-                            m_arrangement = std::move(answer.arrangement);
-                            m_arrangementVersion = m_resultsVersion;
-                            m_hasCompletedSearch = true;
-                            m_isSearching = false;
-                            emit changed();
-                        };
-                    });
+    startAnswer(request, AnswerPart::whole, std::move(search));
 }
 
 void WorkspaceSearchService::runFirstScreenSearch(
@@ -476,14 +504,14 @@ void WorkspaceSearchService::runFirstScreenSearch(
     // Runs on the worker: it reads only what it captured.
     auto search = [current = m_generation, generation, query = request.comparableQuery,
                    options = m_options, scope = m_conversationScope, projectId = m_projectFilter,
-                   firstScreenOf = m_firstScreen, arranger = m_arranger, firstPreviews](
-                      SearchWorkerContext& context) -> std::optional<WorkspaceSearchAnswer> {
+                   firstScreenOf = m_firstScreen, arranger = m_arranger,
+                   firstPreviews](SearchWorkerContext& context) -> std::optional<Answer> {
         const auto isStale = [&] {
             return current->load() != generation;
         };
         if (isStale())
             return std::nullopt;
-        WorkspaceSearchAnswer answer;
+        Answer answer;
         try {
             FirstScreen firstScreen = firstScreenOf();
             if (scope) {
@@ -521,26 +549,51 @@ void WorkspaceSearchService::runFirstScreenSearch(
         return answer;
     };
 
+    startAnswer(request, AnswerPart::firstScreen, std::move(search));
+}
+
+void WorkspaceSearchService::startAnswer(const Request& request, AnswerPart part,
+                                         AnswerSearch search)
+{
     m_runner->start(this,
-                    [this, request, search = std::move(search)](
+                    [this, request, part, search = std::move(search)](
                         SearchWorkerContext& context) -> SearchRunner::Apply {
-                        std::optional<WorkspaceSearchAnswer> answer = search(context);
+                        std::optional<Answer> answer = search(context);
                         if (!answer)
                             return {};
-                        return [this, request, answer = std::move(*answer)]() mutable {
-                            // Overtaken, or the whole answer is in already.
-                            if (!isCurrent(request.generation) || !m_isSearching)
-                                return;
-                            setDialogResults(std::move(answer.dialogs),
-                                             std::move(answer.excerptRows), request);
-                            m_snippetResults.clear();
-                            m_arrangement = std::move(answer.arrangement);
-                            m_arrangementVersion = m_resultsVersion;
-                            m_resultsComplete = false;
-                            m_isSearching = false;
-                            emit changed();
+                        // Runs on this object's thread; the generation may have moved on meanwhile.
+                        return [this, request, part, answer = std::move(*answer)]() mutable {
+                            applyAnswer(request, part, std::move(answer));
                         };
                     });
+}
+
+void WorkspaceSearchService::applyAnswer(const Request& request, AnswerPart part, Answer answer)
+{
+    if (answer.failed) {
+        applyFailure(request.generation, searchFailedMessage);
+        return;
+    }
+    // Overtaken, or the first screen's hits after the whole answer.
+    if (!isCurrent(request.generation) || (part == AnswerPart::firstScreen && !m_isSearching)) {
+        releaseOnWorker(std::make_shared<const Answer>(std::move(answer)));
+        return;
+    }
+    setDialogResults(std::move(answer.dialogs), std::move(answer.excerptRows), request);
+    // The first screen's answer has no snippets: they come with the whole one.
+    m_snippetResults = std::move(answer.snippets);
+    m_arrangement = std::move(answer.arrangement);
+    m_arrangementVersion = m_resultsVersion;
+    m_resultsComplete = part == AnswerPart::whole;
+    if (part == AnswerPart::whole)
+        m_hasCompletedSearch = true;
+    m_isSearching = false;
+    emit changed();
+}
+
+void WorkspaceSearchService::releaseOnWorker(std::shared_ptr<const void> owned)
+{
+    m_runner->release(std::move(owned));
 }
 
 } // namespace vellora

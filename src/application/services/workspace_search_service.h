@@ -22,6 +22,7 @@ namespace vellora {
 class Clock;
 class ClockTimer;
 class SearchRunner;
+class SearchWorkerContext;
 class TextEditingController;
 
 // What a view makes of an answer's hits, made on the search's worker with the answer: a common
@@ -111,8 +112,20 @@ public:
     // What the arranger made of the results shown now; null when they came otherwise (no
     // arranger, a failed arrangement, the lists emptied or changed since).
     std::shared_ptr<const SearchResultsArrangement> resultsArrangement() const;
+    // Runs on the search's worker with the arrangement of the results shown; it reads only
+    // what it captured. Null: it failed.
+    using ResultsRearranger = std::function<std::shared_ptr<const SearchResultsArrangement>(
+        const SearchResultsArrangement& shown)>;
+    // Organises the results shown again, for a view whose settings or filter changed since:
+    // `rearrange` makes the new arrangement from the one shown on the worker, and it becomes
+    // resultsArrangement() (changed is emitted) unless the results are replaced or a later
+    // call overtakes this one meanwhile. False, and nothing runs, when the results shown have
+    // no arrangement to start from.
+    bool rearrangeResults(ResultsRearranger rearrange);
     // Whether hit `index` of dialogResults() still lacks its preview.
     bool isDialogPreviewPending(int index) const;
+    // Lets what a view made of the results go on the search's worker (see SearchRunner::release).
+    void releaseOnWorker(std::shared_ptr<const void> owned);
     // Asks for the previews of these hits of dialogResults(); the ones in place or already
     // asked for are skipped. They are made on the runner's worker, written into
     // dialogResults() and announced by dialogPreviewsArrived (changed is not emitted).
@@ -152,6 +165,15 @@ private:
         QString comparableQuery;
         QString searchQuery;
     };
+    struct Answer;
+    // The first screen's hits come before the whole answer and never after it.
+    enum class AnswerPart
+    {
+        firstScreen,
+        whole
+    };
+    // Runs on the worker: it reads only what it captured; nothing when it has no answer to give.
+    using AnswerSearch = std::function<std::optional<Answer>(SearchWorkerContext&)>;
 
     void onQueryChanged();
     // Stops the debounce and makes every search still running stale (its answer is dropped);
@@ -163,6 +185,9 @@ private:
     // previews it makes are handed to the whole answer through `firstPreviews`.
     void runFirstScreenSearch(const Request& request,
                               const std::shared_ptr<QHash<QString, QString>>& firstPreviews);
+    // Runs `search` on the worker and applies its answer, unless overtaken meanwhile.
+    void startAnswer(const Request& request, AnswerPart part, AnswerSearch search);
+    void applyAnswer(const Request& request, AnswerPart part, Answer answer);
     void resetToIdle();
     bool isCurrent(quint64 generation) const;
     void applyFailure(quint64 generation, const QString& message);
@@ -196,6 +221,9 @@ private:
     // Belongs to the results of m_arrangementVersion.
     std::shared_ptr<const SearchResultsArrangement> m_arrangement;
     quint64 m_arrangementVersion = 0;
+    // Moves on with every rearrangement asked for and every change of the results; shared with
+    // the rearrangements still to run, which are skipped once it has moved past theirs.
+    std::shared_ptr<std::atomic<quint64>> m_rearrangement;
 
     // Previews on demand: per hit the index row its excerpt comes from (0: in place) and
     // whether it was asked for, the query and options that found the hits, the hits waiting for

@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace vellora::test {
 
@@ -22,6 +25,11 @@ public:
     {}
 
     void start(QObject*, Search search) override { m_pending.push_back(std::move(search)); }
+    // Held until the test lets them go, as a worker busy with a search would.
+    void release(std::shared_ptr<const void> owned) override
+    {
+        m_released.push_back(std::move(owned));
+    }
 
     int pendingCount() const { return int(m_pending.size()); }
 
@@ -47,6 +55,14 @@ public:
             run();
     }
 
+    // Lets go what was handed over for the worker to free, as the worker would.
+    void freeReleased() { m_released.clear(); }
+    bool holdsReleased(const void* object) const
+    {
+        return std::any_of(m_released.begin(), m_released.end(),
+                           [object](const auto& owned) { return owned.get() == object; });
+    }
+
     // Makes the connection unavailable, as a library that cannot be opened.
     void setConnectionFails(bool fails) { m_connectionFails = fails; }
 
@@ -63,6 +79,7 @@ private:
     sql::Connection& m_connection;
     SearchTaskCache m_taskCache;
     std::deque<Search> m_pending;
+    std::vector<std::shared_ptr<const void>> m_released;
     bool m_connectionFails = false;
 };
 

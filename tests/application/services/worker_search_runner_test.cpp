@@ -92,5 +92,28 @@ TEST_F(WorkerSearchRunnerTest, GoesInertOnceItsDatabaseIsDestroyed)
     EXPECT_TRUE(answers.empty());
 }
 
+// An answer to a common word holds tens of thousands of hits: what the receiver lets go is freed
+// on the worker, not on the receiver's thread.
+TEST_F(WorkerSearchRunnerTest, WhatIsReleasedIsFreedOnTheWorker)
+{
+    struct Probe
+    {
+        explicit Probe(std::atomic<QThread*>& where)
+            : freedOn(where)
+        {}
+        ~Probe() { freedOn = QThread::currentThread(); }
+        std::atomic<QThread*>& freedOn;
+    };
+    std::atomic<QThread*> freedOn = nullptr;
+    WorkerSearchRunner runner(*database);
+    runner.release(std::make_shared<const Probe>(freedOn));
+    // The deadline only guards against a hung test.
+    QDeadlineTimer guard(std::chrono::seconds(30));
+    while (!freedOn.load() && !guard.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_NE(freedOn.load(), nullptr);
+    EXPECT_NE(freedOn.load(), QThread::currentThread());
+}
+
 } // namespace
 } // namespace vellora

@@ -381,6 +381,69 @@ TEST_F(WorkspaceSearchServiceTest, PreviewsOfOvertakenHitsAreDropped)
     EXPECT_EQ(service->dialogResults(), repository.searchDialogs(u"login"_s, {}));
 }
 
+// An answer to a common word holds tens of thousands of hits: an answer replaced, emptied away,
+// failed away or overtaken before it shows hands its hits to the worker to free.
+TEST_F(WorkspaceSearchServiceTest, HitsLetGoAreFreedOnTheWorker)
+{
+    // The hits of the first answer, as the worker saw them.
+    QList<DialogSearchResult> observed;
+    service->setResultsArranger(service.get(), [&](const QList<DialogSearchResult>& dialogs,
+                                                   const QList<SnippetSearchResult>&) {
+        if (observed.isEmpty())
+            observed = dialogs;
+        return std::shared_ptr<const SearchResultsArrangement>();
+    });
+    const auto showLogin = [&] {
+        searchFor(u"login"_s);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        {"replaced by a newer answer", showLogin,
+         [&] {
+             searchFor(u"log"_s);
+         }},
+        {"the field emptied", showLogin,
+         [&] {
+             type(QString());
+         }},
+        {"replaced by a failure", showLogin,
+         [&] {
+             runner->setConnectionFails(true);
+             searchFor(u"log"_s);
+             runner->setConnectionFails(false);
+         }},
+        {"overtaken before it shows",
+         [&] {
+             type(u"login"_s);
+             clock.advance(WorkspaceSearchService::debounceMs);
+         },
+         [&] {
+             const SearchRunner::Apply apply = runner->runOnWorker();
+             type(u"logbook"_s);
+             apply();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->clear();
+        runner->runAll();
+        runner->freeReleased();
+        observed.clear();
+        c.before();
+        c.letGo();
+        ASSERT_EQ(observed.size(), 1);
+        EXPECT_NE(keysOf(service->dialogResults()), keysOf(observed));
+        EXPECT_FALSE(observed.isDetached()) << "freed on this thread";
+        runner->freeReleased();
+        EXPECT_TRUE(observed.isDetached());
+    }
+}
+
 TEST_F(WorkspaceSearchServiceTest, SelectionChangesDoNotSearch)
 {
     searchFor(u"login"_s);

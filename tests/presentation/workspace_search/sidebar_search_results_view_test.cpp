@@ -76,6 +76,13 @@ protected:
 
     void loadSummaries() { view->setSummaries(ConversationRepository::readSummaries(db())); }
 
+    // Hits shown when the settings or the summaries change are organised again on the worker.
+    void settle()
+    {
+        runner->runAll();
+        test::drainEvents();
+    }
+
     void searchFor(const QString& text)
     {
         search->queryController().setText(text);
@@ -140,6 +147,7 @@ TEST_F(SearchResultsViewTest, ShowsGroupedHitsUnderHeadingsWithThePromptTextLite
 
     // One project: no project names, and the other project's hit goes.
     view->setSettings({.projectFilterId = u"p1"_s});
+    settle();
     const QStringList oneProject = shownRows();
     EXPECT_EQ(oneProject[0], u"Tasks 2 found"_s);
     EXPECT_TRUE(oneProject.contains(u"Auth [] Fix the login <script>alert(1)</script> flow"_s));
@@ -161,6 +169,7 @@ TEST_F(SearchResultsViewTest, HitsShowTheirOwnFieldsUntilTheSummariesArrive)
 
     db().execute(u"UPDATE conversations SET archived_at = 5 WHERE id = 'c3'"_s, {});
     loadSummaries();
+    settle();
     const SearchTileInputs after =
         view->tileInputsFor(*view->rows().rowOfRevealId(u"workspace-search-dialog:dialog:d1"_s));
     EXPECT_TRUE(after.isPinned);
@@ -383,7 +392,7 @@ TEST_F(ManyResultsViewTest, AnAnswerMakesTheTilesOfTheRowsItShowsOnly)
 // A common word's answer reaches the UI thread organised: the search's worker ties the hits to
 // their tasks, orders and groups them and lays out the rows, so applying it costs the UI thread
 // no work per hit, and it shows what organising it there shows. Settings changed while the
-// search ran are not those it was organised for: the UI thread organises it for the new ones.
+// search ran are not those it was organised for: it is organised again for the new ones.
 TEST_F(ManyResultsViewTest, AnAnswerArrivesOrganisedByTheSearchsWorker)
 {
     db().execute(u"UPDATE conversations SET status = 'DONE', completed_at = updated_at "
@@ -501,6 +510,72 @@ TEST_F(ManyResultsViewTest, TheFirstScreenShowsBeforeTheWholeAnswer)
     }
 }
 
+// A filter or a settings change while a common word's results show organises them again on the
+// search's worker: the UI thread sorts no hit, the rows show as they were until the new order
+// is in, and then what organising them here would show.
+TEST_F(ManyResultsViewTest, AFilterOrSettingsChangeIsOrganisedOnTheWorker)
+{
+    db().execute(u"UPDATE conversations SET status = 'DONE', completed_at = updated_at "
+                 "WHERE CAST(substr(id, 2) AS INTEGER) % 3 = 0"_s,
+                 {});
+    loadSummaries();
+    const std::vector<ConversationSummary> summaries = ConversationRepository::readSummaries(db());
+    searchFor(u"needle"_s);
+    ASSERT_EQ(view->content().dialogCount, 500);
+    const ConversationStatusFilter all = ConversationStatusFilter::all();
+    const ConversationStatusFilter open =
+        ConversationStatusFilter::selected(QStringList{u"OPEN"_s});
+    const SearchResultsSettings grouped{.isStatusGroupingEnabled = true};
+    struct Case
+    {
+        const char* name;
+        SearchResultsSettings settings;
+        ConversationStatusFilter filter;
+    };
+    const Case cases[] = {
+        {"grouped by status", grouped, all},
+        {"open tasks only", grouped, open},
+        {"flat again, every task", {}, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<WorkspaceSearchResultsEntry> before = view->content().entries;
+        const quint64 sorted = workspace_search_results_organizer::keyedRecordsSortedCount();
+        view->setSettings(c.settings);
+        search->setConversationStatusFilter(c.filter);
+        test::drainEvents();
+        EXPECT_EQ(workspace_search_results_organizer::keyedRecordsSortedCount(), sorted);
+        EXPECT_EQ(view->content().entries, before);
+
+        runner->runAll();
+        test::drainEvents();
+        const SearchResultsContent expected = SearchResultsContent::resolve(
+            c.settings, c.filter, search->dialogResults(), search->snippetResults(), summaries);
+        EXPECT_EQ(view->content().entries, expected.entries);
+        EXPECT_EQ(view->content().tasks, expected.tasks);
+        EXPECT_EQ(view->content().dialogCount, expected.dialogCount);
+    }
+}
+
+// The results shown go to the worker to be freed when the field is emptied or a new answer
+// replaces them: a common word's results hold tens of thousands of hits.
+TEST_F(ManyResultsViewTest, TheResultsShownAreFreedOnTheWorker)
+{
+    loadSummaries();
+    for (const QString& next : {u"common"_s, QString()}) {
+        SCOPED_TRACE(next.toStdString());
+        searchFor(u"needle"_s);
+        ASSERT_EQ(view->content().dialogCount, 500);
+        runner->freeReleased();
+        const SearchResultsContent* shown = &view->content();
+        const SearchResultsRows* shownRows = &view->rows();
+        searchFor(next);
+        ASSERT_NE(&view->content(), shown);
+        EXPECT_TRUE(runner->holdsReleased(shown));
+        EXPECT_TRUE(runner->holdsReleased(shownRows));
+    }
+}
+
 // The tasks' summaries are shared by the hits once per set of summaries: the next answers tie
 // their hits to them without a copy, until the summaries or the project change.
 TEST_F(ManyResultsViewTest, AnswersShareTheTasksMadeOnceForTheSummaries)
@@ -515,10 +590,12 @@ TEST_F(ManyResultsViewTest, AnswersShareTheTasksMadeOnceForTheSummaries)
     EXPECT_EQ(SearchResultsTasks::madeCount(), first) << "two answers";
 
     loadSummaries();
+    settle();
     EXPECT_EQ(SearchResultsTasks::madeCount(), first + 1) << "new summaries";
     SearchResultsSettings otherProject;
     otherProject.projectFilterId = u"p2"_s;
     view->setSettings(otherProject);
+    settle();
     EXPECT_EQ(SearchResultsTasks::madeCount(), first + 2) << "another project";
     EXPECT_FALSE(view->content().hasResults()) << "p2 holds none of the hits' tasks";
 }

@@ -100,19 +100,20 @@ public:
        std::shared_ptr<const SearchResultsTaskSource> tasks,
        const QList<DialogSearchResult>& dialogs, const QList<SnippetSearchResult>& snippets)
     {
-        auto arranged = std::make_shared<ArrangedResults>();
         // The hits get a list of their own: the search writes the previews that arrive later
         // into its list, which would otherwise copy every hit on the UI thread at the first one.
-        const QList<DialogSearchResult> ownDialogs(dialogs.cbegin(), dialogs.cend());
-        arranged->m_content =
-            std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
-                settings, statusFilter, ownDialogs, snippets,
-                tasks && !dialogs.isEmpty() ? &tasks->tasks() : nullptr));
-        arranged->m_rows = std::make_shared<const SearchResultsRows>(arranged->m_content);
-        arranged->m_settings = settings;
-        arranged->m_statusFilter = statusFilter;
-        arranged->m_tasks = std::move(tasks);
-        return arranged;
+        return arrangedAmong(settings, statusFilter, std::move(tasks),
+                             QList<DialogSearchResult>(dialogs.cbegin(), dialogs.cend()), snippets);
+    }
+
+    // The same hits organised for other settings or another filter, sharing their list with
+    // this arrangement (nothing writes into it).
+    std::shared_ptr<const ArrangedResults>
+    rearranged(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+               std::shared_ptr<const SearchResultsTaskSource> tasks) const
+    {
+        return arrangedAmong(settings, statusFilter, std::move(tasks), m_content->dialogResults,
+                             m_content->snippetResults);
     }
 
     bool isFor(const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
@@ -124,6 +125,23 @@ public:
     const std::shared_ptr<const SearchResultsRows>& rows() const { return m_rows; }
 
 private:
+    static std::shared_ptr<const ArrangedResults> arrangedAmong(
+        const SearchResultsSettings& settings, const ConversationStatusFilter& statusFilter,
+        std::shared_ptr<const SearchResultsTaskSource> tasks,
+        const QList<DialogSearchResult>& ownDialogs, const QList<SnippetSearchResult>& snippets)
+    {
+        auto arranged = std::make_shared<ArrangedResults>();
+        arranged->m_content =
+            std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
+                settings, statusFilter, ownDialogs, snippets,
+                tasks && !ownDialogs.isEmpty() ? &tasks->tasks() : nullptr));
+        arranged->m_rows = std::make_shared<const SearchResultsRows>(arranged->m_content);
+        arranged->m_settings = settings;
+        arranged->m_statusFilter = statusFilter;
+        arranged->m_tasks = std::move(tasks);
+        return arranged;
+    }
+
     SearchResultsSettings m_settings;
     ConversationStatusFilter m_statusFilter = ConversationStatusFilter::all();
     std::shared_ptr<const SearchResultsTaskSource> m_tasks;
@@ -342,16 +360,28 @@ void SidebarSearchResultsView::resolve()
     const std::shared_ptr<const SearchResultsTaskSource> tasks = taskSource();
     const std::shared_ptr<const SearchResultsArrangement> arrangement =
         m_search.resultsArrangement();
-    if (const auto* arranged = dynamic_cast<const ArrangedResults*>(arrangement.get());
-        arranged && arranged->isFor(m_settings, m_search.statusFilter(), tasks)) {
-        m_content = arranged->content();
-        m_rows = arranged->rows();
+    const auto* arranged = dynamic_cast<const ArrangedResults*>(arrangement.get());
+    if (arranged && arranged->isFor(m_settings, m_search.statusFilter(), tasks)) {
+        showResults(arranged->content(), arranged->rows());
+    } else if (arranged &&
+               m_search.rearrangeResults([settings = m_settings,
+                                          statusFilter = m_search.statusFilter(),
+                                          tasks](const SearchResultsArrangement& shown)
+                                             -> std::shared_ptr<const SearchResultsArrangement> {
+                   const auto* before = dynamic_cast<const ArrangedResults*>(&shown);
+                   return before ? before->rearranged(settings, statusFilter, tasks) : nullptr;
+               })) {
+        // Organised for other settings or another filter: a common word's hits are organised
+        // again on the search's worker, and show as they were until then.
+        showResults(arranged->content(), arranged->rows());
     } else {
-        m_content = std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
-            m_settings, m_search.statusFilter(), m_search.dialogResults(),
-            m_search.snippetResults(),
-            tasks && m_search.dialogResultCount() > 0 ? &tasks->tasks() : nullptr));
-        m_rows = std::make_shared<const SearchResultsRows>(m_content);
+        auto content =
+            std::make_shared<const SearchResultsContent>(SearchResultsContent::resolveAmong(
+                m_settings, m_search.statusFilter(), m_search.dialogResults(),
+                m_search.snippetResults(),
+                tasks && m_search.dialogResultCount() > 0 ? &tasks->tasks() : nullptr));
+        auto rows = std::make_shared<const SearchResultsRows>(content);
+        showResults(std::move(content), std::move(rows));
     }
     reportQuickSearchScope();
     // Find-in-view searches every result's text: the previews not made yet are asked for.
@@ -371,6 +401,15 @@ void SidebarSearchResultsView::resolve()
     m_state = State::results;
     m_stack->setCurrentWidget(m_list);
     m_list->childrenChanged();
+}
+
+void SidebarSearchResultsView::showResults(std::shared_ptr<const SearchResultsContent> content,
+                                           std::shared_ptr<const SearchResultsRows> rows)
+{
+    // The results shown until now may hold tens of thousands of hits: freeing them here would
+    // stall the window.
+    m_search.releaseOnWorker(std::exchange(m_rows, std::move(rows)));
+    m_search.releaseOnWorker(std::exchange(m_content, std::move(content)));
 }
 
 void SidebarSearchResultsView::updateResultsArranger()

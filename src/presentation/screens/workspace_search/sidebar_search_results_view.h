@@ -120,6 +120,8 @@ private:
     // Hands the search what it needs to organise the next answers on its worker as this view
     // would now.
     void updateResultsArranger();
+    void showResults(std::shared_ptr<const SearchResultsContent> content,
+                     std::shared_ptr<const SearchResultsRows> rows);
     // The tasks the hits are tied to; null while the summaries are not loaded.
     std::shared_ptr<const SearchResultsTaskSource> taskSource();
     void rebindRows();
