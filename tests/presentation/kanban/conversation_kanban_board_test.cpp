@@ -8,6 +8,7 @@
 #include "presentation/kanban/kanban_hover_hint.h"
 #include "presentation/kanban/kanban_toolbar.h"
 
+#include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 #include "presentation/widgets/text_measurement.h"
@@ -429,6 +430,36 @@ TEST_F(ConversationKanbanBoardTest, CardsColumnsAndTheToolbarCastShadows)
     const AppShadow hovered = plain->shownLook().shadows.front();
     EXPECT_EQ(hovered.offset, QPointF(0, 10));
     EXPECT_EQ(hovered.blurRadius, 18);
+}
+
+TEST_F(ConversationKanbanBoardTest, AFilterChangeDrawsNoShadowAgain)
+{
+    show(1200, State({.lastSelectedConversationId = u"o2"_s}));
+    QImage frame(board->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto render = [&] {
+        settle();
+        frame.fill(Qt::transparent);
+        board->render(&frame);
+        return softShadowRenderCount();
+    };
+    // The first frame draws each look and size once: the cards, the columns, the toolbar.
+    const quint64 first = render();
+    const QImage firstFrame = frame.copy();
+    // Every card of the fixture has the same size, and the columns and the toolbar keep theirs.
+    const quint64 again = render();
+    board->setInputs(
+        {.conversations = tasks,
+         .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+         .viewState = board->viewState().copyWith(
+             {.statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s})})});
+    render();
+    board->setInputs({.conversations = tasks,
+                      .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                      .viewState = board->viewState().copyWith(
+                          {.statusFilter = ConversationStatusFilter::all()})});
+    EXPECT_EQ(render(), first);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(frame, firstFrame);
 }
 
 TEST_F(ConversationKanbanBoardTest, AnIdleCardsSavedTimeMovesOnWithTheMinute)
