@@ -241,6 +241,29 @@ TEST_F(ConversationKanbanBoardTest, AFilterChangeFindsNoCompletionDayAgain)
     EXPECT_EQ(column(u"DONE"_s).model().activeDateGroupIds().size(), 4u);
 }
 
+TEST_F(ConversationKanbanBoardTest, FilterAndGroupingChangesSortNoTasksAgain)
+{
+    show(1200);
+    const quint64 shown = conversation_kanban_organizer::sortCount();
+    const auto change = [&](const State::Changes& changes) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(changes)});
+        settle();
+    };
+    change({.statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s})});
+    change({.statusFilter = ConversationStatusFilter::all()});
+    change({.groupingMode = Grouping::priority});
+    change({.orderMode = Order::secondaryGrouping});
+    EXPECT_EQ(conversation_kanban_organizer::sortCount(), shown);
+    EXPECT_EQ(column(u"priority-5"_s).model().column().count, 20);
+
+    // Another list of tasks is sorted again.
+    tasks = std::make_shared<std::vector<ConversationSummary>>(*tasks);
+    change({.groupingMode = Grouping::status});
+    EXPECT_GT(conversation_kanban_organizer::sortCount(), shown);
+}
+
 TEST_F(ConversationKanbanBoardTest, CollapseAllSetsTheNonEmptySectionsAndReportsEvenUnchanged)
 {
     show(1200, State({.orderMode = Order::secondaryGrouping}));
