@@ -380,6 +380,30 @@ TEST_F(ConversationKanbanBoardTest, TheBubbleShowsAfter350MsAndLetsClicksThrough
     EXPECT_EQ(card->hoverHint().bubble(), nullptr);
 }
 
+TEST_F(ConversationKanbanBoardTest, ARebindWorksOutNoBubbleTextUntilItShows)
+{
+    show(1200);
+    // Every task was saved just now: nothing on the cards reads the time zone.
+    const quint64 before = localDateTimeCount();
+    for (const QStringList& statuses : {QStringList{u"DONE"_s}, QStringList{u"OPEN"_s}}) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(
+                              {.statusFilter = ConversationStatusFilter::selected(statuses)})});
+        settle();
+    }
+    EXPECT_EQ(localDateTimeCount(), before);
+
+    // The bubble still tells the task its card shows now.
+    auto* card = builtRow<ConversationKanbanCard>(u"conversationKanbanCard-o1"_s);
+    ASSERT_NE(card, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(card, &enter);
+    clock.advance(KanbanHoverHint::showDelayMs);
+    ASSERT_NE(card->hoverHint().bubble(), nullptr);
+    EXPECT_TRUE(card->hoverHint().bubble()->text().startsWith(u"Task o1\nSaved "_s));
+}
+
 TEST_F(ConversationKanbanBoardTest, HoverTintsOverAShortMoveAndTheSelectedCardStaysNeutral)
 {
     show(1200, State({.lastSelectedConversationId = u"o2"_s}));
