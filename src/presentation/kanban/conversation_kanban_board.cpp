@@ -163,9 +163,10 @@ void ConversationKanbanBoard::rebuild()
                                   .query = m_viewState.query()},
         m_inputs.searchTexts.get());
     m_completionDays->followSystemTimeZone();
-    m_board = conversation_kanban_organizer::build(filtered.matchingConversations,
-                                                   m_viewState.groupingMode(),
-                                                   m_viewState.orderMode(), m_completionDays.get());
+    m_taskOrder.follow(m_inputs.conversations);
+    m_board = conversation_kanban_organizer::build(
+        filtered.matchingConversations, m_viewState.groupingMode(), m_viewState.orderMode(),
+        m_completionDays.get(), &m_taskOrder);
 
     // The selected option: the one of the selected project, else all projects.
     const auto selectedOption =

@@ -125,6 +125,8 @@ private:
     ConversationKanbanBoardData m_board;
     // The local days of the done tasks, kept from build to build.
     std::unique_ptr<CompletionDayMemo> m_completionDays;
+    // The library's tasks in order, kept from build to build while the list is the same.
+    ConversationKanbanTaskOrder m_taskOrder;
 
     SidebarProjectPickerController m_projectPickerController;
     ConversationStatusFilterPickerController m_statusFilterPickerController;

@@ -106,6 +106,8 @@ ConversationKanbanCard::ConversationKanbanCard(Clock& clock, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    m_hint->setMessage(
+        [this] { return conversationKanbanCardHintText(m_conversation, m_clock.nowMs()); });
 }
 
 ConversationKanbanCard::~ConversationKanbanCard() = default;
@@ -176,13 +178,11 @@ void ConversationKanbanCard::setConversation(const ConversationSummary& conversa
     updateLook(sameTask);
     setObjectName(QStringLiteral("conversationKanbanCard-") + conversation.id);
     setText(conversation.explicitTitleOrFallback());
-    m_hint->setMessage(conversationKanbanCardHintText(conversation, m_clock.nowMs()));
     update();
 }
 
 void ConversationKanbanCard::refreshTime()
 {
-    m_hint->setMessage(conversationKanbanCardHintText(m_conversation, m_clock.nowMs()));
     update();
 }
 

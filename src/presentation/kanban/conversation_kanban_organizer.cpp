@@ -7,6 +7,8 @@
 #include "presentation/screens/workspace_sidebar/conversation_separator_labels.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <map>
 
 namespace vellora {
@@ -32,6 +34,8 @@ namespace {
 
 using Tasks = std::vector<const ConversationSummary*>;
 
+std::atomic<quint64> sorts{0};
+
 const QString recentActivityKey = QStringLiteral("recent-activity");
 const QString recentActivityLabel = QStringLiteral("Recent activity");
 
@@ -48,8 +52,9 @@ int compareTitles(const ConversationSummary& a, const ConversationSummary& b)
     return QStringView(left).compare(QStringView(right), Qt::CaseSensitive);
 }
 
-Tasks sorted(Tasks tasks, SortKey key)
+Tasks sortedAnew(Tasks tasks, SortKey key)
 {
+    sorts.fetch_add(1, std::memory_order_relaxed);
     std::stable_sort(tasks.begin(), tasks.end(),
                      [key](const ConversationSummary* a, const ConversationSummary* b) {
                          return comesBefore(*a, *b, key);
@@ -57,18 +62,40 @@ Tasks sorted(Tasks tasks, SortKey key)
     return tasks;
 }
 
+// Puts tasks in order: from the kept order when there is one that holds them, else sorted.
+class Sorter
+{
+public:
+    explicit Sorter(const ConversationKanbanTaskOrder* kept)
+        : m_kept(kept)
+    {}
+
+    Tasks operator()(Tasks tasks, SortKey key) const
+    {
+        if (m_kept) {
+            if (std::optional<Tasks> ordered = m_kept->ordered(tasks, key))
+                return std::move(*ordered);
+        }
+        return sortedAnew(std::move(tasks), key);
+    }
+
+private:
+    const ConversationKanbanTaskOrder* m_kept;
+};
+
 std::vector<ConversationKanbanSectionEntryData> taskEntries(const Tasks& tasks)
 {
     return {tasks.begin(), tasks.end()};
 }
 
-ConversationKanbanSectionData recentActivitySection(const Tasks& tasks)
+ConversationKanbanSectionData recentActivitySection(const Tasks& tasks, const Sorter& sorted)
 {
     return {recentActivityKey, recentActivityLabel,
             taskEntries(sorted(tasks, SortKey::recentActivity))};
 }
 
-ConversationKanbanSectionData doneDaySection(const Tasks& tasks, CompletionDayMemo& days)
+ConversationKanbanSectionData doneDaySection(const Tasks& tasks, CompletionDayMemo& days,
+                                             const Sorter& sorted)
 {
     std::vector<ConversationKanbanSectionEntryData> groups;
     std::map<QString, int> groupsPerDay;
@@ -92,7 +119,8 @@ ConversationKanbanSectionData doneDaySection(const Tasks& tasks, CompletionDayMe
     return {recentActivityKey, recentActivityLabel, std::move(groups)};
 }
 
-std::vector<ConversationKanbanSectionData> prioritySections(const Tasks& tasks)
+std::vector<ConversationKanbanSectionData> prioritySections(const Tasks& tasks,
+                                                            const Sorter& sorted)
 {
     std::vector<ConversationKanbanSectionData> sections;
     for (int priority = ConversationPriority::maxValue; priority >= ConversationPriority::minValue;
@@ -108,7 +136,7 @@ std::vector<ConversationKanbanSectionData> prioritySections(const Tasks& tasks)
     return sections;
 }
 
-std::vector<ConversationKanbanSectionData> statusSections(const Tasks& tasks)
+std::vector<ConversationKanbanSectionData> statusSections(const Tasks& tasks, const Sorter& sorted)
 {
     std::vector<ConversationKanbanSectionData> sections;
     for (const QString& status : DialogStatus::all()) {
@@ -122,8 +150,10 @@ std::vector<ConversationKanbanSectionData> statusSections(const Tasks& tasks)
     return sections;
 }
 
-std::vector<ConversationKanbanColumnData>
-statusColumns(const Tasks& tasks, ConversationKanbanOrderMode order, CompletionDayMemo& days)
+std::vector<ConversationKanbanColumnData> statusColumns(const Tasks& tasks,
+                                                        ConversationKanbanOrderMode order,
+                                                        CompletionDayMemo& days,
+                                                        const Sorter& sorted)
 {
     std::vector<ConversationKanbanColumnData> columns;
     for (const QString& status : DialogStatus::all()) {
@@ -136,18 +166,18 @@ statusColumns(const Tasks& tasks, ConversationKanbanOrderMode order, CompletionD
                                             .count = static_cast<int>(group.size()),
                                             .sections = {}};
         if (order == ConversationKanbanOrderMode::secondaryGrouping)
-            column.sections = prioritySections(group);
+            column.sections = prioritySections(group, sorted);
         else if (status == DialogStatus::done)
-            column.sections.push_back(doneDaySection(group, days));
+            column.sections.push_back(doneDaySection(group, days, sorted));
         else
-            column.sections.push_back(recentActivitySection(group));
+            column.sections.push_back(recentActivitySection(group, sorted));
         columns.push_back(std::move(column));
     }
     return columns;
 }
 
-std::vector<ConversationKanbanColumnData> priorityColumns(const Tasks& tasks,
-                                                          ConversationKanbanOrderMode order)
+std::vector<ConversationKanbanColumnData>
+priorityColumns(const Tasks& tasks, ConversationKanbanOrderMode order, const Sorter& sorted)
 {
     std::vector<ConversationKanbanColumnData> columns;
     for (int priority = ConversationPriority::maxValue; priority >= ConversationPriority::minValue;
@@ -162,9 +192,9 @@ std::vector<ConversationKanbanColumnData> priorityColumns(const Tasks& tasks,
                                             .count = static_cast<int>(group.size()),
                                             .sections = {}};
         if (order == ConversationKanbanOrderMode::secondaryGrouping)
-            column.sections = statusSections(group);
+            column.sections = statusSections(group, sorted);
         else
-            column.sections.push_back(recentActivitySection(group));
+            column.sections.push_back(recentActivitySection(group, sorted));
         columns.push_back(std::move(column));
     }
     return columns;
@@ -200,19 +230,80 @@ bool comesBefore(const ConversationSummary& a, const ConversationSummary& b, Sor
 
 ConversationKanbanBoardData build(const std::vector<const ConversationSummary*>& tasks,
                                   ConversationKanbanGroupingMode grouping,
-                                  ConversationKanbanOrderMode order, CompletionDayMemo* days)
+                                  ConversationKanbanOrderMode order, CompletionDayMemo* days,
+                                  const ConversationKanbanTaskOrder* kept)
 {
     CompletionDayMemo ownDays;
+    const Sorter sorted(kept);
     return ConversationKanbanBoardData{
         .usesSecondaryGrouping = order == ConversationKanbanOrderMode::secondaryGrouping,
         .columns = grouping == ConversationKanbanGroupingMode::status
-                       ? statusColumns(tasks, order, days ? *days : ownDays)
-                       : priorityColumns(tasks, order),
+                       ? statusColumns(tasks, order, days ? *days : ownDays, sorted)
+                       : priorityColumns(tasks, order, sorted),
         .totalCount = static_cast<int>(tasks.size()),
     };
 }
 
+quint64 sortCount()
+{
+    return sorts.load(std::memory_order_relaxed);
+}
+
 } // namespace conversation_kanban_organizer
+
+void ConversationKanbanTaskOrder::follow(
+    std::shared_ptr<const std::vector<ConversationSummary>> tasks)
+{
+    if (tasks == m_tasks)
+        return;
+    m_tasks = std::move(tasks);
+    m_byActivity.clear();
+    m_byCompletion.clear();
+}
+
+const std::vector<const ConversationSummary*>&
+ConversationKanbanTaskOrder::orderBy(conversation_kanban_organizer::SortKey key) const
+{
+    // Only the done column is ordered by completion.
+    const bool byCompletion = key == conversation_kanban_organizer::SortKey::completion;
+    auto& order = byCompletion ? m_byCompletion : m_byActivity;
+    if (order.empty() && m_tasks && !m_tasks->empty()) {
+        for (const ConversationSummary& task : *m_tasks) {
+            if (!byCompletion || task.status == DialogStatus::done)
+                order.push_back(&task);
+        }
+        order = conversation_kanban_organizer::sortedAnew(std::move(order), key);
+    }
+    return order;
+}
+
+std::optional<std::vector<const ConversationSummary*>>
+ConversationKanbanTaskOrder::ordered(const std::vector<const ConversationSummary*>& tasks,
+                                     conversation_kanban_organizer::SortKey key) const
+{
+    if (!m_tasks)
+        return std::nullopt;
+    // Which of the list's tasks are asked for, by their place in the list.
+    const ConversationSummary* first = m_tasks->data();
+    const ConversationSummary* end = first + m_tasks->size();
+    const std::less<const ConversationSummary*> before;
+    std::vector<bool> asked(m_tasks->size(), false);
+    for (const ConversationSummary* task : tasks) {
+        if (before(task, first) || !before(task, end))
+            return std::nullopt;
+        asked[size_t(task - first)] = true;
+    }
+    std::vector<const ConversationSummary*> result;
+    result.reserve(tasks.size());
+    for (const ConversationSummary* task : orderBy(key)) {
+        if (asked[size_t(task - first)])
+            result.push_back(task);
+    }
+    // A task the order leaves out, or one asked for twice, is sorted with the rest.
+    if (result.size() != tasks.size())
+        return std::nullopt;
+    return result;
+}
 
 QString conversationKanbanOrderModeLabel(ConversationKanbanOrderMode order,
                                          ConversationKanbanGroupingMode grouping)

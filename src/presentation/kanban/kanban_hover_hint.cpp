@@ -69,10 +69,13 @@ bool KanbanHoverHint::eventFilter(QObject* watched, QEvent* event)
 
 void KanbanHoverHint::show()
 {
-    if (m_bubble || !m_target.isVisible() || m_message.isEmpty())
+    if (m_bubble || !m_target.isVisible() || !m_message)
+        return;
+    const QString message = m_message();
+    if (message.isEmpty())
         return;
     QWidget* window = m_target.window();
-    m_bubble = new QLabel(m_message, window);
+    m_bubble = new QLabel(message, window);
     m_bubble->setObjectName(QStringLiteral("kanbanConversationHoverHint"));
     // Task titles and project names come from the library: never markup.
     m_bubble->setTextFormat(Qt::PlainText);

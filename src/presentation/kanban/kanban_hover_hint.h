@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -30,7 +31,9 @@ public:
     KanbanHoverHint(QWidget& target, Clock& clock);
     ~KanbanHoverHint() override;
 
-    void setMessage(const QString& message) { m_message = message; }
+    // The bubble's text, read when it shows: a board rebinds hundreds of cards a change, and
+    // hardly ever shows one's bubble.
+    void setMessage(std::function<QString()> message) { m_message = std::move(message); }
     void setTheme(const AppThemeData& theme);
     // Waiting or shown → idle, as when the pointer leaves.
     void dismiss();
@@ -47,7 +50,7 @@ private:
 
     QWidget& m_target;
     std::unique_ptr<ClockTimer> m_timer;
-    QString m_message;
+    std::function<QString()> m_message;
     QString m_styleSheet;
     QPointer<QLabel> m_bubble;
 };

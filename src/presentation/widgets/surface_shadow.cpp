@@ -64,7 +64,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF surface =
             QRectF(QPointF(m_margins.left(), m_margins.top()), m_surface->size()) - m_inset;
-        paintSoftShadows(painter, surface, m_cornerRadius, m_shadows);
+        paintKeptSoftShadows(painter, size(), surface, m_cornerRadius, m_shadows);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "presentation/kanban/kanban_hover_hint.h"
 #include "presentation/kanban/kanban_toolbar.h"
 
+#include "presentation/theme/app_soft_shadows.h"
 #include "presentation/theme/app_theme_catalog.h"
 #include "presentation/widgets/exact_extent_list_view.h"
 #include "presentation/widgets/text_measurement.h"
@@ -240,6 +241,29 @@ TEST_F(ConversationKanbanBoardTest, AFilterChangeFindsNoCompletionDayAgain)
     EXPECT_EQ(column(u"DONE"_s).model().activeDateGroupIds().size(), 4u);
 }
 
+TEST_F(ConversationKanbanBoardTest, FilterAndGroupingChangesSortNoTasksAgain)
+{
+    show(1200);
+    const quint64 shown = conversation_kanban_organizer::sortCount();
+    const auto change = [&](const State::Changes& changes) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(changes)});
+        settle();
+    };
+    change({.statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s})});
+    change({.statusFilter = ConversationStatusFilter::all()});
+    change({.groupingMode = Grouping::priority});
+    change({.orderMode = Order::secondaryGrouping});
+    EXPECT_EQ(conversation_kanban_organizer::sortCount(), shown);
+    EXPECT_EQ(column(u"priority-5"_s).model().column().count, 20);
+
+    // Another list of tasks is sorted again.
+    tasks = std::make_shared<std::vector<ConversationSummary>>(*tasks);
+    change({.groupingMode = Grouping::status});
+    EXPECT_GT(conversation_kanban_organizer::sortCount(), shown);
+}
+
 TEST_F(ConversationKanbanBoardTest, CollapseAllSetsTheNonEmptySectionsAndReportsEvenUnchanged)
 {
     show(1200, State({.orderMode = Order::secondaryGrouping}));
@@ -356,6 +380,30 @@ TEST_F(ConversationKanbanBoardTest, TheBubbleShowsAfter350MsAndLetsClicksThrough
     EXPECT_EQ(card->hoverHint().bubble(), nullptr);
 }
 
+TEST_F(ConversationKanbanBoardTest, ARebindWorksOutNoBubbleTextUntilItShows)
+{
+    show(1200);
+    // Every task was saved just now: nothing on the cards reads the time zone.
+    const quint64 before = localDateTimeCount();
+    for (const QStringList& statuses : {QStringList{u"DONE"_s}, QStringList{u"OPEN"_s}}) {
+        board->setInputs({.conversations = tasks,
+                          .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                          .viewState = board->viewState().copyWith(
+                              {.statusFilter = ConversationStatusFilter::selected(statuses)})});
+        settle();
+    }
+    EXPECT_EQ(localDateTimeCount(), before);
+
+    // The bubble still tells the task its card shows now.
+    auto* card = builtRow<ConversationKanbanCard>(u"conversationKanbanCard-o1"_s);
+    ASSERT_NE(card, nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(card, &enter);
+    clock.advance(KanbanHoverHint::showDelayMs);
+    ASSERT_NE(card->hoverHint().bubble(), nullptr);
+    EXPECT_TRUE(card->hoverHint().bubble()->text().startsWith(u"Task o1\nSaved "_s));
+}
+
 TEST_F(ConversationKanbanBoardTest, HoverTintsOverAShortMoveAndTheSelectedCardStaysNeutral)
 {
     show(1200, State({.lastSelectedConversationId = u"o2"_s}));
@@ -429,6 +477,36 @@ TEST_F(ConversationKanbanBoardTest, CardsColumnsAndTheToolbarCastShadows)
     const AppShadow hovered = plain->shownLook().shadows.front();
     EXPECT_EQ(hovered.offset, QPointF(0, 10));
     EXPECT_EQ(hovered.blurRadius, 18);
+}
+
+TEST_F(ConversationKanbanBoardTest, AFilterChangeDrawsNoShadowAgain)
+{
+    show(1200, State({.lastSelectedConversationId = u"o2"_s}));
+    QImage frame(board->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto render = [&] {
+        settle();
+        frame.fill(Qt::transparent);
+        board->render(&frame);
+        return softShadowRenderCount();
+    };
+    // The first frame draws each look and size once: the cards, the columns, the toolbar.
+    const quint64 first = render();
+    const QImage firstFrame = frame.copy();
+    // Every card of the fixture has the same size, and the columns and the toolbar keep theirs.
+    const quint64 again = render();
+    board->setInputs(
+        {.conversations = tasks,
+         .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+         .viewState = board->viewState().copyWith(
+             {.statusFilter = ConversationStatusFilter::selected(QStringList{u"DONE"_s})})});
+    render();
+    board->setInputs({.conversations = tasks,
+                      .searchTexts = std::make_shared<ConversationKanbanSearchTexts>(*tasks),
+                      .viewState = board->viewState().copyWith(
+                          {.statusFilter = ConversationStatusFilter::all()})});
+    EXPECT_EQ(render(), first);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(frame, firstFrame);
 }
 
 TEST_F(ConversationKanbanBoardTest, AnIdleCardsSavedTimeMovesOnWithTheMinute)

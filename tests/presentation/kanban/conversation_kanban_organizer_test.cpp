@@ -323,6 +323,77 @@ TEST(ConversationKanbanOrganizerTest, GroupsDoneTasksByLocalCompletionDay)
         EXPECT_TRUE(std::holds_alternative<const ConversationSummary*>(entry));
 }
 
+// Every column's sections and groups, with their tasks in order.
+QStringList layoutOf(const ConversationKanbanBoardData& board)
+{
+    QStringList layout;
+    for (const ConversationKanbanColumnData& column : board.columns) {
+        for (const ConversationKanbanSectionData& section : column.sections) {
+            QString groups;
+            for (const auto& entry : section.entries) {
+                if (const auto* group = std::get_if<ConversationKanbanDateGroupEntryData>(&entry))
+                    groups += group->headerKey + u' ';
+            }
+            layout.append(column.key + u'/' + section.key + u": " + groups +
+                          idsOf(section).join(u','));
+        }
+    }
+    return layout;
+}
+
+TEST(ConversationKanbanOrganizerTest, AKeptOrderBuildsWhatSortingBuildsWithoutSortingAgain)
+{
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    // Ties on every rule but the last, in every status and priority, some pinned, some done on
+    // the same days.
+    const QStringList statuses{u"DRAFT"_s, u"OPEN"_s, u"EXECUTING"_s, u"DONE"_s, u"REJECTED"_s};
+    auto tasks = std::make_shared<std::vector<ConversationSummary>>();
+    for (int i = 0; i < 90; ++i) {
+        ConversationSummary t = task(u"t"_s + QString::number(i), statuses[i % 5]);
+        t.pinned = i % 11 == 0;
+        t.priority = 1 + i % 7;
+        t.lastActivityAt = at("2024-03-01T10:00:00") + (i % 4) * 3'600'000;
+        t.updatedAt = 1000 + i % 3;
+        t.completedAt = at("2024-02-01T10:00:00") + (i % 6) * 43'200'000;
+        t.rawTitle = i % 2 ? u"Same"_s : u"other "_s + QString::number(i % 9);
+        tasks->push_back(t);
+    }
+    ConversationKanbanTaskOrder kept;
+    kept.follow(tasks);
+    const std::vector<const ConversationSummary*> all = pointersTo(*tasks);
+    std::vector<const ConversationSummary*> some;
+    for (size_t i = 0; i < all.size(); i += 3)
+        some.push_back(all[i]);
+    // A task of another list is sorted with the rest.
+    const ConversationSummary stranger = task(u"stranger"_s);
+    std::vector<const ConversationSummary*> withStranger = some;
+    withStranger.push_back(&stranger);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        quint64 keptSorts = 0;
+        for (const Grouping grouping : {Grouping::status, Grouping::priority}) {
+            for (const Order order : {Order::recentActivity, Order::secondaryGrouping}) {
+                for (const std::vector<const ConversationSummary*>* subset :
+                     {&all, &std::as_const(some)}) {
+                    const QStringList sorted = layoutOf(organizer::build(*subset, grouping, order));
+                    const quint64 before = organizer::sortCount();
+                    const QStringList fromKept =
+                        layoutOf(organizer::build(*subset, grouping, order, nullptr, &kept));
+                    keptSorts += organizer::sortCount() - before;
+                    EXPECT_EQ(fromKept, sorted);
+                }
+            }
+        }
+        // The list sorted once by activity and once by completion, then never again.
+        EXPECT_EQ(keptSorts, round == 0 ? 2u : 0u);
+        EXPECT_EQ(
+            layoutOf(organizer::build(withStranger, Grouping::status, Order::recentActivity,
+                                      nullptr, &kept)),
+            layoutOf(organizer::build(withStranger, Grouping::status, Order::recentActivity)));
+    }
+}
+
 TEST(ConversationKanbanOrganizerTest, NamesTheOrderModeByTheSectionsDimension)
 {
     EXPECT_EQ(conversationKanbanOrderModeLabel(Order::recentActivity, Grouping::priority),
