@@ -202,6 +202,28 @@ TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
     EXPECT_FALSE(service.composerSaveState() == ComposerSaveState::pending);
 }
 
+TEST_F(EditorAutosaveTest, SavesOfALargePromptConvertOnlyTheTypedTextForTheDatabase)
+{
+    QString large;
+    while (large.size() < 200'000)
+        large += u"A line of a long prompt, with é and ✓ and 😀.\n"_s;
+    addServerKnownDialog(u"d1"_s, u"c1"_s, large);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    settleWithWorker();
+    type(u" one"_s);
+    clock.advance(400);
+
+    const qsizetype converted = db().largeTextUnitsConverted();
+    for (const QString& typed : {u" two"_s, u" three"_s}) {
+        type(typed);
+        clock.advance(400);
+    }
+    EXPECT_LE(db().largeTextUnitsConverted() - converted, 16);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, large + u" one two three"_s);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+}
+
 TEST_F(EditorAutosaveTest, TheOpenPromptIsFollowedWithoutReadingItsTextOnTheWindowsThread)
 {
     addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
