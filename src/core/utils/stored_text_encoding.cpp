@@ -1,5 +1,7 @@
 #include "core/utils/stored_text_encoding.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vellora {
@@ -45,7 +47,128 @@ std::size_t nextEncodedSurrogate(std::string_view bytes, std::size_t from)
     return bytes.size();
 }
 
+// The number of leading units `a` and `b` share.
+qsizetype commonPrefix(QStringView a, QStringView b)
+{
+    const qsizetype limit = std::min(a.size(), b.size());
+    // Whole blocks by memcmp first: memory speed over megabytes of equal text.
+    constexpr qsizetype block = 2'048;
+    qsizetype i = 0;
+    while (i + block <= limit && std::memcmp(a.data() + i, b.data() + i, block * 2) == 0)
+        i += block;
+    while (i < limit && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// The number of trailing units `a` and `b` share, at most `limit`.
+qsizetype commonSuffix(QStringView a, QStringView b, qsizetype limit)
+{
+    constexpr qsizetype block = 2'048;
+    qsizetype n = 0;
+    while (n + block <= limit && std::memcmp(a.data() + a.size() - n - block,
+                                             b.data() + b.size() - n - block, block * 2) == 0)
+        n += block;
+    while (n < limit && a[a.size() - n - 1] == b[b.size() - n - 1])
+        ++n;
+    return n;
+}
+
+// The text units a sequence of the stored form starting with `lead` encodes: four bytes encode
+// a pair, every shorter form (a lone surrogate's three too) one unit.
+qsizetype unitsOfSequence(unsigned char lead)
+{
+    return lead >= 0xF0 ? 2 : 1;
+}
+
+// The length in bytes of the first `units` units of the text `bytes` encode. `units` must not
+// end inside a pair.
+qsizetype bytesOfLeadingUnits(QByteArrayView bytes, qsizetype units)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype at = 0;
+    while (units > 0) {
+        // Eight ASCII bytes at a time: most of a prompt.
+        std::uint64_t word = 0;
+        if (units >= 8 && at + 8 <= bytes.size()) {
+            std::memcpy(&word, data + at, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                units -= 8;
+                continue;
+            }
+        }
+        const unsigned char lead = data[at];
+        at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        units -= unitsOfSequence(lead);
+    }
+    return at;
+}
+
+// The length in bytes of the last `units` units of the text `bytes` encode. `units` must not
+// start inside a pair.
+qsizetype bytesOfTrailingUnits(QByteArrayView bytes, qsizetype units)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype at = bytes.size();
+    while (units > 0) {
+        std::uint64_t word = 0;
+        if (units >= 8 && at >= 8) {
+            std::memcpy(&word, data + at - 8, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                at -= 8;
+                units -= 8;
+                continue;
+            }
+        }
+        --at;
+        while ((data[at] & 0xC0) == 0x80) // continuation bytes, back to the sequence's lead
+            --at;
+        units -= unitsOfSequence(data[at]);
+    }
+    return bytes.size() - at;
+}
+
 } // namespace
+
+QByteArray StoredTextReencoder::encode(const QString& text)
+{
+    const QStringView last(m_text);
+    const QStringView next(text);
+    qsizetype prefix = m_bytes.isNull() ? 0 : commonPrefix(last, next);
+    qsizetype suffix = m_bytes.isNull()
+                           ? 0
+                           : commonSuffix(last, next, std::min(last.size(), next.size()) - prefix);
+    // A surrogate's form depends on its neighbour (a pair's four bytes, a lone one's three), so
+    // neither copied part may end or start at one.
+    while (prefix > 0 && next[prefix - 1].isSurrogate())
+        --prefix;
+    while (suffix > 0 && next[next.size() - suffix].isSurrogate())
+        --suffix;
+    const QStringView changed = next.sliced(prefix, next.size() - prefix - suffix);
+    m_convertedUnits += changed.size();
+    if (prefix == 0 && suffix == 0) {
+        m_bytes = encodeStoredText(next);
+        m_text = text;
+        return m_bytes;
+    }
+    const QByteArray middle = encodeStoredText(changed);
+    const qsizetype head = bytesOfLeadingUnits(m_bytes, prefix);
+    const qsizetype tail = bytesOfTrailingUnits(m_bytes, suffix);
+    const qsizetype size = head + middle.size() + tail;
+    // Into a new buffer, not the last one rewritten in place: the freed buffer is where the
+    // allocator puts the next block of that size (SQLite's record of the row), in pages already
+    // in memory. Kept in place, the record took fresh pages at every save and cost as much as
+    // the conversion saved.
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes.append(QByteArrayView(m_bytes).first(head));
+    bytes.append(middle);
+    bytes.append(QByteArrayView(m_bytes).last(tail));
+    m_bytes = std::move(bytes);
+    m_text = text;
+    return m_bytes;
+}
 
 QByteArray encodeStoredText(QStringView text)
 {

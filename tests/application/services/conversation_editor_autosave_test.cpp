@@ -18,6 +18,13 @@ namespace {
 
 using test::EditorTest;
 
+// The stored draft compared with a text bound for it, as a check of a whole prompt does.
+const QRegularExpression& draftComparison()
+{
+    static const QRegularExpression comparison(uR"(^SELECT .*\bdraft_text = \?)"_s);
+    return comparison;
+}
+
 class EditorAutosaveTest : public EditorTest
 {
 protected:
@@ -43,6 +50,37 @@ protected:
         clock.advance(400);
         settleWithWorker();
         return id;
+    }
+
+    // Lets the checkpoint after the last save record the edits in the outbox.
+    void runTheCheckpoint()
+    {
+        clock.advance(ConversationEditorService::checkpointDelayMs);
+        settleWithWorker();
+    }
+
+    // The edits of "d1" recorded in the outbox keep the server row version they were typed on
+    // (7, as the prompt was stored), not the one another device's text brought since.
+    void expectTheEditsKeepTheirRowVersion()
+    {
+        runTheCheckpoint();
+        const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+    }
+
+    // Another device's text lands on "d1" before the editor has heard of it, and `typed` is
+    // saved over it: that save compares the stored draft (a statement in `window`), the
+    // editor's `saved` text is stored, and its edits keep their row version.
+    void expectASaveOverAPulledTextLooks(test::StatementLog& window, const QString& typed,
+                                         const QString& saved)
+    {
+        writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
+        type(typed);
+        clock.advance(400);
+        EXPECT_FALSE(window.take().filter(draftComparison()).isEmpty());
+        EXPECT_EQ(dialog(u"d1"_s)->draftText, saved);
+        expectTheEditsKeepTheirRowVersion();
     }
 
     test::RecordingLogger log;
@@ -202,6 +240,28 @@ TEST_F(EditorAutosaveTest, SavesOfAStoredPromptDoNotReadItsTextBack)
     EXPECT_FALSE(service.composerSaveState() == ComposerSaveState::pending);
 }
 
+TEST_F(EditorAutosaveTest, SavesOfALargePromptConvertOnlyTheTypedTextForTheDatabase)
+{
+    QString large;
+    while (large.size() < 200'000)
+        large += u"A line of a long prompt, with é and ✓ and 😀.\n"_s;
+    addServerKnownDialog(u"d1"_s, u"c1"_s, large);
+    auto& service = makeEditor();
+    service.openDialogForEditing(u"d1"_s);
+    settleWithWorker();
+    type(u" one"_s);
+    clock.advance(400);
+
+    const qsizetype converted = db().largeTextUnitsConverted();
+    for (const QString& typed : {u" two"_s, u" three"_s}) {
+        type(typed);
+        clock.advance(400);
+    }
+    EXPECT_LE(db().largeTextUnitsConverted() - converted, 16);
+    EXPECT_EQ(dialog(u"d1"_s)->draftText, large + u" one two three"_s);
+    EXPECT_EQ(service.composerSaveState(), ComposerSaveState::saved);
+}
+
 TEST_F(EditorAutosaveTest, TheOpenPromptIsFollowedWithoutReadingItsTextOnTheWindowsThread)
 {
     addServerKnownDialog(u"d1"_s, u"c1"_s, u"stored text"_s);
@@ -222,8 +282,7 @@ TEST_F(EditorAutosaveTest, TheOpenPromptIsFollowedWithoutReadingItsTextOnTheWind
 
     // Once the outbox holds the edits, another writer's text still reaches the composer, and
     // typing goes on from it.
-    clock.advance(ConversationEditorService::checkpointDelayMs);
-    settleWithWorker();
+    runTheCheckpoint();
     writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
     settleWithWorker();
     EXPECT_EQ(service.composer().text(), u"pulled text"_s);
@@ -240,8 +299,6 @@ TEST_F(EditorAutosaveTest, ASaveOverItsOwnLastSaveSendsNoTextToCompareYetMeetsAn
     auto& service = makeEditor();
     service.openDialogForEditing(u"d1"_s);
     settleWithWorker();
-    // The stored draft compared with a text bound for it, as a check of a whole prompt does.
-    static const QRegularExpression comparison(uR"(^SELECT .*\bdraft_text = \?)"_s);
     type(u" one"_s);
     clock.advance(400);
     settleWithWorker();
@@ -252,30 +309,17 @@ TEST_F(EditorAutosaveTest, ASaveOverItsOwnLastSaveSendsNoTextToCompareYetMeetsAn
         clock.advance(400);
         settleWithWorker();
     }
-    const QStringList comparisons = window.take().filter(comparison);
+    const QStringList comparisons = window.take().filter(draftComparison());
     EXPECT_TRUE(comparisons.isEmpty()) << comparisons.join(u'\n').toStdString();
     EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two three"_s);
 
-    // Another device's text lands before the editor has heard of it: the next save looks, and
-    // its edits keep the server row version they were typed on.
-    clock.advance(ConversationEditorService::checkpointDelayMs);
-    settleWithWorker();
-    writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
-    type(u" four"_s);
-    clock.advance(400);
-    EXPECT_FALSE(window.take().filter(comparison).isEmpty());
-    EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two three four"_s);
-    clock.advance(ConversationEditorService::checkpointDelayMs);
-    settleWithWorker();
-    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+    // Another device's text lands before the editor has heard of it: the next save looks.
+    runTheCheckpoint();
+    expectASaveOverAPulledTextLooks(window, u" four"_s, u"stored text one two three four"_s);
 }
 
 TEST_F(EditorAutosaveTest, TheFirstSaveAfterOpeningSendsNoTextToCompareYetMeetsAWriterSince)
 {
-    // The stored draft compared with a text bound for it, as a check of a whole prompt does.
-    static const QRegularExpression comparison(uR"(^SELECT .*\bdraft_text = \?)"_s);
     struct Case
     {
         const char* name;
@@ -313,25 +357,14 @@ TEST_F(EditorAutosaveTest, TheFirstSaveAfterOpeningSendsNoTextToCompareYetMeetsA
         test::StatementLog window(db());
         type(u" one"_s);
         clock.advance(400);
-        const QStringList comparisons = window.take().filter(comparison);
+        const QStringList comparisons = window.take().filter(draftComparison());
         EXPECT_TRUE(comparisons.isEmpty()) << comparisons.join(u'\n').toStdString();
         EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one"_s);
 
-        // Opened again, and another device's text lands before the first save: that save
-        // looks, and the edits keep the server row version they were typed on.
-        clock.advance(ConversationEditorService::checkpointDelayMs);
-        settleWithWorker();
+        // Opened again, and another device's text lands before the first save: that save looks.
+        runTheCheckpoint();
         c.open(makeEditor());
-        writeAsPulled(u"d1"_s, u"pulled text"_s, 8);
-        type(u" two"_s);
-        clock.advance(400);
-        EXPECT_FALSE(window.take().filter(comparison).isEmpty());
-        EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two"_s);
-        clock.advance(ConversationEditorService::checkpointDelayMs);
-        settleWithWorker();
-        const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
-        ASSERT_FALSE(entries.empty());
-        EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+        expectASaveOverAPulledTextLooks(window, u" two"_s, u"stored text one two"_s);
     }
 }
 
@@ -351,11 +384,7 @@ TEST_F(EditorAutosaveTest, ASaveInsideATransactionThatRewroteTheRowMeetsThatText
         service.flush();
     });
     EXPECT_EQ(dialog(u"d1"_s)->draftText, u"stored text one two"_s);
-    clock.advance(ConversationEditorService::checkpointDelayMs);
-    settleWithWorker();
-    const std::vector<PendingMutation> entries = entriesOf(SyncEntityType::dialog, u"d1"_s);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().baseRowVersion, std::optional<qint64>(7));
+    expectTheEditsKeepTheirRowVersion();
 }
 
 TEST_F(EditorAutosaveTest, TheCheckpointSendsTheTextAsStoredEvenWithALoneSurrogate)

@@ -1,5 +1,6 @@
 #include "infrastructure/database/sql/connection.h"
 
+#include "core/utils/stored_text_encoding.h"
 #include "infrastructure/database/sql/sql_error.h"
 #include "infrastructure/database/sql/statement_cache.h"
 
@@ -120,6 +121,18 @@ void Connection::executeScript(const QString& sql, const TableWrites& writes)
         throw SqlError(sqlite3_extended_errcode(m_connection.get()), message, sql);
     }
     recordWrites(writes);
+}
+
+void Connection::reencodeLargeTexts()
+{
+    if (!m_largeTexts)
+        m_largeTexts = std::make_unique<StoredTextReencoder>();
+    m_statements->setLargeTexts(m_largeTexts.get());
+}
+
+qsizetype Connection::largeTextUnitsConverted() const
+{
+    return m_largeTexts ? m_largeTexts->convertedUnits() : 0;
 }
 
 std::int64_t Connection::lastInsertRowId() const

@@ -14,6 +14,10 @@
 
 struct sqlite3;
 
+namespace vellora {
+class StoredTextReencoder;
+}
+
 namespace vellora::sql {
 
 class StatementCache;
@@ -170,6 +174,13 @@ public:
     // The stamp this connection's latest transaction gave the rows it wrote, when it committed
     // declared writes; none after a transaction without them and before the first.
     std::optional<std::uint64_t> lastCommitStamp() const { return m_lastCommitStamp; }
+
+    // Keeps the bytes of the last large text a statement bound, so that binding the next version
+    // of it (a prompt saved as it is typed) converts only what changed. Off by default: a
+    // connection that binds many unrelated large texts would only hold one more for nothing.
+    void reencodeLargeTexts();
+    // Text units of large texts converted for binding since reencodeLargeTexts().
+    qsizetype largeTextUnitsConverted() const;
     // For operations named …InCurrentTransaction: fails unless the caller opened a transaction.
     void requireTransaction(const char* operation) const;
 
@@ -237,6 +248,7 @@ private:
 
     QString m_path;
     std::unique_ptr<sqlite3, Closer> m_connection;
+    std::unique_ptr<StoredTextReencoder> m_largeTexts;
     std::unique_ptr<StatementCache> m_statements;
     std::shared_ptr<ChangeSink> m_changeSink;
     std::vector<TableWrites> m_levels; // writes per open transaction level

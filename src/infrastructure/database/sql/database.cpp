@@ -242,6 +242,9 @@ Connection& Database::connection()
                                "workers use openWorkerConnection()");
     if (!m_connection) {
         m_connection = makeConnection();
+        // Each save of a large prompt binds its whole text again, mostly the text of the save
+        // before: this (the window's) thread converts only what changed.
+        m_connection->reencodeLargeTexts();
         // Replaces SQLite's automatic checkpoint, which would copy the log into the file inside
         // the commit that crossed its threshold: megabytes read, written and synced in one
         // event of this (the window's) thread.

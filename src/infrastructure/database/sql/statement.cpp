@@ -11,6 +11,13 @@
 
 namespace vellora::sql {
 
+namespace {
+
+// Below this many units a text converts in well under a millisecond: not worth keeping.
+constexpr qsizetype largeTextUnits = 64 * 1024;
+
+} // namespace
+
 namespace detail {
 
 void StatementFinalizer::operator()(sqlite3_stmt* statement) const noexcept
@@ -137,10 +144,18 @@ Statement& Statement::bind(int position, double value)
 
 Statement& Statement::bind(int position, const QString& text)
 {
+    StoredTextReencoder* const largeTexts = m_cache ? m_cache->largeTexts() : nullptr;
+    if (largeTexts && text.size() >= largeTextUnits)
+        return bindStoredText(position, largeTexts->encode(text));
     return bind(position, QStringView(text));
 }
 
 Statement& Statement::bind(int position, QStringView text)
+{
+    return bindStoredText(position, encodeStoredText(text));
+}
+
+Statement& Statement::bindStoredText(int position, QByteArray bytes)
 {
     prepareForBinding();
     if (position < 1)
@@ -149,7 +164,7 @@ Statement& Statement::bind(int position, QStringView text)
     if (m_boundTexts.size() <= slot)
         m_boundTexts.resize(slot + 1);
     QByteArray& utf8 = m_boundTexts[slot];
-    utf8 = encodeStoredText(text);
+    utf8 = std::move(bytes);
     // An empty text must still bind as '' and not as NULL, so never hand SQLite a null pointer.
     checkBind(sqlite3_bind_text64(m_handle.get(), position, utf8.isNull() ? "" : utf8.constData(),
                                   static_cast<sqlite3_uint64>(utf8.size()), SQLITE_STATIC,

@@ -145,6 +145,8 @@ private:
     };
 
     Statement& bindInt64(int position, std::int64_t value);
+    // Binds the stored form of a text (encodeStoredText's), kept until the next binding or reset.
+    Statement& bindStoredText(int position, QByteArray bytes);
     void prepareForBinding();
     // Throws unless the bind succeeded; notes the position as bound.
     void checkBind(int resultCode, int position);

@@ -10,6 +10,10 @@
 
 struct sqlite3;
 
+namespace vellora {
+class StoredTextReencoder;
+}
+
 namespace vellora::sql {
 
 // Prepared statements of one connection, keyed by their SQL text. A statement in use is taken
@@ -25,8 +29,14 @@ public:
     Statement take(const QString& sql);
     void giveBack(const QString& sql, detail::StatementHandle handle) noexcept;
 
+    // What the statements encode large texts with, when the connection keeps their bytes
+    // (Connection::reencodeLargeTexts()); none otherwise.
+    StoredTextReencoder* largeTexts() const { return m_largeTexts; }
+    void setLargeTexts(StoredTextReencoder* reencoder) { m_largeTexts = reencoder; }
+
 private:
     sqlite3* m_connection = nullptr;
+    StoredTextReencoder* m_largeTexts = nullptr;
     std::unordered_map<QString, std::vector<detail::StatementHandle>> m_idle;
 };
 
