@@ -181,6 +181,7 @@ public:
     void reencodeLargeTexts();
     // Text units of large texts converted for binding since reencodeLargeTexts().
     qsizetype largeTextUnitsConverted() const;
+
     // For operations named …InCurrentTransaction: fails unless the caller opened a transaction.
     void requireTransaction(const char* operation) const;
 
