@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 namespace vellora {
 namespace {
 
-constexpr char16_t high = 0xD83D;
-constexpr char16_t low = 0xDE00;
+constexpr char16_t highHalf = 0xD83D;
+constexpr char16_t lowHalf = 0xDE00;
 
 // A text of every form's lengths in turn (one to four bytes, a lone surrogate's three), long
 // enough that the unchanged parts span many of the encoder's blocks.
@@ -17,8 +17,8 @@ QString mixedText()
     QString text;
     for (int i = 0; i < 2'000; ++i) {
         text += u"plain words é ✓ "_s;
-        text += QChar(high);
-        text += QChar(low);
+        text += QChar(highHalf);
+        text += QChar(lowHalf);
         if (i % 7 == 0)
             text += QChar(0xDC01); // lone
     }
@@ -28,8 +28,8 @@ QString mixedText()
 TEST(StoredTextReencoderTest, EachVersionIsEncodedAsAWholeEncodingWouldAndOnlyItsChangeConverted)
 {
     const QString base = mixedText();
-    const qsizetype pair = base.indexOf(QChar(high), base.size() / 2);
-    ASSERT_EQ(base[pair + 1], QChar(low));
+    const qsizetype pair = base.indexOf(QChar(highHalf), base.size() / 2);
+    ASSERT_EQ(base[pair + 1], QChar(lowHalf));
     const QString split = QString(base).insert(pair + 1, u'k');
     struct Case
     {
@@ -50,7 +50,7 @@ TEST(StoredTextReencoderTest, EachVersionIsEncodedAsAWholeEncodingWouldAndOnlyIt
         {"a pair's low half replaced", base, QString(base).replace(pair + 1, 1, u"z"_s), 3},
         {"a key between a pair's halves", base, split, 4},
         {"the key between them deleted again", split, base, 4},
-        {"a lone surrogate typed", base, QString(base).insert(pair - 3, QChar(low)), 1},
+        {"a lone surrogate typed", base, QString(base).insert(pair - 3, QChar(lowHalf)), 1},
         {"a non-ASCII key at the start", base, u"é"_s + base, 1},
         {"another text", base, u"another text"_s, 12},
     };
