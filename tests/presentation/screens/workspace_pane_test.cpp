@@ -505,9 +505,15 @@ TEST_F(WorkspacePaneTest, TheControllerKeepsTheViewStateBetweenPanes)
     saved.composerBodyHeightOverride = 260;
     saved.dialogListOffset = 400;
     saved.expandedPromptDialogIds = {u"c1-d3"_s, u"c1-d1"_s};
-    // Before any pane: kept, and handed back unchanged whatever the ids asked for.
+    // Before any pane: kept and handed back for its task. The task is always the one asked for
+    // (the editor's), and the timeline's place belongs to the task it was kept for.
     controller.restoreViewState(saved);
-    EXPECT_EQ(controller.captureViewState(u"other"_s, std::nullopt), saved);
+    EXPECT_EQ(controller.captureViewState(u"c1"_s, std::nullopt), saved);
+    WorkspacePaneViewState another = saved;
+    another.selectedConversationId = u"other"_s;
+    another.dialogListOffset = 0;
+    another.expandedPromptDialogIds.clear();
+    EXPECT_EQ(controller.captureViewState(u"other"_s, std::nullopt), another);
     controller.revealAndFocusComposer();
 
     showPane({}, {700, 500});

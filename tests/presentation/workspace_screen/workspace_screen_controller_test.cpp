@@ -468,6 +468,20 @@ TEST_F(WorkspaceScreenControllerTest, AProjectWithNoSavedViewOpensItsLatestTaskR
     EXPECT_EQ(promptTextReads(log.take()), 1);
 }
 
+TEST_F(WorkspaceScreenControllerTest, TheLatestTaskOpenedAtStartIsWrittenBeforeThePaneExists)
+{
+    storeBundle(WorkspaceViewStateBundle{.selectedProjectId = u"p2"_s});
+
+    startedScreen();
+
+    // The start writes the view before any pane is built; a program ended without a goodbye
+    // (a crash, a kill) must find the task it showed, not "Select a task".
+    const std::optional<WorkspaceProjectViewState> saved = storedBundle().stateForProject(u"p2"_s);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pane.selectedConversationId, u"c2"_s);
+    EXPECT_EQ(saved->pane.selectedDialogId, u"d2b"_s);
+}
+
 TEST_F(WorkspaceScreenControllerTest, ABlankSavedQueryFiltersByTheTaskListsStatuses)
 {
     WorkspaceProjectViewState state;

@@ -27,9 +27,21 @@ WorkspacePaneViewState
 WorkspacePaneController::captureViewState(const std::optional<QString>& conversationId,
                                           const std::optional<QString>& dialogId)
 {
-    if (m_attached)
+    if (m_attached) {
         m_lastViewState = m_attached->captureViewState(conversationId, dialogId);
-    return m_lastViewState;
+        return m_lastViewState;
+    }
+    // No pane yet (the start writes the view before building it) or none any more: the task is
+    // the editor's all the same, and where a timeline stood belongs to the task it was kept for.
+    WorkspacePaneViewState state = m_lastViewState;
+    if (state.selectedConversationId != conversationId) {
+        state.dialogListOffset = 0;
+        state.expandedPromptDialogIds.clear();
+        state.expandedAttachmentDialogIds.clear();
+    }
+    state.selectedConversationId = conversationId;
+    state.selectedDialogId = dialogId;
+    return state;
 }
 
 void WorkspacePaneController::restoreViewState(const WorkspacePaneViewState& viewState)
